@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-l10n-tools
+  libgl-dev libvulkan-dev libxkbcommon-dev
+  libjpeg62-turbo-dev libheif-dev libheif-examples libraw-dev libexiv2-dev
+  libsqlite3-dev zlib1g-dev libzip-dev libsodium-dev
+  libxlsxwriter-dev libgsf-1-dev
+  libbenchmark-dev
+  xvfb xauth dbus imagemagick
+  python3 python3-openpyxl python3-xlrd
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
