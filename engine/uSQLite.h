@@ -93,7 +93,8 @@ public:
 
     // Parameters are 1-based by index, or named with or without their
     // prefix (":id" or "id"). Every parameter must be bound before the
-    // first Step. Each returns *this for chaining.
+    // first Step. A null QString binds as an empty text; NULL only through
+    // BindNull. Each returns *this for chaining.
     TSQLiteStatement &BindInt(int AIndex, std::int64_t AValue);
     TSQLiteStatement &BindInt(const QString &AName, std::int64_t AValue);
     TSQLiteStatement &BindText(int AIndex, const QString &AValue);

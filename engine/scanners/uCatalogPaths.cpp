@@ -85,8 +85,8 @@ bool IsSafeCatalogFilePath(const QString &APath)
 {
     if (!APath.startsWith(Delimiter) || APath.contains(QChar(0)))
         return false;
-    const QStringList parts = APath.split(Delimiter);
-    return !parts.contains(QStringLiteral(".."));
+    const QStringList components = APath.split(Delimiter);
+    return !components.contains(QStringLiteral(".."));
 }
 
 bool IsBelowFolder(const QString &APath, const QString &AFolder)
