@@ -1,9 +1,22 @@
 #pragma once
 // The application log: one buffered, daily text file written from any thread.
+// Lines collect in memory and reach the file at once for errors and warnings,
+// almost at once for information lines, and within a second otherwise.
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+#include <QRecursiveMutex>
 #include <QString>
+#include <QVariantList>
 
+#include <atomic>
 #include <exception>
+#include <functional>
+#include <memory>
+
+class QTimer;
 
 enum class TLogLevel { None = 0, Errors = 1, Warnings = 2, All = 3 };
 
@@ -14,20 +27,90 @@ constexpr int ltInfo = 3;
 
 class TAppLog {
 public:
+    TAppLog();
+    ~TAppLog();
+    TAppLog(const TAppLog &) = delete;
+    TAppLog &operator=(const TAppLog &) = delete;
+
     void Initialize(const QString &AppName, const QString &FileNamePrefix, const QString &LogPath,
                     int AutoCleanPeriod, TLogLevel Level);
     // Never throws into the caller: a log that cannot be written must not
     // break the code that reports through it.
     void WriteLog(const QString &AMsg, int AKind) noexcept;
+    // AFormat uses %1, %2, ... for the arguments, replaced in one pass.
+    void WriteLogFmt(const QString &AFormat, const QVariantList &AArgs, int AKind) noexcept;
+    // An error line: AMsg, a line feed, and the exception's text with the
+    // texts of any nested exceptions, one a line.
     void WriteLogException(const QString &AMsg, const std::exception &AException) noexcept;
-    void Commit();
-    void Detach();
+    // Appends raw text (no time, thread or kind) to the unflushed lines, such
+    // as the settings copied into the log at the start of a scan.
+    void AppendToLogStream(const QString &AText) noexcept;
+    void Commit() noexcept;
+    // Closes the file without flushing; the next flush opens it again.
+    void Detach() noexcept;
+
+    QString LogFileName() const;
+    QString LogPath() const;
+    QString LogFileNamePrefix() const;
+    TLogLevel Level() const { return TLogLevel(FLevel.load()); }
+    int AutoCleanPeriod() const;
+    // The unflushed lines, UTF-16LE.
+    QByteArray PendingText() const;
+
+    // Test seams: the clock (local time), the thread number written into each
+    // line, and the pause between attempts to open a file.
+    void SetClock(std::function<QDateTime()> AClock);
+    void SetThreadIdSource(std::function<quint64()> AThreadId);
+    void SetRetryDelay(int AMilliseconds);
+
+    // How long a log whose file cannot be opened waits before it tries again.
+    static constexpr int ReopenBackoffMs = 30000;
+    // The most unflushed text kept while no file can be written.
+    static constexpr qsizetype MaxPendingBytes = 16 * 1024 * 1024;
+
+private:
+    QString FormatLine(const QString &AMsg, int AKind) const;
+    void AppendBytes(const QString &AText);
+    void Flush();
+    bool FlushDue();
+    void OpenLogFile();
+    bool TryOpen(const QString &AFileName);
+    void CloseFile();
+    void CleanupOldFiles();
+    void EnsureTimer();
+    void OnTimer();
+    void ReportInternalFailure(const QString &AWhat) noexcept;
+
+    QString FLogPath;
+    QString FLogFileName;
+    int FAutoCleanPeriod = 0;
+    std::unique_ptr<QFile> FLogStream;
+    mutable QRecursiveMutex FLoggerCS;
+    std::atomic<int> FLevel{int(TLogLevel::None)};
+    QByteArray FBufferStream;
+    QDateTime FLastWrite;
+    QPointer<QTimer> FTimer;
+    std::atomic<bool> FTimerRequested{false};
+    QString FLogFileNamePrefix;
+    QDateTime FRetryAfter;
+    bool FReportedFailure = false;
+
+    std::function<QDateTime()> FClock;
+    std::function<quint64()> FThreadId;
+    int FRetryDelayMs = 500;
 };
 
 TAppLog &AppLog();
 
+// The text of an exception followed by the texts of its nested exceptions.
+QString ExceptionText(const std::exception &AException);
+
 // Shorthands used throughout the code.
 inline void WriteLog(const QString &msg, int kind = ltInfo) noexcept { AppLog().WriteLog(msg, kind); }
+inline void WriteLogFmt(const QString &format, const QVariantList &args, int kind = ltInfo) noexcept
+{
+    AppLog().WriteLogFmt(format, args, kind);
+}
 inline void WriteLogException(const QString &msg, const std::exception &e) noexcept
 {
     AppLog().WriteLogException(msg, e);

@@ -1,25 +1,199 @@
 #include "foundation/Common.AppRuntime.h"
 
-#include <QDir>
+#include "foundation/uTranslationSupport.h"
 
-static QString XdgFolder(const char *variable, const QString &fallback)
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSysInfo>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+QString XdgFolder(const char *variable, const QString &fallback)
 {
     const QString value = qEnvironmentVariable(variable);
     // Relative values are invalid by the XDG rules and are ignored.
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return QDir::cleanPath(value);
-    return QDir::homePath() + fallback;
+    const QString home = QDir::homePath();
+    if (home.isEmpty())
+        return {};
+    return QDir::cleanPath(home + fallback);
 }
+
+QString WithSlash(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
+
+std::atomic<bool> gDarkTheme{false};
+std::once_flag gFirstDetection;
+
+// How long the desktop gets to answer; a missing portal must not delay start-up.
+constexpr int PortalTimeoutMs = 300;
+
+} // namespace
 
 QString GetUserAppDataPath(const QString &AName)
 {
-    return XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share")) + QLatin1Char('/') + AName + QLatin1Char('/');
+    const QString base = XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+    if (base.isEmpty())
+        return {};
+    return WithSlash(base) + AName + u'/';
 }
 
 QString GetLibraryPath(const QString &AName, const QString &ASubFolder)
 {
-    return XdgFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")) + QLatin1Char('/') + ASubFolder +
-           QLatin1Char('/') + AName + QLatin1Char('/');
+    const QString base = XdgFolder("XDG_STATE_HOME", QStringLiteral("/.local/state"));
+    if (base.isEmpty())
+        return GetUserAppDataPath(AName) + ASubFolder;
+    return WithSlash(base) + ASubFolder + u'/' + AName + u'/';
 }
 
-QString GetAppVersion() { return QStringLiteral(QF_VERSION); }
+QString GetDefaultLogPath(const QString &AAppName) { return GetUserAppDataPath(AAppName) + QStringLiteral("Logs"); }
+
+QString GetExecutablePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString GetExecutableFolder() { return WithSlash(QFileInfo(GetExecutablePath()).absolutePath()); }
+
+bool IsRunningFromBuildTree()
+{
+#ifdef QF_BINARY_DIR
+    const QString build = WithSlash(QDir(QStringLiteral(QF_BINARY_DIR)).canonicalPath());
+    const QString exeFolder = WithSlash(QDir(GetExecutableFolder()).canonicalPath());
+    return build.size() > 1 && exeFolder.startsWith(build);
+#else
+    return false;
+#endif
+}
+
+static QString SourceTreeFolder(const char *sub)
+{
+#ifdef QF_SOURCE_DIR
+    return WithSlash(QStringLiteral(QF_SOURCE_DIR)) + QLatin1String(sub) + u'/';
+#else
+    Q_UNUSED(sub);
+    return {};
+#endif
+}
+
+QString GetResourcesPath()
+{
+    if (IsRunningFromBuildTree())
+        return SourceTreeFolder("resources");
+    return WithSlash(QDir::cleanPath(GetExecutableFolder() + QStringLiteral("../share/quillfen")));
+}
+
+QString GetLanguagesPath()
+{
+    if (IsRunningFromBuildTree())
+        return SourceTreeFolder("languages");
+    return GetResourcesPath() + QStringLiteral("Languages/");
+}
+
+QString GetAppVersion()
+{
+#ifdef QF_VERSION
+    const QString version = QStringLiteral(QF_VERSION);
+    if (!version.isEmpty())
+        return version;
+#endif
+    return QStringLiteral("0.0.0.0");
+}
+
+QString GetOSVersionText() { return QSysInfo::prettyProductName(); }
+
+QString GetAppTitle(const QString &AName)
+{
+    QString title = AName + QStringLiteral(" v") + GetAppVersion() + QStringLiteral(" - ") + GetOSVersionText();
+    if (IsAdministrator())
+        title += QStringLiteral(" - ") + Translate(QStringLiteral("Administrator"));
+    return title;
+}
+
+// The application asks for no elevated rights and offers no way to gain them.
+bool IsAdministrator() { return false; }
+
+// Installation goes through the package manager; there is no installer to wait for.
+bool IsSetupRunning(const QString &) { return false; }
+
+QString GetPartnerTagOf(const QString &AFolder)
+{
+    // Symbolic links are skipped: Debian's /usr/bin/X11 points back at /usr/bin.
+    QDirIterator it(AFolder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    if (!it.hasNext())
+        return {};
+    it.next();
+    return it.fileName();
+}
+
+QString GetPartnerTag()
+{
+    if (IsRunningFromBuildTree())
+        return {};
+    return GetPartnerTagOf(GetExecutableFolder());
+}
+
+TSystemThemeKind ThemeKindFromPortalValue(uint AValue)
+{
+    switch (AValue) {
+    case 1:
+        return TSystemThemeKind::Dark;
+    case 2:
+        return TSystemThemeKind::Light;
+    default:
+        return TSystemThemeKind::Unspecified;
+    }
+}
+
+TSystemThemeKind DetectSystemDarkTheme()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return TSystemThemeKind::Unspecified;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, PortalTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return TSystemThemeKind::Unspecified;
+    // The portal wraps the value in a variant, some versions twice.
+    QVariant value = reply.arguments().constFirst();
+    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint scheme = value.toUInt(&ok);
+    return ok ? ThemeKindFromPortalValue(scheme) : TSystemThemeKind::Unspecified;
+}
+
+TSystemThemeKind UpdateSystemDarkTheme()
+{
+    const TSystemThemeKind kind = DetectSystemDarkTheme();
+    gDarkTheme = (kind == TSystemThemeKind::Dark);
+    return kind;
+}
+
+bool IsSystemDarkTheme()
+{
+    std::call_once(gFirstDetection, [] { UpdateSystemDarkTheme(); });
+    return gDarkTheme;
+}
+
+QString GetSystemLanguage()
+{
+    const QLocale locale = QLocale::system();
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return {};
+    return QLocale::languageToCode(locale.language());
+}

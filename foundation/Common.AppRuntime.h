@@ -1,10 +1,51 @@
 #pragma once
-// Where the application's folders are and which version it is.
+// Where the application's folders are, which version it is, and what the
+// desktop around it looks like. Folder names end with '/' unless stated.
 
 #include <QString>
 
-// $XDG_DATA_HOME/<name>/ (default ~/.local/share/<name>/).
+enum class TSystemThemeKind { Unspecified, Light, Dark };
+
+// $XDG_DATA_HOME/<name>/ (default ~/.local/share/<name>/); empty when no
+// home folder is known.
 QString GetUserAppDataPath(const QString &AName);
-// $XDG_STATE_HOME/<subfolder>/<name>/ (default ~/.local/state/...).
+// $XDG_STATE_HOME/<subfolder>/<name>/ (default ~/.local/state/...); when no
+// state folder is known, GetUserAppDataPath(name) + subfolder (no '/').
 QString GetLibraryPath(const QString &AName, const QString &ASubFolder);
+// GetUserAppDataPath(name) + "Logs", without a trailing '/'.
+QString GetDefaultLogPath(const QString &AAppName);
+// The installed data folder (<prefix>/share/quillfen/ next to the bin folder
+// of the executable); in a build tree, the source tree's resources/ folder.
+QString GetResourcesPath();
+// The folder of the language files: the installed data folder's Languages/,
+// or the source tree's languages/ when run from a build tree.
+QString GetLanguagesPath();
+// The running executable, and the folder that holds it.
+QString GetExecutablePath();
+QString GetExecutableFolder();
+// True when the executable runs from the build tree it was compiled in.
+bool IsRunningFromBuildTree();
+
 QString GetAppVersion();
+QString GetOSVersionText();
+QString GetAppTitle(const QString &AName);
+bool IsAdministrator();
+bool IsSetupRunning(const QString &AMarkerName);
+
+// The name of the first real subfolder (symbolic links skipped) of the folder
+// holding the executable; empty when there is none or it cannot be listed.
+// A build tree has no partner tag.
+QString GetPartnerTag();
+QString GetPartnerTagOf(const QString &AFolder);
+
+// Asks the desktop (freedesktop settings portal) for its colour scheme.
+// Without a session bus or an answer within a short time: Unspecified.
+TSystemThemeKind DetectSystemDarkTheme();
+TSystemThemeKind UpdateSystemDarkTheme();
+// The result of the last detection; the first call detects once.
+bool IsSystemDarkTheme();
+// Maps the portal's color-scheme value (0 none, 1 dark, 2 light).
+TSystemThemeKind ThemeKindFromPortalValue(uint AValue);
+
+// The language code of the user's locale ("de"); empty for the C locale.
+QString GetSystemLanguage();

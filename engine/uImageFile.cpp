@@ -1,0 +1,209 @@
+#include "engine/uImageFile.h"
+
+#include "engine/uScanTypes.h"
+#include "foundation/Common.MessageBus.h"
+#include "foundation/uCodeUtils.h"
+#include "foundation/uTranslationSupport.h"
+
+#include <QLocale>
+
+#include <functional>
+
+// --- TSimilarImages --------------------------------------------------------
+
+bool TSimilarImages::TryGetValue(const IFile *file, int &value) const
+{
+    auto found = FIndex.find(file);
+    if (found == FIndex.end())
+        return false;
+    value = FEntries[found->second].second;
+    return true;
+}
+
+void TSimilarImages::AddOrSetValue(const IFilePtr &file, int value)
+{
+    auto found = FIndex.find(file.get());
+    if (found != FIndex.end()) {
+        FEntries[found->second].second = value;
+        return;
+    }
+    FIndex.emplace(file.get(), FEntries.size());
+    FEntries.emplace_back(file, value);
+}
+
+void TSimilarImages::Remove(const IFile *file)
+{
+    auto found = FIndex.find(file);
+    if (found == FIndex.end())
+        return;
+    const size_t at = found->second;
+    FIndex.erase(found);
+    FEntries.erase(FEntries.begin() + std::ptrdiff_t(at));
+    for (auto &idx : FIndex)
+        if (idx.second > at)
+            --idx.second;
+}
+
+void TSimilarImages::Clear()
+{
+    FEntries.clear();
+    FIndex.clear();
+}
+
+// --- TImageFile ------------------------------------------------------------
+
+static std::function<bool()> &RemoveResolvedProvider()
+{
+    static std::function<bool()> provider;
+    return provider;
+}
+
+void TImageFile::SetRemoveResolvedProvider(std::function<bool()> AProvider)
+{
+    RemoveResolvedProvider() = std::move(AProvider);
+}
+
+void TImageFile::SetFileName(const QString &AValue) { FFileName = AValue; }
+
+void TImageFile::SetFileFlag(TFileFlag f, bool on)
+{
+    if (on)
+        FFileFlags.fetch_or(Bit(f));
+    else
+        FFileFlags.fetch_and(quint16(~Bit(f)));
+}
+
+void TImageFile::SetExpanded(bool AValue)
+{
+    if (GetExpanded() == AValue)
+        return;
+    SetFileFlag(ffExpanded, AValue);
+    TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage());
+}
+
+void TImageFile::SetIsChecked(bool AValue)
+{
+    const bool checkable = !GetHiddenByFilter() && !GetResolved() && !GetRemoved() && !GetMaster();
+    SetFileFlag(ffIsChecked, AValue && checkable);
+}
+
+bool TImageFile::GetIsChecked() const
+{
+    return HasFlag(ffIsChecked) && !HasFlag(ffHidden) && !HasFlag(ffResolved) && !GetRemoved();
+}
+
+void TImageFile::SetResolved(bool AValue)
+{
+    SetFileFlag(ffResolved, AValue);
+    const auto &provider = RemoveResolvedProvider();
+    if (provider && provider())
+        SetFileFlag(ffAutoRemoved, AValue);
+}
+
+void TImageFile::SetOriginal(const IFilePtr &AValue)
+{
+    QMutexLocker lock(&FOriginalLock);
+    FOriginal = AValue;
+}
+
+IFilePtr TImageFile::GetOriginal() const
+{
+    QMutexLocker lock(&FOriginalLock);
+    return FOriginal;
+}
+
+static bool CountsForSimilarity(const IFile &file)
+{
+    return !file.GetHiddenByFilter() && !file.GetRemoved();
+}
+
+int TImageFile::GetMaxSimilarity() const
+{
+    int result = 0;
+    for (const auto &[file, value] : FSimilarImages)
+        if (CountsForSimilarity(*file) && value > result)
+            result = value;
+    return result;
+}
+
+int TImageFile::GetMinSimilarity() const
+{
+    int result = 100;
+    for (const auto &[file, value] : FSimilarImages)
+        if (CountsForSimilarity(*file) && value < result)
+            result = value;
+    return result;
+}
+
+int TImageFile::GetDuplicateCount() const
+{
+    int count = 0;
+    for (const auto &entry : FSimilarImages) {
+        const IFile &file = *entry.first;
+        if (CountsForSimilarity(file) && file.GetOriginal().get() == this)
+            ++count;
+    }
+    return count;
+}
+
+QString TImageFile::GetName() const
+{
+    const int slash = FFileName.lastIndexOf(QLatin1Char('/'));
+    return FFileName.mid(slash + 1);
+}
+
+QString TImageFile::GetPath() const
+{
+    const int slash = FFileName.lastIndexOf(QLatin1Char('/'));
+    return FFileName.left(slash + 1);
+}
+
+QString TImageFile::GetShortInfo()
+{
+    const QSize size = GetImageSize();
+    const QLocale locale;
+    const QDateTime modified = GetModified();
+    const QString when = locale.toString(modified.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                         locale.toString(modified.time(), QLocale::LongFormat);
+    return QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
+           QStringLiteral(" px, ") + Translate(QStringLiteral("Modified")) + QStringLiteral(": ") + when +
+           QStringLiteral(", ") + Translate(QStringLiteral("Size")) + QStringLiteral(": ") +
+           FormatFileSize(GetFileSize());
+}
+
+QString TImageFile::GetDetails()
+{
+    QStringList lines;
+    QString width, height;
+    for (auto it = FExifInfo.cbegin(); it != FExifInfo.cend(); ++it) {
+        const QString &key = it.key();
+        const QString value = it.value().trimmed();
+        if (key == QLatin1String("Width")) {
+            if (width.isEmpty())
+                width = value;
+            continue;
+        }
+        if (key == QLatin1String("Height")) {
+            if (height.isEmpty())
+                height = value;
+            continue;
+        }
+        if (key == QLatin1String("Rotated") || key == QLatin1String("Orientation") || value.isEmpty())
+            continue;
+        lines << Translate(key) + QStringLiteral(": ") + value;
+    }
+    if (!width.isEmpty() && !height.isEmpty())
+        lines << Translate(QStringLiteral("Size")) + QStringLiteral(": ") + width + QStringLiteral(" x ") + height +
+                     QStringLiteral("px");
+    lines.sort(Qt::CaseSensitive);
+    lines.removeDuplicates();
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+void BreakFileLinks(const IFilePtr &AFile)
+{
+    if (!AFile)
+        return;
+    AFile->SetOriginal(nullptr);
+    AFile->GetSimilarImages().Clear();
+}

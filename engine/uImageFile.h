@@ -1,0 +1,187 @@
+#pragma once
+// Image files: one object per image a scan meets, shared between the
+// engine's lists, the views, the result pairs, the undo stack and other files.
+
+#include "engine/uScanTypes.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QMutex>
+#include <QSize>
+#include <QStack>
+#include <QString>
+
+#include <atomic>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// Similar files of one file with their similarity in percent. Keeps the
+// order in which entries were added, so that everything walking the map
+// (grouping, views, export) gives the same result on every run.
+class TSimilarImages {
+public:
+    using Entry = std::pair<IFilePtr, int>;
+
+    int Count() const { return int(FEntries.size()); }
+    bool IsEmpty() const { return FEntries.empty(); }
+    bool Contains(const IFile *file) const { return FIndex.count(file) != 0; }
+    // The similarity stored for the file; false when it has no entry.
+    bool TryGetValue(const IFile *file, int &value) const;
+    // Adds the file or overwrites its similarity (keeping its position).
+    void AddOrSetValue(const IFilePtr &file, int value);
+    void Remove(const IFile *file);
+    void Clear();
+    // A copy of the entries in order, for loops that change the map.
+    std::vector<Entry> ToArray() const { return FEntries; }
+
+    std::vector<Entry>::const_iterator begin() const { return FEntries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return FEntries.end(); }
+
+private:
+    std::vector<Entry> FEntries;
+    std::unordered_map<const IFile *, size_t> FIndex;
+};
+
+using TExifInfo = QMap<QString, QString>;
+using TUndoList = QStack<TUndoInformation>;
+
+class IFile {
+public:
+    virtual ~IFile() = default;
+
+    virtual void PrepareForMatching() = 0;
+    virtual void SetExpanded(bool AValue) = 0;
+    virtual void SetFlag(bool AValue) = 0;
+    virtual void SetHiddenByFilter(bool AValue) = 0;
+    virtual void SetIsChecked(bool AValue) = 0;
+    virtual void SetMaster(bool AValue) = 0;
+    virtual void SetOriginal(const IFilePtr &AValue) = 0;
+    virtual void SetRemoved(bool AValue) = 0;
+    virtual void SetValid(bool AValue) = 0;
+    virtual void SetResolved(bool AValue) = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+
+    // File operations; none lets an exception escape. True on success.
+    virtual bool DeleteOrTrash(bool APermanently) = 0;
+    virtual bool ReplaceWithLink(TLinkType ALinkType) = 0;
+    virtual bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) = 0;
+    virtual bool UndoLastOperation() = 0;
+
+    virtual QString GetDetails() = 0;
+    virtual TExifInfo &GetExifInfo() = 0;
+    virtual bool GetExpanded() const = 0;
+    virtual QString GetFileName() const = 0;
+    virtual QString GetDisplayName() const = 0;
+    virtual qint64 GetFileSize() const = 0;
+    virtual bool GetFlag() const = 0;
+    virtual bool GetHiddenByFilter() const = 0;
+    virtual bool GetIsChecked() const = 0;
+    virtual bool GetMaster() const = 0;
+    virtual int GetMaxSimilarity() const = 0;
+    virtual int GetMinSimilarity() const = 0;
+    virtual QDateTime GetModified() const = 0;
+    virtual QString GetName() const = 0;
+    virtual IFilePtr GetOriginal() const = 0;
+    virtual QString GetPath() const = 0;
+    virtual bool GetRemoved() const = 0;
+    virtual bool GetResolved() const = 0;
+    virtual QString GetShortInfo() = 0;
+    virtual TSimilarImages &GetSimilarImages() = 0;
+    virtual QSize GetImageSize() = 0;
+    virtual TUndoList &GetUndoList() = 0;
+    virtual bool GetValid() const = 0;
+    virtual int GetDuplicateCount() const = 0;
+};
+
+// RAII form of IFile::Lock/Unlock.
+class TFileLocker {
+public:
+    explicit TFileLocker(IFile &file) : FFile(file) { FFile.Lock(); }
+    ~TFileLocker() { FFile.Unlock(); }
+    TFileLocker(const TFileLocker &) = delete;
+    TFileLocker &operator=(const TFileLocker &) = delete;
+
+private:
+    IFile &FFile;
+};
+
+// Base of all file objects. Abstract: the four file operations come with the
+// file classes that know where their file lives.
+class TImageFile : public IFile {
+public:
+    TImageFile() = default;
+    explicit TImageFile(const QString &AFileName) { TImageFile::SetFileName(AFileName); }
+
+    virtual void SetFileName(const QString &AValue);
+
+    // Whether resolving a group also removes it from the results (the
+    // application setting "RemoveResolved"). Installed by the application.
+    static void SetRemoveResolvedProvider(std::function<bool()> AProvider);
+
+    void PrepareForMatching() override {}
+    void SetExpanded(bool AValue) override;
+    void SetFlag(bool AValue) override { SetFileFlag(ffFlag, AValue); }
+    void SetHiddenByFilter(bool AValue) override { SetFileFlag(ffHidden, AValue); }
+    void SetIsChecked(bool AValue) override;
+    void SetMaster(bool AValue) override { SetFileFlag(ffMaster, AValue); }
+    void SetOriginal(const IFilePtr &AValue) override;
+    void SetRemoved(bool AValue) override { SetFileFlag(ffRemoved, AValue); }
+    void SetValid(bool AValue) override { SetFileFlag(ffValid, AValue); }
+    void SetResolved(bool AValue) override;
+    void Lock() override { FLock.lock(); }
+    void Unlock() override { FLock.unlock(); }
+
+    QString GetDetails() override;
+    TExifInfo &GetExifInfo() override { return FExifInfo; }
+    bool GetExpanded() const override { return HasFlag(ffExpanded); }
+    QString GetFileName() const override { return FFileName; }
+    QString GetDisplayName() const override { return FFileName; }
+    qint64 GetFileSize() const override { return FFileSize; }
+    bool GetFlag() const override { return HasFlag(ffFlag); }
+    bool GetHiddenByFilter() const override { return HasFlag(ffHidden); }
+    bool GetIsChecked() const override;
+    bool GetMaster() const override { return HasFlag(ffMaster); }
+    int GetMaxSimilarity() const override;
+    int GetMinSimilarity() const override;
+    QDateTime GetModified() const override { return FModified; }
+    QString GetName() const override;
+    IFilePtr GetOriginal() const override;
+    QString GetPath() const override;
+    bool GetRemoved() const override { return HasFlag(ffRemoved) || HasFlag(ffAutoRemoved); }
+    bool GetResolved() const override { return HasFlag(ffResolved); }
+    QString GetShortInfo() override;
+    TSimilarImages &GetSimilarImages() override { return FSimilarImages; }
+    QSize GetImageSize() override { return {0, 0}; }
+    TUndoList &GetUndoList() override { return FUndoList; }
+    bool GetValid() const override { return HasFlag(ffValid); }
+    int GetDuplicateCount() const override;
+
+    TFileFlags GetFileFlags() const { return TFileFlags::FromBits(FFileFlags.load()); }
+    void SetFileSize(qint64 AValue) { FFileSize = AValue; }
+    void SetModified(const QDateTime &AValue) { FModified = AValue; }
+
+protected:
+    bool HasFlag(TFileFlag f) const { return (FFileFlags.load() & Bit(f)) != 0; }
+    // Atomic: flags are changed from the processor threads and the main
+    // thread at once, and a plain read-modify-write would lose updates.
+    void SetFileFlag(TFileFlag f, bool on);
+    static quint16 Bit(TFileFlag f) { return quint16(1u << unsigned(f)); }
+
+    QString FFileName;
+    std::atomic<quint16> FFileFlags{0};
+    QRecursiveMutex FLock;
+    qint64 FFileSize = 0;
+    QDateTime FModified;
+    QSize FSize{0, 0};
+    mutable QMutex FOriginalLock; // guards the shared pointer itself
+    IFilePtr FOriginal;
+    TSimilarImages FSimilarImages;
+    TExifInfo FExifInfo;
+    TUndoList FUndoList;
+};
+
+// Breaks the links a result set holds between its files (original links and
+// similar-image maps), so that the file objects can be released.
+void BreakFileLinks(const IFilePtr &AFile);

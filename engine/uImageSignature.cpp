@@ -1,0 +1,627 @@
+#include "engine/uImageSignature.h"
+
+#include "foundation/Common.AppLog.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+
+TBlurKernel BlurKernel = MakeBlurKernel(3.0);
+int WaveletCoefficientCount = 200;
+double DctTable[9][32];
+
+namespace {
+
+// Halves go to the even neighbour (the default rounding mode); std::round
+// would send them away from zero and change which coefficients are kept.
+inline double RoundHalfEven(double x) { return std::nearbyint(x); }
+
+inline uint32_t *PixelRow(QImage &s, int y) { return reinterpret_cast<uint32_t *>(s.scanLine(y)); }
+inline const uint32_t *PixelRow(const QImage &s, int y)
+{
+    return reinterpret_cast<const uint32_t *>(s.constScanLine(y));
+}
+
+void EnsureSurfaceFormat(QImage &s)
+{
+    if (s.format() != QImage::Format_ARGB32_Premultiplied)
+        s.convertTo(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage InSurfaceFormat(const QImage &s)
+{
+    return s.format() == QImage::Format_ARGB32_Premultiplied ? s
+                                                             : s.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+inline uint8_t ClampChannel(double s)
+{
+    if (s < 0)
+        return 0;
+    if (s >= 255)
+        return 255;
+    return uint8_t(s);
+}
+
+[[maybe_unused]] const bool gDctTableReady = (InitDctTable(), true);
+
+} // namespace
+
+int WaveletCoefficientCountForImageSize(int ImageSize, int Current)
+{
+    switch (ImageSize) {
+    case 32:
+        return 150;
+    case 48:
+        return 170;
+    case 64:
+    case 80:
+    case 92:
+        return 175;
+    case 112:
+        return 180;
+    case 128:
+        return 200;
+    default:
+        return Current;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Grey
+
+void ConvertToGray(QImage &Surface, bool Invert)
+{
+    EnsureSurfaceFormat(Surface);
+    for (int y = 0; y < Surface.height(); ++y) {
+        uint32_t *row = PixelRow(Surface, y);
+        for (int x = 0; x < Surface.width(); ++x) {
+            const uint32_t c = row[x];
+            if (c == 0)
+                continue;
+            const double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            const uint32_t grey = std::min<uint32_t>(uint32_t(RoundHalfEven(0.587 * g + 0.2989 * r + 0.1141 * b)), 255);
+            uint32_t v = (c & 0xFF000000u) | grey * 0x010101u;
+            if (Invert)
+                v = ~v;
+            row[x] = v;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Blur kernel
+
+TBlurKernel MakeBlurKernel(double Radius)
+{
+    TBlurKernel k;
+    constexpr int R = TBlurKernel::MaxSize;
+    // A radius of 0 would divide 0 by 0 at the centre; its limit is "no blur".
+    const bool noBlur = !(std::fabs(Radius) > 0);
+    for (int j = -R; j <= R; ++j) {
+        if (noBlur) {
+            k.W(j) = j == 0 ? 1.0f : 0.0f;
+        } else {
+            const double q = j / Radius;
+            k.W(j) = float(std::exp(-(q * q) / 2));
+        }
+    }
+    double sum = 0;
+    for (int j = -R; j <= R; ++j)
+        sum += k.W(j);
+    for (int j = -R; j <= R; ++j)
+        k.W(j) = float(k.W(j) / sum);
+
+    // Cut the tails whose weight could not move a channel by a whole step.
+    int size = R;
+    const double delta = 1.0 / (2.0 * 255.0);
+    double tail = 0;
+    while (tail < delta && size > 1) {
+        tail = tail + 2.0 * k.W(size);
+        size = size - 1;
+    }
+    k.Size = uint8_t(size);
+    sum = 0;
+    for (int j = -size; j <= size; ++j)
+        sum += k.W(j);
+    for (int j = -size; j <= size; ++j)
+        k.W(j) = float(k.W(j) / sum);
+    return k;
+}
+
+void BuildBlurKernel(double Radius) { BlurKernel = MakeBlurKernel(Radius); }
+
+// ---------------------------------------------------------------------------
+// Blur
+//
+// The blur runs on planes of one channel each. Every output sample is the sum
+// of the same products in the same order as the per-pixel definition (taps
+// from -Size to +Size), only many samples are summed side by side; planes that
+// repeat an earlier plane (a grey image's red, green and blue) or hold one
+// value everywhere (alpha) are not blurred again.
+
+namespace {
+
+using TPlane = std::vector<uint8_t>;
+
+struct TLineBlur {
+    const TBlurKernel &K;
+    std::vector<double> Pad, Acc;
+
+    explicit TLineBlur(const TBlurKernel &k) : K(k) {}
+
+    // Blurs Count samples read with stride InStride from In into Out (stride
+    // OutStride); edge samples repeat beyond the ends.
+    void Run(const uint8_t *In, ptrdiff_t InStride, int Count, uint8_t *Out, ptrdiff_t OutStride)
+    {
+        const int S = K.Size;
+        Pad.resize(size_t(Count) + 2 * S);
+        Acc.assign(size_t(Count), 0.0);
+        for (int t = 0; t < Count + 2 * S; ++t) {
+            const int src = std::clamp(t - S, 0, Count - 1);
+            Pad[t] = In[src * InStride];
+        }
+        double *acc = Acc.data();
+        for (int j = -S; j <= S; ++j) {
+            const double w = K.W(j);
+            const double *src = Pad.data() + S - j;  // src[i] = p[Clamp(i - j)]
+            for (int i = 0; i < Count; ++i)
+                acc[i] += w * src[i];
+        }
+        for (int i = 0; i < Count; ++i)
+            Out[i * OutStride] = ClampChannel(acc[i]);
+    }
+};
+
+// Rows first, then columns, as the separable definition does.
+void BlurPlane(TPlane &P, int W, int H, const TBlurKernel &K)
+{
+    TLineBlur line(K);
+    TPlane rowsDone(P.size());
+    for (int y = 0; y < H; ++y)
+        line.Run(P.data() + size_t(y) * W, 1, W, rowsDone.data() + size_t(y) * W, 1);
+    for (int x = 0; x < W; ++x)
+        line.Run(rowsDone.data() + x, W, H, P.data() + x, W);
+}
+
+uint8_t BlurConstant(uint8_t v, const TBlurKernel &K)
+{
+    auto once = [&](uint8_t c) {
+        double s = 0;
+        for (int j = -int(K.Size); j <= K.Size; ++j)
+            s += double(K.W(j)) * c;
+        return ClampChannel(s);
+    };
+    return once(once(v));
+}
+
+bool IsConstant(const TPlane &P) { return std::all_of(P.begin(), P.end(), [&](uint8_t v) { return v == P[0]; }); }
+
+} // namespace
+
+void BlurBitmap(QImage &Surface) { BlurBitmap(Surface, BlurKernel); }
+
+void BlurBitmap(QImage &Surface, const TBlurKernel &Kernel)
+{
+    EnsureSurfaceFormat(Surface);
+    const int W = Surface.width(), H = Surface.height();
+    if (W == 0 || H == 0)
+        return;
+    const size_t count = size_t(W) * H;
+    TPlane in[4], out[4];
+    for (auto &p : in)
+        p.resize(count);
+    for (int y = 0; y < H; ++y) {
+        const uint32_t *row = PixelRow(std::as_const(Surface), y);
+        for (int x = 0; x < W; ++x)
+            for (int c = 0; c < 4; ++c)
+                in[c][size_t(y) * W + x] = uint8_t(row[x] >> (8 * c));
+    }
+    for (int c = 0; c < 4; ++c) {
+        int same = -1;
+        for (int e = 0; e < c && same < 0; ++e)
+            if (in[e] == in[c])
+                same = e;
+        if (same >= 0) {
+            out[c] = out[same];
+        } else if (IsConstant(in[c])) {
+            out[c].assign(count, BlurConstant(in[c][0], Kernel));
+        } else {
+            out[c] = in[c];
+            BlurPlane(out[c], W, H, Kernel);
+        }
+    }
+    for (int y = 0; y < H; ++y) {
+        uint32_t *row = PixelRow(Surface, y);
+        for (int x = 0; x < W; ++x) {
+            const size_t i = size_t(y) * W + x;
+            row[x] = uint32_t(out[0][i]) | uint32_t(out[1][i]) << 8 | uint32_t(out[2][i]) << 16 |
+                     uint32_t(out[3][i]) << 24;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Haar wavelet
+
+namespace {
+
+// T is kept across passes and starts zeroed: entries from 2h on keep what an
+// earlier pass left there, which is how an odd length leaves its last element
+// out of a pass.
+void HaarDecompose1DWith(double *A, int Length, std::vector<double> &T)
+{
+    T.assign(size_t(Length), 0.0);
+    int h = Length;
+    const double scale = std::sqrt(double(h));
+    for (int i = 0; i < Length; ++i)
+        A[i] = A[i] / scale;
+    const double root2 = std::sqrt(2.0);
+    while (h > 1) {
+        h = h / 2;
+        for (int i = 0; i < h; ++i) {
+            T[i] = (A[2 * i] + A[2 * i + 1]) / root2;
+            T[h + i] = (A[2 * i] - A[2 * i + 1]) / root2;
+        }
+        std::copy(T.begin(), T.end(), A);
+    }
+}
+
+void TransposeInPlace(TWaveletMatrix &M)
+{
+    for (int a = 0; a < M.N; ++a)
+        for (int b = a + 1; b < M.N; ++b)
+            std::swap(M(a, b), M(b, a));
+}
+
+} // namespace
+
+void HaarDecompose1D(double *A, int Length)
+{
+    std::vector<double> T;
+    HaarDecompose1DWith(A, Length, T);
+}
+
+void HaarDecompose1D(std::vector<double> &A) { HaarDecompose1D(A.data(), int(A.size())); }
+
+void HaarTransform2D(TWaveletMatrix &M)
+{
+    std::vector<double> T;
+    for (int a = 0; a < M.N; ++a)
+        HaarDecompose1DWith(M.Row(a), M.N, T);
+    TransposeInPlace(M);
+    for (int a = 0; a < M.N; ++a)
+        HaarDecompose1DWith(M.Row(a), M.N, T);
+    TransposeInPlace(M);
+}
+
+void QuantizeWaveletCoefficients(TWaveletMatrix &M) { QuantizeWaveletCoefficients(M, WaveletCoefficientCount); }
+
+void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
+{
+    const int64_t cells = int64_t(M.N) * M.N;
+    if (cells == 0)
+        return;
+    std::vector<double> mags(static_cast<size_t>(cells));
+    for (int64_t i = 0; i < cells; ++i)
+        mags[size_t(i)] = std::fabs(M.V[size_t(i)]);
+    mags[0] = 0;
+    // The (m+1)-th largest magnitude; a matrix with m cells or fewer keeps
+    // every non-zero one (threshold = the smallest magnitude, the zeroed mean).
+    const int64_t at = std::clamp<int64_t>(cells - CoefficientCount - 1, 0, cells - 1);
+    std::nth_element(mags.begin(), mags.begin() + at, mags.end());
+    const double threshold = mags[size_t(at)];
+    for (int64_t i = 0; i < cells; ++i) {
+        double &v = M.V[size_t(i)];
+        if (i != 0 && std::fabs(v) > threshold)
+            v = v > 0 ? 1.0 : -1.0;
+        else
+            v = 0.0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Sign matrices
+
+std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOrientations)
+{
+    return ComputeSignMatrices(Surface, ExtraOrientations, WaveletCoefficientCount);
+}
+
+std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOrientations, int CoefficientCount)
+{
+    std::vector<TSignMatrix> result;
+    const int n = Surface.width();
+    // Positions are kept in 16 bits; no analysis image comes near that.
+    if (n != Surface.height() || n == 0 || n > 65535)
+        return result;
+    const QImage s = InSurfaceFormat(Surface);
+
+    TWaveletMatrix m0(n);
+    int64_t sum = 0;
+    for (int y = 0; y < n; ++y) {
+        const uint32_t *row = PixelRow(s, y);
+        for (int x = 0; x < n; ++x) {
+            const uint32_t c = row[x];
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            const double v = RoundHalfEven(double(r + g + b) / 3);
+            m0(x, y) = v;
+            sum += int64_t(v);
+        }
+    }
+    const uint8_t mean = uint8_t(RoundHalfEven(double(sum) / (double(n) * n)));
+    for (double &v : m0.V)
+        v = v - mean;
+
+    const int k = std::max(ExtraOrientations, 0);
+    std::vector<TWaveletMatrix> orientations{std::move(m0)};
+    for (int o = 1; o <= k; ++o) {
+        const TWaveletMatrix &prev = orientations.back();
+        TWaveletMatrix next(n);
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b)
+                next(a, b) = prev(b, n - 1 - a);
+        orientations.push_back(std::move(next));
+    }
+    for (TWaveletMatrix &m : orientations) {
+        HaarTransform2D(m);
+        QuantizeWaveletCoefficients(m, CoefficientCount);
+        TSignMatrix sm;
+        sm.N = n;
+        sm.Cells.resize(m.V.size());
+        for (size_t i = 0; i < m.V.size(); ++i)
+            sm.Cells[i] = int8_t(m.V[i]);
+        result.push_back(std::move(sm));
+    }
+    return result;
+}
+
+void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg)
+{
+    ExtractTopCoefficients(S, Pos, Neg, WaveletCoefficientCount);
+}
+
+void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg, int CoefficientCount)
+{
+    const int n = S.N;
+    const int m = std::max(CoefficientCount, 0);
+    const int c = int(std::min<int64_t>(int64_t(n - 1) * (n - 1), m));
+    Pos.assign(size_t(c), TCoefPoint{});
+    Neg.assign(size_t(c), TCoefPoint{});
+    int p = 0, q = 0;
+    // A tiny matrix can hold more signed cells than its lists have room for:
+    // those beyond the room are not listed.
+    for (int a = 0; a < n; ++a) {
+        for (int b = 0; b < n; ++b) {
+            if (p >= m && q >= m)
+                return;
+            const int8_t v = S.At(a, b);
+            if (v > 0 && p < m) {
+                if (p < c)
+                    Pos[size_t(p++)] = TCoefPoint{uint16_t(a), uint16_t(b)};
+            } else if (v < 0 && q < m) {
+                if (q < c)
+                    Neg[size_t(q++)] = TCoefPoint{uint16_t(a), uint16_t(b)};
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Compressed form
+
+QByteArray CompressSignMatrix(const TSignMatrix &S)
+{
+    const uLong sourceLen = uLong(S.Cells.size());
+    QByteArray out(int(compressBound(sourceLen)), Qt::Uninitialized);
+    uLongf destLen = uLongf(out.size());
+    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &destLen,
+                             reinterpret_cast<const Bytef *>(S.Cells.data()), sourceLen, 9);
+    if (rc != Z_OK)
+        throw std::runtime_error("sign matrix compression failed");
+    out.truncate(int(destLen));
+    return out;
+}
+
+TSignMatrix DecompressSignMatrix(const QByteArray &Data)
+{
+    TSignMatrix S;
+    if (Data.isEmpty())
+        return S;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw std::runtime_error("sign matrix decompression failed");
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[16384];
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(Data.constData()));
+    zs.avail_in = uInt(Data.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = chunk;
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        bytes.insert(bytes.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+            break;
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        throw std::runtime_error("sign matrix block is damaged");
+    const int n = int(RoundHalfEven(std::sqrt(double(bytes.size()))));
+    if (size_t(n) * n != bytes.size())
+        throw std::runtime_error("sign matrix block is not square");
+    S.N = n;
+    S.Cells.assign(bytes.begin(), bytes.end());
+    return S;
+}
+
+// ---------------------------------------------------------------------------
+// Score
+
+int WaveletScore(const TSignMatrix &SA, const TCoefList &PosB, const TCoefList &NegB)
+{
+    const size_t count = std::min(PosB.size(), NegB.size());
+    if (count == 0)
+        return 0;
+    // A point outside A's matrix (another image size, or no signature at all)
+    // cannot match.
+    auto sign = [&](const TCoefPoint &p) -> int {
+        if (p.IsOrigin() || p.X >= SA.N || p.Y >= SA.N)
+            return 0;
+        return SA.At(p.X, p.Y);
+    };
+    size_t matches = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (sign(PosB[i]) > 0 && ++matches >= count)
+            break;
+        if (sign(NegB[i]) < 0 && ++matches >= count)
+            break;
+    }
+    return int(RoundHalfEven(100.0 * double(matches) / double(count)));
+}
+
+// ---------------------------------------------------------------------------
+// DCT hash
+
+void InitDctTable()
+{
+    const double pi = std::numbers::pi;
+    for (int i = 0; i < 32; ++i)
+        DctTable[0][i] = 1 / std::sqrt(32.0);
+    for (int k = 1; k <= 8; ++k)
+        for (int i = 0; i < 32; ++i)
+            DctTable[k][i] = (2 / std::sqrt(32.0)) * std::cos(double((2 * i + 1) * k) * pi / 64);
+}
+
+uint64_t ComputeDctHash(const QImage &Surface)
+{
+    if (Surface.width() != 32 || Surface.height() != 32)
+        throw std::invalid_argument("the DCT hash needs a 32 x 32 surface");
+    const QImage s = InSurfaceFormat(Surface);
+    double P[32][32];
+    for (int y = 0; y < 32; ++y) {
+        const uint32_t *row = PixelRow(s, y);
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t c = row[x];
+            const double r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            P[x][y] = uint8_t(std::min(RoundHalfEven(0.587 * g + 0.2989 * r + 0.1141 * b), 255.0));
+        }
+    }
+    double U[9][32];
+    for (int k = 0; k <= 8; ++k)
+        for (int y = 0; y < 32; ++y) {
+            double sum = 0;
+            for (int x = 0; x < 32; ++x)
+                sum += DctTable[k][x] * P[x][y];
+            U[k][y] = sum;
+        }
+    double D[9][9];
+    for (int k = 0; k <= 8; ++k)
+        for (int l = 0; l <= 8; ++l) {
+            double sum = 0;
+            for (int y = 0; y < 32; ++y)
+                sum += U[k][y] * DctTable[l][y];
+            D[k][l] = sum;
+        }
+    double total = 0;
+    for (int k = 1; k <= 8; ++k)
+        for (int l = 1; l <= 8; ++l)
+            total += D[k][l];
+    const double mean = total / 64;
+    uint64_t hash = 0;
+    for (int k = 1; k <= 8; ++k)
+        for (int l = 1; l <= 8; ++l)
+            if (D[k][l] > mean)
+                hash |= uint64_t(1) << ((k - 1) * 8 + (l - 1));
+    return hash;
+}
+
+int HashDistance(uint64_t A, uint64_t B) { return std::popcount(A ^ B); }
+
+// ---------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+// The one place the loaders reach the platform decoder. Until the shared
+// decoder is in, this decodes with Qt's readers: upright, fitted into the
+// wanted size keeping the aspect ratio (0 x 0 = own size), scaled while
+// decoding when asked.
+bool DecodeForLoader(const QString &FileName, int Width, int Height, bool Scaled, QImage &Surface,
+                     TImageMetadata * /*ExifInfo*/)
+{
+    if (!QFileInfo::exists(FileName))
+        return false;
+    QImageReader reader(FileName);
+    reader.setAutoTransform(true);
+    QSize own = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        own.transpose();
+    QSize fitted = own;
+    if (Width > 0 && Height > 0 && own.isValid()) {
+        fitted = own.scaled(Width, Height, Qt::KeepAspectRatio);
+        if (Scaled) {
+            QSize decodeSize = fitted;
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                decodeSize.transpose();
+            reader.setScaledSize(decodeSize);
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (image.size() != fitted && fitted.isValid() && !fitted.isEmpty())
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    Surface = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return true;
+}
+
+} // namespace
+
+bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
+{
+    try {
+        QImage decoded;
+        const bool ok = DecodeForLoader(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
+        if (ok)
+            Target = decoded.scaled(ImageSize, ImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return ok;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
+        return false;
+    }
+}
+
+bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled, TImageMetadata *ExifInfo)
+{
+    try {
+        if (!QFileInfo::exists(FileName))
+            return false;
+        TImageMetadata temporary;
+        return DecodeForLoader(FileName, Surface.width(), Surface.height(), Scaled, Surface,
+                               ExifInfo ? ExifInfo : &temporary);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
+        return false;
+    }
+}
+
+bool LoadImageIntoControl(const QString &FileName, const QSizeF &ControlSize, QImage &ControlBitmap, bool Scaled,
+                          TImageMetadata *ExifInfo)
+{
+    QImage temporary(int(RoundHalfEven(ControlSize.width())), int(RoundHalfEven(ControlSize.height())),
+                     QImage::Format_ARGB32_Premultiplied);
+    if (!LoadImageAtSurfaceSize(FileName, temporary, Scaled, ExifInfo))
+        return false;
+    ControlBitmap = temporary;
+    return true;
+}

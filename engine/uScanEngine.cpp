@@ -1,0 +1,240 @@
+// The engine object: scanner registry, status, pause and stop, statistics
+// and the clean-up between scans.
+#include "engine/uScanEngine.h"
+
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.MessageBus.h"
+#include "foundation/uTranslationSupport.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+[[noreturn]] void RaiseLogged(const QString &text)
+{
+    WriteLog(text, ltError);
+    throw std::runtime_error(text.toStdString());
+}
+} // namespace
+
+TScanEngine &ScanEngine()
+{
+    // Never destroyed: scanners and worker threads may still reach it while
+    // the process ends.
+    static TScanEngine *engine = new TScanEngine;
+    return *engine;
+}
+
+TScanEngine::TScanEngine()
+{
+    SetStatus(ssIdle);
+    SubscribeListeners();
+}
+
+TScanEngine::~TScanEngine() { UnsubscribeListeners(); }
+
+// --- registry ----------------------------------------------------------------
+
+void TScanEngine::AddScanner(TScanMode AMode, TScannerClass AClass)
+{
+    if (FScanners.count(AMode))
+        RaiseLogged(QStringLiteral("An attempt to register already existing scan mode"));
+    FScanners[AMode] = TScannerInfo{std::move(AClass), nullptr};
+}
+
+bool TScanEngine::IsAvailableScanMode(TScanMode AMode) const { return FScanners.count(AMode) != 0; }
+
+IScannerPtr TScanEngine::CurrentScannerPtr()
+{
+    auto found = FScanners.find(FCurrentScanMode);
+    if (found == FScanners.end())
+        RaiseLogged(QStringLiteral("Could not instantiate scanner module. Unknown scan mode."));
+    TScannerInfo &info = found->second;
+    if (!info.Instance) {
+        IScannerPtr instance = info.ScannerClass ? info.ScannerClass() : nullptr;
+        if (!instance)
+            RaiseLogged(QStringLiteral("Could not instantiate scanner module. Interface not supported."));
+        info.Instance = std::move(instance);
+    }
+    return info.Instance;
+}
+
+IScanner &TScanEngine::CurrentScanner() { return *CurrentScannerPtr(); }
+
+void TScanEngine::SetScanMode(TScanMode AMode)
+{
+    if (AMode == FCurrentScanMode)
+        return;
+    auto &bus = TMessageManager::DefaultManager();
+    bus.SendMessage(TChangeScanModeMessage(csmBefore));
+    FCurrentScanMode = AMode;
+    bus.SendMessage(TChangeScanModeMessage(csmAfter));
+}
+
+// --- status ------------------------------------------------------------------
+
+void TScanEngine::SetStatus(TScannerStatus AStatus)
+{
+    if (FStatus.exchange(AStatus) == AStatus)
+        return;
+    TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(FStatus.load()));
+}
+
+void TScanEngine::SetStatusText(const QString &AText)
+{
+    QMutexLocker lock(&FDataLock);
+    FStatistics.StatusText = AText;
+}
+
+void TScanEngine::Pause()
+{
+    if (Status() == ssPaused)
+        return;
+    FPrevStatus = Status();
+    SetStatus(ssPaused);
+}
+
+void TScanEngine::Resume()
+{
+    // Only a paused scan resumes: a Stop during the pause has already
+    // decided the status.
+    if (Status() == ssPaused)
+        SetStatus(FPrevStatus);
+}
+
+void TScanEngine::Stop()
+{
+    if (Status() == ssFinished)
+        return;
+    WriteLog(QStringLiteral("Scan canceled by user"));
+    SetStatusText(Translate(QStringLiteral("Stopping scan ...")));
+    SetStatus(ssCanceled);
+}
+
+TScannerStatus TScanEngine::CheckPaused()
+{
+    while (Status() == ssPaused)
+        QThread::msleep(100);
+    return Status();
+}
+
+// --- statistics --------------------------------------------------------------
+
+QString FormatElapsedTime(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    const int hours = int((seconds / 3600) % 24); // whole days are dropped
+    const int minutes = int((seconds / 60) % 60);
+    const int secs = int(seconds % 60);
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(secs, 2, 10, QLatin1Char('0'));
+}
+
+TProgressInfo TScanEngine::CurrentProgress()
+{
+    QMutexLocker lock(&FDataLock);
+    TProgressInfo p;
+    p.Total = FStatistics.Total;
+    p.Current = FStatistics.Current;
+    p.Duplicates = FStatistics.Duplicates;
+    p.Exact = FExactMatch;
+    p.Similar = FSimalar;
+    p.FreeUpSpace = FFreeUpSpace;
+    p.StatusText = FStatistics.StatusText;
+    p.Path = FStatistics.CurrentPath;
+    p.CurrentFile = FStatistics.CurrentFile;
+    p.PercentDone = p.Total < 1 ? 0 : int(double(p.Current) / (double(p.Total) / 100.0));
+    p.TimeElapsed = FormatElapsedTime(FStopWatch.isValid() ? FStopWatch.elapsed() : 0);
+    return p;
+}
+
+TFileStats TScanEngine::FileStats()
+{
+    TFileStats s;
+    {
+        QMutexLocker lock(&FDataLock);
+        s.TotalScanned = FStatistics.Total;
+    }
+    for (const IFilePtr &f : FFiles) {
+        if (f->GetHiddenByFilter() || f->GetRemoved())
+            continue;
+        ++s.TotalFiles;
+        const IFilePtr original = f->GetOriginal();
+        if (!original)
+            continue;
+        ++s.Duplicates;
+        s.FreeUpSpace += f->GetFileSize();
+        int similarity = 0;
+        if (original->GetSimilarImages().TryGetValue(f.get(), similarity) && similarity == 100)
+            ++s.ExactMatches;
+        else
+            ++s.SimilarFiles;
+    }
+    return s;
+}
+
+void TScanEngine::ResetStatistics(bool ARestartStopWatch)
+{
+    QMutexLocker lock(&FDataLock);
+    FStatistics.Total = 0;
+    FStatistics.Current = 0;
+    FStatistics.Duplicates = 0;
+    FStatistics.StatusText.clear();
+    FStatistics.CurrentPath.clear();
+    FStatistics.CurrentFile.reset();
+    FProgress = 0;
+    FExactMatch = 0;
+    FSimalar = 0;
+    FFreeUpSpace = 0;
+    if (ARestartStopWatch)
+        FStopWatch.restart();
+}
+
+// --- clean-up ----------------------------------------------------------------
+
+static void ReleaseFiles(TFileList &files)
+{
+    for (const IFilePtr &f : files) {
+        try {
+            BreakFileLinks(f);
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to cleanup file object"), e);
+        }
+    }
+    files.clear();
+}
+
+void TScanEngine::CleanupScanData()
+{
+    WriteLog(QStringLiteral("Cleanup: undo"));
+    {
+        QMutexLocker lock(&FUndoLock);
+        FUndo.clear();
+    }
+    UndoNotify();
+    WriteLog(QStringLiteral("Cleanup: filtered pairs"));
+    FFilteredPairs.clear();
+    WriteLog(QStringLiteral("Cleanup: filtered tree"));
+    FFilteredTree.clear();
+    WriteLog(QStringLiteral("Cleanup: filtered multiview"));
+    FFilteredMultiView.clear();
+    WriteLog(QStringLiteral("Cleanup: pairs"));
+    FPairs.clear();
+    WriteLog(QStringLiteral("Cleanup: files"));
+    ReleaseFiles(FFiles);
+    WriteLog(QStringLiteral("Cleanup: image data"));
+    {
+        QMutexLocker lock(&FProcessedLock);
+        FProcessed.clear();
+    }
+    WriteLog(QStringLiteral("Cleanup: queue"));
+    {
+        QMutexLocker lock(&FQueueLock);
+        FQueue.clear();
+    }
+}

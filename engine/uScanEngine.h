@@ -1,0 +1,165 @@
+#pragma once
+// The single scan engine: scanner registry, scan state machine, the lists of
+// one scan, live statistics, result lists, automatic selection, file
+// operations with undo and the folder lists of the scan settings.
+//
+// The class is implemented across several sources, one per concern:
+//   uScanEngine.cpp            registry, status, pause/stop, statistics, clean-up
+//   uScanEngine.Scan.cpp       start, validation, collection, processing, completion
+//   uScanEngine.Results.cpp    filtered lists, export data, selection info, view
+//   uScanEngine.AutoSelect.cpp automatic selection
+//   uScanEngine.Operations.cpp file operations and undo
+//   uScanEngine.Folders.cpp    folder messages and folder lists
+
+#include "engine/uAppMessages.h"
+#include "engine/uScanTypes.h"
+#include "engine/uScanner.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TScanSettings;
+
+// One undo entry: the files one operation changed, in order.
+using TUndoEntry = std::vector<IFilePtr>;
+
+// Answers a question of the confirmation kind (threshold below 50 %): true
+// for "Continue". Installed by the user interface; headless runs continue.
+using TConfirmHandler = std::function<bool(const QString &AText)>;
+
+class TScanEngine {
+public:
+    TScanEngine();
+    ~TScanEngine();
+    TScanEngine(const TScanEngine &) = delete;
+    TScanEngine &operator=(const TScanEngine &) = delete;
+
+    // --- registry and mode
+    void AddScanner(TScanMode AMode, TScannerClass AClass);
+    bool IsAvailableScanMode(TScanMode AMode) const;
+    IScanner &CurrentScanner();
+    IScannerPtr CurrentScannerPtr();
+    TScanMode ScanMode() const { return FCurrentScanMode; }
+    void SetScanMode(TScanMode AMode);
+
+    // --- status and control
+    TScannerStatus Status() const { return FStatus.load(); }
+    void SetStatusText(const QString &AText);
+    void Pause();
+    void Resume();
+    void Stop();
+    TScannerStatus CheckPaused();
+    TProgressInfo CurrentProgress();
+    TFileStats FileStats();
+
+    // --- a scan
+    // Validates and starts a scan over the folders of the current settings,
+    // or over the given paths (an imported scan).
+    void Start(const QStringList &AFiles = {});
+    // Blocks until the scan thread has ended (tests, headless tools). Keeps
+    // delivering main-thread messages while it waits.
+    bool WaitForScan(int ATimeoutMs = -1);
+    void SetConfirmHandler(TConfirmHandler AHandler) { FConfirm = std::move(AHandler); }
+    void OptimizeFolders(QStringList &AFolders);
+
+    // --- results
+    const TFileList &Files() const { return FFiles; }
+    const TFilePairs &Pairs() const { return FPairs; }
+    const TFilePairs &FilteredPairs() const { return FFilteredPairs; }
+    const TFileList &FilteredTree() const { return FFilteredTree; }
+    const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
+    void UpdateFilter(bool ADoNotify);
+    void GetDataForExport(TFilePairs &AData);
+    TSelectionInfo SelectionInfo();
+    TCurrentView CurrentView() const { return FCurrentView; }
+    void SetCurrentView(TCurrentView AView);
+
+    // --- automatic selection
+    void AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative);
+    void AutoFixSelection();
+
+    // --- file operations and undo
+    void MoveSelected(const QString &ADestFolder);
+    void LinkSelected(TLinkType ALinkType);
+    void DeleteSelected(bool ADeletePermanently);
+    void RemoveSelected();
+    void RemoveResolved();
+    void UndoLastAction();
+    QString LastActionDescription();
+    // Pushes an entry onto the undo stack and announces that undo is available
+    // (used by actions outside the engine, e.g. the preview's own delete).
+    void PushUndo(TUndoEntry AEntry);
+    bool IsOperationRunning() const { return FOperationRunning.load(); }
+
+    // --- matching helpers shared by the scanners
+    void RemoveSingles(TImageDataList &AList);
+
+    // The scan's data lock (statistics) and statistics, for scanners.
+    QMutex &DataLock() { return FDataLock; }
+    TScanStatistics &Statistics() { return FStatistics; }
+
+private:
+    friend class TScanEngineTest;
+
+    void SetStatus(TScannerStatus AStatus);
+    void ResetStatistics(bool ARestartStopWatch);
+    void CleanupScanData();
+
+    bool ValidateSettings();
+    void DoScan();
+    void GetItemsToProcess(const QString &AFolder);
+    void AddToQueue(const IFilePtr &AFile);
+
+    void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
+    void UndoNotify();
+
+    void HandleFolderMessage(const TMessageBase &AMessage);
+    void SubscribeListeners();
+    void UnsubscribeListeners();
+
+    TScannerStatus FPrevStatus = ssIdle;
+    std::atomic<TScannerStatus> FStatus{ssIdle};
+    bool FScanningMaster = false;
+    QMutex FDataLock;
+    QMutex FProcessedLock;
+    TImageDataList FProcessed;
+    TScanStatistics FStatistics;
+    qint32 FExactMatch = 0;
+    qint32 FSimalar = 0;
+    qint64 FFreeUpSpace = 0;
+    QElapsedTimer FStopWatch;
+    qint32 FProgress = 0;
+    TCurrentView FCurrentView = cvUnknown;
+    std::map<TScanMode, TScannerInfo> FScanners;
+    TScanMode FCurrentScanMode = smStandard;
+    TFileList FFiles;
+    TFilePairs FPairs;
+    TFilePairs FFilteredPairs;
+    TFileList FFilteredTree;
+    TFileList FFilteredMultiView;
+    QMutex FQueueLock;
+    TImageDataList FQueue;
+    QMutex FUndoLock;
+    std::vector<TUndoEntry> FUndo;
+    QStringList FFilesToScan;
+
+    std::vector<quint64> FSubscriptions;
+    TConfirmHandler FConfirm;
+    std::atomic<bool> FOperationRunning{false};
+    std::atomic<bool> FScanRunning{false};
+    std::atomic<quint64> FScanGeneration{0};
+};
+
+// Elapsed time as "hh:mm:ss"; whole days are dropped from the hours.
+QString FormatElapsedTime(qint64 AMilliseconds);
+
+// The one engine, created on first use.
+TScanEngine &ScanEngine();

@@ -1,0 +1,134 @@
+#pragma once
+// Scanners: the plug-in behind one scan mode. The engine reaches them only
+// through IScanner; TScanner supplies the settings, the defaults, the
+// signature computation of one image and matching and grouping.
+
+#include "engine/uImageFile.h"
+#include "engine/uImageSignature.h"
+#include "engine/uScanTypes.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QMutex>
+#include <QSize>
+#include <QStringList>
+
+#include <any>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TScanSettings;
+
+// The signature record of one image, from the work queue through processing
+// to matching. Not shared: owned by exactly one list at a time.
+class TImageData {
+public:
+    explicit TImageData(IFilePtr AFile) : FFile(std::move(AFile)) {}
+    ~TImageData() { FreeData(); }
+    TImageData(const TImageData &) = delete;
+    TImageData &operator=(const TImageData &) = delete;
+
+    const IFilePtr &File() const { return FFile; }
+    // The decompressed sign matrix of one orientation; empty when the image
+    // has no block for it (no signature, or processed without rotation).
+    TSignMatrix GetWaveletMatrix(int AOrientation) const;
+    int OrientationCount() const { return int(FWaveletCoefsPos.size()); }
+    bool HasSignature() const { return !FWaveletCoefsPos.empty(); }
+    void FreeMatrix();
+    void FreeData();
+
+    std::vector<QByteArray> FCompressedMatrix;
+    std::vector<TCoefList> FWaveletCoefsPos;
+    std::vector<TCoefList> FWaveletCoefsNeg;
+    std::any FAuxData; // a scanner's own per-image result; the base never touches it
+
+private:
+    IFilePtr FFile;
+};
+
+using TImageDataPtr = std::unique_ptr<TImageData>;
+using TImageDataList = std::vector<TImageDataPtr>;
+using TFilePair = std::pair<IFilePtr, IFilePtr>; // (original, duplicate)
+using TFilePairs = std::vector<TFilePair>;
+using TFileList = std::vector<IFilePtr>;
+
+class IScanner {
+public:
+    virtual ~IScanner() = default;
+
+    virtual void SetScannerDefaults() = 0;
+    virtual void PrepareScan() = 0;
+    virtual void SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2) = 0;
+    virtual void FindMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics) = 0;
+    virtual void CreateGroups(TImageDataList &AList, TFileList &AFiles, TFilePairs &APairs,
+                              TScanStatistics &AStatistics, QMutex &ADataLock) = 0;
+    virtual int CompareImages(const TSignMatrix &AMatrix, const TImageData &AImage, int AMaxOrientation) = 0;
+    virtual QStringList GetDefaultIgnoreList() = 0;
+    virtual bool DeleteFolder(const QString &APath) = 0;
+    virtual bool AcceptsDroppedFolders(const TDragObject &AData) = 0;
+    virtual bool FileExists(const QString &APath) = 0;
+    virtual bool FolderExists(const QString &APath) = 0;
+    virtual IFilePtr CreateFileObject(const QString &APath) = 0;
+    virtual QStringList GetFiles(const QString &AFolder, const TGetFilesCallback &ACallback) = 0;
+    virtual QStringList GetFolders(const QString &AFolder) = 0;
+    virtual bool GetFileIcon(const QString &APath, QImage &AIcon) = 0;
+    virtual bool LoadImage(const IFilePtr &AFile, QImage &ASurface) = 0;
+    virtual QString GetName() = 0;
+    virtual TScanSettings &GetScannerSettings() = 0;
+    virtual bool IsFolderEmpty(const QString &APath) = 0;
+    // The image fitted into a control of the given size.
+    virtual bool LoadPreview(const IFilePtr &AFile, const QSize &AControlSize, QImage &APreview,
+                             bool AScaled) = 0;
+    // The image fitted into the surface's current size.
+    virtual bool LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled) = 0;
+    virtual QStringList GetDroppedFolders(const TDragObject &AData) = 0;
+    virtual bool ProcessImage(TImageData &AData) = 0;
+    virtual bool IsValidLibrary() = 0;
+    virtual QString SelectFolder() = 0;
+    virtual QStringList SelectFolders() = 0;
+    virtual bool ShowLocation(const QString &APath) = 0;
+    virtual TScannerFeatures GetFeatures() = 0;
+    virtual TSupportedOperations GetSupportedOperations() = 0;
+};
+
+// Base of all scanners. Supplies the settings object, the defaults, the
+// signature of one image and matching and grouping; enumeration, file
+// creation and loading come with the standard scanner.
+class TScanner : public IScanner {
+public:
+    TScanner();
+    ~TScanner() override;
+
+    void SetScannerDefaults() override;
+    void PrepareScan() override {}
+    void FindMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics) override;
+    void CreateGroups(TImageDataList &AList, TFileList &AFiles, TFilePairs &APairs, TScanStatistics &AStatistics,
+                      QMutex &ADataLock) override;
+    int CompareImages(const TSignMatrix &AMatrix, const TImageData &AImage, int AMaxOrientation) override;
+    QStringList GetDefaultIgnoreList() override { return {}; }
+    bool DeleteFolder(const QString &APath) override;
+    bool AcceptsDroppedFolders(const TDragObject &) override { return false; }
+    TScanSettings &GetScannerSettings() override;
+    QStringList GetDroppedFolders(const TDragObject &) override { return {}; }
+    bool ProcessImage(TImageData &AData) override;
+    bool ShowLocation(const QString &) override { return false; }
+    TScannerFeatures GetFeatures() override { return {}; }
+
+protected:
+    // Whether only pairs of one source-side and one other file count
+    // (folder comparison, fragment search).
+    static bool IsMasterOnlyMode();
+
+private:
+    std::unique_ptr<TScanSettings> FSettings;
+};
+
+// Master files first, then lower-case names ascending.
+int CompareProcessedImages(const TImageData &A, const TImageData &B);
+// Non-master first, then fewer similar images, then names ignoring ASCII case.
+int CompareGroupHeads(const TImageData &A, const TImageData &B);
+// Master first, larger area, larger size, higher similarity, names descending.
+int ComparePairCandidates(const std::pair<IFilePtr, int> &A, const std::pair<IFilePtr, int> &B);
+int CompareResultPairs(const TFilePair &A, const TFilePair &B);
+int CompareResultFiles(const IFilePtr &A, const IFilePtr &B);

@@ -1,0 +1,192 @@
+#include "engine/uImageFile.h"
+#include "support/TestSupport.h"
+
+#include <QThread>
+
+namespace {
+// The smallest concrete file: the disk operations are not under test here.
+class TTestFile : public TImageFile {
+public:
+    using TImageFile::TImageFile;
+    bool DeleteOrTrash(bool) override { return false; }
+    bool ReplaceWithLink(TLinkType) override { return false; }
+    bool MoveToFolder(const QString &, bool) override { return false; }
+    bool UndoLastOperation() override { return false; }
+};
+
+std::shared_ptr<TTestFile> MakeFile(const QString &name)
+{
+    return std::make_shared<TTestFile>(name);
+}
+} // namespace
+
+class TestImageFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { TImageFile::SetRemoveResolvedProvider({}); }
+
+    void checkingRespectsState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("plain") << "" << true;
+        QTest::newRow("hidden") << "hidden" << false;
+        QTest::newRow("resolved") << "resolved" << false;
+        QTest::newRow("removed") << "removed" << false;
+        QTest::newRow("auto-removed") << "autoremoved" << false;
+        QTest::newRow("master") << "master" << false;
+    }
+    void checkingRespectsState()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, checked);
+        if (state == QLatin1String("autoremoved"))
+            TImageFile::SetRemoveResolvedProvider([] { return true; });
+        auto f = MakeFile(QStringLiteral("/p/a.jpg"));
+        if (state == QLatin1String("hidden"))
+            f->SetHiddenByFilter(true);
+        if (state == QLatin1String("resolved") || state == QLatin1String("autoremoved"))
+            f->SetResolved(true);
+        if (state == QLatin1String("removed"))
+            f->SetRemoved(true);
+        if (state == QLatin1String("master"))
+            f->SetMaster(true);
+        f->SetIsChecked(true);
+        QCOMPARE(f->GetIsChecked(), checked);
+        if (state == QLatin1String("autoremoved"))
+            QVERIFY(f->GetRemoved());
+    }
+
+    void similarityIgnoresHiddenAndRemoved()
+    {
+        auto orig = MakeFile(QStringLiteral("/p/o.jpg"));
+        auto a = MakeFile(QStringLiteral("/p/a.jpg"));
+        auto b = MakeFile(QStringLiteral("/p/b.jpg"));
+        auto c = MakeFile(QStringLiteral("/p/c.jpg"));
+        for (auto &[f, v] : {std::pair{a, 80}, std::pair{b, 100}, std::pair{c, 60}}) {
+            orig->GetSimilarImages().AddOrSetValue(f, v);
+            f->SetOriginal(orig);
+        }
+        QCOMPARE(orig->GetMaxSimilarity(), 100);
+        QCOMPARE(orig->GetMinSimilarity(), 60);
+        QCOMPARE(orig->GetDuplicateCount(), 3);
+        b->SetHiddenByFilter(true);
+        c->SetRemoved(true);
+        QCOMPARE(orig->GetMaxSimilarity(), 80);
+        QCOMPARE(orig->GetMinSimilarity(), 80);
+        QCOMPARE(orig->GetDuplicateCount(), 1);
+        auto lone = MakeFile(QStringLiteral("/p/l.jpg"));
+        QCOMPARE(lone->GetMaxSimilarity(), 0);
+        QCOMPARE(lone->GetMinSimilarity(), 100);
+        for (auto &f : {orig, a, b, c})
+            BreakFileLinks(f);
+    }
+
+    void similarMapKeepsInsertionOrder()
+    {
+        TSimilarImages map;
+        auto a = MakeFile(QStringLiteral("a")), b = MakeFile(QStringLiteral("b")), c = MakeFile(QStringLiteral("c"));
+        map.AddOrSetValue(c, 1);
+        map.AddOrSetValue(a, 2);
+        map.AddOrSetValue(b, 3);
+        map.AddOrSetValue(a, 9); // overwrite keeps the place
+        map.Remove(c.get());
+        QStringList order;
+        for (const auto &[f, v] : map)
+            order << f->GetFileName() + QString::number(v);
+        QCOMPARE(order, QStringList({QStringLiteral("a9"), QStringLiteral("b3")}));
+        int v = 0;
+        QVERIFY(map.TryGetValue(b.get(), v));
+        QCOMPARE(v, 3);
+        QVERIFY(!map.TryGetValue(c.get(), v));
+    }
+
+    void details_data()
+    {
+        QTest::addColumn<QStringList>("exif");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("size only") << QStringList{"Width=640", "Height=480"} << "Size: 640 x 480px";
+        QTest::newRow("skips orientation and blanks")
+            << QStringList{"Orientation=6", "Rotated=1", "Model=  ", "Make=Acme "} << "Make: Acme";
+        QTest::newRow("sorted case-sensitively")
+            << QStringList{"make=x", "Model=Y", "Width=1", "Height=2"} << "Model: Y\nSize: 1 x 2px\nmake: x";
+        QTest::newRow("width without height adds no size") << QStringList{"Width=10"} << "";
+    }
+    void details()
+    {
+        QFETCH(QStringList, exif);
+        QFETCH(QString, expected);
+        auto f = MakeFile(QStringLiteral("/p/a.jpg"));
+        for (const QString &kv : exif)
+            f->GetExifInfo().insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+        QCOMPARE(f->GetDetails(), expected);
+    }
+
+    void nameAndPath()
+    {
+        auto f = MakeFile(QStringLiteral("/a/b/c.jpg"));
+        QCOMPARE(f->GetName(), QStringLiteral("c.jpg"));
+        QCOMPARE(f->GetPath(), QStringLiteral("/a/b/"));
+        QVERIFY(f->GetShortInfo().startsWith(QStringLiteral("0x0 px, Modified: ")));
+    }
+
+    void expandingAnnouncesOnlyChanges()
+    {
+        int messages = 0;
+        auto id = TMessageManager::DefaultManager().Subscribe<TNeedUpdateTreeMessage>(
+            [&](const TNeedUpdateTreeMessage &) { ++messages; });
+        auto f = MakeFile(QStringLiteral("/p/a.jpg"));
+        f->SetExpanded(true);
+        f->SetExpanded(true);
+        f->SetExpanded(false);
+        TMessageManager::DefaultManager().Unsubscribe(id);
+        QCOMPARE(messages, 2);
+    }
+
+    void flagsSurviveConcurrentUpdates()
+    {
+        // Two threads flip different flags many times; neither may lose the
+        // other's final state.
+        auto f = MakeFile(QStringLiteral("/p/a.jpg"));
+        QThread *t1 = QThread::create([&] {
+            for (int i = 0; i < 200000; ++i)
+                f->SetValid(i % 2 == 0);
+            f->SetValid(true);
+        });
+        QThread *t2 = QThread::create([&] {
+            for (int i = 0; i < 200000; ++i)
+                f->SetMaster(i % 2 == 0);
+            f->SetMaster(true);
+        });
+        t1->start();
+        t2->start();
+        t1->wait();
+        t2->wait();
+        delete t1;
+        delete t2;
+        QVERIFY(f->GetValid());
+        QVERIFY(f->GetMaster());
+    }
+
+    void breakingLinksReleasesAGroup()
+    {
+        std::weak_ptr<IFile> wo, wd;
+        {
+            auto o = MakeFile(QStringLiteral("/p/o.jpg"));
+            auto d = MakeFile(QStringLiteral("/p/d.jpg"));
+            o->GetSimilarImages().AddOrSetValue(d, 90);
+            d->GetSimilarImages().AddOrSetValue(o, 90);
+            d->SetOriginal(o);
+            wo = o;
+            wd = d;
+            std::vector<IFilePtr> results{o, d};
+            for (auto &f : results)
+                BreakFileLinks(f);
+        }
+        QVERIFY(wo.expired());
+        QVERIFY(wd.expired());
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TestImageFile)
+#include "tst_ImageFile.moc"
