@@ -357,7 +357,7 @@ void TAppDialog::FormShow()
     txtBody->setText(Translate(FBody));
 
     const bool withCheck = !ltCheckbox->isHidden();
-    const int width = std::max(MinDialogWidth, chkCheckBox->sizeHint().width() + 50);
+    const int width = std::max({MinDialogWidth, chkCheckBox->sizeHint().width() + 50, ButtonRowWidth()});
     const int textWidth = width - BodyMarginLeft - BodyMarginRight - IconSize - IconToMessage;
     const int headerHeight = FHeader.isEmpty() ? 0 : txtHeader->heightForWidth(textWidth);
     const int checkHeight = withCheck ? chkCheckBox->sizeHint().height() : 0;
@@ -371,6 +371,20 @@ void TAppDialog::FormShow()
         FDefBtn->setFocus();
     else
         setFocus();
+}
+
+int TAppDialog::ButtonRowWidth() const
+{
+    // Long or translated captions must never be clipped or pushed over the
+    // log link, so the row's needs take part in the width.
+    const QMargins margins = rectButtons->layout()->contentsMargins();
+    int needed = margins.left() + margins.right();
+    for (const QPushButton *button : FButtons)
+        needed += button->width();
+    needed += ltButtons->spacing() * std::max(0, int(FButtons.size()) - 1);
+    if (!txtViewLog->isHidden())
+        needed += txtViewLog->sizeHint().width() + 20;
+    return needed;
 }
 
 void TAppDialog::PlaceDialog()

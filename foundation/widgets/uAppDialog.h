@@ -87,6 +87,7 @@ private:
     void LoadIcon(TMsgDlgType ADlgType);
     void AddButton(const QString &ACaption, int APosition, int ADefBtn);
     void PlaceDialog();
+    int ButtonRowWidth() const;
 
     QFrame *rectHeader = nullptr;
     QLabel *imgPopupHeader = nullptr;

@@ -353,6 +353,26 @@ private Q_SLOTS:
                 tallBox->mapTo(&tall, QPoint(0, 0)).y());
     }
 
+    void manyLongButtonsWidenTheDialog()
+    {
+        const QStringList captions{QStringLiteral("Fix selection and continue"), QStringLiteral("Continue anyway"),
+                                   QStringLiteral("Keep all originals and continue"), QStringLiteral("Cancel")};
+        TAppDialog dialog;
+        dialog.Prepare(mtWarning, QString(), QStringLiteral("x"), captions, 1, QString(), dcsHidden, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.width() > 485);
+        // Every button lies wholly inside the dialog, to the right of the link.
+        auto *link = dialog.findChild<QPushButton *>(QStringLiteral("txtViewLog"));
+        int previousRight = link->mapTo(&dialog, QPoint(link->width(), 0)).x();
+        for (QPushButton *b : dialog.Buttons()) {
+            const int left = b->mapTo(&dialog, QPoint(0, 0)).x();
+            QVERIFY2(left >= previousRight, qPrintable(b->text()));
+            previousRight = left + b->width();
+        }
+        QVERIFY(previousRight <= dialog.width());
+    }
+
     void centredOverTheMainWindow()
     {
         TAppDialog dialog;
