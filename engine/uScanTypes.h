@@ -1,0 +1,308 @@
+#pragma once
+// The scan engine's shared vocabulary: enumerations, sets and records that
+// cross module boundaries, the folder-list interfaces of the setup frames and
+// the engine's own messages.
+//
+// Header only on purpose: the foundation's dialogs publish some of these
+// messages without linking the engine.
+//
+// Ordinals are fixed. Scan modes, views and selection rules are stored in the
+// settings file and in scan files as numbers, so new values may only ever be
+// appended, never inserted or reordered.
+//
+// Reference-counted interfaces (image files, scanners) are shared as
+// std::shared_ptr; a null pointer plays the part of "no file"/"not created".
+
+#include "foundation/Common.EnumSet.h"
+#include "foundation/Common.MessageBus.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class IFile;
+using IFilePtr = std::shared_ptr<IFile>;
+class IScanner;
+using IScannerPtr = std::shared_ptr<IScanner>;
+
+// ---------------------------------------------------------------------------
+// Enumerations
+
+enum TScanMode : quint8 {
+    smStandard,
+    smMobile,
+    smFolderComparison,
+    smPicasa,
+    smPhotos,
+    smLightroomClassic,
+    smPaintShopPro,
+    smFragmentSearch,
+};
+
+enum TScannerStatus : quint8 {
+    ssIdle,
+    ssScanning,
+    ssProcessing,
+    ssMatching,
+    ssGrouping,
+    ssCanceled,
+    ssPaused,
+    ssFinished,
+};
+
+enum TCurrentView : quint8 {
+    cvUnknown,
+    cvGrid,
+    cvTree,
+    cvMulti,
+    cvTheatre,
+};
+
+enum TAutoSelectMode : quint8 {
+    asmCustom,
+    asmDuplicates,
+    asmOriginals,
+    asmClear,
+    asmReverse,
+    asmHiRes,
+    asmLoRes,
+    asmLargest,
+    asmSmallest,
+    asmKeepOldest,
+    asmKeepNewest,
+    asmWithTags,
+    asmWithoutTags,
+    asmOriginalName,
+};
+
+enum TOperation : quint8 {
+    opMove,
+    opSymLink,
+    opHardLink,
+    opDelete,
+    opTrash,
+    opRemoveSelected,
+    opRemoveResolved,
+    opUndo,
+};
+
+enum TLinkType : quint8 {
+    ltSymbolic,
+    ltNtfsHard,
+};
+
+enum TOperationStatus : quint8 {
+    osPrepare,
+    osInProgress,
+    osDone,
+};
+
+enum TScannerFeature : quint8 {
+    sfDragDrop,
+    sfDirectPathInput,
+    sfKeepFolderStructure,
+    sfRemoveEmptyFolders,
+};
+
+enum TChangeScanModeEvent : quint8 {
+    csmBefore,
+    csmAfter,
+};
+
+enum TFileFlag : quint8 {
+    ffValid,
+    ffHidden,
+    ffRemoved,
+    ffIsChecked,
+    ffExpanded,
+    ffFlag,
+    ffResolved,
+    ffMaster,
+    ffAutoRemoved,
+};
+
+// Number of values of each enumeration, for range checks on ordinals read
+// from files (a stored number outside the range must not reach code that
+// indexes or switches by it).
+template <typename E>
+struct TEnumInfo;
+#define QF_ENUM_INFO(E, Last)                                                                      \
+    template <>                                                                                    \
+    struct TEnumInfo<E> {                                                                          \
+        static constexpr int Count = int(Last) + 1;                                                \
+    };
+QF_ENUM_INFO(TScanMode, smFragmentSearch)
+QF_ENUM_INFO(TScannerStatus, ssFinished)
+QF_ENUM_INFO(TCurrentView, cvTheatre)
+QF_ENUM_INFO(TAutoSelectMode, asmOriginalName)
+QF_ENUM_INFO(TOperation, opUndo)
+QF_ENUM_INFO(TLinkType, ltNtfsHard)
+QF_ENUM_INFO(TOperationStatus, osDone)
+QF_ENUM_INFO(TScannerFeature, sfRemoveEmptyFolders)
+QF_ENUM_INFO(TChangeScanModeEvent, csmAfter)
+QF_ENUM_INFO(TFileFlag, ffAutoRemoved)
+#undef QF_ENUM_INFO
+
+template <typename E>
+constexpr bool IsValidOrdinal(int ordinal)
+{
+    return ordinal >= 0 && ordinal < TEnumInfo<E>::Count;
+}
+
+// The ordinal as the enumeration, or the fallback when it is out of range.
+template <typename E>
+constexpr E OrdinalToEnum(int ordinal, E fallback)
+{
+    return IsValidOrdinal<E>(ordinal) ? E(ordinal) : fallback;
+}
+
+// ---------------------------------------------------------------------------
+// Sets (bit n = ordinal n)
+
+using TSupportedOperations = TEnumSet<TOperation, quint8>;
+using TScannerFeatures = TEnumSet<TScannerFeature, quint8>;
+using TFileFlags = TEnumSet<TFileFlag, quint16>;
+
+static_assert(TEnumInfo<TOperation>::Count <= TSupportedOperations::Capacity);
+static_assert(TEnumInfo<TScannerFeature>::Count <= TScannerFeatures::Capacity);
+static_assert(TEnumInfo<TFileFlag>::Count <= TFileFlags::Capacity);
+
+// ---------------------------------------------------------------------------
+// Records
+
+// One undoable step of one file.
+struct TUndoInformation {
+    TOperation Operation = opMove;
+    QString SourcePath;
+    QString DestPath;
+};
+
+// Progress of a file operation or of an undo.
+struct TOperationProgress {
+    bool IsUndo = false;
+    TOperation Operation = opMove;
+    TOperationStatus Status = osPrepare;
+    qint32 TotalCount = 0;
+    qint32 ErrorCount = 0;
+    float Progress = 0.0f; // percent, 0..100
+};
+
+// The engine's live counters while a scan runs.
+struct TScanStatistics {
+    qint32 Total = 0;
+    qint32 Current = 0;
+    qint32 Duplicates = 0;
+    QString StatusText;
+    QString CurrentPath;
+    IFilePtr CurrentFile; // may be null
+};
+
+// Snapshot of a running scan, handed to the user interface.
+struct TProgressInfo {
+    qint32 Total = 0;
+    qint32 Current = 0;
+    qint32 Duplicates = 0;
+    qint32 Exact = 0;
+    qint32 Similar = 0;
+    qint64 FreeUpSpace = 0; // bytes
+    qint32 PercentDone = 0; // 0..100
+    QString TimeElapsed;
+    QString StatusText;
+    QString Path;
+    IFilePtr CurrentFile;
+};
+
+// Snapshot of the current selection.
+struct TSelectionInfo {
+    QString FileName;
+    qint32 SelectedCount = 0;
+    qint64 SelectedSize = 0; // bytes
+    bool IsDangerous = false;
+    bool IsAnyOriginalSelected = false;
+};
+
+// Statistics of the finished scan.
+struct TFileStats {
+    qint32 TotalScanned = 0;
+    qint32 TotalFiles = 0;
+    qint32 Duplicates = 0;
+    qint32 ExactMatches = 0;
+    qint32 SimilarFiles = 0;
+    qint64 FreeUpSpace = 0; // bytes
+};
+
+// A scanner "class": makes a fresh scanner instance. Each scanner module
+// registers one of these with the engine under its scan mode.
+using TScannerClass = std::function<IScannerPtr()>;
+
+// One entry of the engine's scanner registry.
+struct TScannerInfo {
+    TScannerClass ScannerClass;
+    IScannerPtr Instance; // null until first use
+};
+
+// Called by a scanner once per accepted file while it enumerates a folder.
+using TGetFilesCallback = std::function<void(const IFilePtr &)>;
+
+// The data of a drag that ended on a setup frame: the dropped file names as
+// the drop delivered them. Copyable, so it can travel inside a message.
+struct TDragObject {
+    QStringList Files;
+};
+
+// ---------------------------------------------------------------------------
+// Folder-list interfaces of the setup frames. The engine refills a frame's
+// list through these after it changed the scan settings; a frame that does
+// not implement them simply gets no refill.
+
+class IFoldersContainer {
+public:
+    virtual ~IFoldersContainer() = default;
+    virtual void AddFolders(const QStringList &AFolders) = 0;
+    virtual void ClearFolders() = 0;
+};
+
+class ITargetFoldersContainer {
+public:
+    virtual ~ITargetFoldersContainer() = default;
+    virtual void AddTargetFolders(const QStringList &AFolders) = 0;
+    virtual void ClearTargetFolders() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Engine messages
+
+class TChangeScanModeMessage : public TValueMessage<TChangeScanModeEvent> {
+public:
+    using TValueMessage::TValueMessage;
+};
+
+// The text explains why the scan cannot start.
+class TSettingsValidationMessage : public TValueMessage<QString> {
+public:
+    using TValueMessage::TValueMessage;
+};
+
+// True while the undo stack holds at least one entry.
+class TUndoAvailableMessage : public TValueMessage<bool> {
+public:
+    using TValueMessage::TValueMessage;
+};
+
+class TResultsChangedMessage : public TMessageBase {};
+
+class TAutoSelectMessage : public TValueMessage<TAutoSelectMode> {
+public:
+    using TValueMessage::TValueMessage;
+};
+
+class TOperationProgressMessage : public TValueMessage<TOperationProgress> {
+public:
+    using TValueMessage::TValueMessage;
+};
+
+// A tree group was expanded or collapsed; the engine rebuilds the view list.
+class TNeedUpdateTreeMessage : public TMessageBase {};

@@ -1,0 +1,221 @@
+#include "foundation/Common.PlatformUtils.Linux.h"
+
+#include "foundation/Common.PlatformUtils.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LinuxPlatform {
+
+namespace {
+
+QByteArray Native(const QString &APath) { return QFile::encodeName(APath); }
+
+bool LStat(const QString &APath, struct stat &st) { return ::lstat(Native(APath).constData(), &st) == 0; }
+
+} // namespace
+
+bool EntryExists(const QString &APath)
+{
+    struct stat st;
+    return !APath.isEmpty() && LStat(APath, st);
+}
+
+bool IsSymlink(const QString &APath)
+{
+    struct stat st;
+    return !APath.isEmpty() && LStat(APath, st) && S_ISLNK(st.st_mode);
+}
+
+bool RenameNoReplace(const QString &ASource, const QString &ADestination, int *AError)
+{
+    const QByteArray src = Native(ASource), dst = Native(ADestination);
+    int rc = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // The file system cannot refuse a replacement by itself. A hard link
+        // fails on an existing name, so link-then-unlink keeps the promise;
+        // file systems without hard links get a check right before rename.
+        if (::link(src.constData(), dst.constData()) == 0) {
+            rc = ::unlink(src.constData());
+            if (rc != 0) {
+                const int saved = errno;
+                ::unlink(dst.constData());
+                errno = saved;
+            }
+        } else if (errno == EEXIST) {
+            rc = -1;
+        } else if (EntryExists(ADestination)) {
+            errno = EEXIST;
+            rc = -1;
+        } else {
+            rc = ::rename(src.constData(), dst.constData());
+        }
+    }
+    if (rc != 0 && AError)
+        *AError = errno;
+    return rc == 0;
+}
+
+bool CopyFileNoReplace(const QString &ASource, const QString &ADestination)
+{
+    struct stat st;
+    if (!LStat(ASource, st) || !S_ISREG(st.st_mode) || EntryExists(ADestination))
+        return false;
+    // QFile::copy writes a temporary file and renames it into place without
+    // replacing, so a failure never leaves a half-written destination.
+    if (!QFile::copy(ASource, ADestination))
+        return false;
+    // The modification time is what "keep oldest/newest" decides on.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(AT_FDCWD, Native(ADestination).constData(), times, 0);
+    return true;
+}
+
+bool CreateSymlink(const QString &ATarget, const QString &ALinkPath)
+{
+    return ::symlink(Native(ATarget).constData(), Native(ALinkPath).constData()) == 0;
+}
+
+bool RemoveEntry(const QString &APath) { return ::unlink(Native(APath).constData()) == 0; }
+
+void MakeOwnerWritable(const QString &APath)
+{
+    struct stat st;
+    if (!LStat(APath, st) || S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR))
+        return;
+    ::chmod(Native(APath).constData(), (st.st_mode & 07777) | S_IWUSR);
+}
+
+QString HomeTrashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+}
+
+bool MoveToTrash(const QString &AFileName, QString &ATrashPath)
+{
+    ATrashPath.clear();
+    // The home Trash lives under the data folder; a fresh account may not
+    // have that folder yet, and the Trash is not created without it.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    if (!QFile::moveToTrash(AFileName, &inTrash))
+        return false;
+    ATrashPath = inTrash;
+    return true;
+}
+
+namespace {
+
+// "<dir>" is a Trash folder: the home Trash, "<top>/.Trash-<uid>" or
+// "<top>/.Trash/<uid>".
+bool IsTrashRoot(const QString &ADir)
+{
+    if (SamePath(ADir, HomeTrashFolder()))
+        return true;
+    const QFileInfo info(ADir);
+    const QString uid = QString::number(::getuid());
+    if (info.fileName() == QStringLiteral(".Trash-") + uid)
+        return true;
+    return info.fileName() == uid && QFileInfo(info.path()).fileName() == QStringLiteral(".Trash");
+}
+
+} // namespace
+
+void RemoveTrashInfo(const QString &APath)
+{
+    const QFileInfo file(QDir::cleanPath(APath));
+    const QFileInfo filesDir(file.path());
+    if (filesDir.fileName() != QStringLiteral("files"))
+        return;
+    const QString trash = filesDir.path();
+    if (!IsTrashRoot(trash))
+        return;
+    QFile::remove(trash + QStringLiteral("/info/") + file.fileName() + QStringLiteral(".trashinfo"));
+}
+
+bool OpenLocalPath(const QString &APath)
+{
+    // Opening needs the GUI platform plugin; a headless process has none.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(APath));
+}
+
+void RevealFile(const QString &AFileName)
+{
+    const QString folder = QFileInfo(AFileName).absolutePath();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        OpenLocalPath(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(AFileName).toString()} << QString();
+    // Asynchronous: starting a file manager can take seconds, and the user
+    // interface must not freeze meanwhile.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [folder](QDBusPendingCallWatcher *w) {
+                         if (w->isError())
+                             OpenLocalPath(folder);
+                         w->deleteLater();
+                     });
+}
+
+Qt::KeyboardModifiers KeyboardModifiers()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return Qt::NoModifier;
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+void ApplyAppearance(bool ADark)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (!ADark) {
+        // An empty palette hands the colours back to the platform theme.
+        QGuiApplication::setPalette(QPalette());
+        return;
+    }
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 30), text(230, 230, 230), accent(42, 130, 218);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 140));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Link, accent);
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    QGuiApplication::setPalette(p);
+}
+
+} // namespace LinuxPlatform

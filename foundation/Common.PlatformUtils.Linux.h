@@ -1,0 +1,44 @@
+#pragma once
+// The Linux calls behind Common.PlatformUtils. Callers use the facade; this
+// header is for the facade and for tests of the system-facing pieces.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace LinuxPlatform {
+
+// True when anything, even a dangling symbolic link, stands at the path.
+bool EntryExists(const QString &APath);
+bool IsSymlink(const QString &APath);
+
+// rename() that fails with EEXIST instead of replacing the destination.
+// On failure AError (when given) receives errno.
+bool RenameNoReplace(const QString &ASource, const QString &ADestination, int *AError = nullptr);
+
+// Copies a regular file to a destination that must not exist, keeping the
+// modification time. A failed copy leaves no partial destination behind.
+bool CopyFileNoReplace(const QString &ASource, const QString &ADestination);
+
+bool CreateSymlink(const QString &ATarget, const QString &ALinkPath);
+bool RemoveEntry(const QString &APath);
+
+// Adds the owner write bit to a file that is not a symbolic link.
+void MakeOwnerWritable(const QString &APath);
+
+// The user's home Trash: $XDG_DATA_HOME/Trash (default ~/.local/share/Trash).
+QString HomeTrashFolder();
+bool MoveToTrash(const QString &AFileName, QString &ATrashPath);
+// When APath is "<trash>/files/<name>" of a Trash folder, deletes
+// "<trash>/info/<name>.trashinfo". Anything else is left alone.
+void RemoveTrashInfo(const QString &APath);
+
+// Asks the desktop's file manager to show the file selected; falls back to
+// opening the file's folder when no file manager answers.
+void RevealFile(const QString &AFileName);
+// Opens a local folder or file through the desktop (never a shell).
+bool OpenLocalPath(const QString &APath);
+
+Qt::KeyboardModifiers KeyboardModifiers();
+void ApplyAppearance(bool ADark);
+
+} // namespace LinuxPlatform

@@ -1,0 +1,292 @@
+#include "foundation/Common.PlatformUtils.h"
+
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.Linux.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+// ---------------------------------------------------------------------------
+// Path comparison
+
+QString NormalizePath(const QString &APath) { return APath.isEmpty() ? QString() : QDir::cleanPath(APath); }
+
+bool SamePath(const QString &A, const QString &B)
+{
+    return QString::compare(NormalizePath(A), NormalizePath(B), PathCaseSensitivity) == 0;
+}
+
+int ComparePaths(const QString &A, const QString &B)
+{
+    return QString::compare(NormalizePath(A), NormalizePath(B), PathCaseSensitivity);
+}
+
+bool IsSubPath(const QString &APath, const QString &AFolder)
+{
+    const QString folder = NormalizePath(AFolder);
+    const QString path = NormalizePath(APath);
+    if (folder.isEmpty() || path.length() <= folder.length())
+        return false;
+    if (!path.startsWith(folder, PathCaseSensitivity))
+        return false;
+    // cleanPath leaves a trailing "/" only on the root itself.
+    return folder.endsWith(QLatin1Char('/')) || path.at(folder.length()) == QLatin1Char('/');
+}
+
+bool IsSameOrSubPath(const QString &APath, const QString &AFolder)
+{
+    return SamePath(APath, AFolder) || IsSubPath(APath, AFolder);
+}
+
+bool PathTextStartsWith(const QString &AText, const QString &APrefix)
+{
+    return AText.startsWith(APrefix, PathCaseSensitivity);
+}
+
+bool PathTextContains(const QString &AText, const QString &APart)
+{
+    return AText.contains(APart, PathCaseSensitivity);
+}
+
+// ---------------------------------------------------------------------------
+// Paths and attributes
+
+QString ToSystemPath(const QString &APath) { return APath; }
+QString ToDisplayPath(const QString &APath) { return APath; }
+
+void ResetReadOnlyAttribute(const QString &AFileName) { LinuxPlatform::MakeOwnerWritable(AFileName); }
+
+bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath)
+{
+    return LinuxPlatform::MoveToTrash(AFileName, ATrashPath);
+}
+
+bool MoveFileTo(const QString &ASource, const QString &ADestination)
+{
+    int error = 0;
+    bool moved = LinuxPlatform::RenameNoReplace(ASource, ADestination, &error);
+    if (!moved && error == EXDEV) {
+        moved = LinuxPlatform::CopyFileNoReplace(ASource, ADestination);
+        if (moved)
+            LinuxPlatform::RemoveEntry(ASource);
+    }
+    if (moved && !LinuxPlatform::EntryExists(ASource))
+        LinuxPlatform::RemoveTrashInfo(ASource);
+    return moved;
+}
+
+QString GetVolumeRoot(const QString &APath)
+{
+    // Removable and extra volumes are mounted one folder below these (after
+    // a user folder for the first two); everything else is the root volume.
+    struct Mounts {
+        const char *prefix;
+        int levels;
+    };
+    static const Mounts mounts[] = {{"/run/media/", 2}, {"/media/", 2}, {"/mnt/", 1}};
+    for (const Mounts &m : mounts) {
+        const QString prefix = QString::fromLatin1(m.prefix);
+        if (!APath.startsWith(prefix))
+            continue;
+        qsizetype end = prefix.length() - 1;
+        for (int i = 0; i < m.levels; ++i) {
+            end = APath.indexOf(QLatin1Char('/'), end + 1);
+            if (end < 0)
+                return QString();
+        }
+        return APath.left(end + 1);
+    }
+    return QStringLiteral("/");
+}
+
+bool IsCloudPlaceholder(const QString &) { return false; }
+
+bool IsLinkFile(const QString &APath) { return LinuxPlatform::IsSymlink(APath); }
+
+bool IsHiddenFile(const QString &APath)
+{
+    if (APath.startsWith(QLatin1Char('.')))
+        return true;
+    QString path = APath;
+    while (path.length() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.'));
+}
+
+bool IsTrashFolder(const QString &APath)
+{
+    if (IsSubPath(APath, LinuxPlatform::HomeTrashFolder()))
+        return true;
+    // A Trash of another volume: a segment ".Trash" or ".Trash-<uid>" with
+    // more path after it (the Trash folder itself is caught as hidden).
+    static const QRegularExpression segment(QStringLiteral("/\\.Trash(-\\d+)?/."));
+    return segment.match(APath).hasMatch();
+}
+
+QStringList GetProtectedFolders()
+{
+    return {QStringLiteral("/proc/*"),   QStringLiteral("/sys/*"),   QStringLiteral("/dev/*"),
+            QStringLiteral("/run/*"),    QStringLiteral("/boot/*"),  QStringLiteral("/usr/*"),
+            QStringLiteral("/bin/*"),    QStringLiteral("/sbin/*"),  QStringLiteral("/lib/*"),
+            QStringLiteral("/lib32/*"),  QStringLiteral("/lib64/*"), QStringLiteral("/libx32/*"),
+            QStringLiteral("/etc/*"),    QStringLiteral("/var/lib/*"),
+            LinuxPlatform::HomeTrashFolder() + QStringLiteral("/*")};
+}
+
+QStringList GetDroppedPaths(const QString &AItem)
+{
+    if (AItem.startsWith(QStringLiteral("file:"))) {
+        const QUrl url(AItem);
+        if (url.isLocalFile())
+            return {url.toLocalFile()};
+    }
+    return {AItem};
+}
+
+QString ExpandEnvironmentVariables(const QString &APath)
+{
+    // One pass over the text, one whole name per "$": a variable never
+    // stands in for the beginning of a longer name ($HOME inside $HOMEDIR),
+    // and a value that itself holds "$" is not expanded again.
+    auto isNameChar = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
+    };
+    QString result;
+    result.reserve(APath.size());
+    qsizetype i = 0;
+    while (i < APath.size()) {
+        if (APath.at(i) != QLatin1Char('$')) {
+            result += APath.at(i++);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < APath.size() && isNameChar(APath.at(end)))
+            ++end;
+        const QString name = APath.mid(i + 1, end - i - 1);
+        const QString value = name.isEmpty() ? QString() : qEnvironmentVariable(name.toLatin1().constData());
+        result += value.isEmpty() ? APath.mid(i, end - i) : value;
+        i = end;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Trash, links and locks
+
+void RefreshRecycleBin() {}
+
+QString AdaptRecycleBinText(const QString &AText)
+{
+    QString text = AText;
+    return text.replace(QStringLiteral("the Recycle Bin"), QStringLiteral("Trash"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+[[noreturn]] void RaiseSystemError(const char *what, int code)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(code));
+}
+
+// A name next to APath that nothing uses yet, for setting the file aside.
+QString RenameAside(const QString &APath)
+{
+    const QString base = APath + QStringLiteral(".qfntmp");
+    for (int n = 0; n < 100; ++n) {
+        const QString candidate = n == 0 ? base : base + QString::number(n);
+        int error = 0;
+        if (LinuxPlatform::RenameNoReplace(APath, candidate, &error))
+            return candidate;
+        if (error != EEXIST && error != ENOTEMPTY)
+            return QString();
+    }
+    return QString();
+}
+
+bool ReplaceWithSymlinkUnguarded(const QString &AOriginal, const QString &ALinkPath)
+{
+    if (!QFileInfo::exists(AOriginal)) {
+        WriteLog(QStringLiteral("Failed to create symlink. Original file does not exist: ") + AOriginal, ltError);
+        return false;
+    }
+    const QString target = QFileInfo(AOriginal).absoluteFilePath();
+    if (!LinuxPlatform::EntryExists(ALinkPath))
+        return LinuxPlatform::CreateSymlink(target, ALinkPath);
+    if (IsLinkFile(ALinkPath)
+        && SamePath(ToDisplayPath(QFileInfo(ALinkPath).symLinkTarget()), ToDisplayPath(target)))
+        return true;
+
+    ResetReadOnlyAttribute(ALinkPath);
+    const QString aside = RenameAside(ALinkPath);
+    if (aside.isEmpty())
+        return false;
+    if (LinuxPlatform::CreateSymlink(target, ALinkPath)) {
+        if (!QFile::remove(aside))
+            WriteLog(QStringLiteral("Could not remove temporary file: ") + aside, ltWarning);
+        return true;
+    }
+    // Put the file back under its own name. Should even that fail, say
+    // where the file is now rather than lose track of it.
+    int error = 0;
+    if (!LinuxPlatform::RenameNoReplace(aside, ALinkPath, &error))
+        RaiseSystemError(qPrintable(QStringLiteral("the file was left as ") + aside), error);
+    return false;
+}
+
+} // namespace
+
+bool ReplaceWithSymlink(const QString &AOriginal, const QString &ALinkPath)
+{
+    try {
+        return ReplaceWithSymlinkUnguarded(AOriginal, ALinkPath);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to create symlink ") + AOriginal + QStringLiteral(" <- ") + ALinkPath,
+                          e);
+        return false;
+    }
+}
+
+bool CreateHardLink(const QString &, const QString &) { return false; }
+bool IsHardLinkSupported() { return false; }
+bool IsFileLockedError(int) { return false; }
+QString GetFileLockingProcess(const QString &) { return QString(); }
+
+// ---------------------------------------------------------------------------
+// Revealing, keys and appearance
+
+void ShowFolderLocation(const QString &AFolder)
+{
+    if (AFolder.isEmpty())
+        return;
+    LinuxPlatform::OpenLocalPath(AFolder);
+}
+
+void ShowFileLocation(const QString &APath)
+{
+    const QString path = ToDisplayPath(APath);
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        WriteLog(QStringLiteral("Show file location: ") + path, ltInfo);
+        LinuxPlatform::RevealFile(info.absoluteFilePath());
+    } else if (info.isDir()) {
+        WriteLog(QStringLiteral("Show folder location: ") + path, ltInfo);
+        ShowFolderLocation(path);
+    }
+}
+
+bool IsShiftPressed() { return LinuxPlatform::KeyboardModifiers().testFlag(Qt::ShiftModifier); }
+bool IsCtrlPressed() { return LinuxPlatform::KeyboardModifiers().testFlag(Qt::ControlModifier); }
+
+void SetWindowAppearance(QWindow *, bool ADark) { LinuxPlatform::ApplyAppearance(ADark); }
+void SetupMainWindow(QWindow *) {}
+void PreventSystemShutdown(bool) {}
+bool IsShutdownPreventionSupported() { return false; }
