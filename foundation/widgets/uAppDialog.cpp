@@ -1,6 +1,6 @@
 #include "foundation/widgets/uAppDialog.h"
 
-#include "foundation/uAppMessages.h"
+#include "foundation/Common.AppMessages.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 

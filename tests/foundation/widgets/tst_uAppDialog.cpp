@@ -1,5 +1,5 @@
 #include "foundation/widgets/uAppDialog.h"
-#include "foundation/uAppMessages.h"
+#include "foundation/Common.AppMessages.h"
 #include "foundation/uPlatformUtils.h"
 #include "support/TestSupport.h"
 

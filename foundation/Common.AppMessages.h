@@ -1,6 +1,7 @@
 #pragma once
 // Application messages that the foundation itself publishes. The foundation
-// sits below the engine, so messages sent from here are declared here.
+// sits below the engine, so these are declared here; engine/uAppMessages.h
+// includes this header, so users of the engine's messages see them too.
 
 #include "foundation/Common.MessageBus.h"
 
