@@ -8,6 +8,7 @@
 // sender implements it: test with dynamic_cast).
 
 #include "engine/uScanTypes.h"
+#include "foundation/Common.AppMessages.h"
 
 #include <QObject>
 
@@ -87,8 +88,5 @@ class TImportScanMessage : public TMessageBase {};
 // A protected photo library was met during a standard scan.
 class TPhotosLibraryDetected : public TMessageBase {};
 
-// True asks the main window to dim itself, false to restore it.
-class TFadeRequestMessage : public TValueMessage<bool> {
-public:
-    using TValueMessage::TValueMessage;
-};
+// TFadeRequestMessage (dim the main window while a dialog is open) is sent
+// by the foundation's message dialog too, so it is declared below the engine.

@@ -1,0 +1,14 @@
+#pragma once
+// Application messages that the foundation itself publishes. The foundation
+// sits below the engine, so these are declared here; engine/uAppMessages.h
+// includes this header, so users of the engine's messages see them too.
+
+#include "foundation/Common.MessageBus.h"
+
+// Asks the main window to dim itself (true) or to undo one such request
+// (false). Every dialog that sends true sends false when it closes; the
+// window counts the requests, so dialogs may nest.
+class TFadeRequestMessage : public TValueMessage<bool> {
+public:
+    using TValueMessage::TValueMessage;
+};
