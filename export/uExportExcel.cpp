@@ -230,8 +230,11 @@ void WriteXlsx(const QString &AFileName, const TExportData &AData, const TSpread
     }
     for (int col = 0; col < 4; ++col) {
         const int width = ExportColumnWidth(sheet.Longest[col]);
+        // libxlsxwriter adds Excel's cell padding (5 pixels of a 7-pixel digit)
+        // to the width it is given; the width here already counts it.
         if (width > 0)
-            worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), width / 256.0, nullptr);
+            worksheet_set_column(ws, lxw_col_t(col), lxw_col_t(col), std::max(1.0, width / 256.0 - 5.0 / 7.0),
+                                 nullptr);
     }
     const lxw_error err = workbook_close(book.release()); // frees the workbook
     if (err != LXW_NO_ERROR)
