@@ -293,6 +293,25 @@ private Q_SLOTS:
         QCOMPARE(second.size(), 1 + 2 + 2 * (33000 - 32760));
     }
 
+    void xlsKeepsLongTextsWholeAcrossStringRecords()
+    {
+        // Names of thousands of characters cross the shared-string record
+        // size in mid-string and must come back whole.
+        TExportData data = SplitResults();
+        QStringList names;
+        for (int i = 0; i < 6; ++i) {
+            names << QStringLiteral("/p/") + QString(2500 + 333 * i, QChar(0x00E9 + i)) + QStringLiteral(".jpg");
+            data.Pairs.append({File(QStringLiteral("/p/z.jpg"), 1, data.ExportTime), File(names.last(), 1, data.ExportTime), 50});
+        }
+        const QString path = qftest::HomeDir() + QStringLiteral("/long.xls");
+        ExportToExcel(path, data);
+        QStringList seen;
+        for (const QJsonValue &v : ReadBack(path)[0].toObject().value(QStringLiteral("cells")).toArray())
+            if (v.toArray()[1].toInt() == 1 && v.toArray()[2].toString().size() > 2000)
+                seen << v.toArray()[2].toString();
+        QCOMPARE(seen, names);
+    }
+
     void oneSheetWhenTheRowsFit()
     {
         TExportData data = SplitResults();
