@@ -13,6 +13,7 @@ PACKAGES=(
   libbenchmark-dev
   xvfb xauth dbus imagemagick
   python3 python3-openpyxl python3-xlrd
+  fonts-liberation2
 )
 
 missing=()
