@@ -395,7 +395,16 @@ private Q_SLOTS:
 
     void singleInstance()
     {
+        // Creating the instance resets the scan mode through the engine, whose
+        // listeners may ask for the settings again while the reset runs.
+        int reentered = 0;
+        AppSettingsLinks().SetScanMode = [&](int) {
+            ++reentered;
+            AppSettings().SaveSettings();
+        };
         QCOMPARE(&AppSettings(), &AppSettings());
+        QCOMPARE(reentered, 1);
+        QVERIFY(!QFileInfo::exists(TSettingsBase::GetSettingsFileName()));
         QVERIFY(AppSettings().FileName().isEmpty());
         QCOMPARE(AppSettings().SettingsVersion(), GetProductVersion());
     }
