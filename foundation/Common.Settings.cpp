@@ -27,8 +27,33 @@ std::optional<double> ParseDouble(const QString &AText)
     const QString text = AText.trimmed();
     double value = QLocale::c().toDouble(text, &ok);
     if (!ok)
-        value = QLocale::system().toDouble(text, &ok);
+        value = QLocale().toDouble(text, &ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// Short locale forms often carry two-digit years, which Qt places in the
+// 1900s; a window of fifty years keeps recent dates in this century.
+bool TwoDigitYears(const QString &AFormat)
+{
+    return AFormat.contains(QLatin1String("yy")) && !AFormat.contains(QLatin1String("yyy"));
+}
+
+QDate LocaleDate(const QLocale &ALocale, const QString &AText)
+{
+    const QString form = ALocale.dateFormat(QLocale::ShortFormat);
+    QDate d = ALocale.toDate(AText, form);
+    if (d.isValid() && TwoDigitYears(form) && d.year() < 1950)
+        d = d.addYears(100);
+    return d;
+}
+
+QDateTime LocaleDateTime(const QLocale &ALocale, const QString &AText)
+{
+    const QString form = ALocale.dateTimeFormat(QLocale::ShortFormat);
+    QDateTime t = ALocale.toDateTime(AText, form);
+    if (t.isValid() && TwoDigitYears(form) && t.date().year() < 1950)
+        t = t.addYears(100);
+    return t;
 }
 
 template <class V>
@@ -91,7 +116,7 @@ QString SettingTextOf(TSettingKind AKind, const QVariant &AValue)
 
 std::optional<QVariant> SettingValueOf(TSettingKind AKind, const QString &AText)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale; // the system locale unless the program chose another
     switch (AKind) {
     case TSettingKind::skBool: {
         const auto n = ParseIniInteger(AText);
@@ -117,7 +142,7 @@ std::optional<QVariant> SettingValueOf(TSettingKind AKind, const QString &AText)
     case TSettingKind::skDate: {
         QDate d = QDate::fromString(AText.trimmed(), kDateForm);
         if (!d.isValid())
-            d = locale.toDate(AText.trimmed(), QLocale::ShortFormat);
+            d = LocaleDate(locale, AText.trimmed());
         return Valid(d);
     }
     case TSettingKind::skTime: {
@@ -131,7 +156,7 @@ std::optional<QVariant> SettingValueOf(TSettingKind AKind, const QString &AText)
         if (!t.isValid())
             t = QDateTime::fromString(AText.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!t.isValid())
-            t = locale.toDateTime(AText.trimmed(), QLocale::ShortFormat);
+            t = LocaleDateTime(locale, AText.trimmed());
         return Valid(t);
     }
     }

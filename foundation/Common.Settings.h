@@ -282,10 +282,16 @@ private:
 template <class T, class TMsg>
 class TSettings : public TSettingsBase {
 public:
-    // The single instance, created on first use.
+    // The single instance, created on first use (main thread only). The
+    // instance is reachable while its first reset runs, because setters that
+    // reach other services may be answered by code that asks for it again.
     static T &Current()
     {
-        static T *instance = Create().release();
+        static T *instance = nullptr;
+        if (!instance) {
+            instance = new T;
+            instance->Initialize(true, QString());
+        }
         return *instance;
     }
 

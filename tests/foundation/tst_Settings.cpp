@@ -262,6 +262,22 @@ private Q_SLOTS:
         QFAIL("no such property");
     }
 
+    void localeFormsAreReadToo()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(SettingValueOf(TSettingKind::skDate, QStringLiteral("7/1/24")), QVariant(QDate(2024, 7, 1)));
+        QCOMPARE(SettingValueOf(TSettingKind::skDate, QStringLiteral("7/1/51")), QVariant(QDate(1951, 7, 1)));
+        QCOMPARE(SettingValueOf(TSettingKind::skDateTime, QStringLiteral("7/1/24 3:04 PM")),
+                 QVariant(QDateTime(QDate(2024, 7, 1), QTime(15, 4))));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(SettingValueOf(TSettingKind::skDouble, QStringLiteral("2,5")), QVariant(2.5));
+        QCOMPARE(SettingValueOf(TSettingKind::skDouble, QStringLiteral("2.5")), QVariant(2.5));
+        // Written forms never depend on the locale.
+        QCOMPARE(SettingTextOf(TSettingKind::skDouble, 2.5), QStringLiteral("2.5"));
+        QCOMPARE(SettingTextOf(TSettingKind::skDate, QDate(2024, 7, 1)), QStringLiteral("2024-07-01"));
+        QLocale::setDefault(QLocale::system());
+    }
+
     void outOfRangeEnumIsNotWrittenBack()
     {
         TMemIniFile ini;
