@@ -298,6 +298,31 @@ private Q_SLOTS:
         QVERIFY(FromUtf16LE(qftest::ReadFile(log.LogFileName())).endsWith(QStringLiteral("[Info]: two\n")));
     }
 
+    void timerOfALogCreatedOnAWorkerRunsOnTheMainThread()
+    {
+        TAppLog *log = nullptr;
+        QThread *worker = QThread::create([&log] { log = new TAppLog; });
+        worker->start();
+        worker->wait();
+        delete worker;
+        const QString folder = FreshFolder("worker");
+        log->Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), folder, 0, TLogLevel::All);
+        QDateTime now = QDateTime::currentDateTime();
+        log->SetClock([&now] { return now; });
+        log->WriteLog(QStringLiteral("one"), ltInfo);
+        log->WriteLog(QStringLiteral("two"), ltInfo);
+        now = now.addMSecs(5);
+        QTRY_VERIFY_WITH_TIMEOUT(log->PendingText().isEmpty(), 3000);
+        delete log;
+
+        // A log gone before its timer request is served leaves nothing behind.
+        worker = QThread::create([] { delete new TAppLog; });
+        worker->start();
+        worker->wait();
+        delete worker;
+        QCoreApplication::processEvents();
+    }
+
     void writersOnManyThreadsLoseNothing()
     {
         TAppLog log;
