@@ -84,6 +84,7 @@ TAppLog::TAppLog()
 
 TAppLog::~TAppLog()
 {
+    FAlive.reset();
     if (FTimer) {
         if (FTimer->thread() == QThread::currentThread())
             delete FTimer.data();
@@ -387,7 +388,9 @@ void TAppLog::EnsureTimer()
         if (!FTimerRequested.exchange(true))
             QMetaObject::invokeMethod(
                 app,
-                [this] {
+                [this, alive = std::weak_ptr<bool>(FAlive)] {
+                    if (alive.expired())
+                        return;
                     QMutexLocker lock(&FLoggerCS);
                     FTimerRequested = false;
                     EnsureTimer();

@@ -91,6 +91,8 @@ private:
     QDateTime FLastWrite;
     QPointer<QTimer> FTimer;
     std::atomic<bool> FTimerRequested{false};
+    // Lets a timer request queued to the main thread see that the log is gone.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QString FLogFileNamePrefix;
     QDateTime FRetryAfter;
     bool FReportedFailure = false;

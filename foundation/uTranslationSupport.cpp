@@ -75,6 +75,7 @@ void TLanguageController::SetLanguagesPath(const QString &APath)
 
 void TLanguageController::LoadLanguageList()
 {
+    QWriteLocker lock(&FTablesLock);
     FLanguages.clear();
     FLangNames = QStringList{QStringLiteral("en=English")};
     const QDir folder(FLanguagesPath);
@@ -98,15 +99,18 @@ void TLanguageController::LoadLanguageList()
 
 void TLanguageController::SetCurrentLanguage(const QString &ACode)
 {
-    if (FLanguages.contains(ACode))
-        FCurrentLanguage = ACode;
-    else if (!ACode.isEmpty())
-        FCurrentLanguage = QStringLiteral("en");
-    const QString file = LanguageFileName();
-    if (file.isEmpty())
-        FLangStrings.clear();
-    else
-        LoadLanguageFile(file);
+    {
+        QWriteLocker lock(&FTablesLock);
+        if (FLanguages.contains(ACode))
+            FCurrentLanguage = ACode;
+        else if (!ACode.isEmpty())
+            FCurrentLanguage = QStringLiteral("en");
+        const QString file = FLanguages.value(FCurrentLanguage);
+        if (!file.isEmpty() && QFileInfo::exists(file))
+            LoadLanguageFile(file);
+        else
+            FLangStrings.clear();
+    }
     TMessageManager::DefaultManager().SendMessage(TUpdateTranslationsMessage(this));
 }
 
@@ -129,6 +133,7 @@ void TLanguageController::LoadLanguageFile(const QString &AFileName)
 
 QString TLanguageController::LanguageFileName() const
 {
+    QReadLocker lock(&FTablesLock);
     const QString file = FLanguages.value(FCurrentLanguage);
     return !file.isEmpty() && QFileInfo::exists(file) ? file : QString();
 }
@@ -144,6 +149,7 @@ QString TLanguageController::TranslateText(const QString &AText) const
 {
     if (IsUntranslatable(AText))
         return AText;
+    QReadLocker lock(&FTablesLock);
     QString key = AText;
     key.replace(QStringLiteral("\r\n"), EscapedBreak).replace(u'\n', EscapedBreak);
     const auto original = FOrigTexts.constFind(key);

@@ -7,8 +7,11 @@
 #include "foundation/Common.MessageBus.h"
 
 #include <QHash>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 QString Translate(const QString &AText);
 
@@ -24,6 +27,8 @@ public:
 class TLanguageController {
 public:
     TLanguageController() = default;
+    TLanguageController(const TLanguageController &) = delete;
+    TLanguageController &operator=(const TLanguageController &) = delete;
 
     QString LanguagesPath() const { return FLanguagesPath; }
     // Reads the language list from the folder, switches to the current
@@ -53,7 +58,10 @@ private:
     QString FCurrentLanguage;
     QStringList FLangNames;
     QHash<QString, QString> FOrigTexts; // shown translation -> English key
-    bool FHookInstalled = false;
+    std::atomic<bool> FHookInstalled{false};
+    // Texts are translated on worker threads too (file sizes, statuses);
+    // the tables change only on the main thread, under the write lock.
+    mutable QReadWriteLock FTablesLock;
 };
 
 TLanguageController &LanguageController();

@@ -184,6 +184,31 @@ private Q_SLOTS:
         QVERIFY(text.endsWith(QStringLiteral("[Error]: now written\n")));
     }
 
+    void unwritableLogKeepsMemoryBounded()
+    {
+        TestLog t;
+        const QString blocker = qftest::HomeDir() + QStringLiteral("/blocker-bound");
+        qftest::WriteFile(blocker, "file");
+        t.log.Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), blocker, 0, TLogLevel::All);
+        // Every name of the day blocked in the folder the log fell back to.
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(QDir().mkpath(t.log.LogPath() + QStringLiteral("qfn2025-12-21") +
+                                  (i == 1 ? QString() : QStringLiteral("copy%1").arg(i)) + QStringLiteral(".log")));
+        const QString text(200, u'x');
+        for (int n = 0; n < 50000; ++n)
+            t.log.WriteLog(text + QString::number(n), ltWarning);
+        const QByteArray pending = t.log.PendingText();
+        QVERIFY(pending.size() <= TAppLog::MaxPendingBytes);
+        QVERIFY(pending.size() > TAppLog::MaxPendingBytes / 4);
+        const QString lines = FromUtf16LE(pending);
+        QVERIFY(lines.startsWith(QStringLiteral("13:04:05   #4242")));
+        QVERIFY(lines.endsWith(text + QStringLiteral("49999\n")));
+        for (int i = 1; i <= 5; ++i)
+            QDir(t.log.LogPath() + QStringLiteral("qfn2025-12-21") +
+                 (i == 1 ? QString() : QStringLiteral("copy%1").arg(i)) + QStringLiteral(".log"))
+                .removeRecursively();
+    }
+
     void unusableFoldersFallBack()
     {
         TestLog t;
@@ -296,6 +321,31 @@ private Q_SLOTS:
         now = now.addMSecs(5);
         QTRY_VERIFY_WITH_TIMEOUT(log.PendingText().isEmpty(), 3000);
         QVERIFY(FromUtf16LE(qftest::ReadFile(log.LogFileName())).endsWith(QStringLiteral("[Info]: two\n")));
+    }
+
+    void timerOfALogCreatedOnAWorkerRunsOnTheMainThread()
+    {
+        TAppLog *log = nullptr;
+        QThread *worker = QThread::create([&log] { log = new TAppLog; });
+        worker->start();
+        worker->wait();
+        delete worker;
+        const QString folder = FreshFolder("worker");
+        log->Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), folder, 0, TLogLevel::All);
+        QDateTime now = QDateTime::currentDateTime();
+        log->SetClock([&now] { return now; });
+        log->WriteLog(QStringLiteral("one"), ltInfo);
+        log->WriteLog(QStringLiteral("two"), ltInfo);
+        now = now.addMSecs(5);
+        QTRY_VERIFY_WITH_TIMEOUT(log->PendingText().isEmpty(), 3000);
+        delete log;
+
+        // A log gone before its timer request is served leaves nothing behind.
+        worker = QThread::create([] { delete new TAppLog; });
+        worker->start();
+        worker->wait();
+        delete worker;
+        QCoreApplication::processEvents();
     }
 
     void writersOnManyThreadsLoseNothing()

@@ -3,6 +3,10 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -114,6 +118,28 @@ private Q_SLOTS:
         QCOMPARE(Translate(QStringLiteral("Close")), QStringLiteral("Fermer"));
         LanguageController().SetCurrentLanguage(QStringLiteral("en"));
         QCOMPARE(Translate(QStringLiteral("Close")), QStringLiteral("Close"));
+    }
+
+    void workersTranslateWhileTheLanguageSwitches()
+    {
+        TLanguageController c;
+        c.SetLanguagesPath(LanguagesFolder());
+        std::atomic<bool> stop{false};
+        std::atomic<int> odd{0};
+        QThread *worker = QThread::create([&] {
+            const QSet<QString> known{QStringLiteral("Close"), QStringLiteral("Schlie\u00dfen"),
+                                      QStringLiteral("Fermer")};
+            while (!stop)
+                if (!known.contains(c.TranslateText(QStringLiteral("Close"))))
+                    ++odd;
+        });
+        worker->start();
+        for (int i = 0; i < 200; ++i)
+            c.SetCurrentLanguage(i % 3 == 0 ? QStringLiteral("de") : i % 3 == 1 ? QStringLiteral("fr") : QStringLiteral("en"));
+        stop = true;
+        worker->wait();
+        delete worker;
+        QCOMPARE(odd.load(), 0);
     }
 
     void missingFolderGivesEnglishOnly()
