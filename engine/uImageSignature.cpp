@@ -265,13 +265,17 @@ void HaarDecompose1DWith(double *A, int Length, std::vector<double> &T)
     for (int i = 0; i < Length; ++i)
         A[i] = A[i] / scale;
     const double root2 = std::sqrt(2.0);
+    bool first = true;
     while (h > 1) {
         h = h / 2;
         for (int i = 0; i < h; ++i) {
             T[i] = (A[2 * i] + A[2 * i + 1]) / root2;
             T[h + i] = (A[2 * i] - A[2 * i + 1]) / root2;
         }
-        std::copy(T.begin(), T.end(), A);
+        // After the first pass A and T agree from 2h on, so later passes
+        // only need to copy what they wrote.
+        std::copy(T.begin(), first ? T.end() : T.begin() + 2 * h, A);
+        first = false;
     }
 }
 
@@ -292,9 +296,10 @@ void HaarDecompose1D(double *A, int Length)
 
 void HaarDecompose1D(std::vector<double> &A) { HaarDecompose1D(A.data(), int(A.size())); }
 
-void HaarTransform2D(TWaveletMatrix &M)
+namespace {
+
+void HaarTransform2DWith(TWaveletMatrix &M, std::vector<double> &T)
 {
-    std::vector<double> T;
     for (int a = 0; a < M.N; ++a)
         HaarDecompose1DWith(M.Row(a), M.N, T);
     TransposeInPlace(M);
@@ -303,22 +308,21 @@ void HaarTransform2D(TWaveletMatrix &M)
     TransposeInPlace(M);
 }
 
-void QuantizeWaveletCoefficients(TWaveletMatrix &M) { QuantizeWaveletCoefficients(M, WaveletCoefficientCount); }
-
-void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
+void QuantizeWith(TWaveletMatrix &M, int CoefficientCount, std::vector<double> &Mags)
 {
     const int64_t cells = int64_t(M.N) * M.N;
     if (cells == 0)
         return;
-    std::vector<double> mags(static_cast<size_t>(cells));
+    Mags.resize(size_t(cells));
     for (int64_t i = 0; i < cells; ++i)
-        mags[size_t(i)] = std::fabs(M.V[size_t(i)]);
-    mags[0] = 0;
-    // The (m+1)-th largest magnitude; a matrix with m cells or fewer keeps
-    // every non-zero one (threshold = the smallest magnitude, the zeroed mean).
+        Mags[size_t(i)] = std::fabs(M.V[size_t(i)]);
+    Mags[0] = 0;
+    // The (m+1)-th largest magnitude, found without sorting everything; a
+    // matrix with m cells or fewer keeps every non-zero one (threshold = the
+    // smallest magnitude, the zeroed mean).
     const int64_t at = std::clamp<int64_t>(cells - CoefficientCount - 1, 0, cells - 1);
-    std::nth_element(mags.begin(), mags.begin() + at, mags.end());
-    const double threshold = mags[size_t(at)];
+    std::nth_element(Mags.begin(), Mags.begin() + at, Mags.begin() + cells);
+    const double threshold = Mags[size_t(at)];
     for (int64_t i = 0; i < cells; ++i) {
         double &v = M.V[size_t(i)];
         if (i != 0 && std::fabs(v) > threshold)
@@ -326,6 +330,35 @@ void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
         else
             v = 0.0;
     }
+}
+
+// Matrices of a few hundred kilobytes, kept per worker thread: allocating
+// them per image costs more than the transform.
+struct TSignWorkspace {
+    TWaveletMatrix Base, Next, Work;
+    std::vector<double> Mags, HaarT;
+};
+
+void SetSide(TWaveletMatrix &M, int n)
+{
+    M.N = n;
+    M.V.resize(size_t(n) * n);
+}
+
+} // namespace
+
+void HaarTransform2D(TWaveletMatrix &M)
+{
+    std::vector<double> T;
+    HaarTransform2DWith(M, T);
+}
+
+void QuantizeWaveletCoefficients(TWaveletMatrix &M) { QuantizeWaveletCoefficients(M, WaveletCoefficientCount); }
+
+void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
+{
+    std::vector<double> mags;
+    QuantizeWith(M, CoefficientCount, mags);
 }
 
 // ---------------------------------------------------------------------------
@@ -344,8 +377,12 @@ std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOri
     if (n != Surface.height() || n == 0 || n > 65535)
         return result;
     const QImage s = InSurfaceFormat(Surface);
+    thread_local TSignWorkspace ws;
+    SetSide(ws.Base, n);
+    SetSide(ws.Next, n);
+    SetSide(ws.Work, n);
 
-    TWaveletMatrix m0(n);
+    TWaveletMatrix &m0 = ws.Base;
     int64_t sum = 0;
     for (int y = 0; y < n; ++y) {
         const uint32_t *row = PixelRow(s, y);
@@ -361,24 +398,24 @@ std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOri
     for (double &v : m0.V)
         v = v - mean;
 
+    // Base holds the current orientation before its transform; each further
+    // orientation is the previous one turned by 90 degrees.
     const int k = std::max(ExtraOrientations, 0);
-    std::vector<TWaveletMatrix> orientations{std::move(m0)};
-    for (int o = 1; o <= k; ++o) {
-        const TWaveletMatrix &prev = orientations.back();
-        TWaveletMatrix next(n);
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b)
-                next(a, b) = prev(b, n - 1 - a);
-        orientations.push_back(std::move(next));
-    }
-    for (TWaveletMatrix &m : orientations) {
-        HaarTransform2D(m);
-        QuantizeWaveletCoefficients(m, CoefficientCount);
+    for (int o = 0; o <= k; ++o) {
+        if (o > 0) {
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b < n; ++b)
+                    ws.Next(a, b) = ws.Base(b, n - 1 - a);
+            std::swap(ws.Base, ws.Next);
+        }
+        ws.Work.V = ws.Base.V;
+        HaarTransform2DWith(ws.Work, ws.HaarT);
+        QuantizeWith(ws.Work, CoefficientCount, ws.Mags);
         TSignMatrix sm;
         sm.N = n;
-        sm.Cells.resize(m.V.size());
-        for (size_t i = 0; i < m.V.size(); ++i)
-            sm.Cells[i] = int8_t(m.V[i]);
+        sm.Cells.resize(ws.Work.V.size());
+        for (size_t i = 0; i < ws.Work.V.size(); ++i)
+            sm.Cells[i] = int8_t(ws.Work.V[i]);
         result.push_back(std::move(sm));
     }
     return result;
@@ -418,17 +455,50 @@ void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg
 // ---------------------------------------------------------------------------
 // Compressed form
 
+namespace {
+
+// Level 9 with the run-length strategy: a sign matrix is long runs of zeros
+// between a few hundred signs, which this strategy stores smaller than the
+// default one and about twenty times faster (the default's match search
+// crawls through the runs). Setting up a deflate state allocates and clears a
+// few hundred kilobytes, so each worker thread keeps one and resets it per
+// matrix; a reset state produces the same stream as a fresh one.
+class TDeflater {
+public:
+    TDeflater()
+    {
+        if (deflateInit2(&FStream, 9, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) != Z_OK)
+            throw std::runtime_error("sign matrix compression failed");
+    }
+    ~TDeflater() { deflateEnd(&FStream); }
+    TDeflater(const TDeflater &) = delete;
+    TDeflater &operator=(const TDeflater &) = delete;
+
+    QByteArray Deflate(const uint8_t *data, size_t size)
+    {
+        if (deflateReset(&FStream) != Z_OK)
+            throw std::runtime_error("sign matrix compression failed");
+        QByteArray out(qsizetype(deflateBound(&FStream, uLong(size))), Qt::Uninitialized);
+        FStream.next_in = const_cast<Bytef *>(data);
+        FStream.avail_in = uInt(size);
+        FStream.next_out = reinterpret_cast<Bytef *>(out.data());
+        FStream.avail_out = uInt(out.size());
+        if (deflate(&FStream, Z_FINISH) != Z_STREAM_END)
+            throw std::runtime_error("sign matrix compression failed");
+        out.truncate(qsizetype(FStream.total_out));
+        return out;
+    }
+
+private:
+    z_stream FStream{};
+};
+
+} // namespace
+
 QByteArray CompressSignMatrix(const TSignMatrix &S)
 {
-    const uLong sourceLen = uLong(S.Cells.size());
-    QByteArray out(int(compressBound(sourceLen)), Qt::Uninitialized);
-    uLongf destLen = uLongf(out.size());
-    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &destLen,
-                             reinterpret_cast<const Bytef *>(S.Cells.data()), sourceLen, 9);
-    if (rc != Z_OK)
-        throw std::runtime_error("sign matrix compression failed");
-    out.truncate(int(destLen));
-    return out;
+    thread_local TDeflater deflater;
+    return deflater.Deflate(reinterpret_cast<const uint8_t *>(S.Cells.data()), S.Cells.size());
 }
 
 TSignMatrix DecompressSignMatrix(const QByteArray &Data)
