@@ -51,6 +51,19 @@ inline uint8_t ClampChannel(double s)
     return uint8_t(s);
 }
 
+// Two doubles side by side (one SSE2 register). Each lane does exactly the
+// IEEE operations the scalar code would do on its element, so results are
+// bit-identical; no sum ever runs across lanes.
+typedef double v2d __attribute__((vector_size(16)));
+inline v2d Load2(const double *p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store2(double *p, v2d v) { std::memcpy(p, &v, sizeof v); }
+inline v2d Splat2(double x) { return v2d{x, x}; }
+
 [[maybe_unused]] const bool gDctTableReady = (InitDctTable(), true);
 
 } // namespace
@@ -153,31 +166,49 @@ namespace {
 using TPlane = std::vector<uint8_t>;
 
 struct TLineBlur {
-    const TBlurKernel &K;
-    std::vector<double> Pad, Acc;
+    const int S;
+    double Weights[2 * TBlurKernel::MaxSize + 1];  // W(-S)..W(S) as doubles
+    std::vector<double> Pad;
 
-    explicit TLineBlur(const TBlurKernel &k) : K(k) {}
+    explicit TLineBlur(const TBlurKernel &k) : S(k.Size)
+    {
+        for (int j = -S; j <= S; ++j)
+            Weights[j + S] = k.W(j);
+    }
 
     // Blurs Count samples read with stride InStride from In into Out (stride
-    // OutStride); edge samples repeat beyond the ends.
+    // OutStride); edge samples repeat beyond the ends. Each output is summed
+    // over the taps from -S to +S in that order, starting from 0.
     void Run(const uint8_t *In, ptrdiff_t InStride, int Count, uint8_t *Out, ptrdiff_t OutStride)
     {
-        const int S = K.Size;
         Pad.resize(size_t(Count) + 2 * S);
-        Acc.assign(size_t(Count), 0.0);
         for (int t = 0; t < Count + 2 * S; ++t) {
             const int src = std::clamp(t - S, 0, Count - 1);
             Pad[t] = In[src * InStride];
         }
-        double *acc = Acc.data();
-        for (int j = -S; j <= S; ++j) {
-            const double w = K.W(j);
-            const double *src = Pad.data() + S - j;  // src[i] = p[Clamp(i - j)]
-            for (int i = 0; i < Count; ++i)
-                acc[i] += w * src[i];
+        // Tap j of output i reads p[Clamp(i - j)] = Pad[i - j + S].
+        const double *pad = Pad.data() + 2 * S;
+        int i = 0;
+        for (; i + 8 <= Count; i += 8) {
+            v2d a0 = Splat2(0), a1 = Splat2(0), a2 = Splat2(0), a3 = Splat2(0);
+            for (int t = 0; t <= 2 * S; ++t) {
+                const v2d w = Splat2(Weights[t]);
+                const double *src = pad + i - t;
+                a0 += w * Load2(src);
+                a1 += w * Load2(src + 2);
+                a2 += w * Load2(src + 4);
+                a3 += w * Load2(src + 6);
+            }
+            const v2d acc[4] = {a0, a1, a2, a3};
+            for (int e = 0; e < 8; ++e)
+                Out[(i + e) * OutStride] = ClampChannel(acc[e / 2][e % 2]);
         }
-        for (int i = 0; i < Count; ++i)
-            Out[i * OutStride] = ClampChannel(acc[i]);
+        for (; i < Count; ++i) {
+            double acc = 0;
+            for (int t = 0; t <= 2 * S; ++t)
+                acc += Weights[t] * pad[i - t];
+            Out[i * OutStride] = ClampChannel(acc);
+        }
     }
 };
 
@@ -298,14 +329,56 @@ void HaarDecompose1D(std::vector<double> &A) { HaarDecompose1D(A.data(), int(A.s
 
 namespace {
 
+// The one-dimensional decomposition applied to every column of X at once
+// (X[i][c], i the position along the column): the same operations per
+// element as decomposing each column alone, with the columns side by side.
+// T is kept across passes and starts zeroed, as in the single-array form.
+void HaarDecomposeColumns(TWaveletMatrix &X, std::vector<double> &T)
+{
+    const int n = X.N;
+    const size_t cells = size_t(n) * n;
+    T.assign(cells, 0.0);
+    double *A = X.V.data();
+    int h = n;
+    const v2d scale = Splat2(std::sqrt(double(h)));
+    const v2d root2 = Splat2(std::sqrt(2.0));
+    size_t c = 0;
+    for (; c + 2 <= cells; c += 2)
+        Store2(A + c, Load2(A + c) / scale);
+    for (; c < cells; ++c)
+        A[c] = A[c] / scale[0];
+    bool first = true;
+    while (h > 1) {
+        h = h / 2;
+        for (int i = 0; i < h; ++i) {
+            const double *even = A + size_t(2 * i) * n, *odd = even + n;
+            double *sum = T.data() + size_t(i) * n, *diff = T.data() + size_t(h + i) * n;
+            int e = 0;
+            for (; e + 2 <= n; e += 2) {
+                const v2d x = Load2(even + e), y = Load2(odd + e);
+                Store2(sum + e, (x + y) / root2);
+                Store2(diff + e, (x - y) / root2);
+            }
+            for (; e < n; ++e) {
+                sum[e] = (even[e] + odd[e]) / root2[0];
+                diff[e] = (even[e] - odd[e]) / root2[0];
+            }
+        }
+        // After the first pass A and T agree from row 2h on, so later passes
+        // only need to copy what they wrote.
+        std::copy(T.begin(), first ? T.end() : T.begin() + size_t(2 * h) * n, A);
+        first = false;
+    }
+}
+
+// Decomposing every row, then every column, as the row-transpose-row form
+// does: the rows are decomposed as the columns of the transposed matrix.
 void HaarTransform2DWith(TWaveletMatrix &M, std::vector<double> &T)
 {
-    for (int a = 0; a < M.N; ++a)
-        HaarDecompose1DWith(M.Row(a), M.N, T);
     TransposeInPlace(M);
-    for (int a = 0; a < M.N; ++a)
-        HaarDecompose1DWith(M.Row(a), M.N, T);
+    HaarDecomposeColumns(M, T);
     TransposeInPlace(M);
+    HaarDecomposeColumns(M, T);
 }
 
 void QuantizeWith(TWaveletMatrix &M, int CoefficientCount, std::vector<double> &Mags)

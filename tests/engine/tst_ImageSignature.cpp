@@ -607,6 +607,33 @@ private Q_SLOTS:
         QCOMPARE(int(neg.size()), 49);
     }
 
+    // A mean of exactly k + 0.5 rounds to the even k. At sizes that are not
+    // powers of two the subtracted mean reaches coefficients besides the
+    // average, so the rounding shows in the signs.
+    void meanHalfwayRoundsToEven()
+    {
+        for (int n : {48, 80, 92, 112}) {
+            QImage img = RandomSurface(n, quint32(n + 1000), true);
+            // Make the channel sum a multiple of n*n plus half of it.
+            int64_t sum = 0;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    sum += reinterpret_cast<const uint32_t *>(img.constScanLine(y))[x] & 0xFF;
+            int64_t excess = (sum - int64_t(n) * n / 2) % (int64_t(n) * n);
+            for (int y = 0; y < n && excess > 0; ++y)
+                for (int x = 0; x < n && excess > 0; ++x) {
+                    uint32_t &p = reinterpret_cast<uint32_t *>(img.scanLine(y))[x];
+                    if ((p & 0xFF) > 0) {
+                        p = 0xFF000000u | ((p & 0xFF) - 1) * 0x010101u;
+                        --excess;
+                    }
+                }
+            literal::Surface ref = literal::FromImage(img);
+            const auto signs = ComputeSignMatrices(img, 0, 175);
+            QCOMPARE(signs[0], SignOf(literal::Signs(ref, 0, 175)[0]));
+        }
+    }
+
     void signMatricesNeedASquareSurface()
     {
         QVERIFY(ComputeSignMatrices(QImage(32, 16, QImage::Format_ARGB32_Premultiplied), 0, 150).empty());
