@@ -741,6 +741,9 @@ bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
         return false;
+    } catch (...) {
+        WriteLogException(QStringLiteral("Failed to load image ") + FileName, std::runtime_error("unknown error"));
+        return false;
     }
 }
 
@@ -754,6 +757,9 @@ bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scale
                                ExifInfo ? ExifInfo : &temporary);
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
+        return false;
+    } catch (...) {
+        WriteLogException(QStringLiteral("Failed to load image ") + FileName, std::runtime_error("unknown error"));
         return false;
     }
 }
