@@ -509,10 +509,11 @@ enum class TDecoder { Jpeg, Heif, Raw, Qt };
 
 TDecoder ChooseDecoder(const QString &path, const QByteArray &head)
 {
-    if (RawExtensions().contains(ExtensionOf(path)))
-        return TDecoder::Raw;
+    // Content beats the name: a JPEG saved as .cr2 is still a JPEG.
     if (IsJpegData(head))
         return TDecoder::Jpeg;
+    if (RawExtensions().contains(ExtensionOf(path)))
+        return TDecoder::Raw;
     if (IsHeifData(head))
         return TDecoder::Heif;
     return TDecoder::Qt;

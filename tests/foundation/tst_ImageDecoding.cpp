@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,6 +12,10 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <zlib.h>
 
 namespace {
 
@@ -91,6 +96,53 @@ void AddXmp(Exiv2::XmpData &xmp, const char *key, Exiv2::TypeId type, const std:
     xmp.add(Exiv2::XmpKey(key), value.get());
 }
 #pragma GCC diagnostic pop
+
+// Writes a flat grey JPEG row by row, so a huge one costs no huge buffer.
+void WriteFlatJpeg(const QString &path, int width, int height)
+{
+    FILE *file = fopen(QFile::encodeName(path).constData(), "wb");
+    QVERIFY(file);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width), 128);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    fclose(file);
+}
+
+QByteArray PngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out.writeRawData(body.constData(), int(body.size()));
+    out << quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    return chunk;
+}
+
+// A valid PNG whose header claims width x height pixels of RGBA.
+QByteArray PngClaiming(quint32 width, quint32 height)
+{
+    QByteArray ihdr;
+    QDataStream out(&ihdr, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
+           PngChunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + PngChunk("IEND", {});
+}
 
 QString Tmp(const QString &name) { return qftest::HomeDir() + QLatin1Char('/') + name; }
 
@@ -329,6 +381,53 @@ private Q_SLOTS:
         QImage out;
         QVERIFY(DecodeImage(path, 0, 0, false, out));
         VerifyQuadrants(out);
+    }
+
+    void hundredMegapixelPhotoDecodes()
+    {
+        const QString path = Tmp("huge.jpg");
+        WriteFlatJpeg(path, 12000, 9000); // 108 megapixels
+        QImage small;
+        QVERIFY(DecodeImage(path, 128, 128, true, small));
+        QCOMPARE(small.size(), QSize(128, 96));
+        QImage full;
+        QVERIFY(DecodeImage(path, 0, 0, false, full));
+        QCOMPARE(full.size(), QSize(12000, 9000));
+        QVERIFY(Near(full.pixel(6000, 4500), qRgb(128, 128, 128), 4));
+        QFile::remove(path);
+    }
+
+    void decompressionBombsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        // A small JPEG whose frame header is patched to claim 60000 x 60000.
+        QByteArray jpeg;
+        {
+            QBuffer buf(&jpeg);
+            buf.open(QIODevice::WriteOnly);
+            UprightPicture(16, 16).save(&buf, "JPEG");
+        }
+        const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        jpeg[sof + 5] = char(0xEA); // height 0xEA60 = 60000
+        jpeg[sof + 6] = char(0x60);
+        jpeg[sof + 7] = char(0xEA); // width
+        jpeg[sof + 8] = char(0x60);
+        QTest::newRow("jpeg") << "bomb.jpg" << jpeg;
+        QTest::newRow("png") << "bomb.png" << PngClaiming(30000, 30000);
+    }
+
+    void decompressionBombsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString path = Tmp(name);
+        qftest::WriteFile(path, content);
+        for (bool scaled : {false, true}) {
+            QImage out;
+            QVERIFY(!DecodeImage(path, 0, 0, scaled, out));
+        }
     }
 
     void missingFileOrFolderFails()
