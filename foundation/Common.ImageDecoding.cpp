@@ -1,0 +1,699 @@
+#include "foundation/Common.ImageDecoding.h"
+
+#include "foundation/Common.AppLog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include <jpeglib.h>
+#include <jerror.h>
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+
+// exiv2 0.27 still declares std::auto_ptr in its interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Library set-up
+
+std::recursive_mutex gXmpLock;
+
+void XmpLockFunction(void *data, bool lock)
+{
+    auto *m = static_cast<std::recursive_mutex *>(data);
+    if (lock)
+        m->lock();
+    else
+        m->unlock();
+}
+
+// The XMP toolkit is only safe across threads with a lock function, and both
+// it and the allocation limit are process-wide: set them up once.
+void InitialiseDecoders()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(XmpLockFunction, &gXmpLock);
+        Exiv2::enableBMFF(true);
+        QImageReader::setAllocationLimit(QF_DECODE_ALLOCATION_LIMIT_MB);
+    });
+}
+
+constexpr qint64 kMaxPixels = qint64(QF_DECODE_ALLOCATION_LIMIT_MB) * 1024 * 1024 / 4;
+
+bool WithinAllocationLimit(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+// ---------------------------------------------------------------------------
+// Sizes
+
+QSize Transposed(QSize s) { return QSize(s.height(), s.width()); }
+
+bool SwapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The image rectangle fitted into the wanted one, aspect ratio kept, in
+// exact integer arithmetic so that 4000 x 3000 into 128 x 128 is 128 x 96.
+QSize FitInto(QSize image, int width, int height)
+{
+    if (width <= 0 || height <= 0 || image.isEmpty())
+        return image;
+    const qint64 iw = image.width(), ih = image.height();
+    qint64 w, h;
+    if (iw * height >= ih * width) {
+        w = width;
+        h = ih * width / iw;
+    } else {
+        h = height;
+        w = iw * height / ih;
+    }
+    // A sliver of an image still gives a surface one pixel wide.
+    return QSize(int(std::max<qint64>(w, 1)), int(std::max<qint64>(h, 1)));
+}
+
+struct TDecodeRequest {
+    bool Scaled = false;
+    int Width = 0;
+    int Height = 0;
+    int Orientation = 0;
+
+    // The smallest image, in stored orientation, a decoder must deliver for
+    // this request: the final size when scaled decoding is allowed and the
+    // image is to shrink, otherwise the stored size itself.
+    QSize NeededStoredSize(QSize stored, int orientation) const
+    {
+        if (!Scaled || Width <= 0 || Height <= 0)
+            return stored;
+        const bool swap = SwapsAxes(orientation);
+        const QSize upright = swap ? Transposed(stored) : stored;
+        const QSize fitted = FitInto(upright, Width, Height);
+        const QSize needed = swap ? Transposed(fitted) : fitted;
+        return needed.boundedTo(stored);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// JPEG through libjpeg-turbo
+
+struct TJpegErrorManager {
+    jpeg_error_mgr Pub;
+    jmp_buf Jump;
+    bool Truncated;
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<TJpegErrorManager *>(cinfo->err)->Jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    // Data that ends inside the image gives a half-grey picture: treat it as
+    // unreadable rather than let it take part in comparisons. (A missing end
+    // marker alone is mended before decoding, see WithEndMarker.)
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        reinterpret_cast<TJpegErrorManager *>(cinfo->err)->Truncated = true;
+}
+
+// Many cameras and editors leave off the final end marker, or put other data
+// after it. Ending the buffer with one lets complete image data decode
+// without a warning, while data cut inside the image still runs into it.
+QByteArray WithEndMarker(QByteArray data)
+{
+    if (!data.endsWith("\xFF\xD9"))
+        data.append("\xFF\xD9", 2);
+    return data;
+}
+
+void CmykRowToArgb(const JSAMPLE *in, QRgb *out, JDIMENSION width, bool adobeInverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, in += 4) {
+        int c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!adobeInverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+    }
+}
+
+// Decodes to at least the size the request needs, using DCT-domain scaling
+// when it may shrink. No C++ object with a destructor may live in this frame
+// across the setjmp.
+bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, QSize &fullSize)
+{
+    jpeg_decompress_struct cinfo;
+    TJpegErrorManager err;
+    cinfo.err = jpeg_std_error(&err.Pub);
+    err.Pub.error_exit = JpegErrorExit;
+    err.Pub.emit_message = JpegEmitMessage;
+    err.Truncated = false;
+    if (setjmp(err.Jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        out = QImage();
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    const QSize neededStored =
+        req.NeededStoredSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), req.Orientation);
+    if (neededStored.width() > 0 && neededStored.height() > 0) {
+        // Smallest scale M/8 that still covers the needed size.
+        for (unsigned m = 1; m <= 8; ++m) {
+            const qint64 w = (qint64(cinfo.image_width) * m + 7) / 8;
+            const qint64 h = (qint64(cinfo.image_height) * m + 7) / 8;
+            if (w >= neededStored.width() && h >= neededStored.height()) {
+                cinfo.scale_num = m;
+                cinfo.scale_denom = 8;
+                break;
+            }
+        }
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    if (!WithinAllocationLimit(cinfo.output_width, cinfo.output_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY cmykRow =
+        cmyk ? (*cinfo.mem->alloc_sarray)((j_common_ptr)&cinfo, JPOOL_IMAGE, cinfo.output_width * 4, 1) : nullptr;
+    while (cinfo.output_scanline < cinfo.output_height && !err.Truncated) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(int(cinfo.output_scanline)));
+        if (cmyk) {
+            jpeg_read_scanlines(&cinfo, cmykRow, 1);
+            CmykRowToArgb(cmykRow[0], line, cinfo.output_width, cinfo.saw_Adobe_marker);
+        } else {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+    }
+    const bool complete = !err.Truncated;
+    if (complete)
+        jpeg_finish_decompress(&cinfo);
+    else
+        jpeg_abort_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (!complete)
+        out = QImage();
+    return complete;
+}
+
+bool IsJpegData(const QByteArray &head)
+{
+    return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+}
+
+// ---------------------------------------------------------------------------
+// HEIC / HEIF / AVIF through libheif (applies its own rotation and mirroring)
+
+bool DecodeHeif(const QString &path, QImage &out, QSize &fullSize)
+{
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), heif_context_free);
+    if (!ctx)
+        return false;
+    if (heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return false;
+    heif_image_handle *rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
+        return false;
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
+                                                                                      heif_image_handle_release);
+    if (!WithinAllocationLimit(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle)))
+        return false;
+    const bool alpha = heif_image_handle_has_alpha_channel(rawHandle);
+    heif_image *rawImage = nullptr;
+    if (heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
+            .code != heif_error_Ok)
+        return false;
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(rawImage, heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(rawImage, heif_channel_interleaved);
+    const int h = heif_image_get_height(rawImage, heif_channel_interleaved);
+    if (!pixels || w <= 0 || h <= 0)
+        return false;
+    const QImage::Format format = !alpha ? QImage::Format_RGB888
+                                  : heif_image_handle_is_premultiplied_alpha(rawHandle)
+                                      ? QImage::Format_RGBA8888_Premultiplied
+                                      : QImage::Format_RGBA8888;
+    out = QImage(pixels, w, h, stride, format).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fullSize = out.size();
+    return !out.isNull();
+}
+
+bool IsHeifData(const QByteArray &head)
+{
+    return head.size() >= 12 &&
+           heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size())) !=
+               heif_filetype_no;
+}
+
+// ---------------------------------------------------------------------------
+// Camera RAW through LibRaw: the picture is developed from the sensor data,
+// never taken from the embedded preview.
+
+const QStringList &RawExtensions()
+{
+    static const QStringList list = {"3fr", "ari", "arw", "bay", "cap", "cr2", "cr3", "crw", "dcr", "dcs",
+                                     "dng", "drf", "eip", "erf", "fff", "iiq", "k25", "kdc", "mef", "mos",
+                                     "mrw", "nef", "nrw", "orf", "pef", "ptx", "pxn", "raf", "raw", "rw2",
+                                     "rwl", "sr2", "srf", "srw", "x3f"};
+    return list;
+}
+
+const QStringList &HeifExtensions()
+{
+    static const QStringList list = {"heic", "heif", "hif", "avif"};
+    return list;
+}
+
+bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out, QSize &fullSize)
+{
+    auto raw = std::make_unique<LibRaw>(); // large: keep it off the stack
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        return false;
+    const auto &sizes = raw->imgdata.sizes;
+    if (!WithinAllocationLimit(sizes.width, sizes.height))
+        return false;
+    // LibRaw's flip: 5 and 6 turn by a quarter.
+    const bool swap = sizes.flip == 5 || sizes.flip == 6;
+    const QSize stored(sizes.width, sizes.height);
+    const QSize needed = req.NeededStoredSize(stored, swap ? 6 : 1);
+    fullSize = swap ? Transposed(stored) : stored;
+    raw->imgdata.params.half_size =
+        (needed.width() * 2 <= stored.width() && needed.height() * 2 <= stored.height()) ? 1 : 0;
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.output_bps = 8;
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        return false;
+    int rc = LIBRAW_SUCCESS;
+    libraw_processed_image_t *image = raw->dcraw_make_mem_image(&rc);
+    if (!image)
+        return false;
+    std::unique_ptr<libraw_processed_image_t, decltype(&LibRaw::dcraw_clear_mem)> guard(image,
+                                                                                         LibRaw::dcraw_clear_mem);
+    if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 8 || (image->colors != 3 && image->colors != 1))
+        return false;
+    const QImage::Format format = image->colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+    out = QImage(image->data, image->width, image->height, image->width * image->colors, format)
+              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return !out.isNull();
+}
+
+// ---------------------------------------------------------------------------
+// Everything else through Qt's image plugins
+
+bool DecodeWithQt(const QString &path, const TDecodeRequest &req, QImage &out, QSize &fullSize)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // The orientation comes from our own metadata reading, applied once.
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        const QSize needed = req.NeededStoredSize(stored, req.Orientation);
+        if (needed.width() < stored.width() && needed.height() < stored.height())
+            reader.setScaledSize(needed);
+    }
+    out = reader.read();
+    fullSize = stored.isValid() ? stored : out.size();
+    return !out.isNull();
+}
+
+// ---------------------------------------------------------------------------
+// Metadata texts
+
+struct TMetadataEntry {
+    const char *Name;
+    std::initializer_list<const char *> Tags;
+};
+
+const TMetadataEntry kMetadataEntries[] = {
+    {"Artist", {"artist"}},
+    {"Authors", {"creator"}},
+    {"Capture time", {"createdate", "datecreated"}},
+    {"Copyright", {"rights"}},
+    {"Device make", {"make"}},
+    {"Device model", {"model"}},
+    {"Description", {"description"}},
+    {"Title", {"title", "description"}},
+    {"Keywords", {"subject", "lastkeywordxmp"}},
+    {"Orientation", {"orientation"}},
+};
+
+// EXIF and IPTC fields under the names their XMP counterparts carry, so a
+// camera file without XMP fills the same entries.
+const std::pair<const char *, const char *> kTagAliases[] = {
+    {"Exif.Image.ImageDescription", "description"}, {"Exif.Image.Copyright", "rights"},
+    {"Exif.Photo.DateTimeOriginal", "datecreated"}, {"Xmp.exif.DateTimeOriginal", "datecreated"},
+    {"Iptc.Application2.Keywords", "subject"},      {"Iptc.Application2.ObjectName", "title"},
+    {"Iptc.Application2.Caption", "description"},   {"Iptc.Application2.Byline", "creator"},
+    {"Iptc.Application2.Copyright", "rights"},
+};
+
+QString AliasOf(const std::string &key)
+{
+    for (const auto &[from, to] : kTagAliases)
+        if (key == from)
+            return QString::fromLatin1(to);
+    return {};
+}
+
+// True when value already stands in stored as one or more whole items of
+// its ", "-joined list ("ab" is not a repeat of "a").
+bool HoldsWholeValue(const QString &stored, const QString &value)
+{
+    return (QStringLiteral(", ") + stored + QStringLiteral(", "))
+        .contains(QStringLiteral(", ") + value + QStringLiteral(", "));
+}
+
+// Adds a tag's value, given as its items (one for a text, several for a
+// list), to every entry the tag fills. Items already listed as whole values
+// are not repeated, so a keyword under two tags appears once.
+void AddMetadataText(TExifDictionary &dict, const QString &tagName, const QStringList &items)
+{
+    const QString text = items.join(QStringLiteral(", "));
+    if (text.isEmpty())
+        return;
+    for (const TMetadataEntry &entry : kMetadataEntries) {
+        for (const char *tag : entry.Tags) {
+            if (tagName.compare(QLatin1String(tag), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString name = QString::fromLatin1(entry.Name);
+            auto found = dict.find(name);
+            if (found == dict.end())
+                dict.insert(name, text);
+            else
+                for (const QString &item : items)
+                    if (!HoldsWholeValue(found.value(), item))
+                        found.value() += QStringLiteral(", ") + item;
+            break;
+        }
+    }
+}
+
+QString Utf8(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed(); }
+
+QStringList XmpValueItems(const Exiv2::Value &value)
+{
+    switch (value.typeId()) {
+    case Exiv2::xmpBag:
+    case Exiv2::xmpSeq:
+    case Exiv2::xmpAlt: {
+        QStringList items;
+        for (long i = 0; i < value.count(); ++i) {
+            const QString item = Utf8(value.toString(i));
+            if (!item.isEmpty())
+                items << item;
+        }
+        return items;
+    }
+    case Exiv2::langAlt: {
+        const auto &alt = static_cast<const Exiv2::LangAltValue &>(value);
+        const auto def = alt.value_.find("x-default");
+        if (def != alt.value_.end())
+            return {Utf8(def->second)};
+        return alt.value_.empty() ? QStringList() : QStringList{Utf8(alt.value_.begin()->second)};
+    }
+    default:
+        return {Utf8(value.toString())};
+    }
+}
+
+void CollectMetadata(Exiv2::Image &image, TExifDictionary &dict)
+{
+    image.readMetadata();
+    for (const Exiv2::Exifdatum &d : image.exifData()) {
+        // IFD0 and the Exif IFD only: the thumbnail's and maker notes' own
+        // "Orientation" or "Model" must not mix in.
+        const std::string group = d.groupName();
+        if (group != "Image" && group != "Photo")
+            continue;
+        const QString alias = AliasOf(d.key());
+        AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias, {Utf8(d.toString())});
+    }
+    for (const Exiv2::Iptcdatum &d : image.iptcData()) {
+        const QString alias = AliasOf(d.key());
+        if (!alias.isEmpty())
+            AddMetadataText(dict, alias, {Utf8(d.toString())});
+    }
+    for (const Exiv2::Xmpdatum &d : image.xmpData()) {
+        const QString alias = AliasOf(d.key());
+        AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias,
+                        XmpValueItems(d.value()));
+    }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void ReadMetadataFromMemory(const QByteArray &data, TExifDictionary &dict)
+{
+    if (!dict.isEmpty() || data.isEmpty())
+        return;
+    try {
+        auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(data.constData()),
+                                               long(data.size()));
+        if (image.get())
+            CollectMetadata(*image, dict);
+    } catch (const std::exception &) {
+        // No readable metadata: the picture itself may still decode.
+    }
+}
+#pragma GCC diagnostic pop
+
+int OrientationOf(const TExifDictionary &dict)
+{
+    bool ok = false;
+    const int value = dict.value(QStringLiteral("Orientation")).toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString ExtensionOf(const QString &fileName) { return QFileInfo(fileName).suffix().toLower(); }
+
+enum class TDecoder { Jpeg, Heif, Raw, Qt };
+
+TDecoder ChooseDecoder(const QString &path, const QByteArray &head)
+{
+    // Content beats the name: a JPEG saved as .cr2 is still a JPEG.
+    if (IsJpegData(head))
+        return TDecoder::Jpeg;
+    if (RawExtensions().contains(ExtensionOf(path)))
+        return TDecoder::Raw;
+    if (IsHeifData(head))
+        return TDecoder::Heif;
+    return TDecoder::Qt;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void ApplyExifOrientation(QImage &ASurface, int AOrientation)
+{
+    // In Qt's y-down coordinates a positive angle turns clockwise.
+    auto turned = [&](qreal degrees) { return ASurface.transformed(QTransform().rotate(degrees)); };
+    switch (AOrientation) {
+    case 2: ASurface = ASurface.mirrored(true, false); break;
+    case 3: ASurface = ASurface.mirrored(true, true); break;
+    case 4: ASurface = ASurface.mirrored(false, true); break;
+    case 5: ASurface = turned(90).mirrored(true, false); break;
+    case 6: ASurface = turned(90); break;
+    case 7: ASurface = turned(-90).mirrored(true, false); break;
+    case 8: ASurface = turned(-90); break;
+    default: break;
+    }
+}
+
+void ReadImageMetadata(const QString &APath, TExifDictionary &AExif)
+{
+    if (!AExif.isEmpty())
+        return;
+    InitialiseDecoders();
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(APath).toStdString());
+        if (image.get())
+            CollectMetadata(*image, AExif);
+    } catch (const std::exception &) {
+        // Files without a metadata format exiv2 knows simply have no texts.
+    }
+#pragma GCC diagnostic pop
+}
+
+bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDictionary *AExif, int AWidth,
+                   int AHeight)
+{
+    InitialiseDecoders();
+    QFile file(APath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const TDecoder decoder = ChooseDecoder(APath, file.peek(64));
+
+    TExifDictionary local;
+    TExifDictionary &meta = AExif ? *AExif : local;
+    QByteArray jpegData;
+    if (decoder == TDecoder::Jpeg) {
+        jpegData = WithEndMarker(file.readAll());
+        ReadMetadataFromMemory(jpegData, meta);
+    } else {
+        file.close();
+        ReadImageMetadata(APath, meta);
+    }
+
+    TDecodeRequest req;
+    req.Scaled = AScaled;
+    req.Width = AWidth;
+    req.Height = AHeight;
+    req.Orientation = OrientationOf(meta);
+
+    QImage image;
+    QSize fullSize;       // the whole image's size, oriented as the decoder delivers it
+    bool upright = false; // the decoder turned it already
+    switch (decoder) {
+    case TDecoder::Jpeg:
+        if (!DecodeJpeg(jpegData, req, image, fullSize))
+            return false;
+        break;
+    case TDecoder::Heif:
+        if (!DecodeHeif(APath, image, fullSize))
+            return false;
+        upright = true;
+        break;
+    case TDecoder::Raw:
+        if (!DecodeRaw(APath, req, image, fullSize))
+            return false;
+        upright = true;
+        break;
+    case TDecoder::Qt:
+        if (!DecodeWithQt(APath, req, image, fullSize))
+            return false;
+        break;
+    }
+
+    if (!upright && req.Orientation > 0) {
+        ApplyExifOrientation(image, req.Orientation);
+        if (SwapsAxes(req.Orientation))
+            fullSize = Transposed(fullSize);
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The size comes from the whole image: a reduced decode rounds its sides
+    // and would skew the proportions by a pixel.
+    const QSize fitted = FitInto(fullSize, AWidth, AHeight);
+    if (fitted != image.size())
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull())
+        return false;
+    ATarget = image;
+    return true;
+}
+
+bool IsThreadSafeCodec(const QString &AFileName)
+{
+    // Decoders we drive ourselves and Qt's own plugins keep no shared state;
+    // plugins from elsewhere are not known to, so they run one at a time.
+    static const QStringList safe = {"bmp", "dib", "gif",  "ico", "cur",  "icns", "jfif", "jpg",  "jpeg", "jpe",
+                                     "mng", "pbm", "pgm",  "ppm", "pnm",  "png",  "tga",  "tif",  "tiff", "wbmp",
+                                     "webp", "xbm", "xpm", "svg", "svgz"};
+    const QString ext = ExtensionOf(AFileName);
+    return safe.contains(ext) || RawExtensions().contains(ext) || HeifExtensions().contains(ext);
+}
+
+bool DecodeImage(const QString &AFileName, int AWidth, int AHeight, bool AScaled, QImage &ATarget,
+                 TExifDictionary *AExif)
+{
+    if (!QFileInfo(AFileName).isFile())
+        return false;
+    try {
+        if (IsThreadSafeCodec(AFileName))
+            return LoadImageFile(AFileName, AScaled, ATarget, AExif, AWidth, AHeight);
+        static QMutex serial;
+        QMutexLocker lock(&serial);
+        AppLog().WriteLog(QStringLiteral("Using thread-safe protection for non-thread safe codec: ") + AFileName,
+                          ltInfo);
+        return LoadImageFile(AFileName, AScaled, ATarget, AExif, AWidth, AHeight);
+    } catch (const std::exception &e) {
+        AppLog().WriteLogException(QStringLiteral("Failed to decode image ") + AFileName, e);
+    } catch (...) {
+        AppLog().WriteLog(QStringLiteral("Failed to decode image ") + AFileName, ltError);
+    }
+    return false;
+}
+
+bool IsCodecAvailable(const QString &AExtension)
+{
+    const QString ext = AExtension.toLower();
+    if (RawExtensions().contains(ext))
+        return true;
+    if (ext == QLatin1String("avif"))
+        return heif_have_decoder_for_format(heif_compression_AV1);
+    if (HeifExtensions().contains(ext))
+        return heif_have_decoder_for_format(heif_compression_HEVC);
+    return false;
+}
+
+QStringList GetPlatformImageExtensions()
+{
+    QStringList result;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        result << QString::fromLatin1(format).toLower();
+    return result;
+}
+
+bool GetFileIcon(const QString &AFileName, QImage &ABitmap)
+{
+    // Icons need a GUI application; a headless process has none to offer.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(AFileName);
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(mime.genericIconName());
+    const int side = std::max(ABitmap.width(), ABitmap.height());
+    if (icon.isNull() || side <= 0)
+        return false;
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter painter(&square);
+        icon.paint(&painter, QRect(0, 0, side, side));
+    }
+    ABitmap = square;
+    return true;
+}
