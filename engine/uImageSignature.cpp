@@ -1,9 +1,9 @@
 #include "engine/uImageSignature.h"
 
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.ImageDecoding.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <zlib.h>
 
@@ -692,48 +692,11 @@ int HashDistance(uint64_t A, uint64_t B) { return std::popcount(A ^ B); }
 // ---------------------------------------------------------------------------
 // Loading
 
-namespace {
-
-// The one place the loaders reach the platform decoder. Until the shared
-// decoder is in, this decodes with Qt's readers: upright, fitted into the
-// wanted size keeping the aspect ratio (0 x 0 = own size), scaled while
-// decoding when asked.
-bool DecodeForLoader(const QString &FileName, int Width, int Height, bool Scaled, QImage &Surface,
-                     TImageMetadata * /*ExifInfo*/)
-{
-    if (!QFileInfo::exists(FileName))
-        return false;
-    QImageReader reader(FileName);
-    reader.setAutoTransform(true);
-    QSize own = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        own.transpose();
-    QSize fitted = own;
-    if (Width > 0 && Height > 0 && own.isValid()) {
-        fitted = own.scaled(Width, Height, Qt::KeepAspectRatio);
-        if (Scaled) {
-            QSize decodeSize = fitted;
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                decodeSize.transpose();
-            reader.setScaledSize(decodeSize);
-        }
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    if (image.size() != fitted && fitted.isValid() && !fitted.isEmpty())
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    Surface = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return true;
-}
-
-} // namespace
-
-bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
+bool LoadAnalysisImage(const QString &FileName, TExifDictionary *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
 {
     try {
         QImage decoded;
-        const bool ok = DecodeForLoader(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
+        const bool ok = DecodeImage(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
         if (ok)
             Target = decoded.scaled(ImageSize, ImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -747,14 +710,14 @@ bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage
     }
 }
 
-bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled, TImageMetadata *ExifInfo)
+bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled, TExifDictionary *ExifInfo)
 {
     try {
         if (!QFileInfo::exists(FileName))
             return false;
-        TImageMetadata temporary;
-        return DecodeForLoader(FileName, Surface.width(), Surface.height(), Scaled, Surface,
-                               ExifInfo ? ExifInfo : &temporary);
+        TExifDictionary temporary;
+        return DecodeImage(FileName, Surface.width(), Surface.height(), Scaled, Surface,
+                           ExifInfo ? ExifInfo : &temporary);
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
         return false;
@@ -765,7 +728,7 @@ bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scale
 }
 
 bool LoadImageIntoControl(const QString &FileName, const QSizeF &ControlSize, QImage &ControlBitmap, bool Scaled,
-                          TImageMetadata *ExifInfo)
+                          TExifDictionary *ExifInfo)
 {
     QImage temporary(int(RoundHalfEven(ControlSize.width())), int(RoundHalfEven(ControlSize.height())),
                      QImage::Format_ARGB32_Premultiplied);

@@ -825,7 +825,7 @@ private Q_SLOTS:
 
         for (bool scaled : {true, false}) {
             QImage target;
-            TImageMetadata exif;
+            TExifDictionary exif;
             QVERIFY(LoadAnalysisImage(path, &exif, target, 48, scaled));
             QCOMPARE(target.size(), QSize(48, 48));
             QCOMPARE(target.format(), QImage::Format_ARGB32_Premultiplied);
