@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTransform>
 
 #include <algorithm>
@@ -639,6 +640,34 @@ private Q_SLOTS:
         QVERIFY(ComputeSignMatrices(QImage(32, 16, QImage::Format_ARGB32_Premultiplied), 0, 150).empty());
         QVERIFY(ComputeSignMatrices(QImage(), 3, 150).empty());
         QCOMPARE(int(ComputeSignMatrices(RandomSurface(32, 3, false), 3, 150).size()), 4);
+        QImage empty;
+        ConvertToGray(empty, true);
+        BlurBitmap(empty);
+        QVERIFY(empty.isNull());
+        // Other pixel formats are taken through the premultiplied form.
+        QImage rgb = RandomSurface(32, 8, false).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(ComputeSignMatrices(rgb, 0, 150), ComputeSignMatrices(rgb.convertToFormat(
+                                                        QImage::Format_ARGB32_Premultiplied), 0, 150));
+    }
+
+    // Processor threads compute signatures side by side, each with its own
+    // work buffers: results equal those computed one after another.
+    void concurrentSignaturesEqualSequentialOnes()
+    {
+        std::vector<QImage> surfaces;
+        for (int i = 0; i < 16; ++i)
+            surfaces.push_back(RandomSurface(kSizes[i % 7], quint32(300 + i), i % 2));
+        std::vector<Signature> sequential;
+        for (const QImage &s : surfaces)
+            sequential.push_back(Sign(s, 2, 3, 170));
+        const QList<Signature> parallel = QtConcurrent::blockingMapped(
+            QList<QImage>(surfaces.begin(), surfaces.end()), [](const QImage &s) { return Sign(s, 2, 3, 170); });
+        for (size_t i = 0; i < surfaces.size(); ++i) {
+            QCOMPARE(parallel[qsizetype(i)].S, sequential[i].S);
+            QCOMPARE(parallel[qsizetype(i)].Pos, sequential[i].Pos);
+            for (const TSignMatrix &m : sequential[i].S)
+                QCOMPARE(DecompressSignMatrix(CompressSignMatrix(m)), m);
+        }
     }
 
     void compressionRoundTrip()
