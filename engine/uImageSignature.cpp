@@ -1,9 +1,9 @@
 #include "engine/uImageSignature.h"
 
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.ImageDecoding.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <zlib.h>
 
@@ -50,6 +50,19 @@ inline uint8_t ClampChannel(double s)
         return 255;
     return uint8_t(s);
 }
+
+// Two doubles side by side (one SSE2 register). Each lane does exactly the
+// IEEE operations the scalar code would do on its element, so results are
+// bit-identical; no sum ever runs across lanes.
+typedef double v2d __attribute__((vector_size(16)));
+inline v2d Load2(const double *p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store2(double *p, v2d v) { std::memcpy(p, &v, sizeof v); }
+inline v2d Splat2(double x) { return v2d{x, x}; }
 
 [[maybe_unused]] const bool gDctTableReady = (InitDctTable(), true);
 
@@ -153,31 +166,49 @@ namespace {
 using TPlane = std::vector<uint8_t>;
 
 struct TLineBlur {
-    const TBlurKernel &K;
-    std::vector<double> Pad, Acc;
+    const int S;
+    double Weights[2 * TBlurKernel::MaxSize + 1];  // W(-S)..W(S) as doubles
+    std::vector<double> Pad;
 
-    explicit TLineBlur(const TBlurKernel &k) : K(k) {}
+    explicit TLineBlur(const TBlurKernel &k) : S(k.Size)
+    {
+        for (int j = -S; j <= S; ++j)
+            Weights[j + S] = k.W(j);
+    }
 
     // Blurs Count samples read with stride InStride from In into Out (stride
-    // OutStride); edge samples repeat beyond the ends.
+    // OutStride); edge samples repeat beyond the ends. Each output is summed
+    // over the taps from -S to +S in that order, starting from 0.
     void Run(const uint8_t *In, ptrdiff_t InStride, int Count, uint8_t *Out, ptrdiff_t OutStride)
     {
-        const int S = K.Size;
         Pad.resize(size_t(Count) + 2 * S);
-        Acc.assign(size_t(Count), 0.0);
         for (int t = 0; t < Count + 2 * S; ++t) {
             const int src = std::clamp(t - S, 0, Count - 1);
             Pad[t] = In[src * InStride];
         }
-        double *acc = Acc.data();
-        for (int j = -S; j <= S; ++j) {
-            const double w = K.W(j);
-            const double *src = Pad.data() + S - j;  // src[i] = p[Clamp(i - j)]
-            for (int i = 0; i < Count; ++i)
-                acc[i] += w * src[i];
+        // Tap j of output i reads p[Clamp(i - j)] = Pad[i - j + S].
+        const double *pad = Pad.data() + 2 * S;
+        int i = 0;
+        for (; i + 8 <= Count; i += 8) {
+            v2d a0 = Splat2(0), a1 = Splat2(0), a2 = Splat2(0), a3 = Splat2(0);
+            for (int t = 0; t <= 2 * S; ++t) {
+                const v2d w = Splat2(Weights[t]);
+                const double *src = pad + i - t;
+                a0 += w * Load2(src);
+                a1 += w * Load2(src + 2);
+                a2 += w * Load2(src + 4);
+                a3 += w * Load2(src + 6);
+            }
+            const v2d acc[4] = {a0, a1, a2, a3};
+            for (int e = 0; e < 8; ++e)
+                Out[(i + e) * OutStride] = ClampChannel(acc[e / 2][e % 2]);
         }
-        for (int i = 0; i < Count; ++i)
-            Out[i * OutStride] = ClampChannel(acc[i]);
+        for (; i < Count; ++i) {
+            double acc = 0;
+            for (int t = 0; t <= 2 * S; ++t)
+                acc += Weights[t] * pad[i - t];
+            Out[i * OutStride] = ClampChannel(acc);
+        }
     }
 };
 
@@ -265,13 +296,17 @@ void HaarDecompose1DWith(double *A, int Length, std::vector<double> &T)
     for (int i = 0; i < Length; ++i)
         A[i] = A[i] / scale;
     const double root2 = std::sqrt(2.0);
+    bool first = true;
     while (h > 1) {
         h = h / 2;
         for (int i = 0; i < h; ++i) {
             T[i] = (A[2 * i] + A[2 * i + 1]) / root2;
             T[h + i] = (A[2 * i] - A[2 * i + 1]) / root2;
         }
-        std::copy(T.begin(), T.end(), A);
+        // After the first pass A and T agree from 2h on, so later passes
+        // only need to copy what they wrote.
+        std::copy(T.begin(), first ? T.end() : T.begin() + 2 * h, A);
+        first = false;
     }
 }
 
@@ -292,33 +327,75 @@ void HaarDecompose1D(double *A, int Length)
 
 void HaarDecompose1D(std::vector<double> &A) { HaarDecompose1D(A.data(), int(A.size())); }
 
-void HaarTransform2D(TWaveletMatrix &M)
+namespace {
+
+// The one-dimensional decomposition applied to every column of X at once
+// (X[i][c], i the position along the column): the same operations per
+// element as decomposing each column alone, with the columns side by side.
+// T is kept across passes and starts zeroed, as in the single-array form.
+void HaarDecomposeColumns(TWaveletMatrix &X, std::vector<double> &T)
 {
-    std::vector<double> T;
-    for (int a = 0; a < M.N; ++a)
-        HaarDecompose1DWith(M.Row(a), M.N, T);
-    TransposeInPlace(M);
-    for (int a = 0; a < M.N; ++a)
-        HaarDecompose1DWith(M.Row(a), M.N, T);
-    TransposeInPlace(M);
+    const int n = X.N;
+    const size_t cells = size_t(n) * n;
+    T.assign(cells, 0.0);
+    double *A = X.V.data();
+    int h = n;
+    const v2d scale = Splat2(std::sqrt(double(h)));
+    const v2d root2 = Splat2(std::sqrt(2.0));
+    size_t c = 0;
+    for (; c + 2 <= cells; c += 2)
+        Store2(A + c, Load2(A + c) / scale);
+    for (; c < cells; ++c)
+        A[c] = A[c] / scale[0];
+    bool first = true;
+    while (h > 1) {
+        h = h / 2;
+        for (int i = 0; i < h; ++i) {
+            const double *even = A + size_t(2 * i) * n, *odd = even + n;
+            double *sum = T.data() + size_t(i) * n, *diff = T.data() + size_t(h + i) * n;
+            int e = 0;
+            for (; e + 2 <= n; e += 2) {
+                const v2d x = Load2(even + e), y = Load2(odd + e);
+                Store2(sum + e, (x + y) / root2);
+                Store2(diff + e, (x - y) / root2);
+            }
+            for (; e < n; ++e) {
+                sum[e] = (even[e] + odd[e]) / root2[0];
+                diff[e] = (even[e] - odd[e]) / root2[0];
+            }
+        }
+        // After the first pass A and T agree from row 2h on, so later passes
+        // only need to copy what they wrote.
+        std::copy(T.begin(), first ? T.end() : T.begin() + size_t(2 * h) * n, A);
+        first = false;
+    }
 }
 
-void QuantizeWaveletCoefficients(TWaveletMatrix &M) { QuantizeWaveletCoefficients(M, WaveletCoefficientCount); }
+// Decomposing every row, then every column, as the row-transpose-row form
+// does: the rows are decomposed as the columns of the transposed matrix.
+void HaarTransform2DWith(TWaveletMatrix &M, std::vector<double> &T)
+{
+    TransposeInPlace(M);
+    HaarDecomposeColumns(M, T);
+    TransposeInPlace(M);
+    HaarDecomposeColumns(M, T);
+}
 
-void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
+void QuantizeWith(TWaveletMatrix &M, int CoefficientCount, std::vector<double> &Mags)
 {
     const int64_t cells = int64_t(M.N) * M.N;
     if (cells == 0)
         return;
-    std::vector<double> mags(static_cast<size_t>(cells));
+    Mags.resize(size_t(cells));
     for (int64_t i = 0; i < cells; ++i)
-        mags[size_t(i)] = std::fabs(M.V[size_t(i)]);
-    mags[0] = 0;
-    // The (m+1)-th largest magnitude; a matrix with m cells or fewer keeps
-    // every non-zero one (threshold = the smallest magnitude, the zeroed mean).
+        Mags[size_t(i)] = std::fabs(M.V[size_t(i)]);
+    Mags[0] = 0;
+    // The (m+1)-th largest magnitude, found without sorting everything; a
+    // matrix with m cells or fewer keeps every non-zero one (threshold = the
+    // smallest magnitude, the zeroed mean).
     const int64_t at = std::clamp<int64_t>(cells - CoefficientCount - 1, 0, cells - 1);
-    std::nth_element(mags.begin(), mags.begin() + at, mags.end());
-    const double threshold = mags[size_t(at)];
+    std::nth_element(Mags.begin(), Mags.begin() + at, Mags.begin() + cells);
+    const double threshold = Mags[size_t(at)];
     for (int64_t i = 0; i < cells; ++i) {
         double &v = M.V[size_t(i)];
         if (i != 0 && std::fabs(v) > threshold)
@@ -326,6 +403,35 @@ void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
         else
             v = 0.0;
     }
+}
+
+// Matrices of a few hundred kilobytes, kept per worker thread: allocating
+// them per image costs more than the transform.
+struct TSignWorkspace {
+    TWaveletMatrix Base, Next, Work;
+    std::vector<double> Mags, HaarT;
+};
+
+void SetSide(TWaveletMatrix &M, int n)
+{
+    M.N = n;
+    M.V.resize(size_t(n) * n);
+}
+
+} // namespace
+
+void HaarTransform2D(TWaveletMatrix &M)
+{
+    std::vector<double> T;
+    HaarTransform2DWith(M, T);
+}
+
+void QuantizeWaveletCoefficients(TWaveletMatrix &M) { QuantizeWaveletCoefficients(M, WaveletCoefficientCount); }
+
+void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
+{
+    std::vector<double> mags;
+    QuantizeWith(M, CoefficientCount, mags);
 }
 
 // ---------------------------------------------------------------------------
@@ -344,8 +450,12 @@ std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOri
     if (n != Surface.height() || n == 0 || n > 65535)
         return result;
     const QImage s = InSurfaceFormat(Surface);
+    thread_local TSignWorkspace ws;
+    SetSide(ws.Base, n);
+    SetSide(ws.Next, n);
+    SetSide(ws.Work, n);
 
-    TWaveletMatrix m0(n);
+    TWaveletMatrix &m0 = ws.Base;
     int64_t sum = 0;
     for (int y = 0; y < n; ++y) {
         const uint32_t *row = PixelRow(s, y);
@@ -361,24 +471,24 @@ std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOri
     for (double &v : m0.V)
         v = v - mean;
 
+    // Base holds the current orientation before its transform; each further
+    // orientation is the previous one turned by 90 degrees.
     const int k = std::max(ExtraOrientations, 0);
-    std::vector<TWaveletMatrix> orientations{std::move(m0)};
-    for (int o = 1; o <= k; ++o) {
-        const TWaveletMatrix &prev = orientations.back();
-        TWaveletMatrix next(n);
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b)
-                next(a, b) = prev(b, n - 1 - a);
-        orientations.push_back(std::move(next));
-    }
-    for (TWaveletMatrix &m : orientations) {
-        HaarTransform2D(m);
-        QuantizeWaveletCoefficients(m, CoefficientCount);
+    for (int o = 0; o <= k; ++o) {
+        if (o > 0) {
+            for (int a = 0; a < n; ++a)
+                for (int b = 0; b < n; ++b)
+                    ws.Next(a, b) = ws.Base(b, n - 1 - a);
+            std::swap(ws.Base, ws.Next);
+        }
+        ws.Work.V = ws.Base.V;
+        HaarTransform2DWith(ws.Work, ws.HaarT);
+        QuantizeWith(ws.Work, CoefficientCount, ws.Mags);
         TSignMatrix sm;
         sm.N = n;
-        sm.Cells.resize(m.V.size());
-        for (size_t i = 0; i < m.V.size(); ++i)
-            sm.Cells[i] = int8_t(m.V[i]);
+        sm.Cells.resize(ws.Work.V.size());
+        for (size_t i = 0; i < ws.Work.V.size(); ++i)
+            sm.Cells[i] = int8_t(ws.Work.V[i]);
         result.push_back(std::move(sm));
     }
     return result;
@@ -418,17 +528,50 @@ void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg
 // ---------------------------------------------------------------------------
 // Compressed form
 
+namespace {
+
+// Level 9 with the run-length strategy: a sign matrix is long runs of zeros
+// between a few hundred signs, which this strategy stores smaller than the
+// default one and about twenty times faster (the default's match search
+// crawls through the runs). Setting up a deflate state allocates and clears a
+// few hundred kilobytes, so each worker thread keeps one and resets it per
+// matrix; a reset state produces the same stream as a fresh one.
+class TDeflater {
+public:
+    TDeflater()
+    {
+        if (deflateInit2(&FStream, 9, Z_DEFLATED, MAX_WBITS, 8, Z_RLE) != Z_OK)
+            throw std::runtime_error("sign matrix compression failed");
+    }
+    ~TDeflater() { deflateEnd(&FStream); }
+    TDeflater(const TDeflater &) = delete;
+    TDeflater &operator=(const TDeflater &) = delete;
+
+    QByteArray Deflate(const uint8_t *data, size_t size)
+    {
+        if (deflateReset(&FStream) != Z_OK)
+            throw std::runtime_error("sign matrix compression failed");
+        QByteArray out(qsizetype(deflateBound(&FStream, uLong(size))), Qt::Uninitialized);
+        FStream.next_in = const_cast<Bytef *>(data);
+        FStream.avail_in = uInt(size);
+        FStream.next_out = reinterpret_cast<Bytef *>(out.data());
+        FStream.avail_out = uInt(out.size());
+        if (deflate(&FStream, Z_FINISH) != Z_STREAM_END)
+            throw std::runtime_error("sign matrix compression failed");
+        out.truncate(qsizetype(FStream.total_out));
+        return out;
+    }
+
+private:
+    z_stream FStream{};
+};
+
+} // namespace
+
 QByteArray CompressSignMatrix(const TSignMatrix &S)
 {
-    const uLong sourceLen = uLong(S.Cells.size());
-    QByteArray out(int(compressBound(sourceLen)), Qt::Uninitialized);
-    uLongf destLen = uLongf(out.size());
-    const int rc = compress2(reinterpret_cast<Bytef *>(out.data()), &destLen,
-                             reinterpret_cast<const Bytef *>(S.Cells.data()), sourceLen, 9);
-    if (rc != Z_OK)
-        throw std::runtime_error("sign matrix compression failed");
-    out.truncate(int(destLen));
-    return out;
+    thread_local TDeflater deflater;
+    return deflater.Deflate(reinterpret_cast<const uint8_t *>(S.Cells.data()), S.Cells.size());
 }
 
 TSignMatrix DecompressSignMatrix(const QByteArray &Data)
@@ -549,48 +692,11 @@ int HashDistance(uint64_t A, uint64_t B) { return std::popcount(A ^ B); }
 // ---------------------------------------------------------------------------
 // Loading
 
-namespace {
-
-// The one place the loaders reach the platform decoder. Until the shared
-// decoder is in, this decodes with Qt's readers: upright, fitted into the
-// wanted size keeping the aspect ratio (0 x 0 = own size), scaled while
-// decoding when asked.
-bool DecodeForLoader(const QString &FileName, int Width, int Height, bool Scaled, QImage &Surface,
-                     TImageMetadata * /*ExifInfo*/)
-{
-    if (!QFileInfo::exists(FileName))
-        return false;
-    QImageReader reader(FileName);
-    reader.setAutoTransform(true);
-    QSize own = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        own.transpose();
-    QSize fitted = own;
-    if (Width > 0 && Height > 0 && own.isValid()) {
-        fitted = own.scaled(Width, Height, Qt::KeepAspectRatio);
-        if (Scaled) {
-            QSize decodeSize = fitted;
-            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-                decodeSize.transpose();
-            reader.setScaledSize(decodeSize);
-        }
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return false;
-    if (image.size() != fitted && fitted.isValid() && !fitted.isEmpty())
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    Surface = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return true;
-}
-
-} // namespace
-
-bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
+bool LoadAnalysisImage(const QString &FileName, TExifDictionary *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
 {
     try {
         QImage decoded;
-        const bool ok = DecodeForLoader(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
+        const bool ok = DecodeImage(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
         if (ok)
             Target = decoded.scaled(ImageSize, ImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -598,25 +704,31 @@ bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
         return false;
+    } catch (...) {
+        WriteLogException(QStringLiteral("Failed to load image ") + FileName, std::runtime_error("unknown error"));
+        return false;
     }
 }
 
-bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled, TImageMetadata *ExifInfo)
+bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled, TExifDictionary *ExifInfo)
 {
     try {
         if (!QFileInfo::exists(FileName))
             return false;
-        TImageMetadata temporary;
-        return DecodeForLoader(FileName, Surface.width(), Surface.height(), Scaled, Surface,
-                               ExifInfo ? ExifInfo : &temporary);
+        TExifDictionary temporary;
+        return DecodeImage(FileName, Surface.width(), Surface.height(), Scaled, Surface,
+                           ExifInfo ? ExifInfo : &temporary);
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
+        return false;
+    } catch (...) {
+        WriteLogException(QStringLiteral("Failed to load image ") + FileName, std::runtime_error("unknown error"));
         return false;
     }
 }
 
 bool LoadImageIntoControl(const QString &FileName, const QSizeF &ControlSize, QImage &ControlBitmap, bool Scaled,
-                          TImageMetadata *ExifInfo)
+                          TExifDictionary *ExifInfo)
 {
     QImage temporary(int(RoundHalfEven(ControlSize.width())), int(RoundHalfEven(ControlSize.height())),
                      QImage::Format_ARGB32_Premultiplied);

@@ -12,9 +12,10 @@
 // All arithmetic is plain binary64 in a fixed order, rounding halves to even,
 // so that every machine computes the same bits for the same image.
 
+#include "foundation/Common.ImageDecoding.h"
+
 #include <QByteArray>
 #include <QImage>
-#include <QMap>
 #include <QSizeF>
 #include <QString>
 
@@ -124,17 +125,15 @@ int HashDistance(uint64_t A, uint64_t B);
 // ---------------------------------------------------------------------------
 // Loading
 
-using TImageMetadata = QMap<QString, QString>;
-
 // Decodes fitted into ImageSize x ImageSize (scaled decoding when Scaled)
 // and stretches the result to exactly ImageSize x ImageSize. The scanner
 // passes its current settings' ImageSize and UseEmbeddedThumbnails.
-bool LoadAnalysisImage(const QString &FileName, TImageMetadata *ExifInfo, QImage &Target, int ImageSize,
+bool LoadAnalysisImage(const QString &FileName, TExifDictionary *ExifInfo, QImage &Target, int ImageSize,
                        bool Scaled);
 // Decodes fitted into the surface's current width and height.
 bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled,
-                            TImageMetadata *ExifInfo = nullptr);
+                            TExifDictionary *ExifInfo = nullptr);
 // The engine has no widgets: the caller passes the control's size and
 // assigns ControlBitmap to the control when this returns true.
 bool LoadImageIntoControl(const QString &FileName, const QSizeF &ControlSize, QImage &ControlBitmap,
-                          bool Scaled, TImageMetadata *ExifInfo = nullptr);
+                          bool Scaled, TExifDictionary *ExifInfo = nullptr);

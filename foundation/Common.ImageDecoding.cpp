@@ -130,9 +130,21 @@ void JpegErrorExit(j_common_ptr cinfo)
 void JpegEmitMessage(j_common_ptr cinfo, int level)
 {
     // Data that ends inside the image gives a half-grey picture: treat it as
-    // unreadable rather than let it take part in comparisons.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    // unreadable rather than let it take part in comparisons. (A missing end
+    // marker alone is mended before decoding, see WithEndMarker.)
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         reinterpret_cast<TJpegErrorManager *>(cinfo->err)->Truncated = true;
+}
+
+// Many cameras and editors leave off the final end marker, or put other data
+// after it. Ending the buffer with one lets complete image data decode
+// without a warning, while data cut inside the image still runs into it.
+QByteArray WithEndMarker(QByteArray data)
+{
+    if (!data.endsWith("\xFF\xD9"))
+        data.append("\xFF\xD9", 2);
+    return data;
 }
 
 void CmykRowToArgb(const JSAMPLE *in, QRgb *out, JDIMENSION width, bool adobeInverted)
@@ -152,7 +164,7 @@ void CmykRowToArgb(const JSAMPLE *in, QRgb *out, JDIMENSION width, bool adobeInv
 // Decodes to at least the size the request needs, using DCT-domain scaling
 // when it may shrink. No C++ object with a destructor may live in this frame
 // across the setjmp.
-bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out)
+bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, QSize &fullSize)
 {
     jpeg_decompress_struct cinfo;
     TJpegErrorManager err;
@@ -168,6 +180,7 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out)
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
     jpeg_read_header(&cinfo, TRUE);
+    fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -208,7 +221,6 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out)
             jpeg_read_scanlines(&cinfo, &row, 1);
         }
     }
-    // A missing end marker alone is harmless: check before finishing reads it.
     const bool complete = !err.Truncated;
     if (complete)
         jpeg_finish_decompress(&cinfo);
@@ -228,7 +240,7 @@ bool IsJpegData(const QByteArray &head)
 // ---------------------------------------------------------------------------
 // HEIC / HEIF / AVIF through libheif (applies its own rotation and mirroring)
 
-bool DecodeHeif(const QString &path, QImage &out)
+bool DecodeHeif(const QString &path, QImage &out, QSize &fullSize)
 {
     std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), heif_context_free);
     if (!ctx)
@@ -260,6 +272,7 @@ bool DecodeHeif(const QString &path, QImage &out)
                                       ? QImage::Format_RGBA8888_Premultiplied
                                       : QImage::Format_RGBA8888;
     out = QImage(pixels, w, h, stride, format).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    fullSize = out.size();
     return !out.isNull();
 }
 
@@ -289,7 +302,7 @@ const QStringList &HeifExtensions()
     return list;
 }
 
-bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out)
+bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out, QSize &fullSize)
 {
     auto raw = std::make_unique<LibRaw>(); // large: keep it off the stack
     if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
@@ -301,6 +314,7 @@ bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out)
     const bool swap = sizes.flip == 5 || sizes.flip == 6;
     const QSize stored(sizes.width, sizes.height);
     const QSize needed = req.NeededStoredSize(stored, swap ? 6 : 1);
+    fullSize = swap ? Transposed(stored) : stored;
     raw->imgdata.params.half_size =
         (needed.width() * 2 <= stored.width() && needed.height() * 2 <= stored.height()) ? 1 : 0;
     raw->imgdata.params.use_camera_wb = 1;
@@ -324,7 +338,7 @@ bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out)
 // ---------------------------------------------------------------------------
 // Everything else through Qt's image plugins
 
-bool DecodeWithQt(const QString &path, const TDecodeRequest &req, QImage &out)
+bool DecodeWithQt(const QString &path, const TDecodeRequest &req, QImage &out, QSize &fullSize)
 {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -337,6 +351,7 @@ bool DecodeWithQt(const QString &path, const TDecodeRequest &req, QImage &out)
             reader.setScaledSize(needed);
     }
     out = reader.read();
+    fullSize = stored.isValid() ? stored : out.size();
     return !out.isNull();
 }
 
@@ -387,8 +402,12 @@ bool HoldsWholeValue(const QString &stored, const QString &value)
         .contains(QStringLiteral(", ") + value + QStringLiteral(", "));
 }
 
-void AddMetadataText(TExifDictionary &dict, const QString &tagName, const QString &text)
+// Adds a tag's value, given as its items (one for a text, several for a
+// list), to every entry the tag fills. Items already listed as whole values
+// are not repeated, so a keyword under two tags appears once.
+void AddMetadataText(TExifDictionary &dict, const QString &tagName, const QStringList &items)
 {
+    const QString text = items.join(QStringLiteral(", "));
     if (text.isEmpty())
         return;
     for (const TMetadataEntry &entry : kMetadataEntries) {
@@ -399,8 +418,10 @@ void AddMetadataText(TExifDictionary &dict, const QString &tagName, const QStrin
             auto found = dict.find(name);
             if (found == dict.end())
                 dict.insert(name, text);
-            else if (!HoldsWholeValue(found.value(), text))
-                found.value() += QStringLiteral(", ") + text;
+            else
+                for (const QString &item : items)
+                    if (!HoldsWholeValue(found.value(), item))
+                        found.value() += QStringLiteral(", ") + item;
             break;
         }
     }
@@ -408,7 +429,7 @@ void AddMetadataText(TExifDictionary &dict, const QString &tagName, const QStrin
 
 QString Utf8(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed(); }
 
-QString XmpValueText(const Exiv2::Value &value)
+QStringList XmpValueItems(const Exiv2::Value &value)
 {
     switch (value.typeId()) {
     case Exiv2::xmpBag:
@@ -420,17 +441,17 @@ QString XmpValueText(const Exiv2::Value &value)
             if (!item.isEmpty())
                 items << item;
         }
-        return items.join(QStringLiteral(", "));
+        return items;
     }
     case Exiv2::langAlt: {
         const auto &alt = static_cast<const Exiv2::LangAltValue &>(value);
         const auto def = alt.value_.find("x-default");
         if (def != alt.value_.end())
-            return Utf8(def->second);
-        return alt.value_.empty() ? QString() : Utf8(alt.value_.begin()->second);
+            return {Utf8(def->second)};
+        return alt.value_.empty() ? QStringList() : QStringList{Utf8(alt.value_.begin()->second)};
     }
     default:
-        return Utf8(value.toString());
+        return {Utf8(value.toString())};
     }
 }
 
@@ -444,17 +465,17 @@ void CollectMetadata(Exiv2::Image &image, TExifDictionary &dict)
         if (group != "Image" && group != "Photo")
             continue;
         const QString alias = AliasOf(d.key());
-        AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias, Utf8(d.toString()));
+        AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias, {Utf8(d.toString())});
     }
     for (const Exiv2::Iptcdatum &d : image.iptcData()) {
         const QString alias = AliasOf(d.key());
         if (!alias.isEmpty())
-            AddMetadataText(dict, alias, Utf8(d.toString()));
+            AddMetadataText(dict, alias, {Utf8(d.toString())});
     }
     for (const Exiv2::Xmpdatum &d : image.xmpData()) {
         const QString alias = AliasOf(d.key());
         AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias,
-                        XmpValueText(d.value()));
+                        XmpValueItems(d.value()));
     }
 }
 
@@ -488,10 +509,11 @@ enum class TDecoder { Jpeg, Heif, Raw, Qt };
 
 TDecoder ChooseDecoder(const QString &path, const QByteArray &head)
 {
-    if (RawExtensions().contains(ExtensionOf(path)))
-        return TDecoder::Raw;
+    // Content beats the name: a JPEG saved as .cr2 is still a JPEG.
     if (IsJpegData(head))
         return TDecoder::Jpeg;
+    if (RawExtensions().contains(ExtensionOf(path)))
+        return TDecoder::Raw;
     if (IsHeifData(head))
         return TDecoder::Heif;
     return TDecoder::Qt;
@@ -547,7 +569,7 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
     TExifDictionary &meta = AExif ? *AExif : local;
     QByteArray jpegData;
     if (decoder == TDecoder::Jpeg) {
-        jpegData = file.readAll();
+        jpegData = WithEndMarker(file.readAll());
         ReadMetadataFromMemory(jpegData, meta);
     } else {
         file.close();
@@ -561,33 +583,39 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
     req.Orientation = OrientationOf(meta);
 
     QImage image;
+    QSize fullSize;       // the whole image's size, oriented as the decoder delivers it
     bool upright = false; // the decoder turned it already
     switch (decoder) {
     case TDecoder::Jpeg:
-        if (!DecodeJpeg(jpegData, req, image))
+        if (!DecodeJpeg(jpegData, req, image, fullSize))
             return false;
         break;
     case TDecoder::Heif:
-        if (!DecodeHeif(APath, image))
+        if (!DecodeHeif(APath, image, fullSize))
             return false;
         upright = true;
         break;
     case TDecoder::Raw:
-        if (!DecodeRaw(APath, req, image))
+        if (!DecodeRaw(APath, req, image, fullSize))
             return false;
         upright = true;
         break;
     case TDecoder::Qt:
-        if (!DecodeWithQt(APath, req, image))
+        if (!DecodeWithQt(APath, req, image, fullSize))
             return false;
         break;
     }
 
-    if (!upright && req.Orientation > 0)
+    if (!upright && req.Orientation > 0) {
         ApplyExifOrientation(image, req.Orientation);
+        if (SwapsAxes(req.Orientation))
+            fullSize = Transposed(fullSize);
+    }
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QSize fitted = FitInto(image.size(), AWidth, AHeight);
+    // The size comes from the whole image: a reduced decode rounds its sides
+    // and would skew the proportions by a pixel.
+    const QSize fitted = FitInto(fullSize, AWidth, AHeight);
     if (fitted != image.size())
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull())

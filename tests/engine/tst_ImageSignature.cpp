@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTransform>
 
 #include <algorithm>
@@ -607,11 +608,66 @@ private Q_SLOTS:
         QCOMPARE(int(neg.size()), 49);
     }
 
+    // A mean of exactly k + 0.5 rounds to the even k. At sizes that are not
+    // powers of two the subtracted mean reaches coefficients besides the
+    // average, so the rounding shows in the signs.
+    void meanHalfwayRoundsToEven()
+    {
+        for (int n : {48, 80, 92, 112}) {
+            QImage img = RandomSurface(n, quint32(n + 1000), true);
+            // Make the channel sum a multiple of n*n plus half of it.
+            int64_t sum = 0;
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    sum += reinterpret_cast<const uint32_t *>(img.constScanLine(y))[x] & 0xFF;
+            int64_t excess = (sum - int64_t(n) * n / 2) % (int64_t(n) * n);
+            for (int y = 0; y < n && excess > 0; ++y)
+                for (int x = 0; x < n && excess > 0; ++x) {
+                    uint32_t &p = reinterpret_cast<uint32_t *>(img.scanLine(y))[x];
+                    if ((p & 0xFF) > 0) {
+                        p = 0xFF000000u | ((p & 0xFF) - 1) * 0x010101u;
+                        --excess;
+                    }
+                }
+            literal::Surface ref = literal::FromImage(img);
+            const auto signs = ComputeSignMatrices(img, 0, 175);
+            QCOMPARE(signs[0], SignOf(literal::Signs(ref, 0, 175)[0]));
+        }
+    }
+
     void signMatricesNeedASquareSurface()
     {
         QVERIFY(ComputeSignMatrices(QImage(32, 16, QImage::Format_ARGB32_Premultiplied), 0, 150).empty());
         QVERIFY(ComputeSignMatrices(QImage(), 3, 150).empty());
         QCOMPARE(int(ComputeSignMatrices(RandomSurface(32, 3, false), 3, 150).size()), 4);
+        QImage empty;
+        ConvertToGray(empty, true);
+        BlurBitmap(empty);
+        QVERIFY(empty.isNull());
+        // Other pixel formats are taken through the premultiplied form.
+        QImage rgb = RandomSurface(32, 8, false).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(ComputeSignMatrices(rgb, 0, 150), ComputeSignMatrices(rgb.convertToFormat(
+                                                        QImage::Format_ARGB32_Premultiplied), 0, 150));
+    }
+
+    // Processor threads compute signatures side by side, each with its own
+    // work buffers: results equal those computed one after another.
+    void concurrentSignaturesEqualSequentialOnes()
+    {
+        std::vector<QImage> surfaces;
+        for (int i = 0; i < 16; ++i)
+            surfaces.push_back(RandomSurface(kSizes[i % 7], quint32(300 + i), i % 2));
+        std::vector<Signature> sequential;
+        for (const QImage &s : surfaces)
+            sequential.push_back(Sign(s, 2, 3, 170));
+        const QList<Signature> parallel = QtConcurrent::blockingMapped(
+            QList<QImage>(surfaces.begin(), surfaces.end()), [](const QImage &s) { return Sign(s, 2, 3, 170); });
+        for (size_t i = 0; i < surfaces.size(); ++i) {
+            QCOMPARE(parallel[qsizetype(i)].S, sequential[i].S);
+            QCOMPARE(parallel[qsizetype(i)].Pos, sequential[i].Pos);
+            for (const TSignMatrix &m : sequential[i].S)
+                QCOMPARE(DecompressSignMatrix(CompressSignMatrix(m)), m);
+        }
     }
 
     void compressionRoundTrip()
@@ -798,7 +854,7 @@ private Q_SLOTS:
 
         for (bool scaled : {true, false}) {
             QImage target;
-            TImageMetadata exif;
+            TExifDictionary exif;
             QVERIFY(LoadAnalysisImage(path, &exif, target, 48, scaled));
             QCOMPARE(target.size(), QSize(48, 48));
             QCOMPARE(target.format(), QImage::Format_ARGB32_Premultiplied);

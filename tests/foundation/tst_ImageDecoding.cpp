@@ -1,0 +1,509 @@
+#include "foundation/Common.ImageDecoding.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <zlib.h>
+
+namespace {
+
+// An upright picture of four flat quadrants: red, green / blue, yellow.
+const QRgb kQuadrants[4] = {qRgb(220, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 220), qRgb(230, 220, 30)};
+
+QImage UprightPicture(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, kQuadrants[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)]);
+    return img;
+}
+
+// Where the upright pixel (ux, uy) is kept in a file stored with EXIF
+// orientation o (stored size sw x sh), written out from the standard's
+// definitions rather than through any image transform.
+QPoint StoredPosition(int o, int ux, int uy, int sw, int sh)
+{
+    switch (o) {
+    case 2: return {sw - 1 - ux, uy};
+    case 3: return {sw - 1 - ux, sh - 1 - uy};
+    case 4: return {ux, sh - 1 - uy};
+    case 5: return {uy, ux};
+    case 6: return {uy, sh - 1 - ux};
+    case 7: return {sw - 1 - uy, sh - 1 - ux};
+    case 8: return {sw - 1 - uy, ux};
+    default: return {ux, uy};
+    }
+}
+
+QImage StoredPicture(const QImage &upright, int o)
+{
+    const bool swap = o >= 5;
+    const int sw = swap ? upright.height() : upright.width();
+    const int sh = swap ? upright.width() : upright.height();
+    QImage stored(sw, sh, QImage::Format_RGB32);
+    for (int uy = 0; uy < upright.height(); ++uy)
+        for (int ux = 0; ux < upright.width(); ++ux)
+            stored.setPixel(StoredPosition(o, ux, uy, sw, sh), upright.pixel(ux, uy));
+    return stored;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 40)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+           qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Checks the four quadrant centres of a decoded upright picture.
+void VerifyQuadrants(const QImage &img)
+{
+    const int w = img.width(), h = img.height();
+    const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i) {
+        const QRgb got = img.pixel(centres[i]);
+        QVERIFY2(Near(got, kQuadrants[i]), qPrintable(QStringLiteral("quadrant %1: got %2").arg(i).arg(got, 8, 16)));
+    }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void WriteMetadata(const QString &path, const std::function<void(Exiv2::Image &)> &edit)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    QVERIFY(image.get());
+    image->readMetadata();
+    edit(*image);
+    image->writeMetadata();
+}
+
+void AddXmp(Exiv2::XmpData &xmp, const char *key, Exiv2::TypeId type, const std::vector<std::string> &values)
+{
+    auto value = Exiv2::Value::create(type);
+    for (const auto &v : values)
+        value->read(v);
+    xmp.add(Exiv2::XmpKey(key), value.get());
+}
+#pragma GCC diagnostic pop
+
+// Writes a flat grey JPEG row by row, so a huge one costs no huge buffer.
+void WriteFlatJpeg(const QString &path, int width, int height)
+{
+    FILE *file = fopen(QFile::encodeName(path).constData(), "wb");
+    QVERIFY(file);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(size_t(width), 128);
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    fclose(file);
+}
+
+QByteArray PngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out.writeRawData(body.constData(), int(body.size()));
+    out << quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    return chunk;
+}
+
+// A valid PNG whose header claims width x height pixels of RGBA.
+QByteArray PngClaiming(quint32 width, quint32 height)
+{
+    QByteArray ihdr;
+    QDataStream out(&ihdr, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
+           PngChunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + PngChunk("IEND", {});
+}
+
+QString Tmp(const QString &name) { return qftest::HomeDir() + QLatin1Char('/') + name; }
+
+QStringList Items(const QString &joined) { return joined.split(QStringLiteral(", ")); }
+
+} // namespace
+
+class TestImageDecoding : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Sets up the metadata library the way the application does before
+        // the test writes its own fixtures with it.
+        TExifDictionary none;
+        ReadImageMetadata(Tmp("absent.jpg"), none);
+    }
+
+    void orientationTurnsUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("scaled");
+        for (int o = 1; o <= 8; ++o) {
+            QTest::addRow("orientation %d full", o) << o << false;
+            QTest::addRow("orientation %d scaled", o) << o << true;
+        }
+    }
+
+    void orientationTurnsUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, scaled);
+        const QImage upright = UprightPicture(64, 32);
+        const QString path = Tmp(QStringLiteral("orient%1.jpg").arg(orientation));
+        QVERIFY(StoredPicture(upright, orientation).save(path, "JPEG", 100));
+        WriteMetadata(path, [&](Exiv2::Image &img) {
+            img.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+        });
+
+        QImage full;
+        TExifDictionary exif;
+        QVERIFY(DecodeImage(path, 0, 0, scaled, full, &exif));
+        QCOMPARE(exif.value("Orientation"), QString::number(orientation));
+        QCOMPARE(full.size(), QSize(64, 32));
+        QCOMPARE(full.format(), QImage::Format_ARGB32_Premultiplied);
+        VerifyQuadrants(full);
+
+        // Fitted into a box: the upright picture fills the box's width.
+        QImage fitted;
+        QVERIFY(DecodeImage(path, 32, 32, scaled, fitted, nullptr));
+        QCOMPARE(fitted.size(), QSize(32, 16));
+        VerifyQuadrants(fitted);
+
+        // A box the shape of the upright picture holds it whole.
+        QImage boxed;
+        QVERIFY(DecodeImage(path, 40, 20, scaled, boxed, nullptr));
+        QCOMPARE(boxed.size(), QSize(40, 20));
+    }
+
+    void fittedSizes_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<bool>("scaled");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("own size") << QSize(400, 300) << QSize(0, 0) << false << QSize(400, 300);
+        QTest::newRow("one side zero is own size") << QSize(400, 300) << QSize(128, 0) << true << QSize(400, 300);
+        QTest::newRow("landscape into square") << QSize(400, 300) << QSize(128, 128) << false << QSize(128, 96);
+        QTest::newRow("landscape into square scaled") << QSize(400, 300) << QSize(128, 128) << true << QSize(128, 96);
+        QTest::newRow("portrait into square") << QSize(300, 400) << QSize(128, 128) << true << QSize(96, 128);
+        QTest::newRow("small image grows") << QSize(40, 30) << QSize(128, 128) << true << QSize(128, 96);
+        QTest::newRow("1x1 own size") << QSize(1, 1) << QSize(0, 0) << true << QSize(1, 1);
+        QTest::newRow("1x1 into box") << QSize(1, 1) << QSize(128, 128) << false << QSize(128, 128);
+        QTest::newRow("sliver keeps a pixel") << QSize(600, 2) << QSize(64, 64) << true << QSize(64, 1);
+    }
+
+    void fittedSizes()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSize, wanted);
+        QFETCH(bool, scaled);
+        QFETCH(QSize, expected);
+        for (const char *format : {"JPEG", "PNG"}) {
+            const QString path = Tmp(QStringLiteral("size.%1").arg(QString::fromLatin1(format).toLower()));
+            QVERIFY(UprightPicture(image.width(), image.height()).save(path, format));
+            QImage out;
+            QVERIFY2(DecodeImage(path, wanted.width(), wanted.height(), scaled, out), format);
+            QCOMPARE(out.size(), expected);
+        }
+    }
+
+    void formatsDecodeUpright_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("format");
+        for (const char *f : {"png", "bmp", "tiff", "webp", "jpg"})
+            QTest::newRow(f) << QString::fromLatin1(f) << QByteArray(f).toUpper();
+    }
+
+    void formatsDecodeUpright()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, format);
+        const QString path = Tmp("picture." + suffix);
+        QVERIFY(UprightPicture(96, 64).save(path, format.constData(), 100));
+        for (bool scaled : {false, true}) {
+            QImage out;
+            QVERIFY(DecodeImage(path, 48, 48, scaled, out));
+            QCOMPARE(out.size(), QSize(48, 32));
+            QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+            VerifyQuadrants(out);
+        }
+    }
+
+    void pngAlphaIsPremultipliedBgra()
+    {
+        QImage src(8, 8, QImage::Format_ARGB32);
+        src.fill(qRgba(200, 0, 0, 128));
+        const QString path = Tmp("alpha.png");
+        QVERIFY(src.save(path));
+        QImage out;
+        QVERIFY(DecodeImage(path, 0, 0, false, out));
+        QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+        const quint32 v = reinterpret_cast<const quint32 *>(out.constScanLine(4))[4];
+        QVERIFY(qAbs(int(v >> 24) - 128) <= 1);          // alpha in bits 24-31
+        QVERIFY(qAbs(int((v >> 16) & 0xFF) - 100) <= 2); // red, premultiplied
+        QCOMPARE(int(v & 0xFF), 0);                      // blue in bits 0-7
+    }
+
+    void metadataTexts()
+    {
+        const QString path = Tmp("meta.jpg");
+        QVERIFY(UprightPicture(32, 32).save(path, "JPEG", 90));
+        WriteMetadata(path, [](Exiv2::Image &img) {
+            auto &exif = img.exifData();
+            exif["Exif.Image.Make"] = "Quillcam ";
+            exif["Exif.Image.Model"] = "QC-1";
+            exif["Exif.Image.Artist"] = "Ada";
+            exif["Exif.Image.Orientation"] = uint16_t(1);
+            exif["Exif.Photo.DateTimeOriginal"] = "2021:07:04 10:20:30";
+            // The thumbnail's own orientation must not mix into the picture's.
+            exif["Exif.Thumbnail.Orientation"] = uint16_t(3);
+            auto &xmp = img.xmpData();
+            AddXmp(xmp, "Xmp.dc.title", Exiv2::langAlt, {"lang=x-default Harbour"});
+            AddXmp(xmp, "Xmp.dc.description", Exiv2::langAlt, {"lang=x-default Boats at dusk"});
+            AddXmp(xmp, "Xmp.dc.creator", Exiv2::xmpSeq, {"Ada", "Bo"});
+            AddXmp(xmp, "Xmp.dc.rights", Exiv2::langAlt, {"lang=x-default CC0"});
+            AddXmp(xmp, "Xmp.dc.subject", Exiv2::xmpBag, {"sunset", "sea"});
+            AddXmp(xmp, "Xmp.MicrosoftPhoto.LastKeywordXMP", Exiv2::xmpBag, {"sunset", "sea", "sun"});
+            xmp["Xmp.tiff.Orientation"] = "1";
+        });
+        QImage out;
+        TExifDictionary exif;
+        QVERIFY(DecodeImage(path, 16, 16, true, out, &exif));
+        QCOMPARE(exif.value("Device make"), QStringLiteral("Quillcam"));
+        QCOMPARE(exif.value("Device model"), QStringLiteral("QC-1"));
+        QCOMPARE(exif.value("Artist"), QStringLiteral("Ada"));
+        QCOMPARE(exif.value("Authors"), QStringLiteral("Ada, Bo"));
+        QCOMPARE(exif.value("Copyright"), QStringLiteral("CC0"));
+        QCOMPARE(exif.value("Capture time"), QStringLiteral("2021:07:04 10:20:30"));
+        QCOMPARE(exif.value("Description"), QStringLiteral("Boats at dusk"));
+        QCOMPARE(exif.value("Orientation"), QStringLiteral("1"));
+        // Title gets its own text and the description's, each once.
+        QStringList title = Items(exif.value("Title"));
+        title.sort();
+        QCOMPARE(title, QStringList({"Boats at dusk", "Harbour"}));
+        // Repeats are whole values: "sun" is new although "sunset" holds it.
+        QCOMPARE(exif.value("Keywords"), QStringLiteral("sunset, sea, sun"));
+        QCOMPARE(out.size(), QSize(16, 16));
+    }
+
+    void metadataReadOnlyIntoEmptyDictionary()
+    {
+        const QString path = Tmp("meta2.jpg");
+        QVERIFY(UprightPicture(16, 16).save(path, "JPEG"));
+        WriteMetadata(path, [](Exiv2::Image &img) { img.exifData()["Exif.Image.Make"] = "Other"; });
+        TExifDictionary exif{{"Device make", "Kept"}};
+        ReadImageMetadata(path, exif);
+        QCOMPARE(exif.size(), 1);
+        QCOMPARE(exif.value("Device make"), QStringLiteral("Kept"));
+    }
+
+    void brokenFilesFailCleanly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QImage noise(128, 128, QImage::Format_RGB32);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x * 7 + y * 53) % 256));
+        QByteArray jpeg;
+        {
+            QBuffer buf(&jpeg);
+            buf.open(QIODevice::WriteOnly);
+            noise.save(&buf, "JPEG", 95);
+        }
+        QByteArray png;
+        {
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            noise.save(&buf, "PNG");
+        }
+        QTest::newRow("truncated jpeg") << "cut.jpg" << jpeg.left(jpeg.size() * 6 / 10);
+        QTest::newRow("jpeg header only") << "head.jpg" << jpeg.left(200);
+        QTest::newRow("truncated png") << "cut.png" << png.left(png.size() / 2);
+        QTest::newRow("zero bytes") << "empty.jpg" << QByteArray();
+        QTest::newRow("text named jpg") << "text.jpg" << QByteArray("just some words, not a picture\n");
+        QTest::newRow("text named heic") << "text.heic" << QByteArray("....ftypheic but nothing else");
+        QTest::newRow("text named raw") << "text.cr2" << QByteArray("II*\0garbage", 11);
+    }
+
+    void brokenFilesFailCleanly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString path = Tmp(name);
+        qftest::WriteFile(path, content);
+        const QImage before(3, 3, QImage::Format_ARGB32_Premultiplied);
+        for (bool scaled : {false, true}) {
+            QImage out = before;
+            TExifDictionary exif;
+            QVERIFY(!DecodeImage(path, 128, 128, scaled, out, &exif));
+            QVERIFY(!DecodeImage(path, 0, 0, scaled, out, nullptr));
+        }
+    }
+
+    void missingEndMarkerStillDecodes()
+    {
+        QByteArray jpeg;
+        QBuffer buf(&jpeg);
+        buf.open(QIODevice::WriteOnly);
+        UprightPicture(64, 64).save(&buf, "JPEG", 95);
+        QVERIFY(jpeg.endsWith("\xFF\xD9"));
+        const QString path = Tmp("noeoi.jpg");
+        qftest::WriteFile(path, jpeg.left(jpeg.size() - 2));
+        QImage out;
+        QVERIFY(DecodeImage(path, 0, 0, false, out));
+        VerifyQuadrants(out);
+    }
+
+    void hundredMegapixelPhotoDecodes()
+    {
+        const QString path = Tmp("huge.jpg");
+        WriteFlatJpeg(path, 12000, 9000); // 108 megapixels
+        QImage small;
+        QVERIFY(DecodeImage(path, 128, 128, true, small));
+        QCOMPARE(small.size(), QSize(128, 96));
+        QImage full;
+        QVERIFY(DecodeImage(path, 0, 0, false, full));
+        QCOMPARE(full.size(), QSize(12000, 9000));
+        QVERIFY(Near(full.pixel(6000, 4500), qRgb(128, 128, 128), 4));
+        QFile::remove(path);
+    }
+
+    void decompressionBombsAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        // A small JPEG whose frame header is patched to claim 60000 x 60000.
+        QByteArray jpeg;
+        {
+            QBuffer buf(&jpeg);
+            buf.open(QIODevice::WriteOnly);
+            UprightPicture(16, 16).save(&buf, "JPEG");
+        }
+        const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        jpeg[sof + 5] = char(0xEA); // height 0xEA60 = 60000
+        jpeg[sof + 6] = char(0x60);
+        jpeg[sof + 7] = char(0xEA); // width
+        jpeg[sof + 8] = char(0x60);
+        QTest::newRow("jpeg") << "bomb.jpg" << jpeg;
+        QTest::newRow("png") << "bomb.png" << PngClaiming(30000, 30000);
+    }
+
+    void decompressionBombsAreRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString path = Tmp(name);
+        qftest::WriteFile(path, content);
+        for (bool scaled : {false, true}) {
+            QImage out;
+            QVERIFY(!DecodeImage(path, 0, 0, scaled, out));
+        }
+    }
+
+    void missingFileOrFolderFails()
+    {
+        QImage out;
+        QVERIFY(!DecodeImage(Tmp("nothing-here.jpg"), 0, 0, false, out));
+        QVERIFY(!DecodeImage(qftest::HomeDir(), 0, 0, false, out));
+    }
+
+    void heicDecodesUpright()
+    {
+        const QString encoder = QStandardPaths::findExecutable("heif-enc");
+        if (encoder.isEmpty())
+            QSKIP("heif-enc (libheif-examples) is not installed");
+        const QString png = Tmp("heic-source.png");
+        const QString heic = Tmp("photo.heic");
+        QVERIFY(UprightPicture(128, 64).save(png));
+        QProcess enc;
+        enc.start(encoder, {"-q", "95", "-o", heic, png});
+        QVERIFY(enc.waitForFinished(60000));
+        if (enc.exitCode() != 0 || !QFile::exists(heic))
+            QSKIP("heif-enc could not encode here");
+        for (bool scaled : {false, true}) {
+            QImage out;
+            TExifDictionary exif;
+            QVERIFY(DecodeImage(heic, 64, 64, scaled, out, &exif));
+            QCOMPARE(out.size(), QSize(64, 32));
+            QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+            VerifyQuadrants(out);
+        }
+    }
+
+    void manyThreadsAtOnce()
+    {
+        QStringList files;
+        for (int i = 0; i < 24; ++i) {
+            const QString path = Tmp(QStringLiteral("par%1.%2").arg(i).arg(i % 3 == 0 ? "png" : "jpg"));
+            QVERIFY(UprightPicture(200 + i, 100).save(path));
+            files << path;
+        }
+        files << Tmp("missing.jpg");
+        const QList<QSize> sizes = QtConcurrent::blockingMapped(files, [](const QString &f) {
+            QImage img;
+            TExifDictionary exif;
+            return DecodeImage(f, 64, 64, true, img, &exif) ? img.size() : QSize();
+        });
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(sizes[i], QSize(64, 100 * 64 / (200 + i)));
+        QVERIFY(!sizes.last().isValid());
+    }
+
+    void decoderCatalogue()
+    {
+        const QStringList platform = GetPlatformImageExtensions();
+        for (const char *ext : {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff", "webp"})
+            QVERIFY2(platform.contains(QLatin1String(ext)), ext);
+        for (const QString &ext : platform)
+            QCOMPARE(ext, ext.toLower());
+        for (const char *ext : {"cr2", "cr3", "nef", "arw", "dng", "orf", "raf", "rw2"})
+            QVERIFY2(IsCodecAvailable(QLatin1String(ext)), ext);
+        QVERIFY(IsCodecAvailable("heic"));
+        QVERIFY(!IsCodecAvailable("png"));
+        QVERIFY(!IsCodecAvailable("xyz"));
+        QVERIFY(IsThreadSafeCodec("/a/b.JPG"));
+        QVERIFY(IsThreadSafeCodec("/a/b.heic"));
+        QVERIFY(!IsThreadSafeCodec("/a/b.xcf"));
+    }
+
+    void fileIconWithoutGuiLeavesBitmap()
+    {
+        QImage bitmap(16, 16, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::red);
+        QVERIFY(!GetFileIcon(Tmp("x.png"), bitmap));
+        QCOMPARE(bitmap.pixel(0, 0), QColor(Qt::red).rgb());
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TestImageDecoding)
+#include "tst_ImageDecoding.moc"
