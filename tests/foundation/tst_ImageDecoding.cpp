@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -366,6 +367,39 @@ private Q_SLOTS:
             TExifDictionary exif;
             QVERIFY(!DecodeImage(path, 128, 128, scaled, out, &exif));
             QVERIFY(!DecodeImage(path, 0, 0, scaled, out, nullptr));
+        }
+    }
+
+    void corruptedFilesNeverCrash_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("jpeg") << QByteArray("JPEG");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("tiff") << QByteArray("TIFF");
+        QTest::newRow("webp") << QByteArray("WEBP");
+    }
+
+    void corruptedFilesNeverCrash()
+    {
+        QFETCH(QByteArray, format);
+        QByteArray clean;
+        {
+            QBuffer buf(&clean);
+            buf.open(QIODevice::WriteOnly);
+            QVERIFY(UprightPicture(80, 60).save(&buf, format.constData()));
+        }
+        QRandomGenerator rng(1234);
+        const QString path = Tmp("corrupt." + QString::fromLatin1(format).toLower());
+        for (int round = 0; round < 40; ++round) {
+            QByteArray bad = clean;
+            for (int i = 0; i < 1 + round % 8; ++i)
+                bad[rng.bounded(qsizetype(2), bad.size())] = char(rng.bounded(256));
+            qftest::WriteFile(path, bad);
+            QImage out;
+            TExifDictionary exif;
+            // Either outcome is fine; the call itself must come back.
+            if (DecodeImage(path, 32, 32, round % 2 == 0, out, &exif))
+                QVERIFY(!out.isNull());
         }
     }
 
