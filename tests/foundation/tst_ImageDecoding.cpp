@@ -258,6 +258,26 @@ private Q_SLOTS:
         }
     }
 
+    void cmykJpegDecodesInColour()
+    {
+        const QString convert = QStandardPaths::findExecutable("convert", {"/usr/bin"});
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        const QString png = Tmp("cmyk-source.png");
+        const QString jpg = Tmp("cmyk.jpg");
+        QVERIFY(UprightPicture(64, 64).save(png));
+        QProcess proc;
+        proc.start(convert, {png, "-colorspace", "CMYK", "-quality", "100", jpg});
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitCode(), 0);
+        for (bool scaled : {false, true}) {
+            QImage out;
+            QVERIFY(DecodeImage(jpg, 32, 32, scaled, out));
+            QCOMPARE(out.size(), QSize(32, 32));
+            VerifyQuadrants(out);
+        }
+    }
+
     void pngAlphaIsPremultipliedBgra()
     {
         QImage src(8, 8, QImage::Format_ARGB32);
