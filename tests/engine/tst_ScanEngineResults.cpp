@@ -238,6 +238,36 @@ private Q_SLOTS:
         QCOMPARE(r.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), QStringLiteral("001001"));
         QCOMPARE(engine.FilteredTree().size(), size_t(2)); // the view's own list is untouched
     }
+
+    void pairFailingTheFilterIsListedWhenEarlierPairsShowBothFiles()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        r[O1].GetSimilarImages().AddOrSetValue(r.Ptr(D3), 50);
+        engine.SetResults(r.List(), {{r.Ptr(O1), r.Ptr(D1)}, {r.Ptr(O2), r.Ptr(D3)}, {r.Ptr(O1), r.Ptr(D3)}});
+        CurrentSearchFilter.FSearchBySimilarity = slAnd;
+        CurrentSearchFilter.FSimilarityCond = svLargerThan;
+        CurrentSearchFilter.FMaxSimilarity = 94;
+        CurrentSearchFilter.FActive = true;
+        TFilePairs data;
+        engine.GetDataForExport(data);
+        QCOMPARE(data.size(), size_t(3));
+        QVERIFY(!CurrentSearchFilter.DoesMatch(data[2]));
+    }
+
+    void replacedResultsAreReleased()
+    {
+        TScanEngine engine;
+        std::weak_ptr<TFixtureFile> watched;
+        {
+            const TResultsFixture r = MakeResults();
+            watched = r.Files[O1];
+            Load(engine, r);
+        }
+        QVERIFY(!watched.expired());
+        engine.SetResults({}, {});
+        QVERIFY(watched.expired()); // the group's links no longer hold it
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TestScanEngineResults)
