@@ -75,13 +75,13 @@ struct TResultsFixture {
 // other order (D2 before D1).
 inline TResultsFixture MakeResults(bool AReversedFirstGroup = false)
 {
-    struct TSpec {
+    struct TFileRow {
         const char *Path;
         qint64 Size;
         int Width, Height, Day;
         const char *ExifKey;
     };
-    const TSpec specs[] = {
+    const TFileRow specs[] = {
         {"/a/IMG_0001.jpg", 300, 50000, 50000, 0, "Keywords"},
         {"/b/IMG_0001 (1).jpg", 300, 40000, 40000, 0, nullptr},
         {"/c/Copy of IMG_0001.jpg", 200, 50000, 50000, 1, nullptr},
@@ -90,7 +90,7 @@ inline TResultsFixture MakeResults(bool AReversedFirstGroup = false)
         {"/b/sunset-2.jpg", 500, 2000, 1000, 3, "Artist"},
     };
     TResultsFixture r;
-    for (const TSpec &s : specs) {
+    for (const TFileRow &s : specs) {
         auto f = std::make_shared<TFixtureFile>(QString::fromUtf8(s.Path));
         f->SetFileSize(s.Size);
         f->SetImageSize(s.Width, s.Height);
