@@ -16,7 +16,7 @@
 namespace {
 
 constexpr qint64 kHeaderSize = 8;    // N
-constexpr qint64 kChunk = 256 * 1024; // zlib input and output steps
+constexpr qint64 kChunk = 64 * 1024; // zlib input and output steps
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 [[noreturn]] void Fail(const QString &AText) { throw EScanDataError(AText); }
@@ -118,8 +118,7 @@ QByteArray Inflate(QIODevice &ASource, qint64 AMaxContent)
             }
             const qint64 produced = out.size() - qint64(z.avail_out);
             if (content.size() + produced > AMaxContent)
-                Fail(QStringLiteral("The file holds more data than a scan file can (over %1 MB).")
-                         .arg(AMaxContent >> 20));
+                Fail(QStringLiteral("The file holds more data than a scan file can (over %L1 bytes).").arg(AMaxContent));
             content.append(out.constData(), produced);
         } while (!ended && !needInput && (z.avail_in > 0 || z.avail_out == 0));
     }

@@ -1,4 +1,6 @@
 #include "engine/uImageFile.h"
+#include "engine/uScanEngine.h"
+#include "engine/uSettingsLinks.h"
 #include "export/uExportData.h"
 #include "foundation/uAppSettings.h"
 #include "support/FakeScanner.h"
@@ -193,6 +195,26 @@ private Q_SLOTS:
         // Saving again replaces the file.
         QVERIFY(SaveScanData(file, *writer, {}));
         QCOMPARE(Decompress(qftest::ReadFile(file)), N(block.size()) + block + kBom);
+    }
+
+    void importSwitchesTheEnginesScanMode()
+    {
+        TScanEngine engine;
+        engine.AddScanner(smStandard, [] { return std::make_shared<TFakeScanner>(); });
+        engine.AddScanner(smFolderComparison, [] { return std::make_shared<TFakeScanner>(); });
+        LinkSettingsToEngine(engine);
+        const QString settingsFile = Temp(QStringLiteral("import.appsettings"));
+        auto settings = TAppSettings::Create(true, settingsFile);
+        settings->SaveSettings();
+        const QByteArray before = qftest::ReadFile(settingsFile);
+        const QString file = Temp(QStringLiteral("import.scandata"));
+        qftest::WriteFile(file, Compress(Content("[General]\nScanMode=2\nViewMode=2\n", kBom + "/m/1.jpg\n")));
+        const QStringList paths = LoadScanData(file, *settings);
+        UnlinkSettingsFromEngine();
+        QCOMPARE(paths, QStringList{QStringLiteral("/m/1.jpg")});
+        QCOMPARE(engine.ScanMode(), smFolderComparison);
+        QCOMPARE(engine.CurrentView(), cvTree);
+        QCOMPARE(qftest::ReadFile(settingsFile), before);
     }
 
     void pathWithLineFeedIsLeftOut()
