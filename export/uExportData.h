@@ -14,7 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 // One file of an exported pair: what the tables show of it.
 struct TExportFile {
@@ -104,3 +106,79 @@ public:
 private:
     QIODevice &FDevice;
 };
+
+// ---------------------------------------------------------------------------
+// Scan files ("*.scandata")
+//
+// A scan file keeps a finished scan so that it can be run again: the
+// application settings as they were and the paths of the result files. The
+// whole file is one zlib stream (zlib header, deflate at level 9, Adler-32)
+// whose content is
+//   N         8 bytes, signed, little-endian: the length of the settings block
+//   settings  N bytes: the settings object's scan-file block (INI text, UTF-8)
+//   paths     UTF-8 text with byte-order mark, one path per line, every line
+//             ended by a line feed
+// Reading checks the whole file before anything is applied, so a damaged or
+// hostile file changes no setting.
+
+class IFile;
+class TAppSettings;
+
+QString ScanDataDefaultExtension(); // "scandata"
+QString ScanDataFilter();           // for the open and save dialogs
+// "qfn" + yyyyMMdd-HHmmss + ".scandata".
+QString ScanDataProposedFileName(const QDateTime &ANow);
+
+// The most decompressed content a scan file may hold. A real file holds a
+// few kilobytes of settings and one line per result file: 256 MB is over two
+// million paths, far beyond any result list, while reading it stays within a
+// desktop's memory (the text is held about five times over while it is split
+// into paths). A small file that inflates beyond this is refused.
+constexpr qint64 kMaxScanDataContent = qint64(256) << 20;
+
+// Raised when a scan file cannot be written, or read back as one; the text
+// says what is wrong.
+class EScanDataError : public std::runtime_error {
+public:
+    explicit EScanDataError(const QString &AMessage);
+};
+
+// The content of a scan file. An empty settings block means there is
+// nothing to import (content of 8 bytes or less, or N not positive).
+struct TScanData {
+    QByteArray Settings;
+    QStringList Paths;
+};
+
+// The paths a scan file keeps of a result list: every file that is neither
+// removed nor resolved, in list order.
+QStringList ScanDataPaths(const std::vector<std::shared_ptr<IFile>> &AFiles);
+
+// Write a scan file. The file variant creates missing folders and replaces
+// the file only once it is complete. Paths that hold a line feed cannot be
+// told apart from two lines: they are left out and logged. Both raise
+// EScanDataError.
+void WriteScanData(QIODevice &ATarget, const QByteArray &ASettingsBlock, const QStringList &APaths);
+void WriteScanData(const QString &AFileName, const QByteArray &ASettingsBlock, const QStringList &APaths);
+
+// Read and check a scan file, applying nothing. Raise EScanDataError when the
+// file cannot be read, is no zlib stream, ends early, carries data after the
+// stream, inflates beyond AMaxContent, names a settings length beyond its
+// content, or holds text that is not valid in its encoding.
+TScanData ReadScanData(QIODevice &ASource, qint64 AMaxContent = kMaxScanDataContent);
+TScanData ReadScanData(const QString &AFileName);
+
+// Saves a scan: the settings' scan-file block and the given paths (the save
+// dialog is the caller's). A failure is logged as "Failed to save scan";
+// returns whether the file was written.
+bool SaveScanData(const QString &AFileName, const TAppSettings &ASettings, const QStringList &APaths);
+// The same for the application's settings and the scan engine's results.
+bool SaveScanData(const QString &AFileName);
+
+// Imports a scan file: reads and checks it whole, then puts its settings in
+// force through ASettings and returns its paths, which the caller hands to
+// the engine's Start. Returns an empty list, touching nothing, when the file
+// holds nothing to import. Raises EScanDataError (nothing applied) for a file
+// that cannot be read as a scan file.
+QStringList LoadScanData(const QString &AFileName, TAppSettings &ASettings);
+QStringList LoadScanData(const QString &AFileName);
