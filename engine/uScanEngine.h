@@ -109,8 +109,10 @@ public:
     // Pushes an entry onto the undo stack and announces that undo is available
     // (used by actions outside the engine, e.g. the preview's own delete).
     void PushUndo(TUndoEntry AEntry);
-    // True from the start of a file operation or undo until its last
-    // progress message is sent. Only one runs at a time, never during a scan.
+    // True from the start of a file operation or undo until just before its
+    // final progress message, so that the message's receivers may start the
+    // next one. Only one runs at a time, never during a scan; a refused
+    // request is logged and does nothing.
     bool IsOperationRunning() const { return FOperationRunning.load(); }
     // Blocks until no operation or undo thread is left (tests, closing the
     // window), delivering main-thread messages meanwhile. Never call it from
