@@ -1,27 +1,512 @@
-// Placeholder definitions until this concern is built: each throws or does
-// nothing. Replace the whole file when implementing it.
+// File operations on the checked results (move, link, delete, Trash, removal
+// from the lists) and their undo. Each run works on a thread of its own and
+// reports through TOperationProgressMessage; the main thread stays free.
 #include "engine/uScanEngine.h"
 
-#include <stdexcept>
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.MessageBus.h"
+#include "foundation/Common.PlatformUtils.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uTranslationSupport.h"
 
-[[maybe_unused]] [[noreturn]] static void NotYet(const char *what) { throw std::logic_error(what); }
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QThread>
 
-void TScanEngine::MoveSelected(const QString &) {}
-void TScanEngine::LinkSelected(TLinkType) {}
-void TScanEngine::DeleteSelected(bool) {}
-void TScanEngine::RemoveSelected() {}
-void TScanEngine::RemoveResolved() {}
-void TScanEngine::UndoLastAction() {}
-QString TScanEngine::LastActionDescription() { return {}; }
+#include <exception>
+#include <set>
+#include <thread>
+
+namespace {
+
+// A run is reported step by step only when it is expected to take longer.
+constexpr qint64 ProgressThresholdMs = 1500;
+
+// Outside TOperation: the operation of an undo entry whose first file left
+// no undo record.
+constexpr TOperation NoOperation = TOperation(255);
+
+struct TOperationTexts {
+    TOperation Operation;
+    const char *LogTemplate;     // "%s": one file name
+    const char *UndoDescription; // "%d": the number of files of the entry
+};
+
+constexpr TOperationTexts OperationTexts[] = {
+    {opMove, "Move \"%s\" to a specified folder", "Move %d items to a specified folder"},
+    {opSymLink, "Replace \"%s\" with a symbolic link to the original",
+     "Replace %d items with a symbolic link to the original"},
+    {opHardLink, "Replace \"%s\" with NTFS hard link to the original",
+     "Replace %d items with NTFS hard link to the original"},
+    {opDelete, "Delete \"%s\" permanently", "Delete %d items permanently"},
+    {opTrash, "Move \"%s\" to the Recycle Bin", "Move %d items to the Recycle Bin"},
+    {opRemoveSelected, "Remove \"%s\" from the results list", "Remove %d selected items from the results list"},
+    {opRemoveResolved, "Remove \"%s\" from the results list", "Remove %d resolved items from the results list"},
+};
+
+const TOperationTexts *TextsOf(TOperation AOperation)
+{
+    for (const TOperationTexts &t : OperationTexts)
+        if (t.Operation == AOperation)
+            return &t;
+    return nullptr;
+}
+
+// Puts the value in place of the first placeholder. Not QString::arg: a file
+// name may itself hold "%1" or "%s".
+QString FillIn(const char *ATemplate, const char *APlaceholder, const QString &AValue)
+{
+    const QString text = QString::fromUtf8(ATemplate);
+    const qsizetype at = text.indexOf(QLatin1String(APlaceholder));
+    if (at < 0)
+        return text;
+    return text.left(at) + AValue + text.mid(at + qsizetype(qstrlen(APlaceholder)));
+}
+
+QString LogTextOf(TOperation AOperation, const IFile &AFile)
+{
+    const TOperationTexts *texts = TextsOf(AOperation);
+    return texts ? FillIn(texts->LogTemplate, "%s", ToDisplayPath(AFile.GetDisplayName())) : QString();
+}
+
+bool IsRemoval(TOperation AOperation) { return AOperation == opRemoveSelected || AOperation == opRemoveResolved; }
+
+bool SameRecord(const TUndoInformation &A, const TUndoInformation &B)
+{
+    return A.Operation == B.Operation && A.SourcePath == B.SourcePath && A.DestPath == B.DestPath;
+}
+
+// The step of a file whose operation has just left its record on top.
+TUndoStep StepOf(const IFilePtr &AFile)
+{
+    TUndoStep step;
+    step.File = AFile;
+    TUndoList &undo = AFile->GetUndoList();
+    step.Depth = undo.size();
+    if (!undo.isEmpty())
+        step.Record = undo.top();
+    return step;
+}
+
+// Runs the function on the main thread and waits for it.
+void RunOnMainThread(const std::function<void()> &AFunction)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        AFunction();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [&AFunction] {
+            try {
+                AFunction();
+            } catch (const std::exception &e) {
+                WriteLogException(QStringLiteral("Failed to update the results list"), e);
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+// Paths sorted so that every folder comes before the folders below it.
+struct TPathLess {
+    bool operator()(const QString &A, const QString &B) const { return ComparePaths(A, B) < 0; }
+};
+
+} // namespace
+
+// What a run needs from the main thread, taken before its thread starts, so
+// that the run never reads state the main thread may change meanwhile.
+struct TOperationParams {
+    TOperation Operation = opMove;
+    QString Folder; // moves only
+    bool KeepFolderStructure = false;
+    bool RemoveEmptyFolders = false;
+    bool RemoveResolvedSetting = false;
+    IScannerPtr Scanner; // null when the current scanner could not be had
+    TFileList Files;     // the result files, for an operation
+    TUndoSteps Entry;    // the popped undo entry, for an undo
+};
+
+// One operation or undo run, on its own thread.
+class TOperationRunner {
+public:
+    TOperationRunner(TScanEngine &AEngine, TOperationParams AParams) : FEngine(AEngine), P(std::move(AParams)) {}
+
+    // Main thread: claims the one operation slot, refusing while a scan or
+    // another operation runs.
+    static bool TryBegin(TScanEngine &AEngine, const QString &AWhat)
+    {
+        const TScannerStatus status = AEngine.Status();
+        const bool scanning = AEngine.FScanRunning.load() || status == ssScanning || status == ssProcessing ||
+                              status == ssMatching || status == ssGrouping;
+        if (scanning) {
+            WriteLog(AWhat + QStringLiteral(" refused: a scan is running"), ltWarning);
+            return false;
+        }
+        if (AEngine.FOperationRunning.exchange(true)) {
+            WriteLog(AWhat + QStringLiteral(" refused: another file operation is still running"), ltWarning);
+            return false;
+        }
+        return true;
+    }
+
+    // Main thread: starts the run on a thread of its own that nothing joins.
+    static void Start(TScanEngine &AEngine, TOperationParams AParams, bool AUndo)
+    {
+        AEngine.FOperationThreads.fetch_add(1);
+        auto params = std::make_shared<TOperationParams>(std::move(AParams));
+        try {
+            std::thread([&AEngine, params, AUndo] {
+                {
+                    TOperationRunner runner(AEngine, std::move(*params));
+                    runner.Guarded(AUndo);
+                }
+                // Last touch of the engine: WaitForOperation (and the
+                // engine's destructor) may go on as soon as this count drops.
+                AEngine.FOperationThreads.fetch_sub(1);
+            }).detach();
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to start the file operation"), e);
+            AEngine.FOperationThreads.fetch_sub(1);
+            AEngine.FOperationRunning.store(false);
+        }
+    }
+
+private:
+    TScanEngine &FEngine;
+    TOperationParams P;
+    TOperationProgress FProgress;
+    QElapsedTimer FTimer;
+    qsizetype FVisited = 0;
+    bool FDonePublished = false;
+
+    void RunOperation()
+    {
+        FProgress = TOperationProgress{};
+        FProgress.IsUndo = false;
+        FProgress.Operation = P.Operation;
+        Publish(osPrepare);
+
+        FTimer.start();
+        std::set<QString, TPathLess> emptied;
+        TUndoSteps changed;
+        const qsizetype count = qsizetype(P.Files.size());
+        for (const IFilePtr &file : P.Files) {
+            ++FVisited;
+            if (!IsToProcess(*file))
+                continue;
+            ++FProgress.TotalCount;
+            const QString folder = file->GetPath();
+            if (PerformOn(file)) {
+                WriteLog(LogTextOf(P.Operation, *file) + QStringLiteral(": successful"), ltInfo);
+                changed.push_back(StepOf(file));
+                if (P.RemoveEmptyFolders && (P.Operation == opMove || P.Operation == opDelete || P.Operation == opTrash))
+                    emptied.insert(folder);
+            } else {
+                ++FProgress.ErrorCount;
+            }
+            ReportIfSlow(count);
+        }
+        RemoveEmptiedFolders(emptied);
+        // A permanent deletion cannot be taken back as a whole run.
+        if (!changed.empty() && P.Operation != opDelete)
+            FEngine.PushUndoSteps(std::move(changed));
+        if (IsRemoval(P.Operation) || P.RemoveResolvedSetting)
+            UpdateResults();
+        Finish(count);
+    }
+
+    void RunUndo()
+    {
+        FProgress = TOperationProgress{};
+        FProgress.IsUndo = true;
+        FProgress.Operation = P.Entry.front().Depth > 0 ? P.Entry.front().Record.Operation : NoOperation;
+        Publish(osPrepare);
+
+        FTimer.start();
+        const qsizetype count = qsizetype(P.Entry.size());
+        for (const TUndoStep &step : P.Entry) {
+            ++FVisited;
+            if (step.File->GetUndoList().isEmpty())
+                continue;
+            ++FProgress.TotalCount;
+            if (!UndoStep(step))
+                ++FProgress.ErrorCount;
+            ReportIfSlow(count);
+        }
+        if (FProgress.Operation == opTrash)
+            RefreshRecycleBin();
+        if (IsRemoval(FProgress.Operation) || P.RemoveResolvedSetting)
+            UpdateResults();
+        Finish(count);
+    }
+
+    void Guarded(bool AUndo)
+    {
+        try {
+            if (AUndo)
+                RunUndo();
+            else
+                RunOperation();
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("File operation failed"), e);
+        } catch (...) {
+            WriteLog(QStringLiteral("File operation failed"), ltError);
+        }
+        if (!FDonePublished) {
+            // The window waits for the end of the run to give its controls back.
+            FEngine.FOperationRunning.store(false);
+            Publish(osDone);
+        }
+    }
+
+    bool IsToProcess(const IFile &AFile) const
+    {
+        return P.Operation == opRemoveResolved ? AFile.GetResolved() : AFile.GetIsChecked();
+    }
+
+    // One file's operation. The file operations report their own failures;
+    // one that raises all the same is logged here.
+    bool PerformOn(const IFilePtr &AFile)
+    {
+        try {
+            switch (P.Operation) {
+            case opMove:
+                return AFile->MoveToFolder(P.Folder, P.KeepFolderStructure);
+            case opSymLink:
+                return AFile->ReplaceWithLink(ltSymbolic);
+            case opHardLink:
+                return AFile->ReplaceWithLink(ltNtfsHard);
+            case opDelete:
+                return AFile->DeleteOrTrash(true);
+            case opTrash:
+                return AFile->DeleteOrTrash(false);
+            case opRemoveSelected:
+            case opRemoveResolved:
+                AFile->SetRemoved(true);
+                AFile->GetUndoList().push(TUndoInformation{P.Operation, QString(), QString()});
+                return true;
+            case opUndo:
+                return false;
+            }
+        } catch (const std::exception &e) {
+            WriteLogException(LogTextOf(P.Operation, *AFile) + QStringLiteral(" failed with error: "), e);
+        } catch (...) {
+            WriteLog(LogTextOf(P.Operation, *AFile) + QStringLiteral(" failed with error: unknown error"), ltError);
+        }
+        return false;
+    }
+
+    // Reverses exactly the record this entry holds for the file. When a later
+    // action has put its own record on top (one that is not on the undo
+    // stack, like a permanent deletion), undoing the file now would reverse
+    // that later action instead, so the file is left alone and counts as
+    // failed.
+    bool UndoStep(const TUndoStep &AStep)
+    {
+        IFile &file = *AStep.File;
+        TUndoList &undo = file.GetUndoList();
+        if (undo.size() != AStep.Depth || !SameRecord(undo.top(), AStep.Record)) {
+            WriteLog(QStringLiteral("Undo skipped for file ") + ToDisplayPath(file.GetDisplayName()) +
+                         QStringLiteral(": it was changed by a later action that cannot be undone first"),
+                     ltWarning);
+            return false;
+        }
+        if (IsRemoval(AStep.Record.Operation)) {
+            file.SetRemoved(false);
+            undo.pop();
+            return true;
+        }
+        try {
+            return file.UndoLastOperation();
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to undo last operation for file ") +
+                                  ToDisplayPath(file.GetDisplayName()),
+                              e);
+        } catch (...) {
+            WriteLog(QStringLiteral("Failed to undo last operation for file ") + ToDisplayPath(file.GetDisplayName()),
+                     ltError);
+        }
+        return false;
+    }
+
+    // Subfolders sort after their parents: walking backwards empties the
+    // deepest folders first, so a parent can be empty by the time it comes.
+    void RemoveEmptiedFolders(const std::set<QString, TPathLess> &AFolders)
+    {
+        if (!P.Scanner)
+            return;
+        for (auto it = AFolders.rbegin(); it != AFolders.rend(); ++it) {
+            try {
+                if (P.Scanner->IsFolderEmpty(*it))
+                    P.Scanner->DeleteFolder(*it);
+            } catch (const std::exception &e) {
+                WriteLogException(QStringLiteral("Failed to delete empty folder ") + ToDisplayPath(*it), e);
+            }
+        }
+    }
+
+    void ReportIfSlow(qsizetype ACount)
+    {
+        if (FVisited > 0 && double(FTimer.elapsed()) * double(ACount) / double(FVisited) > ProgressThresholdMs)
+            Publish(osInProgress, ACount);
+    }
+
+    // The views read the result lists on the main thread: rebuild them there.
+    void UpdateResults()
+    {
+        TScanEngine &engine = FEngine;
+        RunOnMainThread([&engine] { engine.UpdateFilter(false); });
+    }
+
+    void Finish(qsizetype ACount)
+    {
+        FEngine.FOperationRunning.store(false);
+        FDonePublished = true;
+        Publish(osDone, ACount);
+    }
+
+    void Publish(TOperationStatus AStatus, qsizetype ACount = 0)
+    {
+        FProgress.Status = AStatus;
+        // An empty list has nothing to show progress of (and 0 of 0 files is
+        // no percentage at all).
+        FProgress.Progress = ACount > 0 ? float(double(FVisited) * 100.0 / double(ACount)) : 0.0f;
+        TMessageManager::DefaultManager().SendMessage(TOperationProgressMessage(FProgress));
+    }
+};
+
+// --- public operations -------------------------------------------------------
+
+void TScanEngine::MoveSelected(const QString &ADestFolder) { ProcessSelected(opMove, ADestFolder); }
+
+void TScanEngine::LinkSelected(TLinkType ALinkType)
+{
+    switch (ALinkType) {
+    case ltSymbolic:
+        ProcessSelected(opSymLink);
+        break;
+    case ltNtfsHard:
+        ProcessSelected(opHardLink);
+        break;
+    }
+}
+
+void TScanEngine::DeleteSelected(bool ADeletePermanently)
+{
+    if (ADeletePermanently) {
+        ProcessSelected(opDelete);
+    } else {
+        ProcessSelected(opTrash);
+        RefreshRecycleBin();
+    }
+}
+
+void TScanEngine::RemoveSelected() { ProcessSelected(opRemoveSelected); }
+
+void TScanEngine::RemoveResolved() { ProcessSelected(opRemoveResolved); }
+
+void TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
+{
+    if (!TOperationRunner::TryBegin(*this, QStringLiteral("File operation")))
+        return;
+    // Taken here on the main thread: the run never reads the engine's list
+    // or the settings while the main thread may change them.
+    TOperationParams params;
+    params.Operation = AOperation;
+    if (AOperation == opMove)
+        params.Folder = AFolder;
+    params.Files = FFiles;
+    params.RemoveResolvedSetting = AppSettings().RemoveResolved();
+    try {
+        params.Scanner = CurrentScannerPtr();
+        const TScanSettings &settings = params.Scanner->GetScannerSettings();
+        params.KeepFolderStructure = settings.KeepFolderStructure;
+        params.RemoveEmptyFolders = settings.RemoveEmptyFolders;
+    } catch (const std::exception &e) {
+        // Only the folder structure and the emptied folders depend on it.
+        WriteLogException(QStringLiteral("Failed to read the scanner settings"), e);
+        params.Scanner.reset();
+    }
+    TOperationRunner::Start(*this, std::move(params), false);
+}
+
+void TScanEngine::UndoLastAction()
+{
+    if (!TOperationRunner::TryBegin(*this, QStringLiteral("Undo")))
+        return;
+    TUndoSteps entry;
+    bool popped = false;
+    {
+        QMutexLocker lock(&FUndoLock);
+        if (!FUndo.empty()) {
+            entry = std::move(FUndo.back());
+            FUndo.pop_back();
+            popped = true;
+        }
+    }
+    if (popped)
+        UndoNotify();
+    if (entry.empty()) {
+        FOperationRunning.store(false);
+        return;
+    }
+    TOperationParams params;
+    params.Entry = std::move(entry);
+    params.RemoveResolvedSetting = AppSettings().RemoveResolved();
+    TOperationRunner::Start(*this, std::move(params), true);
+}
+
+QString TScanEngine::LastActionDescription()
+{
+    TUndoStep first;
+    qsizetype count = 0;
+    {
+        QMutexLocker lock(&FUndoLock);
+        if (FUndo.empty() || FUndo.back().empty())
+            return {};
+        first = FUndo.back().front();
+        count = qsizetype(FUndo.back().size());
+    }
+    if (first.Depth == 0)
+        return {};
+    const TOperationTexts *texts = TextsOf(first.Record.Operation);
+    if (!texts)
+        return {};
+    QString description = QString::fromUtf8(texts->UndoDescription);
+    if (first.Record.Operation == opTrash)
+        description = AdaptRecycleBinText(description);
+    const QString translated = Translate(description);
+    const qsizetype at = translated.indexOf(QLatin1String("%d"));
+    if (at < 0)
+        return translated;
+    return translated.left(at) + QString::number(count) + translated.mid(at + 2);
+}
+
+// --- undo stack ----------------------------------------------------------------
+
 void TScanEngine::PushUndo(TUndoEntry AEntry)
+{
+    TUndoSteps steps;
+    steps.reserve(AEntry.size());
+    for (const IFilePtr &file : AEntry)
+        if (file)
+            steps.push_back(StepOf(file));
+    PushUndoSteps(std::move(steps));
+}
+
+void TScanEngine::PushUndoSteps(TUndoSteps ASteps)
 {
     {
         QMutexLocker lock(&FUndoLock);
-        FUndo.push_back(std::move(AEntry));
+        FUndo.push_back(std::move(ASteps));
     }
     UndoNotify();
 }
-void TScanEngine::ProcessSelected(TOperation, const QString &) {}
+
 void TScanEngine::UndoNotify()
 {
     bool available;
@@ -30,4 +515,21 @@ void TScanEngine::UndoNotify()
         available = !FUndo.empty();
     }
     TMessageManager::DefaultManager().SendMessage(TUndoAvailableMessage(available));
+}
+
+bool TScanEngine::WaitForOperation(int ATimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool onMainThread = app && QThread::currentThread() == app->thread();
+    while (FOperationThreads.load() > 0) {
+        if (ATimeoutMs >= 0 && timer.elapsed() > ATimeoutMs)
+            return false;
+        // The worker may be waiting for this thread to deliver its messages.
+        if (onMainThread)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
 }

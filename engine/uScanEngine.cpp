@@ -39,7 +39,12 @@ TScanEngine::TScanEngine()
     SubscribeListeners();
 }
 
-TScanEngine::~TScanEngine() { UnsubscribeListeners(); }
+TScanEngine::~TScanEngine()
+{
+    // Operation threads hold a reference to the engine until they end.
+    WaitForOperation();
+    UnsubscribeListeners();
+}
 
 // --- registry ----------------------------------------------------------------
 

@@ -31,6 +31,18 @@ class TScanSettings;
 // One undo entry: the files one operation changed, in order.
 using TUndoEntry = std::vector<IFilePtr>;
 
+// One file's part in an entry of the undo stack: the undo record the file's
+// operation left and how deep it lay in the file's own undo list then. An
+// undo touches the file only while that very record is still its top one,
+// so it never reverses a later action that has no entry of its own (such as
+// a permanent deletion).
+struct TUndoStep {
+    IFilePtr File;
+    qsizetype Depth = 0; // size of the file's undo list with the record on top
+    TUndoInformation Record;
+};
+using TUndoSteps = std::vector<TUndoStep>;
+
 // Answers a question of the confirmation kind (threshold below 50 %): true
 // for "Continue". Installed by the user interface; headless runs continue.
 using TConfirmHandler = std::function<bool(const QString &AText)>;
@@ -104,7 +116,15 @@ public:
     // Pushes an entry onto the undo stack and announces that undo is available
     // (used by actions outside the engine, e.g. the preview's own delete).
     void PushUndo(TUndoEntry AEntry);
+    // True from the start of a file operation or undo until just before its
+    // final progress message, so that the message's receivers may start the
+    // next one. Only one runs at a time, never during a scan; a refused
+    // request is logged and does nothing.
     bool IsOperationRunning() const { return FOperationRunning.load(); }
+    // Blocks until no operation or undo thread is left (tests, closing the
+    // window), delivering main-thread messages meanwhile. Never call it from
+    // a handler of the engine's messages: the worker waits for that handler.
+    bool WaitForOperation(int ATimeoutMs = -1);
 
     // --- matching helpers shared by the scanners
     void RemoveSingles(TImageDataList &AList);
@@ -115,6 +135,7 @@ public:
 
 private:
     friend class TScanEngineTest;
+    friend class TOperationRunner;
 
     void SetStatus(TScannerStatus AStatus);
     void ResetStatistics(bool ARestartStopWatch);
@@ -127,6 +148,7 @@ private:
 
     void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
     void UndoNotify();
+    void PushUndoSteps(TUndoSteps ASteps);
 
     void HandleFolderMessage(const TMessageBase &AMessage);
     void SubscribeListeners();
@@ -155,12 +177,13 @@ private:
     QMutex FQueueLock;
     TImageDataList FQueue;
     QMutex FUndoLock;
-    std::vector<TUndoEntry> FUndo;
+    std::vector<TUndoSteps> FUndo;
     QStringList FFilesToScan;
 
     std::vector<quint64> FSubscriptions;
     TConfirmHandler FConfirm;
     std::atomic<bool> FOperationRunning{false};
+    std::atomic<int> FOperationThreads{0};
     std::atomic<bool> FScanRunning{false};
     std::atomic<quint64> FScanGeneration{0};
 };

@@ -1,0 +1,528 @@
+// File operations on the checked results and their undo, driven through the
+// engine with file objects that record what is done to them.
+#include "engine/uScanEngine.h"
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+#include "support/FakeScanner.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <set>
+
+// Reaches the engine's result list, which only a scan fills otherwise.
+class TScanEngineTest {
+public:
+    static TFileList &Files(TScanEngine &AEngine) { return AEngine.FFiles; }
+    static void SetScanRunning(TScanEngine &AEngine, bool AValue) { AEngine.FScanRunning = AValue; }
+};
+
+namespace {
+
+// A file whose operations keep undo records the way a file on disk does,
+// without touching the disk; every undo is written down.
+class TOpFile : public TImageFile {
+public:
+    using TImageFile::TImageFile;
+
+    bool Fail = false;            // the next operations fail
+    int DelayMs = 0;              // each operation takes this long
+    QSemaphore *Gate = nullptr;   // each operation waits for a permit
+    QStringList *Journal = nullptr;
+
+    bool MoveToFolder(const QString &AFolder, bool AKeep) override
+    {
+        if (!Begin())
+            return false;
+        const QString target = AFolder + (AKeep ? GetFileName() : QStringLiteral("/") + GetName());
+        FUndoList.push(TUndoInformation{opMove, GetFileName(), target});
+        SetFileName(target);
+        SetIsChecked(false);
+        return true;
+    }
+    bool ReplaceWithLink(TLinkType AType) override
+    {
+        if (!Begin())
+            return false;
+        FUndoList.push(TUndoInformation{AType == ltSymbolic ? opSymLink : opHardLink, GetFileName(),
+                                        QStringLiteral("/trash/") + GetName()});
+        SetResolved(true);
+        return true;
+    }
+    bool DeleteOrTrash(bool APermanently) override
+    {
+        if (!Begin())
+            return false;
+        FUndoList.push(TUndoInformation{APermanently ? opDelete : opTrash, GetFileName(),
+                                        QStringLiteral("/trash/") + GetName()});
+        SetResolved(true);
+        return true;
+    }
+    bool UndoLastOperation() override
+    {
+        if (FUndoList.isEmpty())
+            return false;
+        const TUndoInformation record = FUndoList.pop();
+        if (Journal)
+            Journal->append(QStringLiteral("undo %1 %2").arg(int(record.Operation)).arg(GetName()));
+        if (record.Operation == opMove)
+            SetFileName(record.SourcePath);
+        else
+            SetResolved(false);
+        return true;
+    }
+
+private:
+    bool Begin()
+    {
+        if (Gate)
+            Gate->acquire();
+        if (DelayMs)
+            QThread::msleep(DelayMs);
+        return !Fail;
+    }
+};
+using TOpFilePtr = std::shared_ptr<TOpFile>;
+
+class TFolderScanner : public TFakeScanner {
+public:
+    std::set<QString> EmptyFolders;
+    QStringList Deleted;
+    bool IsFolderEmpty(const QString &APath) override { return EmptyFolders.count(APath) != 0; }
+    bool DeleteFolder(const QString &APath) override
+    {
+        Deleted << APath;
+        return true;
+    }
+};
+
+template <class M>
+struct TCounter {
+    std::vector<M> Seen;
+    quint64 Id;
+    TCounter()
+    {
+        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) { Seen.push_back(m); });
+    }
+    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
+    int Count() const { return int(Seen.size()); }
+};
+
+using TProgressLog = TCounter<TOperationProgressMessage>;
+
+struct TFixture {
+    TScanEngine Engine;
+    std::shared_ptr<TFolderScanner> Scanner = std::make_shared<TFolderScanner>();
+    std::vector<TOpFilePtr> Files;
+    QStringList Journal;
+
+    TFixture()
+    {
+        auto scanner = Scanner;
+        Engine.AddScanner(smStandard, [scanner] { return scanner; });
+        Scanner->SetScannerDefaults();
+    }
+    // Files "/p/f0.jpg" ... in the result list; the first is the original.
+    void Add(int ACount, const QString &AFolder = QStringLiteral("/p"))
+    {
+        for (int i = 0; i < ACount; ++i) {
+            auto file = std::make_shared<TOpFile>(QStringLiteral("%1/f%2.jpg").arg(AFolder).arg(Files.size()));
+            file->Journal = &Journal;
+            Files.push_back(file);
+            TScanEngineTest::Files(Engine).push_back(file);
+        }
+    }
+    void Check(std::initializer_list<int> AIndexes)
+    {
+        for (int i : AIndexes)
+            Files[size_t(i)]->SetIsChecked(true);
+    }
+    bool Wait() { return Engine.WaitForOperation(20000); }
+};
+
+TOperationProgress Last(const TProgressLog &ALog) { return ALog.Seen.back().Value; }
+
+QString LogText()
+{
+    AppLog().Commit();
+    QFile file(AppLog().LogFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decode(QStringDecoder::Utf16LE);
+    return decode(file.readAll());
+}
+
+} // namespace
+
+class TestFileOperations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString logs = qftest::HomeDir() + QStringLiteral("/logs/");
+        QDir().mkpath(logs);
+        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+    }
+
+    void moveAndUndo()
+    {
+        TFixture t;
+        t.Add(3);
+        t.Check({1, 2});
+        TProgressLog progress;
+        TCounter<TUndoAvailableMessage> undo;
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Engine.IsOperationRunning());
+        QVERIFY(t.Wait());
+        QVERIFY(!t.Engine.IsOperationRunning());
+
+        QCOMPARE(progress.Count(), 2); // fast: no intermediate messages
+        QCOMPARE(progress.Seen[0].Value.Status, osPrepare);
+        const TOperationProgress done = Last(progress);
+        QCOMPARE(done.Status, osDone);
+        QCOMPARE(done.IsUndo, false);
+        QCOMPARE(done.Operation, opMove);
+        QCOMPARE(done.TotalCount, 2);
+        QCOMPARE(done.ErrorCount, 0);
+        QCOMPARE(done.Progress, 100.0f);
+        QCOMPARE(t.Files[0]->GetFileName(), QStringLiteral("/p/f0.jpg"));
+        QCOMPARE(t.Files[1]->GetFileName(), QStringLiteral("/dest/f1.jpg"));
+        QCOMPARE(undo.Count(), 1);
+        QCOMPARE(undo.Seen[0].Value, true);
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to a specified folder"));
+        QVERIFY(LogText().contains(QStringLiteral("Move \"/dest/f2.jpg\" to a specified folder: successful")));
+
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Files[1]->GetFileName(), QStringLiteral("/p/f1.jpg"));
+        QCOMPARE(t.Files[2]->GetFileName(), QStringLiteral("/p/f2.jpg"));
+        QCOMPARE(t.Journal, QStringList({"undo 0 f1.jpg", "undo 0 f2.jpg"}));
+        const TOperationProgress undone = Last(progress);
+        QCOMPARE(undone.IsUndo, true);
+        QCOMPARE(undone.Operation, opMove);
+        QCOMPARE(undone.TotalCount, 2);
+        QCOMPARE(undo.Seen.back().Value, false);
+        QCOMPARE(t.Engine.LastActionDescription(), QString());
+    }
+
+    void twoOperationsUndoneInReverse()
+    {
+        TFixture t;
+        t.Add(4);
+        t.Check({1, 2});
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Wait());
+        t.Check({2, 3}); // f2 was unchecked by its move
+        t.Engine.DeleteSelected(false);
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to Trash"));
+
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Journal, QStringList({"undo 4 f2.jpg", "undo 4 f3.jpg"}));
+        QVERIFY(!t.Files[2]->GetResolved());
+        QCOMPARE(t.Files[2]->GetFileName(), QStringLiteral("/dest/f2.jpg"));
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to a specified folder"));
+
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Journal.mid(2), QStringList({"undo 0 f1.jpg", "undo 0 f2.jpg"}));
+        QCOMPARE(t.Files[2]->GetFileName(), QStringLiteral("/p/f2.jpg"));
+        QCOMPARE(t.Files[3]->GetFileName(), QStringLiteral("/p/f3.jpg"));
+        for (const auto &f : t.Files)
+            QVERIFY(f->GetUndoList().isEmpty());
+    }
+
+    // A permanent deletion has no undo entry; undoing an earlier entry must
+    // not take the deletion's record off the file instead of its own.
+    void permanentDeletionIsNeverUndoneByAnotherEntry()
+    {
+        TFixture t;
+        t.Add(3);
+        t.Check({1, 2});
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Wait());
+        t.Check({1});
+        TCounter<TUndoAvailableMessage> undo;
+        t.Engine.DeleteSelected(true);
+        QVERIFY(t.Wait());
+        QCOMPARE(undo.Count(), 0); // nothing pushed
+        QCOMPARE(t.Files[1]->GetUndoList().size(), 2);
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to a specified folder"));
+
+        TProgressLog progress;
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        // f2 goes back; f1 keeps its deletion and stays where it was moved.
+        QCOMPARE(t.Journal, QStringList({"undo 0 f2.jpg"}));
+        QCOMPARE(t.Files[1]->GetUndoList().size(), 2);
+        QCOMPARE(t.Files[1]->GetUndoList().top().Operation, opDelete);
+        QCOMPARE(t.Files[1]->GetFileName(), QStringLiteral("/dest/f1.jpg"));
+        QCOMPARE(Last(progress).TotalCount, 2);
+        QCOMPARE(Last(progress).ErrorCount, 1);
+        QVERIFY(LogText().contains(QStringLiteral("Undo skipped for file /dest/f1.jpg")));
+        // The entry is used up: nothing left that could reach the deletion.
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Journal.size(), 1);
+    }
+
+    void removalsAndUndo()
+    {
+        TFixture t;
+        t.Add(4);
+        t.Check({1, 2});
+        t.Files[3]->SetResolved(true);
+        t.Engine.RemoveSelected();
+        QVERIFY(t.Wait());
+        QVERIFY(t.Files[1]->GetRemoved());
+        QVERIFY(t.Files[2]->GetRemoved());
+        QVERIFY(!t.Files[3]->GetRemoved());
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Remove 2 selected items from the results list"));
+
+        // Only the resolved file goes; the checked unresolved one is left
+        // alone and not counted.
+        t.Files[0]->SetIsChecked(true);
+        TProgressLog progress;
+        t.Engine.RemoveResolved();
+        QVERIFY(t.Wait());
+        QCOMPARE(Last(progress).TotalCount, 1);
+        QVERIFY(t.Files[3]->GetRemoved());
+        QVERIFY(!t.Files[0]->GetRemoved());
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Remove 1 resolved items from the results list"));
+
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QVERIFY(!t.Files[3]->GetRemoved());
+        QVERIFY(t.Files[1]->GetRemoved());
+        QCOMPARE(Last(progress).Operation, opRemoveResolved);
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QVERIFY(!t.Files[1]->GetRemoved());
+        QVERIFY(!t.Files[2]->GetRemoved());
+        for (const auto &f : t.Files)
+            QVERIFY(f->GetUndoList().isEmpty());
+        QVERIFY(t.Journal.isEmpty()); // removals never reach the file's own undo
+    }
+
+    void failureHalfwayKeepsTheRest()
+    {
+        TFixture t;
+        t.Add(4);
+        t.Check({1, 2, 3});
+        t.Files[2]->Fail = true;
+        TProgressLog progress;
+        t.Engine.LinkSelected(ltSymbolic);
+        QVERIFY(t.Wait());
+        QCOMPARE(Last(progress).Operation, opSymLink);
+        QCOMPARE(Last(progress).TotalCount, 3);
+        QCOMPARE(Last(progress).ErrorCount, 1);
+        QCOMPARE(t.Engine.LastActionDescription(),
+                 QStringLiteral("Replace 2 items with a symbolic link to the original"));
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Journal, QStringList({"undo 1 f1.jpg", "undo 1 f3.jpg"}));
+        QCOMPARE(Last(progress).ErrorCount, 0);
+    }
+
+    void nothingSucceededPushesNothing()
+    {
+        TFixture t;
+        t.Add(2);
+        t.Check({1});
+        t.Files[1]->Fail = true;
+        TCounter<TUndoAvailableMessage> undo;
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Wait());
+        QCOMPARE(undo.Count(), 0);
+        QCOMPARE(t.Engine.LastActionDescription(), QString());
+    }
+
+    void emptyRuns_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<float>("percent");
+        QTest::newRow("empty result list") << 0 << 0.0f;
+        QTest::newRow("nothing checked") << 3 << 100.0f;
+    }
+    void emptyRuns()
+    {
+        QFETCH(int, files);
+        QFETCH(float, percent);
+        TFixture t;
+        t.Add(files);
+        TProgressLog progress;
+        TCounter<TUndoAvailableMessage> undo;
+        t.Engine.DeleteSelected(false);
+        QVERIFY(t.Wait());
+        QCOMPARE(progress.Count(), 2);
+        QCOMPARE(progress.Seen[0].Value.Status, osPrepare);
+        QCOMPARE(Last(progress).Status, osDone);
+        QCOMPARE(Last(progress).TotalCount, 0);
+        QCOMPARE(Last(progress).Progress, percent);
+        QVERIFY(!qIsNaN(Last(progress).Progress));
+        QCOMPARE(undo.Count(), 0);
+        // An undo with an empty stack starts nothing and frees the slot.
+        t.Engine.UndoLastAction();
+        QVERIFY(!t.Engine.IsOperationRunning());
+        QCOMPARE(progress.Count(), 2);
+    }
+
+    void slowRunReportsProgress()
+    {
+        TFixture t;
+        t.Add(10);
+        t.Check({0, 1});
+        // The first file alone takes long enough that ten of its kind would
+        // exceed the threshold.
+        t.Files[0]->DelayMs = 400;
+        TProgressLog progress;
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Wait());
+        QVERIFY(progress.Count() >= 3);
+        const TOperationProgress first = progress.Seen[1].Value;
+        QCOMPARE(first.Status, osInProgress);
+        QCOMPARE(first.TotalCount, 1);
+        QCOMPARE(first.Progress, 10.0f); // 1 of 10 visited
+        QCOMPARE(Last(progress).Status, osDone);
+        QCOMPARE(Last(progress).Progress, 100.0f);
+    }
+
+    void oneOperationAtATime()
+    {
+        TFixture t;
+        t.Add(3);
+        t.Check({1, 2});
+        QSemaphore gate;
+        t.Files[1]->Gate = &gate;
+        TProgressLog progress;
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Engine.IsOperationRunning());
+        t.Engine.RemoveSelected();
+        t.Engine.UndoLastAction();
+        t.Engine.DeleteSelected(true);
+        gate.release();
+        QVERIFY(t.Wait());
+        // Only the move ran.
+        QCOMPARE(progress.Count(), 2);
+        QVERIFY(!t.Files[1]->GetRemoved());
+        QVERIFY(!t.Files[2]->GetResolved());
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to a specified folder"));
+        QVERIFY(LogText().contains(QStringLiteral("File operation refused: another file operation is still running")));
+        QVERIFY(LogText().contains(QStringLiteral("Undo refused: another file operation is still running")));
+
+        // The undo of the move is refused while a scan runs; the entry stays.
+        TScanEngineTest::SetScanRunning(t.Engine, true);
+        t.Engine.UndoLastAction();
+        t.Check({0});
+        t.Engine.RemoveSelected();
+        QVERIFY(!t.Engine.IsOperationRunning());
+        QVERIFY(!t.Files[0]->GetRemoved());
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to a specified folder"));
+        QVERIFY(LogText().contains(QStringLiteral("Undo refused: a scan is running")));
+        QVERIFY(LogText().contains(QStringLiteral("File operation refused: a scan is running")));
+        TScanEngineTest::SetScanRunning(t.Engine, false);
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Journal, QStringList({"undo 0 f1.jpg", "undo 0 f2.jpg"}));
+    }
+
+    void emptiedFoldersGoDeepestFirst()
+    {
+        TFixture t;
+        t.Scanner->GetScannerSettings().RemoveEmptyFolders = true;
+        t.Add(1, QStringLiteral("/p"));
+        t.Add(1, QStringLiteral("/p/a"));
+        t.Add(1, QStringLiteral("/p/a/b"));
+        t.Add(1, QStringLiteral("/p/a/b"));
+        t.Add(1, QStringLiteral("/q"));
+        t.Check({0, 1, 2, 3, 4});
+        t.Scanner->EmptyFolders = {"/p/a/", "/p/a/b/", "/p/"};
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Scanner->Deleted, QStringList({"/p/a/b/", "/p/a/", "/p/"}));
+    }
+
+    void keepsFolderStructureFromTheScanSettings()
+    {
+        TFixture t;
+        t.Scanner->GetScannerSettings().KeepFolderStructure = true;
+        t.Add(2);
+        t.Check({1});
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Files[1]->GetFileName(), QStringLiteral("/dest/p/f1.jpg"));
+    }
+
+    void unknownLinkTypeStartsNothing()
+    {
+        TFixture t;
+        t.Add(2);
+        t.Check({1});
+        TProgressLog progress;
+        t.Engine.LinkSelected(TLinkType(7));
+        QVERIFY(!t.Engine.IsOperationRunning());
+        QVERIFY(t.Wait());
+        QCOMPARE(progress.Count(), 0);
+    }
+
+    void descriptions_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("move") << int(opMove) << 3 << "Move 3 items to a specified folder";
+        QTest::newRow("symlink") << int(opSymLink) << 1 << "Replace 1 items with a symbolic link to the original";
+        QTest::newRow("hardlink") << int(opHardLink) << 2 << "Replace 2 items with NTFS hard link to the original";
+        QTest::newRow("delete") << int(opDelete) << 4 << "Delete 4 items permanently";
+        QTest::newRow("trash") << int(opTrash) << 5 << "Move 5 items to Trash";
+        QTest::newRow("remove selected") << int(opRemoveSelected) << 2
+                                         << "Remove 2 selected items from the results list";
+        QTest::newRow("remove resolved") << int(opRemoveResolved) << 6
+                                         << "Remove 6 resolved items from the results list";
+        QTest::newRow("undo") << int(opUndo) << 1 << "";
+        QTest::newRow("no record") << -1 << 2 << "";
+    }
+    void descriptions()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, files);
+        QFETCH(QString, text);
+        TScanEngine engine;
+        TUndoEntry entry;
+        for (int i = 0; i < files; ++i) {
+            auto file = std::make_shared<TOpFile>(QStringLiteral("/p/%1.jpg").arg(i));
+            if (operation >= 0)
+                file->GetUndoList().push(TUndoInformation{TOperation(operation), file->GetFileName(), {}});
+            entry.push_back(file);
+        }
+        TCounter<TUndoAvailableMessage> undo;
+        engine.PushUndo(entry);
+        QCOMPARE(undo.Count(), 1);
+        QCOMPARE(undo.Seen[0].Value, true);
+        QCOMPARE(engine.LastActionDescription(), text);
+    }
+
+    // The preview's own delete pushes its file; the undo reverses it.
+    void pushedEntryIsUndone()
+    {
+        TFixture t;
+        t.Add(2);
+        QVERIFY(t.Files[1]->DeleteOrTrash(true));
+        t.Engine.PushUndo({t.Files[1]});
+        QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Delete 1 items permanently"));
+        TProgressLog progress;
+        t.Engine.UndoLastAction();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Journal, QStringList({"undo 3 f1.jpg"}));
+        QCOMPARE(Last(progress).Operation, opDelete);
+        QVERIFY(!t.Files[1]->GetResolved());
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TestFileOperations)
+#include "tst_FileOperations.moc"
