@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
+#include <memory>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -33,7 +34,7 @@ struct TRawJpegError {
 void RawJpegErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<TRawJpegError *>(cinfo->err)->Jump, 1); }
 
 // The baseline: read the file, decode at 1/8 scale, nothing else.
-bool RawDecodeEighth(const QString &path, std::vector<unsigned char> &pixels)
+bool RawDecodeEighth(const QString &path, std::unique_ptr<unsigned char[]> &pixels)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -54,9 +55,10 @@ bool RawDecodeEighth(const QString &path, std::vector<unsigned char> &pixels)
     cinfo.scale_denom = 8;
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
-    pixels.resize(size_t(cinfo.output_width) * cinfo.output_height * 4);
+    // Left uninitialised, as a decoder's own surface is.
+    pixels.reset(new unsigned char[size_t(cinfo.output_width) * cinfo.output_height * 4]);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.data() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
+        JSAMPROW row = pixels.get() + size_t(cinfo.output_scanline) * cinfo.output_width * 4;
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
@@ -120,23 +122,35 @@ int DecodeBench(const QStringList &args)
         DecodeImage(files.first(), kAnalysisSize, kAnalysisSize, true, image, &exif);
     }
 
-    // The passes alternate and each keeps its best round, so that load from
-    // other processes on the machine does not favour one of them.
-    constexpr int kRounds = 3;
+    // The passes alternate, in turn going first, and each keeps its best
+    // round, so that load from other processes does not favour one of them.
+    constexpr int kRounds = 7;
     std::atomic<int> analysisFailures{0}, rawFailures{0};
-    double analysisSecs = 0, rawSecs = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        const double a = RunParallel(n, threads, [&](int i) {
+    auto analysisPass = [&] {
+        return RunParallel(n, threads, [&](int i) {
             QImage image;
             TExifDictionary exif;
             if (!DecodeImage(files[i], kAnalysisSize, kAnalysisSize, true, image, &exif))
                 ++analysisFailures;
         });
-        const double r = RunParallel(n, threads, [&](int i) {
-            std::vector<unsigned char> pixels;
+    };
+    auto rawPass = [&] {
+        return RunParallel(n, threads, [&](int i) {
+            std::unique_ptr<unsigned char[]> pixels;
             if (!RawDecodeEighth(files[i], pixels))
                 ++rawFailures;
         });
+    };
+    double analysisSecs = 0, rawSecs = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        double a, r;
+        if (round % 2 == 0) {
+            a = analysisPass();
+            r = rawPass();
+        } else {
+            r = rawPass();
+            a = analysisPass();
+        }
         analysisSecs = round == 0 ? a : std::min(analysisSecs, a);
         rawSecs = round == 0 ? r : std::min(rawSecs, r);
     }

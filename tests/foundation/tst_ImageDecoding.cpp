@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -144,6 +145,80 @@ QByteArray PngClaiming(quint32 width, quint32 height)
            PngChunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + PngChunk("IEND", {});
 }
 
+// A minimal uncompressed DNG (RGGB Bayer mosaic, 16 bits) of the upright
+// quadrant picture stored with EXIF orientation o: enough sensor data for a
+// raw developer to work from, with no embedded preview.
+QByteArray MinimalDng(const QImage &upright, int o)
+{
+    const QImage stored = StoredPicture(upright, o);
+    const int w = stored.width(), h = stored.height();
+    QByteArray pixels;
+    pixels.reserve(w * h * 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = stored.pixel(x, y);
+            const int v = (y % 2 == 0) ? (x % 2 == 0 ? qRed(c) : qGreen(c)) : (x % 2 == 0 ? qGreen(c) : qBlue(c));
+            const quint16 sample = quint16(v * 257);
+            pixels.append(char(sample & 0xFF)).append(char(sample >> 8));
+        }
+    struct Entry {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    const QByteArray model("Quillfen Test\0", 14);
+    // Layout: header (8), IFD, then model text, then pixel data.
+    const int entries = 16;
+    const quint32 ifdSize = 2 + entries * 12 + 4;
+    const quint32 modelOffset = 8 + ifdSize;
+    const quint32 dataOffset = modelOffset + quint32(model.size());
+    const Entry table[entries] = {
+        {254, 4, 1, 0},                                  // NewSubfileType: main image
+        {256, 4, 1, quint32(w)},                         // ImageWidth
+        {257, 4, 1, quint32(h)},                         // ImageLength
+        {258, 3, 1, 16},                                 // BitsPerSample
+        {259, 3, 1, 1},                                  // Compression: none
+        {262, 3, 1, 32803},                              // Photometric: CFA
+        {271, 2, 14, modelOffset},                       // Make
+        {273, 4, 1, dataOffset},                         // StripOffsets
+        {274, 3, 1, quint32(o)},                         // Orientation
+        {277, 3, 1, 1},                                  // SamplesPerPixel
+        {278, 4, 1, quint32(h)},                         // RowsPerStrip
+        {279, 4, 1, quint32(pixels.size())},             // StripByteCounts
+        {33421, 3, 2, 2u | (2u << 16)},                  // CFARepeatPatternDim 2 x 2
+        {33422, 1, 4, 0u | (1u << 8) | (1u << 16) | (2u << 24)}, // CFAPattern RGGB
+        {50706, 1, 4, 1u | (4u << 8)},                   // DNGVersion 1.4.0.0
+        {50708, 2, 14, modelOffset},                     // UniqueCameraModel
+    };
+    QByteArray dng("II*\0", 4);
+    QDataStream out(&dng, QIODevice::WriteOnly | QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(8) << quint16(entries);
+    for (const Entry &e : table) {
+        out << e.tag << e.type << e.count;
+        if (e.type == 3 && e.count == 1)
+            out << quint16(e.value) << quint16(0);
+        else
+            out << e.value;
+    }
+    out << quint32(0);
+    out.writeRawData(model.constData(), int(model.size()));
+    out.writeRawData(pixels.constData(), int(pixels.size()));
+    return dng;
+}
+
+// Raw development changes tones (white balance, gamma), so only the
+// dominant colour of each quadrant is checked.
+void VerifyQuadrantHues(const QImage &img)
+{
+    const int w = img.width(), h = img.height();
+    const QPoint centres[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    const QRgb c[4] = {img.pixel(centres[0]), img.pixel(centres[1]), img.pixel(centres[2]), img.pixel(centres[3])};
+    QVERIFY2(qRed(c[0]) > qGreen(c[0]) + 40 && qRed(c[0]) > qBlue(c[0]) + 40, "red quadrant");
+    QVERIFY2(qGreen(c[1]) > qRed(c[1]) + 40 && qGreen(c[1]) > qBlue(c[1]) + 40, "green quadrant");
+    QVERIFY2(qBlue(c[2]) > qRed(c[2]) + 40 && qBlue(c[2]) > qGreen(c[2]) + 40, "blue quadrant");
+    QVERIFY2(qRed(c[3]) > qBlue(c[3]) + 40 && qGreen(c[3]) > qBlue(c[3]) + 40, "yellow quadrant");
+}
+
 QString Tmp(const QString &name) { return qftest::HomeDir() + QLatin1Char('/') + name; }
 
 QStringList Items(const QString &joined) { return joined.split(QStringLiteral(", ")); }
@@ -253,6 +328,26 @@ private Q_SLOTS:
             QVERIFY(DecodeImage(path, 48, 48, scaled, out));
             QCOMPARE(out.size(), QSize(48, 32));
             QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+            VerifyQuadrants(out);
+        }
+    }
+
+    void cmykJpegDecodesInColour()
+    {
+        const QString convert = QStandardPaths::findExecutable("convert", {"/usr/bin"});
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        const QString png = Tmp("cmyk-source.png");
+        const QString jpg = Tmp("cmyk.jpg");
+        QVERIFY(UprightPicture(64, 64).save(png));
+        QProcess proc;
+        proc.start(convert, {png, "-colorspace", "CMYK", "-quality", "100", jpg});
+        QVERIFY(proc.waitForFinished(60000));
+        QCOMPARE(proc.exitCode(), 0);
+        for (bool scaled : {false, true}) {
+            QImage out;
+            QVERIFY(DecodeImage(jpg, 32, 32, scaled, out));
+            QCOMPARE(out.size(), QSize(32, 32));
             VerifyQuadrants(out);
         }
     }
@@ -369,6 +464,39 @@ private Q_SLOTS:
         }
     }
 
+    void corruptedFilesNeverCrash_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("jpeg") << QByteArray("JPEG");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("tiff") << QByteArray("TIFF");
+        QTest::newRow("webp") << QByteArray("WEBP");
+    }
+
+    void corruptedFilesNeverCrash()
+    {
+        QFETCH(QByteArray, format);
+        QByteArray clean;
+        {
+            QBuffer buf(&clean);
+            buf.open(QIODevice::WriteOnly);
+            QVERIFY(UprightPicture(80, 60).save(&buf, format.constData()));
+        }
+        QRandomGenerator rng(1234);
+        const QString path = Tmp("corrupt." + QString::fromLatin1(format).toLower());
+        for (int round = 0; round < 40; ++round) {
+            QByteArray bad = clean;
+            for (int i = 0; i < 1 + round % 8; ++i)
+                bad[rng.bounded(qsizetype(2), bad.size())] = char(rng.bounded(256));
+            qftest::WriteFile(path, bad);
+            QImage out;
+            TExifDictionary exif;
+            // Either outcome is fine; the call itself must come back.
+            if (DecodeImage(path, 32, 32, round % 2 == 0, out, &exif))
+                QVERIFY(!out.isNull());
+        }
+    }
+
     void missingEndMarkerStillDecodes()
     {
         QByteArray jpeg;
@@ -458,6 +586,32 @@ private Q_SLOTS:
             QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
             VerifyQuadrants(out);
         }
+    }
+
+    void rawDecodesUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("scaled");
+        for (int o : {1, 3, 6, 8})
+            for (bool scaled : {false, true})
+                QTest::addRow("orientation %d %s", o, scaled ? "scaled" : "full") << o << scaled;
+    }
+
+    void rawDecodesUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, scaled);
+        const QString path = Tmp(QStringLiteral("sensor%1.dng").arg(orientation));
+        qftest::WriteFile(path, MinimalDng(UprightPicture(128, 64), orientation));
+        QImage full;
+        QVERIFY(DecodeImage(path, 0, 0, scaled, full));
+        QCOMPARE(full.size(), QSize(128, 64));
+        QCOMPARE(full.format(), QImage::Format_ARGB32_Premultiplied);
+        VerifyQuadrantHues(full);
+        QImage small;
+        QVERIFY(DecodeImage(path, 32, 32, scaled, small));
+        QCOMPARE(small.size(), QSize(32, 16));
+        VerifyQuadrantHues(small);
     }
 
     void manyThreadsAtOnce()
