@@ -146,8 +146,8 @@ int RunScanBench(const QStringList &args)
         return 1;
     }
 
-    RegisterScanners();
     TScanEngine &engine = ScanEngine();
+    RegisterScanners(engine);
     engine.SetScanMode(smStandard);
     IScanner &scanner = engine.CurrentScanner();
     scanner.SetScannerDefaults();
