@@ -85,11 +85,18 @@ public:
     const TFilePairs &FilteredPairs() const { return FFilteredPairs; }
     const TFileList &FilteredTree() const { return FFilteredTree; }
     const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
+    // Rebuilds the current view's list (on the main thread; a worker waits
+    // for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
     void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
     TCurrentView CurrentView() const { return FCurrentView; }
     void SetCurrentView(TCurrentView AView);
+    // Replaces the result files and pairs as grouping leaves them (each
+    // original followed by its duplicates; pairs are (original, duplicate)).
+    // The filtered lists are emptied until the next UpdateFilter. For tests
+    // and for restoring a result set; runs on the main thread.
+    void SetResults(TFileList AFiles, TFilePairs APairs);
 
     // --- automatic selection
     void AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative);
