@@ -37,9 +37,6 @@ using TUndoEntry = std::vector<IFilePtr>;
 // default: nobody confirmed the risky setting.
 using TConfirmHandler = std::function<bool(const QString &AText)>;
 
-// Switches the application's result filter on or off. Installed by the
-// search filter; switching rebuilds the filtered lists itself.
-using TFilterSwitch = std::function<void(bool AActive)>;
 
 class TScanEngine {
 public:
@@ -74,7 +71,6 @@ public:
     // delivering main-thread messages while it waits.
     bool WaitForScan(int ATimeoutMs = -1);
     void SetConfirmHandler(TConfirmHandler AHandler) { FConfirm = std::move(AHandler); }
-    void SetFilterSwitch(TFilterSwitch ASwitch) { FFilterSwitch = std::move(ASwitch); }
     // Images of the last scan that could be analysed ("Total valid files").
     qint32 ValidFileCount() const { return FValidFileCount.load(); }
     void OptimizeFolders(QStringList &AFolders);
@@ -146,7 +142,6 @@ private:
     bool ProcessOneItem(TScanRun &ARun);
     void ReportUnfinished(TScanRun &ARun);
     void CompleteScan(qint32 ATotal);
-    void SwitchSearchFilterOff();
 
     void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
     void UndoNotify();
@@ -183,7 +178,6 @@ private:
 
     std::vector<quint64> FSubscriptions;
     TConfirmHandler FConfirm;
-    TFilterSwitch FFilterSwitch;
     TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
     std::atomic<qint32> FValidFileCount{0};
