@@ -137,6 +137,12 @@ void TScanEngine::Start(const QStringList &AFiles)
             return;
         }
     }
+    if (IsOperationRunning()) {
+        // The clean-up would empty the undo stack and the result lists under
+        // the running file operation.
+        WriteLog(QStringLiteral("Scan not started: a file operation is still running"), ltWarning);
+        return;
+    }
     if (!ValidateSettings())
         return;
     IScannerPtr scanner = CurrentScannerPtr();

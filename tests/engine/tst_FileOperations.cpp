@@ -405,6 +405,9 @@ private Q_SLOTS:
         t.Engine.RemoveSelected();
         t.Engine.UndoLastAction();
         t.Engine.DeleteSelected(true);
+        t.Engine.Start(); // a scan would empty the lists under the move
+        QVERIFY(t.Engine.Status() != ssScanning);
+        QVERIFY(LogText().contains(QStringLiteral("Scan not started: a file operation is still running")));
         gate.release();
         QVERIFY(t.Wait());
         // Only the move ran.
