@@ -2,12 +2,12 @@
 
 #include "engine/uScanTypes.h"
 #include "foundation/Common.MessageBus.h"
+#include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 
 #include <QLocale>
 
-#include <functional>
 
 // --- TSimilarImages --------------------------------------------------------
 
@@ -52,17 +52,6 @@ void TSimilarImages::Clear()
 
 // --- TImageFile ------------------------------------------------------------
 
-static std::function<bool()> &RemoveResolvedProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
-void TImageFile::SetRemoveResolvedProvider(std::function<bool()> AProvider)
-{
-    RemoveResolvedProvider() = std::move(AProvider);
-}
-
 void TImageFile::SetFileName(const QString &AValue) { FFileName = AValue; }
 
 void TImageFile::SetFileFlag(TFileFlag f, bool on)
@@ -95,8 +84,7 @@ bool TImageFile::GetIsChecked() const
 void TImageFile::SetResolved(bool AValue)
 {
     SetFileFlag(ffResolved, AValue);
-    const auto &provider = RemoveResolvedProvider();
-    if (provider && provider())
+    if (AppSettings().RemoveResolved())
         SetFileFlag(ffAutoRemoved, AValue);
 }
 

@@ -116,10 +116,6 @@ public:
 
     virtual void SetFileName(const QString &AValue);
 
-    // Whether resolving a group also removes it from the results (the
-    // application setting "RemoveResolved"). Installed by the application.
-    static void SetRemoveResolvedProvider(std::function<bool()> AProvider);
-
     void PrepareForMatching() override {}
     void SetExpanded(bool AValue) override;
     void SetFlag(bool AValue) override { SetFileFlag(ffFlag, AValue); }

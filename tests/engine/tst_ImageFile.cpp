@@ -1,4 +1,5 @@
 #include "engine/uImageFile.h"
+#include "foundation/uAppSettings.h"
 #include "support/TestSupport.h"
 
 #include <QThread>
@@ -23,7 +24,7 @@ std::shared_ptr<TTestFile> MakeFile(const QString &name)
 class TestImageFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { TImageFile::SetRemoveResolvedProvider({}); }
+    void cleanup() { AppSettings().SetRemoveResolved(false); }
 
     void checkingRespectsState_data()
     {
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         QFETCH(bool, checked);
         if (state == QLatin1String("autoremoved"))
-            TImageFile::SetRemoveResolvedProvider([] { return true; });
+            AppSettings().SetRemoveResolved(true);
         auto f = MakeFile(QStringLiteral("/p/a.jpg"));
         if (state == QLatin1String("hidden"))
             f->SetHiddenByFilter(true);
