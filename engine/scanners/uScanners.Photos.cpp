@@ -55,6 +55,19 @@ void RemoveResourceFiles(const QString &ALibraryPath, const QString &AUuid)
     }
 }
 
+// Whether the folder of APath, with every link in it resolved, still lies
+// inside the library (itself resolved): a linked folder inside the package
+// must not carry a deletion somewhere else. A folder that does not exist
+// holds nothing to delete.
+bool ResolvesInsideLibrary(const QString &APath, const QString &ALibraryPath)
+{
+    const QString folder = QFileInfo(QFileInfo(ToSystemPath(APath)).path()).canonicalFilePath();
+    if (folder.isEmpty())
+        return true;
+    const QString library = QFileInfo(ToSystemPath(ALibraryPath)).canonicalFilePath();
+    return !library.isEmpty() && IsBelowFolder(folder, library);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -95,7 +108,7 @@ bool TPhotosFile::DeleteOrTrash(bool APermanently)
             WriteLog(QStringLiteral("Photos scan: no valid asset identifier for ") + fileName, ltWarning);
             return false;
         }
-        if (!IsSafePhotosFilePath(fileName, library)) {
+        if (!IsSafePhotosFilePath(fileName, library) || !ResolvesInsideLibrary(fileName, library)) {
             WriteLog(QStringLiteral("Photos scan: file is not inside its library: ") + fileName, ltWarning);
             return false;
         }

@@ -245,6 +245,31 @@ private Q_SLOTS:
         QCOMPARE(DumpCatalogExcept(FCatalog, {"AgLibraryFileBackup"}), before);
     }
 
+    void operationsAfterAModeChangeReachTheCatalogOfTheFile()
+    {
+        // The engine's own scanner finds the files; the user then switches
+        // to another mode and deletes, then undoes.
+        TScanEngine &engine = ScanEngine();
+        engine.SetScanMode(smLightroomClassic);
+        IScannerPtr scanner = engine.CurrentScannerPtr();
+        scanner->PrepareScan();
+        std::vector<IFilePtr> files;
+        scanner->GetFiles(FCatalog, [&](const IFilePtr &f) { files.push_back(f); });
+        engine.SetScanMode(smStandard);
+        scanner.reset();
+
+        IFilePtr file = FindFile(files, "b.jpg");
+        file->SetOriginal(FindFile(files, "a.jpg"));
+        const QString before = DumpTable(FCatalog, "AgLibraryFile");
+        QVERIFY(file->DeleteOrTrash(false));
+        QCOMPARE(Count(FCatalog, "select count(*) from AgLibraryFile where id_local = 2"), 0);
+        QCOMPARE(Count(FCatalog, "select count(*) from AgLibraryFileBackup where id_local = 2"), 1);
+        engine.SetScanMode(smLightroomClassic);
+        engine.SetScanMode(smStandard);
+        QVERIFY(file->UndoLastOperation());
+        QCOMPARE(DumpTable(FCatalog, "AgLibraryFile"), before);
+    }
+
     void failedCatalogUpdateLeavesTheCatalogAsItWas()
     {
         auto scanner = std::make_shared<TScannerLightroomClassic>();

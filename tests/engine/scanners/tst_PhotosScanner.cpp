@@ -34,7 +34,7 @@ QString DiskState(const QString &APath)
     return entries.join('\n');
 }
 
-enum TRefusal { rfTrash, rfUnknownUuid, rfEmptyUuid, rfHostileTable, rfFileStays, rfOutsideLibrary };
+enum TRefusal { rfTrash, rfUnknownUuid, rfEmptyUuid, rfHostileTable, rfFileStays, rfOutsideLibrary, rfLinkedFolder };
 
 } // namespace
 
@@ -196,6 +196,8 @@ private Q_SLOTS:
         QTest::newRow("table name with bracket and comment") << int(rfHostileTable) << "Failed to delete file ";
         QTest::newRow("file cannot be removed") << int(rfFileStays) << "Deleting file: ";
         QTest::newRow("path leaves the library") << int(rfOutsideLibrary) << "Photos scan: file is not inside its library: ";
+        QTest::newRow("linked folder leaves the library") << int(rfLinkedFolder)
+                                                          << "Photos scan: file is not inside its library: ";
     }
 
     void refusedDeletionChangesNothing()
@@ -234,6 +236,12 @@ private Q_SLOTS:
         case rfOutsideLibrary:
             photo = std::make_shared<TPhotosFile>(FLibrary + "/originals/../../outside/" + U5 + ".jpeg", scanner);
             photo->FUUID = U5;
+            break;
+        case rfLinkedFolder:
+            QVERIFY(QFile::link(P("outside"), FLibrary + "/originals/L"));
+            photo = std::make_shared<TPhotosFile>(Original("L", U5 + ".jpeg"), scanner);
+            photo->FUUID = U5;
+            QVERIFY(QFileInfo::exists(photo->GetFileName()));
             break;
         }
         QVERIFY(photo);

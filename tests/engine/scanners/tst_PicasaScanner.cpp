@@ -136,7 +136,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, data);
         QFETCH(int, expected);
+        const int logged = LogText().count("Picasa scan");
         QCOMPARE(Enumerate(WriteIndex(data)).size(), expected);
+        // A damaged index is no failure to report: it simply lists less.
+        QCOMPARE(LogText().count("Picasa scan"), logged);
     }
 
     void aFolderIsScannedLikeAStandardFolder()
