@@ -95,7 +95,7 @@ private Q_SLOTS:
         QDir(FDir.path()).removeRecursively();
         QDir().mkpath(FDir.path());
         FPictures = P("Pictures") + '/';
-        for (const QString &name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "clip.mov"})
+        for (const QString name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "clip.mov"})
             Touch(FPictures + "2024/" + name, QByteArray("content of ") + name.toUtf8());
         Touch(P("outside/secret.jpg"));
 

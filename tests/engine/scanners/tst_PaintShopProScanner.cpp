@@ -41,7 +41,7 @@ private Q_SLOTS:
     {
         QDir(FDir.path()).removeRecursively();
         QDir().mkpath(FDir.path());
-        for (const QString &name : {"Pics/a.jpg", "Pics/sub/b.jpg", "Pics/clip.mov", "outside/secret.jpg"})
+        for (const QString name : {"Pics/a.jpg", "Pics/sub/b.jpg", "Pics/clip.mov", "outside/secret.jpg"})
             Touch(P(name), QByteArray("content of ") + name.toUtf8());
 
         FCatalog = P("ImageDB.db");

@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         QDir(FDir.path()).removeRecursively();
         QDir().mkpath(FDir.path());
-        for (const QString &name : {"pics/a.jpg", "pics/b.png", "pics/notes.txt", "pics/sub/c.jpg", "secret.jpg"})
+        for (const QString name : {"pics/a.jpg", "pics/b.png", "pics/notes.txt", "pics/sub/c.jpg", "secret.jpg"})
             Touch(P(name), QByteArray("content of ") + name.toUtf8());
         Touch(P("pics/empty.jpg"), QByteArray());
 
