@@ -1,5 +1,7 @@
 #include "engine/scanners/uScannerRegistry.h"
 
+#include "engine/scanners/uScanners.LightroomClassic.h"
+#include "engine/scanners/uScanners.Photos.h"
 #include "engine/scanners/uScanners.Standard.h"
 #include "engine/uScanEngine.h"
 
@@ -32,9 +34,8 @@ void RegisterScanners(TScanEngine &AEngine, const IPhotosVersionQuery &AQuery)
     // not offered; the mobile scan has none.
     AEngine.AddScanner(smStandard, [] { return std::make_shared<TScannerStandard>(); });
     // smFolderComparison
-    if (IsPhotosScanSupported(AQuery)) {
-        // smPhotos
-    }
-    // smLightroomClassic
+    if (IsPhotosScanSupported(AQuery))
+        AEngine.AddScanner(smPhotos, [] { return std::make_shared<TScannerPhotos>(); });
+    AEngine.AddScanner(smLightroomClassic, [] { return std::make_shared<TScannerLightroomClassic>(); });
     // smFragmentSearch
 }

@@ -1,0 +1,293 @@
+#include "engine/scanners/uScanners.LightroomClassic.h"
+
+#include "engine/scanners/uCatalogPaths.h"
+#include "engine/scanners/uLibraryDialogs.h"
+#include "engine/uImageTypes.h"
+#include "engine/uScanEngine.h"
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString CatalogQuery = QStringLiteral(
+    "select f.[id_local] as id, \n"
+    "       r.[absolutePath] || d.[pathFromRoot] || f.[originalFilename] as FileName, \n"
+    "       r.[absolutePath] || d.[pathFromRoot] || f.[idx_filename] as IdxFileName \n"
+    "  from [AgLibraryFile] f, [AgLibraryFolder] d, [AgLibraryRootFolder] r \n"
+    " where f.[folder] = d.[id_local] \n"
+    "   and d.[rootFolder] = r.[id_local]");
+
+const TCatalogRowMove BackupRow{
+    QStringLiteral("create table if not exists AgLibraryFileBackup as select * from AgLibraryFile where 1=2"),
+    QStringLiteral("insert or replace into [AgLibraryFileBackup] select * from [AgLibraryFile] where [id_local] = :id"),
+    QStringLiteral("delete from [AgLibraryFile] where [id_local] = :id"),
+    QStringLiteral(":id")};
+
+const TCatalogRowMove RestoreRow{
+    QStringLiteral("create table if not exists AgLibraryFileBackup as select * from AgLibraryFile where 1=2"),
+    QStringLiteral("insert or replace into [AgLibraryFile] select * from [AgLibraryFileBackup] where [id_local] = :id"),
+    QStringLiteral("delete from [AgLibraryFileBackup] where [id_local] = :id"),
+    QStringLiteral(":id")};
+
+// One row of the catalog query. A NULL anywhere in a path's parts makes the
+// whole path NULL; such a path names no file.
+struct TCatalogRow {
+    bool HasId = false;
+    std::int64_t Id = -1;
+    QString FileName;    // empty when NULL
+    QString IdxFileName; // empty when NULL
+};
+
+std::vector<TCatalogRow> FetchRows(TSQLiteConnection &AConnection)
+{
+    std::vector<TCatalogRow> rows;
+    TSQLiteStatement query = AConnection.Prepare(CatalogQuery);
+    while (query.Step()) {
+        TCatalogRow row;
+        row.HasId = !query.IsNull(0);
+        if (row.HasId)
+            row.Id = query.ColumnInt(0);
+        row.FileName = ToSystemPath(query.ColumnText(1));
+        row.IdxFileName = ToSystemPath(query.ColumnText(2));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TLightroomFile
+
+TLightroomFile::TLightroomFile(const QString &AFileName, std::shared_ptr<TScannerLightroomClassic> AScanner)
+    : TLocalFile(AFileName), FScanner(std::move(AScanner))
+{
+}
+
+std::shared_ptr<TScannerLightroomClassic> TLightroomFile::Scanner() const
+{
+    if (FScanner)
+        return FScanner;
+    return std::dynamic_pointer_cast<TScannerLightroomClassic>(ScanEngine().CurrentScannerPtr());
+}
+
+bool TLightroomFile::DeleteOrTrash(bool APermanently)
+{
+    const bool result = TLocalFile::DeleteOrTrash(APermanently);
+    if (!result || !FDbInfo.IsKnown())
+        return result;
+    try {
+        const auto scanner = Scanner();
+        if (!scanner)
+            throw std::runtime_error("The file's catalog scanner is not available");
+        scanner->MoveFileRow(FDbInfo, false);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Lightroom Classic: failed to update DB when deleting file"), e);
+    }
+    return result;
+}
+
+bool TLightroomFile::UndoLastOperation()
+{
+    const bool hadEntry = !FUndoList.isEmpty();
+    const TOperation operation = hadEntry ? FUndoList.top().Operation : opMove;
+    const bool result = TLocalFile::UndoLastOperation();
+    if (!result || !hadEntry || (operation != opDelete && operation != opTrash) || !FDbInfo.IsKnown())
+        return result;
+    try {
+        const auto scanner = Scanner();
+        if (!scanner)
+            throw std::runtime_error("The file's catalog scanner is not available");
+        scanner->MoveFileRow(FDbInfo, true);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Lightroom Classic: failed to update DB when restoring file"), e);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TScannerLightroomClassic
+
+std::shared_ptr<TScannerLightroomClassic> TScannerLightroomClassic::Self()
+{
+    // Null when the scanner is not owned by a shared pointer; its files then
+    // reach the engine's current scanner.
+    return weak_from_this().lock();
+}
+
+QString TScannerLightroomClassic::GetName() { return QStringLiteral("Lightroom Classic"); }
+
+TSupportedOperations TScannerLightroomClassic::GetSupportedOperations()
+{
+    return TSupportedOperations{} + opDelete + opTrash + opRemoveSelected + opRemoveResolved + opUndo;
+}
+
+void TScannerLightroomClassic::PrepareScan()
+{
+    TScannerStandard::PrepareScan();
+    FLibraryFiles.clear();
+    FHandedOver.clear();
+}
+
+bool TScannerLightroomClassic::OpenCatalog(const QString &ACatalogPath)
+{
+    try {
+        FConnection.Open(ACatalogPath);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Lightroom Classic scan: Failed to connect to catalog database"), e);
+        return false;
+    }
+}
+
+void TScannerLightroomClassic::LoadCatalog(const QString &ACatalogPath)
+{
+    try {
+        WriteLog(QStringLiteral("Processing library ") + ACatalogPath, ltInfo);
+        TCatalogSession session(FConnection, [&] { return OpenCatalog(ACatalogPath); });
+        if (!session.Opened()) {
+            WriteLog(QStringLiteral("Failed to connect to library DB"), ltInfo);
+            return;
+        }
+        const std::vector<TCatalogRow> rows = FetchRows(FConnection.Get());
+        const int count = int(rows.size());
+        int found = 0;
+        TScanEngine &engine = ScanEngine();
+        for (int i = 0; i < count; ++i) {
+            if (engine.CheckPaused() == ssCanceled)
+                return;
+            const TCatalogRow &row = rows[size_t(i)];
+            if (i % 100 == 0)
+                engine.SetStatusText(QStringLiteral("Checking file entry %1 of %2, valid entries found: %3")
+                                         .arg(i)
+                                         .arg(count)
+                                         .arg(found));
+            if (!row.HasId || (row.FileName.isEmpty() && row.IdxFileName.isEmpty())) {
+                WriteLog(QStringLiteral("Lightroom Classic: catalog entry without file name skipped"), ltWarning);
+                continue;
+            }
+            // A catalog is outside data: only an absolute path without ".."
+            // may ever name a file the user can delete from the results.
+            const auto usable = [this](const QString &APath) {
+                return !APath.isEmpty() && IsSafeCatalogFilePath(APath) && FileExists(APath);
+            };
+            QString path;
+            if (usable(row.FileName))
+                path = row.FileName;
+            else if (row.IdxFileName != row.FileName && usable(row.IdxFileName))
+                path = row.IdxFileName;
+            if (!path.isEmpty()) {
+                FLibraryFiles.insert(ToDisplayPath(path), TCatalogFileInfo{ACatalogPath, row.Id});
+                ++found;
+                continue;
+            }
+            WriteLog(QStringLiteral("Found an invalid reference to file ") + ToDisplayPath(row.FileName), ltWarning);
+            if (row.IdxFileName != row.FileName)
+                WriteLog(QStringLiteral("Found an invalid reference to file ") + ToDisplayPath(row.IdxFileName),
+                         ltWarning);
+        }
+        WriteLog(QStringLiteral("A total of %1 library entries found").arg(count), ltInfo);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to process library"), e);
+    }
+}
+
+QStringList TScannerLightroomClassic::GetFiles(const QString &ACatalogPath, const TGetFilesCallback &ACallback)
+{
+    QStringList result;
+    if (!FileExists(ACatalogPath))
+        return result;
+    try {
+        LoadCatalog(ACatalogPath);
+        QStringList paths;
+        for (auto it = FLibraryFiles.cbegin(); it != FLibraryFiles.cend(); ++it)
+            if (it.value().CatalogPath == ACatalogPath)
+                paths << it.key();
+        // Sorted, so every run hands the files over in the same order.
+        std::sort(paths.begin(), paths.end());
+        const auto self = Self();
+        for (const QString &path : std::as_const(paths)) {
+            if (FHandedOver.contains(path))
+                continue;
+            TDirectoryEntry entry;
+            if (!IsSupportedImageFile(path) || !LookupEntry(path, entry)) {
+                WriteLog(QStringLiteral("File ") + path + QStringLiteral(" not found, skipping"), ltWarning);
+                continue;
+            }
+            FHandedOver.insert(path);
+            result << path;
+            auto file = std::make_shared<TLightroomFile>(path, self);
+            file->SetFileSize(entry.Size);
+            file->SetModified(entry.Modified);
+            file->FDbInfo = FLibraryFiles.value(path);
+            if (ACallback)
+                ACallback(file);
+        }
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Lightroom Classic: failed to enumerate files in catalog ") + ACatalogPath,
+                          e);
+    }
+    return result;
+}
+
+TCatalogFileInfo TScannerLightroomClassic::GetCatalogFileInfo(const QString &APath)
+{
+    if (FLibraryFiles.isEmpty()) {
+        // This scanner's own include list: the catalogs it was asked to scan.
+        const QStringList catalogs = GetScannerSettings().IncludeList.Items();
+        for (const QString &catalog : catalogs)
+            LoadCatalog(catalog);
+    }
+    return FLibraryFiles.value(ToDisplayPath(APath));
+}
+
+IFilePtr TScannerLightroomClassic::CreateFileObject(const QString &APath)
+{
+    auto file = std::make_shared<TLightroomFile>(APath, Self());
+    TDirectoryEntry entry;
+    if (LookupEntry(APath, entry)) {
+        file->SetFileSize(entry.Size);
+        file->SetModified(entry.Modified);
+        file->FDbInfo = GetCatalogFileInfo(APath);
+    }
+    return file;
+}
+
+bool TScannerLightroomClassic::MoveFileRow(const TCatalogFileInfo &AInfo, bool ARestore)
+{
+    TCatalogSession session(FConnection, [&] { return OpenCatalog(AInfo.CatalogPath); });
+    if (!session.Opened())
+        return false;
+    MoveCatalogRow(FConnection.Get(), ARestore ? RestoreRow : BackupRow, AInfo.Id);
+    return true;
+}
+
+QString TScannerLightroomClassic::ProposedCatalog()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QDir(pictures).filePath(QStringLiteral("Lightroom/Lightroom Catalog.lrcat"));
+}
+
+QString TScannerLightroomClassic::SelectFolder()
+{
+    TLibraryDialogRequest request;
+    request.ProposedFile = ProposedCatalog();
+    request.InitialFolder = QFileInfo(request.ProposedFile).path();
+    request.Filter = QStringLiteral("Lightroom Catalog|*.lrcat");
+    const QString chosen = ShowLibraryDialog(request);
+    return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
+}
+
+QStringList TScannerLightroomClassic::SelectFolders()
+{
+    const QString chosen = SelectFolder();
+    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+}

@@ -1,0 +1,244 @@
+#include "engine/scanners/uScanners.PaintShopPro.h"
+
+#include "engine/scanners/uCatalogPaths.h"
+#include "engine/scanners/uLibraryDialogs.h"
+#include "engine/uImageTypes.h"
+#include "engine/uScanEngine.h"
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const QString CatalogQuery = QStringLiteral(
+    "SELECT i.[ImageID], i.[Filename], f.[FolderPath] FROM [Images] i, [Folders] f WHERE i.[FolderID] = f.[FolderID]");
+
+const TCatalogRowMove BackupRow{
+    QStringLiteral("create table if not exists ImagesBackup as select * from Images where 1=2"),
+    QStringLiteral("insert or replace into [ImagesBackup] select * from [Images] where [ImageID] = :ImageID"),
+    QStringLiteral("delete from [Images] where [ImageID] = :ImageID"),
+    QStringLiteral(":ImageID")};
+
+const TCatalogRowMove RestoreRow{
+    QStringLiteral("create table if not exists ImagesBackup as select * from Images where 1=2"),
+    QStringLiteral("insert or replace into [Images] select * from [ImagesBackup] where [ImageID] = :ImageID"),
+    QStringLiteral("delete from [ImagesBackup] where [ImageID] = :ImageID"),
+    QStringLiteral(":ImageID")};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TPaintShopProFile
+
+TPaintShopProFile::TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner)
+    : TLocalFile(AFileName), FScanner(std::move(AScanner))
+{
+}
+
+std::shared_ptr<TScannerPaintShopPro> TPaintShopProFile::Scanner() const
+{
+    if (FScanner)
+        return FScanner;
+    return std::dynamic_pointer_cast<TScannerPaintShopPro>(ScanEngine().CurrentScannerPtr());
+}
+
+bool TPaintShopProFile::DeleteOrTrash(bool APermanently)
+{
+    const bool result = TLocalFile::DeleteOrTrash(APermanently);
+    if (!result || !FDbInfo.IsKnown())
+        return result;
+    try {
+        const auto scanner = Scanner();
+        if (!scanner)
+            throw std::runtime_error("The file's catalog scanner is not available");
+        scanner->MoveFileRow(FDbInfo, false);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("PaintShop Pro: failed to update DB when deleting file"), e);
+    }
+    return result;
+}
+
+bool TPaintShopProFile::UndoLastOperation()
+{
+    const bool hadEntry = !FUndoList.isEmpty();
+    const TOperation operation = hadEntry ? FUndoList.top().Operation : opMove;
+    const bool result = TLocalFile::UndoLastOperation();
+    if (!result || !hadEntry || (operation != opDelete && operation != opTrash) || !FDbInfo.IsKnown())
+        return result;
+    try {
+        const auto scanner = Scanner();
+        if (!scanner)
+            throw std::runtime_error("The file's catalog scanner is not available");
+        scanner->MoveFileRow(FDbInfo, true);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("PaintShop Pro: failed to update DB when restoring file"), e);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// TScannerPaintShopPro
+
+QString TScannerPaintShopPro::GetName() { return QStringLiteral("PaintShop Pro"); }
+
+TSupportedOperations TScannerPaintShopPro::GetSupportedOperations()
+{
+    return TSupportedOperations{} + opDelete + opTrash + opRemoveSelected + opRemoveResolved + opUndo;
+}
+
+void TScannerPaintShopPro::PrepareScan()
+{
+    TScannerStandard::PrepareScan();
+    FLibraryFiles.clear();
+    FHandedOver.clear();
+}
+
+bool TScannerPaintShopPro::OpenCatalog(const QString &ACatalogPath)
+{
+    try {
+        // The schema declares columns and indexes with collations that only
+        // PaintShop Pro provides; without them SQLite refuses those columns.
+        FConnection.Open(ACatalogPath, [this](TSQLiteConnection &AConnection) {
+            RegisterPaintShopProCollations(AConnection, FCollationLocale);
+        });
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("PaintShop Pro: Failed to connect to catalog database"), e);
+        return false;
+    }
+}
+
+void TScannerPaintShopPro::LoadCatalog(const QString &ACatalogPath)
+{
+    TCatalogSession session(FConnection, [&] { return OpenCatalog(ACatalogPath); });
+    if (!session.Opened())
+        return;
+    TScanEngine &engine = ScanEngine();
+    TSQLiteStatement query = FConnection.Get().Prepare(CatalogQuery);
+    while (query.Step()) {
+        if (engine.CheckPaused() == ssCanceled)
+            return;
+        if (query.IsNull(0) || query.IsNull(1) || query.IsNull(2))
+            continue;
+        const QString path = ToSystemPath(PaintShopProFilePath(query.ColumnText(2), query.ColumnText(1)));
+        // Only an absolute path without ".." may name a file the user can
+        // delete from the results.
+        if (!IsSafeCatalogFilePath(path)) {
+            WriteLog(QStringLiteral("PaintShop Pro: unsafe path in catalog skipped: ") + ToDisplayPath(path),
+                     ltWarning);
+            continue;
+        }
+        if (!FileExists(path))
+            continue;
+        const QString key = ToDisplayPath(path);
+        if (FLibraryFiles.contains(key))
+            throw std::runtime_error(
+                QStringLiteral("Duplicate catalog file entry: %1").arg(key).toStdString());
+        FLibraryFiles.insert(key, TCatalogFileInfo{ACatalogPath, query.ColumnInt(0)});
+    }
+}
+
+QStringList TScannerPaintShopPro::GetFiles(const QString &ACatalogPath, const TGetFilesCallback &ACallback)
+{
+    QStringList result;
+    if (!FileExists(ACatalogPath))
+        return result;
+    try {
+        LoadCatalog(ACatalogPath);
+        QStringList paths;
+        for (auto it = FLibraryFiles.cbegin(); it != FLibraryFiles.cend(); ++it)
+            if (it.value().CatalogPath == ACatalogPath)
+                paths << it.key();
+        std::sort(paths.begin(), paths.end());
+        const auto self = Self();
+        for (const QString &path : std::as_const(paths)) {
+            TDirectoryEntry entry;
+            if (FHandedOver.contains(path) || !IsSupportedImageFile(path) || !LookupEntry(path, entry))
+                continue;
+            FHandedOver.insert(path);
+            result << path;
+            auto file = std::make_shared<TPaintShopProFile>(path, self);
+            file->SetFileSize(entry.Size);
+            file->SetModified(entry.Modified);
+            file->FDbInfo = FLibraryFiles.value(path);
+            if (ACallback)
+                ACallback(file);
+        }
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("PaintShop Pro: failed to enumerate files in catalog ") + ACatalogPath, e);
+    }
+    return result;
+}
+
+TCatalogFileInfo TScannerPaintShopPro::GetCatalogFileInfo(const QString &APath)
+{
+    if (FLibraryFiles.isEmpty()) {
+        const QStringList catalogs = GetScannerSettings().IncludeList.Items();
+        for (const QString &catalog : catalogs) {
+            try {
+                LoadCatalog(catalog);
+            } catch (const std::exception &e) {
+                WriteLogException(QStringLiteral("PaintShop Pro: failed to enumerate files in catalog ") + catalog,
+                                  e);
+            }
+        }
+    }
+    return FLibraryFiles.value(ToDisplayPath(APath));
+}
+
+IFilePtr TScannerPaintShopPro::CreateFileObject(const QString &APath)
+{
+    auto file = std::make_shared<TPaintShopProFile>(APath, Self());
+    TDirectoryEntry entry;
+    if (LookupEntry(APath, entry)) {
+        file->SetFileSize(entry.Size);
+        file->SetModified(entry.Modified);
+        file->FDbInfo = GetCatalogFileInfo(APath);
+    }
+    return file;
+}
+
+bool TScannerPaintShopPro::MoveFileRow(const TCatalogFileInfo &AInfo, bool ARestore)
+{
+    TCatalogSession session(FConnection, [&] { return OpenCatalog(AInfo.CatalogPath); });
+    if (!session.Opened())
+        return false;
+    MoveCatalogRow(FConnection.Get(), ARestore ? RestoreRow : BackupRow, AInfo.Id);
+    return true;
+}
+
+QString TScannerPaintShopPro::ProposedCatalog(const QString &ACacheFolder)
+{
+    for (int version = 2023; version >= 2018; --version) {
+        const QString path = QDir(ACacheFolder).filePath(
+            QStringLiteral("Corel PaintShop Pro/%1/Database/ImageDB.db").arg(version));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+QString TScannerPaintShopPro::SelectFolder()
+{
+    TLibraryDialogRequest request;
+    request.ProposedFile =
+        ProposedCatalog(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    if (!request.ProposedFile.isEmpty())
+        request.InitialFolder = QFileInfo(request.ProposedFile).path();
+    request.Filter = QStringLiteral("PaintShop Pro|ImageDB.db");
+    const QString chosen = ShowLibraryDialog(request);
+    return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
+}
+
+QStringList TScannerPaintShopPro::SelectFolders()
+{
+    const QString chosen = SelectFolder();
+    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+}
