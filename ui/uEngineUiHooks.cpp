@@ -1,0 +1,62 @@
+#include "ui/uEngineUiHooks.h"
+
+#include "engine/scanners/uLibraryDialogs.h"
+#include "engine/scanners/uScanners.Standard.h"
+#include "engine/uScanEngine.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/Common.PlatformUtils.Dialogs.h"
+#include "foundation/widgets/uAppDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+QStringList ChooseFolders(const QString &ACaption, bool AMultiSelect)
+{
+    QStringList folders;
+    if (!SelectDirectories(Translate(ACaption), QString(), &folders, AMultiSelect))
+        return {};
+    return folders;
+}
+
+// "Description|pattern" as the catalogs give it, in Qt's filter form.
+QString QtFilter(const QString &AFilter)
+{
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return AFilter;
+    QString patterns = parts[1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return parts[0] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+}
+
+QString ChooseLibrary(const TLibraryDialogRequest &ARequest)
+{
+    if (ARequest.ChooseFolder)
+        return QFileDialog::getExistingDirectory(nullptr, QString(), ARequest.InitialFolder);
+    const QString start = ARequest.ProposedFile.isEmpty() ? ARequest.InitialFolder : ARequest.ProposedFile;
+    return QFileDialog::getOpenFileName(nullptr, QString(), start, QtFilter(ARequest.Filter));
+}
+
+bool ConfirmLowThreshold(const QString &AText)
+{
+    const QStringList buttons = {Translate(QStringLiteral("Continue")), Translate(QStringLiteral("Cancel"))};
+    return TAppDialog::ShowMsgDialog(mtConfirmation, Translate(AText), buttons, 2, false) == 1;
+}
+
+} // namespace
+
+void InstallEngineUiHooks()
+{
+    SetFolderDialogHook(ChooseFolders);
+    SetLibraryDialogHook(ChooseLibrary);
+    SetLibraryWarningHook([](const QString &AText) {
+        TAppDialog::ShowMsgDialog(mtWarning, Translate(AText), {Translate(QStringLiteral("OK"))}, 1, false);
+    });
+    ScanEngine().SetConfirmHandler(ConfirmLowThreshold);
+    AppDialogEnvironment().UseDarkTheme = [] { return AppSettings().UseDarkTheme(); };
+    AppDialogEnvironment().LogFileName = [] { return AppLog().LogFileName(); };
+}
