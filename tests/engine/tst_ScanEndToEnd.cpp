@@ -104,7 +104,7 @@ private Q_SLOTS:
         Save(c, QStringLiteral("c.jpg"));
         Save(b, QStringLiteral(".hidden.jpg"));
         Save(Scene(44, 5, 5), QStringLiteral("tiny.png"));
-        qftest::WriteFile(P(QStringLiteral("broken.jpg")), QByteArray("\xff\xd8\xff\xe0 not really a jpeg", 24));
+        qftest::WriteFile(P(QStringLiteral("broken.jpg")), QByteArray("\xff\xd8\xff\xe0 not really a jpeg"));
         QCOMPARE(::link(QFile::encodeName(P("b.png")).constData(), QFile::encodeName(P("sub/b_link.png")).constData()),
                  0);
         QVERIFY(QFile::link(FRoot.path() + QStringLiteral("/photos"), P(QStringLiteral("sub/loop"))));
