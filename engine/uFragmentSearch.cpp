@@ -33,6 +33,61 @@ namespace {
 
 constexpr int N = FragmentHashSide;
 constexpr int DctRows = 8; // DCT rows/columns 1..8 make the hash
+constexpr int Lanes = 8;   // windows of one column hashed together
+
+// ADst[e] += AFactor * ASrc[e]: one multiply and one add per element, never
+// fused, so every element gets the bits of the plain expression. Built for
+// AVX2 too where the processor has it (same results, twice the lanes).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QF_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#else
+#define QF_WITH_AVX2_CLONE
+#endif
+
+QF_WITH_AVX2_CLONE
+void AddScaled(double *__restrict ADst, const double *__restrict ASrc, double AFactor, int ACount)
+{
+    for (int e = 0; e < ACount; ++e)
+        ADst[e] += AFactor * ASrc[e];
+}
+
+// Hashes of Lanes windows of one column. AU[k][class] points at the
+// horizontal sums of DCT row k + 1 for the cell height class, at the first
+// window's row; cell j of lane b reads element AStart[j] + b. Per lane, the
+// same sums in the same order as ComputeDctHash's vertical pass, then its
+// mean and comparison.
+QF_WITH_AVX2_CLONE
+void HashLanes(const double *const (&AU)[DctRows][2], const int *AStart, const int *AClass,
+               const double (&AT)[DctRows][N], uint64_t (&AHashes)[Lanes])
+{
+    double D[DctRows][DctRows][Lanes];
+    for (int k = 0; k < DctRows; ++k)
+        for (int l = 0; l < DctRows; ++l) {
+            double acc[Lanes] = {};
+            for (int j = 0; j < N; ++j) {
+                const double *src = AU[k][AClass[j]] + AStart[j];
+                const double t = AT[l][j];
+                for (int b = 0; b < Lanes; ++b)
+                    acc[b] += t * src[b];
+            }
+            for (int b = 0; b < Lanes; ++b)
+                D[k][l][b] = acc[b];
+        }
+    double total[Lanes] = {};
+    for (int k = 0; k < DctRows; ++k)
+        for (int l = 0; l < DctRows; ++l)
+            for (int b = 0; b < Lanes; ++b)
+                total[b] += D[k][l][b];
+    for (int b = 0; b < Lanes; ++b) {
+        const double mean = total[b] / 64;
+        uint64_t hash = 0;
+        for (int k = 0; k < DctRows; ++k)
+            for (int l = 0; l < DctRows; ++l)
+                if (D[k][l][b] > mean)
+                    hash |= uint64_t(1) << (k * 8 + l);
+        AHashes[b] = hash;
+    }
+}
 
 // The cells of one side of a window: where each of the 32 cells starts, and
 // which of the (at most two) cell sizes it has.
@@ -143,14 +198,18 @@ struct TFragmentWindowSearch::TData {
     double T[DctRows][N];
     double Tt[N][DctRows];
 
-    // Column pass of the current column: U[k][yc][row].
+    // Column pass of the current column: U[k][yc][row], with Lanes rows
+    // of slack so that a block of windows may read past the last row.
     int UColumn = -1;
     std::vector<double> U[DctRows][2];
+    std::vector<double> Cell;
 
     TData(const QImage &AImage, int AWinW, int AWinH);
     void BuildShapes(const QImage &ASurface);
     void ColumnPass(int AX);
-    uint64_t WindowHash(int AY) const;
+    // Hashes of the windows at rows AY .. AY + Lanes - 1 of the current
+    // column (those past the last row are garbage).
+    void HashBlock(int AY, uint64_t (&AHashes)[Lanes]) const;
 };
 
 TFragmentWindowSearch::TData::TData(const QImage &AImage, int AWinW, int AWinH)
@@ -232,7 +291,8 @@ void TFragmentWindowSearch::TData::BuildShapes(const QImage &ASurface)
     }
     for (int k = 0; k < DctRows; ++k)
         for (int yc = 0; yc < YCells.ClassCount; ++yc)
-            U[k][yc].resize(size_t(ShapeRows[yc]));
+            U[k][yc].assign(size_t(ShapeRows[yc] + Lanes), 0.0);
+    Cell.resize(size_t(std::max(ShapeRows[0], ShapeRows[1])));
 }
 
 void TFragmentWindowSearch::TData::ColumnPass(int AX)
@@ -241,49 +301,29 @@ void TFragmentWindowSearch::TData::ColumnPass(int AX)
         return;
     for (int yc = 0; yc < YCells.ClassCount; ++yc) {
         const int rows = ShapeRows[yc];
-        const uint8_t *cell[N];
-        for (int i = 0; i < N; ++i)
-            cell[i] = &Grey[XCells.Class[size_t(i)]][yc][size_t(AX + XCells.Start[size_t(i)]) * rows];
-        for (int k = 0; k < DctRows; ++k) {
-            double *u = U[k][yc].data();
-            // The same sum, in the same order, as ComputeDctHash's
-            // horizontal pass, for every row at once.
-            std::fill(u, u + rows, 0.0);
-            for (int i = 0; i < N; ++i) {
-                const double t = T[k][i];
-                const uint8_t *g = cell[i];
-                for (int y = 0; y < rows; ++y)
-                    u[y] += t * double(g[y]);
-            }
+        for (int k = 0; k < DctRows; ++k)
+            std::fill(U[k][yc].begin(), U[k][yc].end(), 0.0);
+        // The same sums, in the same order, as ComputeDctHash's horizontal
+        // pass (i = 0..31), for every image row at once.
+        for (int i = 0; i < N; ++i) {
+            const uint8_t *g = &Grey[XCells.Class[size_t(i)]][yc][size_t(AX + XCells.Start[size_t(i)]) * rows];
+            for (int y = 0; y < rows; ++y)
+                Cell[size_t(y)] = double(g[y]);
+            for (int k = 0; k < DctRows; ++k)
+                AddScaled(U[k][yc].data(), Cell.data(), T[k][i], rows);
         }
     }
     UColumn = AX;
 }
 
-uint64_t TFragmentWindowSearch::TData::WindowHash(int AY) const
+void TFragmentWindowSearch::TData::HashBlock(int AY, uint64_t (&AHashes)[Lanes]) const
 {
-    double D[DctRows][DctRows];
+    const double *u[DctRows][2];
     for (int k = 0; k < DctRows; ++k) {
-        double acc[DctRows] = {};
-        for (int j = 0; j < N; ++j) {
-            const double u = U[k][YCells.Class[size_t(j)]][size_t(AY + YCells.Start[size_t(j)])];
-            for (int l = 0; l < DctRows; ++l)
-                acc[l] += u * Tt[j][l];
-        }
-        for (int l = 0; l < DctRows; ++l)
-            D[k][l] = acc[l];
+        u[k][0] = U[k][0].data() + AY;
+        u[k][1] = U[k][YCells.ClassCount - 1].data() + AY;
     }
-    double total = 0;
-    for (int k = 0; k < DctRows; ++k)
-        for (int l = 0; l < DctRows; ++l)
-            total += D[k][l];
-    const double mean = total / 64;
-    uint64_t hash = 0;
-    for (int k = 0; k < DctRows; ++k)
-        for (int l = 0; l < DctRows; ++l)
-            if (D[k][l] > mean)
-                hash |= uint64_t(1) << (k * 8 + l);
-    return hash;
+    HashLanes(u, YCells.Start.data(), YCells.Class.data(), T, AHashes);
 }
 
 TFragmentWindowSearch::TFragmentWindowSearch(const QImage &AImage, int AWindowWidth, int AWindowHeight)
@@ -301,23 +341,29 @@ uint64_t TFragmentWindowSearch::HashAt(int AX, int AY)
     if (AX < 0 || AY < 0 || AX >= Columns() || AY >= Rows())
         return 0;
     D->ColumnPass(AX);
-    return D->WindowHash(AY);
+    uint64_t hashes[Lanes];
+    D->HashBlock(AY, hashes);
+    return hashes[0];
 }
 
 std::optional<int> TFragmentWindowSearch::FindFirstHit(uint64_t ASourceHash, const std::function<bool()> &AProceed,
                                                        const std::function<void()> &AAfterColumn)
 {
     const int columns = Columns(), rows = Rows();
+    uint64_t hashes[Lanes];
     for (int x = 0; x < columns; ++x) {
         if (AProceed && !AProceed())
             return std::nullopt;
         D->ColumnPass(x);
-        for (int y = 0; y < rows; ++y) {
-            if (AProceed && !AProceed())
-                return std::nullopt;
-            const int score = FragmentScoreForDistance(HashDistance(D->WindowHash(y), ASourceHash));
-            if (score > 0)
-                return score;
+        for (int y0 = 0; y0 < rows; y0 += Lanes) {
+            D->HashBlock(y0, hashes);
+            for (int b = 0; b < Lanes && y0 + b < rows; ++b) {
+                if (AProceed && !AProceed())
+                    return std::nullopt;
+                const int score = FragmentScoreForDistance(HashDistance(hashes[b], ASourceHash));
+                if (score > 0)
+                    return score;
+            }
         }
         if (AAfterColumn)
             AAfterColumn();
