@@ -78,6 +78,7 @@ int WaveletCoefficientCountForImageSize(int ImageSize, int Current)
     case 64:
     case 80:
     case 92:
+    case 96: // offered by the settings like its neighbours; must not inherit the previous scan's count
         return 175;
     case 112:
         return 180;

@@ -1,14 +1,603 @@
-// Placeholder definitions until this concern is built: each throws or does
-// nothing. Replace the whole file when implementing it.
+// A scan from start to finish: validation, the scan thread, file collection,
+// the parallel processing stage, matching and grouping through the scanner,
+// and the completion with the totals.
 #include "engine/uScanEngine.h"
 
+#include "engine/uImageSignature.h"
+#include "engine/uImageTypes.h"
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.h"
+#include "foundation/uTranslationSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
-[[maybe_unused]] [[noreturn]] static void NotYet(const char *what) { throw std::logic_error(what); }
+// --- state of one scan -------------------------------------------------------
 
-void TScanEngine::Start(const QStringList &) { NotYet("Start"); }
-bool TScanEngine::WaitForScan(int) { return true; }
-bool TScanEngine::ValidateSettings() { NotYet("ValidateSettings"); }
-void TScanEngine::DoScan() {}
-void TScanEngine::GetItemsToProcess(const QString &) {}
-void TScanEngine::AddToQueue(const IFilePtr &) {}
+// Everything one run of the scan thread shares with its processor. Workers
+// of a processor that was given up keep the run alive until they end; they
+// recognise that their scan is over by Closed and by the generation.
+struct TScanEngine::TScanRun {
+    quint64 Generation = 0;
+    IScannerPtr Scanner;
+
+    // Collection (scan thread only): each file and each folder once.
+    std::set<std::pair<quint64, quint64>> SeenFiles, SeenFolders;
+    QSet<QString> SeenFilePaths, SeenFolderPaths; // entries that cannot be looked up on disk
+
+    // Processing.
+    std::atomic<bool> Stalled{false};
+    std::atomic<bool> Closed{false}; // set under the processed lock: no more appends
+    std::atomic<bool> ProcessorDone{false};
+    std::atomic<bool> LoopBroken{false};
+    std::mutex DoneLock;
+    std::condition_variable DoneSignal;
+    QMutex InFlightLock;
+    std::multiset<QString> InFlight; // files a worker has taken but not finished
+};
+
+namespace {
+
+// Device and inode of a path (links followed), so that a file or folder
+// reached under a second name is recognised.
+bool FileKey(const QString &APath, std::pair<quint64, quint64> &AKey)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(ToSystemPath(APath)).constData(), &st) != 0)
+        return false;
+    AKey = {quint64(st.st_dev), quint64(st.st_ino)};
+    return true;
+}
+
+// True the first time a path's file (or folder) is met in this run.
+bool FirstVisit(const QString &APath, std::set<std::pair<quint64, quint64>> &AKeys, QSet<QString> &APaths)
+{
+    std::pair<quint64, quint64> key;
+    if (FileKey(APath, key))
+        return AKeys.insert(key).second;
+    const QString normal = NormalizePath(APath);
+    if (APaths.contains(normal))
+        return false;
+    APaths.insert(normal);
+    return true;
+}
+
+bool IsStopped(TScannerStatus AStatus) { return AStatus == ssCanceled || AStatus == ssFinished; }
+
+// A parallel loop of ACount iterations on the default thread pool. ABody
+// returns false to break the loop: iterations already running finish, no
+// new ones start. Returns when every started iteration has ended.
+void ParallelFor(int ACount, const std::function<bool()> &ABody)
+{
+    if (ACount <= 0)
+        return;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = std::max(1, std::min(ACount, pool->maxThreadCount()));
+    struct TShared {
+        std::atomic<int> Next{0};
+        std::atomic<bool> Broken{false};
+        std::mutex Lock;
+        std::condition_variable Done;
+        int Running = 0;
+    };
+    auto shared = std::make_shared<TShared>();
+    shared->Running = workers;
+    for (int w = 0; w < workers; ++w) {
+        pool->start([shared, ACount, ABody] {
+            while (!shared->Broken.load() && shared->Next.fetch_add(1) < ACount) {
+                if (!ABody())
+                    shared->Broken = true;
+            }
+            std::lock_guard lock(shared->Lock);
+            if (--shared->Running == 0)
+                shared->Done.notify_all();
+        });
+    }
+    std::unique_lock lock(shared->Lock);
+    shared->Done.wait(lock, [&] { return shared->Running == 0; });
+}
+
+template <typename T, typename Compare, typename Tie>
+void SortWith(std::vector<T> &AList, Compare ACompare, Tie ATie)
+{
+    // Equal elements keep a fixed order, so the same files give the same
+    // result lists on every run whatever order the workers finished in.
+    std::stable_sort(AList.begin(), AList.end(), [&](const T &a, const T &b) {
+        const int c = ACompare(a, b);
+        return c != 0 ? c < 0 : ATie(a, b);
+    });
+}
+
+} // namespace
+
+// --- start -------------------------------------------------------------------
+
+void TScanEngine::Start(const QStringList &AFiles)
+{
+    if (FScanRunning.load()) {
+        // The previous scan thread is still ending (a stop was just given):
+        // its completion would free this scan's queue.
+        if (!IsStopped(Status()) || !WaitForScan(10000)) {
+            WriteLog(QStringLiteral("Scan not started: the previous scan has not ended yet"), ltWarning);
+            return;
+        }
+    }
+    if (!ValidateSettings())
+        return;
+    IScannerPtr scanner = CurrentScannerPtr();
+    TScanSettings &settings = scanner->GetScannerSettings();
+    WriteLog(QStringLiteral("Starting scan: ") + scanner->GetName());
+    WaveletCoefficientCount = WaveletCoefficientCountForImageSize(settings.ImageSize, WaveletCoefficientCount);
+    SetStatus(ssScanning);
+    // Workers of an abandoned processor must not touch this scan's lists.
+    const quint64 generation = ++FScanGeneration;
+    try {
+        CleanupScanData();
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to cleanup scanner data"), e);
+    }
+    FFilesToScan = AFiles;
+    ResetStatistics(true);
+    FValidFileCount = 0;
+    try {
+        scanner->PrepareScan();
+        SwitchSearchFilterOff();
+        auto run = std::make_shared<TScanRun>();
+        run->Generation = generation;
+        run->Scanner = scanner;
+        FRun = run;
+        FScanRunning = true;
+        std::thread([this, run] { RunScanThread(run); }).detach();
+    } catch (...) {
+        FScanRunning = false;
+        SetStatusText(Translate(QStringLiteral("Scan finished")));
+        SetStatus(ssFinished);
+        throw;
+    }
+}
+
+void TScanEngine::SwitchSearchFilterOff()
+{
+    // Every scan starts unfiltered. The filter rebuilds the (now empty)
+    // filtered lists when switched; without one the engine does it.
+    if (FFilterSwitch)
+        FFilterSwitch(false);
+    else
+        UpdateFilter(true);
+}
+
+bool TScanEngine::ValidateSettings()
+{
+    const TScanSettings &s = CurrentScanner().GetScannerSettings();
+    auto fail = [](const QString &text) {
+        TMessageManager::DefaultManager().SendMessage(TSettingsValidationMessage(text));
+        return false;
+    };
+    if (s.MinFileSize >= 0 && s.MaxFileSize >= 0 && s.MaxFileSize < s.MinFileSize)
+        return fail(QStringLiteral("Maximum file size must be greater than or equal to the minimum file size. "
+                                   "Please correct values in search filter."));
+    if (s.IncludeList.IsEmpty())
+        return fail(QStringLiteral("Please add the folders you want to scan to the Include to Scan area and try again."));
+    if (FCurrentScanMode == smFragmentSearch && s.SourceImageFileName.isEmpty())
+        return fail(QStringLiteral("Please choose the source image you want to search and try again."));
+    if (s.SimilarityThreshold < 50) {
+        const QString question = QStringLiteral(
+            "Setting the similarity threshold below 50% broadens the search to the point where you could be getting "
+            "too many false matches.");
+        return FConfirm && FConfirm(question);
+    }
+    return true;
+}
+
+bool TScanEngine::WaitForScan(int ATimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto *app = QCoreApplication::instance();
+    while (FScanRunning.load()) {
+        if (ATimeoutMs >= 0 && timer.elapsed() >= ATimeoutMs)
+            return false;
+        // The scan thread's status messages wait for the main thread: keep
+        // delivering them, or both threads would wait for each other.
+        if (app && QThread::currentThread() == app->thread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// --- the scan thread ---------------------------------------------------------
+
+void TScanEngine::RunScanThread(TScanRunPtr)
+{
+    DoScan();
+    // Termination: whatever happened, the scan ends finished.
+    SetStatusText(Translate(QStringLiteral("Scan finished")));
+    SetStatus(ssFinished);
+    FScanRunning = false;
+}
+
+void TScanEngine::DoScan()
+{
+    try {
+        if (FFilesToScan.isEmpty())
+            CollectFromFolders();
+        else
+            CollectFromList();
+        qint32 total;
+        {
+            QMutexLocker lock(&FQueueLock);
+            total = qint32(FQueue.size());
+        }
+        ProcessAndMatch(total);
+        CompleteScan(total);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Scan process failed with error"), e);
+    } catch (...) {
+        WriteLogException(QStringLiteral("Scan process failed with error"), std::runtime_error("unknown exception"));
+    }
+}
+
+// --- collection --------------------------------------------------------------
+
+void TScanEngine::QueueFragmentSource()
+{
+    if (FCurrentScanMode != smFragmentSearch)
+        return;
+    IScanner &scanner = *FRun->Scanner;
+    IFilePtr source = scanner.CreateFileObject(scanner.GetScannerSettings().SourceImageFileName);
+    source->SetMaster(true);
+    QueueFile(source);
+}
+
+void TScanEngine::CollectFromFolders()
+{
+    WriteLog(QStringLiteral("Scanning folders"));
+    QueueFragmentSource();
+    const TScanSettings &s = FRun->Scanner->GetScannerSettings();
+    const QStringList include = s.IncludeList.Items();
+    const QStringList targets = s.TargetList.Items();
+    FScanningMaster = true;
+    try {
+        for (const QString &folder : include) {
+            if (CheckPaused() == ssCanceled)
+                break;
+            GetItemsToProcess(folder);
+        }
+    } catch (...) {
+        FScanningMaster = false;
+        throw;
+    }
+    FScanningMaster = false;
+    for (const QString &folder : targets) {
+        if (CheckPaused() == ssCanceled)
+            break;
+        GetItemsToProcess(folder);
+    }
+}
+
+void TScanEngine::CollectFromList()
+{
+    WriteLog(QStringLiteral("Scanning file list"));
+    QueueFragmentSource();
+    IScanner &scanner = *FRun->Scanner;
+    const QStringList include = scanner.GetScannerSettings().IncludeList.Items();
+    for (const QString &path : std::as_const(FFilesToScan)) {
+        if (CheckPaused() == ssCanceled)
+            break;
+        if (!IsSupportedImageFile(path))
+            continue;
+        if (!scanner.FileExists(path)) {
+            WriteLog(QStringLiteral("File skipped (missing): ") + ToDisplayPath(path), ltWarning);
+            continue;
+        }
+        IFilePtr file = scanner.CreateFileObject(path);
+        if (FCurrentScanMode == smFolderComparison) {
+            // The source side of a comparison: below one of the include folders.
+            const bool master = std::any_of(include.begin(), include.end(), [&](const QString &folder) {
+                return IsSubPath(ToSystemPath(path), ToSystemPath(folder));
+            });
+            file->SetMaster(master);
+        }
+        QueueFile(file);
+    }
+}
+
+void TScanEngine::GetItemsToProcess(const QString &AFolder)
+{
+    const QString p = ToDisplayPath(AFolder);
+    // A folder reached twice (a link back up the tree, a folder listed twice
+    // under two names) would queue its files twice or never end.
+    if (!FirstVisit(AFolder, FRun->SeenFolders, FRun->SeenFolderPaths)) {
+        WriteLog(QStringLiteral("Folder skipped (already scanned): ") + p, ltWarning);
+        return;
+    }
+    WriteLog(QStringLiteral("Scanning ") + p);
+    {
+        QMutexLocker lock(&FDataLock);
+        FStatistics.StatusText = Translate(QStringLiteral("Scanning")) + QLatin1Char(' ') + p;
+        FStatistics.CurrentPath = p;
+        FStatistics.CurrentFile.reset();
+    }
+    IScanner &scanner = *FRun->Scanner;
+    scanner.GetFiles(AFolder, [this](const IFilePtr &file) { AddToQueue(file); });
+    if (!scanner.GetScannerSettings().ScanSubfolders)
+        return;
+    const QStringList subfolders = scanner.GetFolders(AFolder);
+    for (const QString &sub : subfolders) {
+        if (CheckPaused() == ssCanceled)
+            return;
+        GetItemsToProcess(sub);
+    }
+}
+
+void TScanEngine::AddToQueue(const IFilePtr &AFile)
+{
+    AFile->SetMaster(FScanningMaster && FCurrentScanMode == smFolderComparison);
+    QueueFile(AFile);
+}
+
+// Queues a file unless the scan already holds it under this or another name
+// (a hard link, a folder reached twice, a target folder inside an include
+// folder): a file must never be compared with itself.
+bool TScanEngine::QueueFile(const IFilePtr &AFile)
+{
+    if (!FirstVisit(AFile->GetFileName(), FRun->SeenFiles, FRun->SeenFilePaths)) {
+        WriteLog(QStringLiteral("File skipped (second name of a queued file): ") + ToDisplayPath(AFile->GetFileName()));
+        return false;
+    }
+    {
+        QMutexLocker lock(&FQueueLock);
+        if (FScanGeneration.load() != FRun->Generation)
+            return false;
+        FQueue.push_back(std::make_unique<TImageData>(AFile));
+    }
+    QMutexLocker lock(&FDataLock);
+    ++FStatistics.Total;
+    return true;
+}
+
+// --- processing --------------------------------------------------------------
+
+void TScanEngine::ProcessAndMatch(qint32 ATotal)
+{
+    TScanRun &run = *FRun;
+    IScanner &scanner = *run.Scanner;
+    const TScanSettings &settings = scanner.GetScannerSettings();
+    BuildBlurKernel(settings.Accuracy);
+    if (CheckPaused() == ssCanceled)
+        return;
+    SetStatus(ssProcessing);
+    WriteLog(QStringLiteral("Processing a total of %1 files").arg(ATotal));
+    run.Stalled = false;
+
+    TScanRunPtr keep = FRun;
+    std::thread processor([this, keep, ATotal] {
+        ParallelFor(ATotal, [this, keep] { return ProcessOneItem(*keep); });
+        std::lock_guard lock(keep->DoneLock);
+        keep->ProcessorDone = true;
+        keep->DoneSignal.notify_all();
+    });
+    if (WaitForProcessor(run)) {
+        processor.join();
+    } else {
+        WriteLog(QStringLiteral("Processor thread NOT finished!"));
+        processor.detach();
+    }
+    if (run.Stalled)
+        ReportUnfinished(run);
+
+    TImageDataList &list = FProcessed; // the processor is finished or closed out
+    WriteLog(QStringLiteral("Total files to analyze: %1").arg(list.size()));
+    CheckPaused();
+    SortWith(list, [](const TImageDataPtr &a, const TImageDataPtr &b) { return CompareProcessedImages(*a, *b); },
+             [](const TImageDataPtr &a, const TImageDataPtr &b) {
+                 return a->File()->GetFileName() < b->File()->GetFileName();
+             });
+    WriteLog(QStringLiteral("Preliminary sorting done"));
+    if (CheckPaused() != ssCanceled) {
+        ResetStatistics(false);
+        SetStatus(ssMatching);
+    }
+    {
+        QMutexLocker lock(&FDataLock);
+        FStatistics.Total = qint32(list.size());
+    }
+    WriteLog(QStringLiteral("Starting search for duplicates..."));
+    scanner.FindMatches(list, FDataLock, FStatistics);
+
+    ResetStatistics(false);
+    if (CheckPaused() != ssCanceled)
+        SetStatus(ssGrouping);
+    WriteLog(QStringLiteral("Total valid files: %1").arg(list.size()));
+    FValidFileCount = qint32(list.size());
+    {
+        QMutexLocker lock(&FDataLock);
+        FStatistics.Total = qint32(list.size());
+        FStatistics.Current = 0;
+        FFreeUpSpace = 0;
+    }
+    WriteLog(QStringLiteral("Grouping results..."));
+    scanner.CreateGroups(list, FFiles, FPairs, FStatistics, FDataLock);
+
+    for (const IFilePtr &f : FFiles) {
+        for (const auto &entry : f->GetSimilarImages().ToArray()) {
+            if (entry.first->GetOriginal())
+                continue;
+            entry.first->SetOriginal(f);
+            WriteLog(QStringLiteral("Fixup tree links for ") + entry.first->GetFileName());
+        }
+    }
+    WriteLog(QStringLiteral("Sorting results (pairs)..."));
+    SortWith(FPairs, CompareResultPairs, [](const TFilePair &, const TFilePair &) { return false; });
+    WriteLog(QStringLiteral("Sorting results (files)..."));
+    SortWith(FFiles, CompareResultFiles, [](const IFilePtr &, const IFilePtr &) { return false; });
+    UpdateFilter(true);
+}
+
+// Waits for the processor. True when it finished; false when the scan was
+// cancelled or the processor made no progress for the stall time of running
+// (paused time does not count). Either way no worker appends afterwards.
+bool TScanEngine::WaitForProcessor(TScanRun &ARun)
+{
+    QElapsedTimer watch;
+    watch.start();
+    qint32 last = 0;
+    bool finished = false;
+    for (;;) {
+        {
+            std::unique_lock lock(ARun.DoneLock);
+            finished = ARun.DoneSignal.wait_for(lock, std::chrono::milliseconds(1),
+                                                [&] { return ARun.ProcessorDone.load(); });
+        }
+        if (finished || Status() == ssCanceled)
+            break;
+        if (Status() == ssPaused) {
+            watch.restart();
+            continue;
+        }
+        if (watch.elapsed() < FStallTimeoutMs)
+            continue;
+        qint32 current;
+        {
+            QMutexLocker lock(&FDataLock);
+            current = FStatistics.Current;
+        }
+        if (current == last) {
+            ARun.Stalled = true;
+            break;
+        }
+        last = current;
+        watch.restart();
+    }
+    QMutexLocker lock(&FProcessedLock);
+    ARun.Closed = true;
+    return finished || ARun.ProcessorDone.load();
+}
+
+// One iteration of the processor's loop: the last queued item. False
+// breaks the loop (stalled, cancelled or finished).
+bool TScanEngine::ProcessOneItem(TScanRun &ARun)
+{
+    TImageDataPtr item;
+    {
+        QMutexLocker lock(&FQueueLock);
+        if (ARun.Closed || FScanGeneration.load() != ARun.Generation || FQueue.empty())
+            return true;
+        item = std::move(FQueue.back());
+        FQueue.pop_back();
+    }
+    const IFilePtr file = item->File();
+    QString p;
+    bool goOn = true;
+    try {
+        p = ToDisplayPath(file->GetFileName());
+        {
+            QMutexLocker lock(&ARun.InFlightLock);
+            ARun.InFlight.insert(p);
+        }
+        WriteLog(QStringLiteral("Processing ") + p);
+        CheckPaused();
+        if (ARun.Stalled || IsStopped(Status())) {
+            file->SetValid(false);
+            goOn = false;
+        } else {
+            file->SetValid(ARun.Scanner->ProcessImage(*item));
+        }
+        try {
+            QMutexLocker lock(&FDataLock);
+            ++FStatistics.Current;
+            FStatistics.StatusText =
+                Translate(QStringLiteral("Processing (%1 of %2):")).arg(FStatistics.Current).arg(FStatistics.Total) +
+                QLatin1Char(' ') + p;
+            if (file->GetValid()) {
+                FStatistics.CurrentPath = file->GetFileName();
+                FStatistics.CurrentFile = file;
+            }
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to update statistics during data initialization for file ") + p, e);
+        }
+        // Check and append under one lock: once the scan thread has closed
+        // the run (finished, cancelled, stalled) nothing more is added.
+        QMutexLocker lock(&FProcessedLock);
+        if (file->GetValid() && !ARun.Stalled && !ARun.Closed && !IsStopped(Status()) &&
+            FScanGeneration.load() == ARun.Generation)
+            FProcessed.push_back(std::move(item));
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to initialize data for file ") + p, e);
+    } catch (...) {
+        WriteLogException(QStringLiteral("Failed to initialize data for file ") + p,
+                          std::runtime_error("unknown exception"));
+    }
+    QMutexLocker lock(&ARun.InFlightLock);
+    if (auto found = ARun.InFlight.find(p); found != ARun.InFlight.end())
+        ARun.InFlight.erase(found);
+    return goOn;
+}
+
+// A stalled processor is given up: say which files the result lacks, so a
+// scan that looks complete is not silently missing them.
+void TScanEngine::ReportUnfinished(TScanRun &ARun)
+{
+    QStringList missing;
+    {
+        QMutexLocker lock(&ARun.InFlightLock);
+        for (const QString &p : ARun.InFlight)
+            missing << p;
+    }
+    {
+        QMutexLocker lock(&FQueueLock);
+        for (const TImageDataPtr &item : FQueue)
+            missing << ToDisplayPath(item->File()->GetFileName());
+    }
+    WriteLog(QStringLiteral("Processing stalled: %1 files were not analyzed").arg(missing.size()), ltWarning);
+    for (const QString &p : std::as_const(missing))
+        WriteLog(QStringLiteral("File not analyzed (processing stalled): ") + p, ltWarning);
+}
+
+// --- completion --------------------------------------------------------------
+
+void TScanEngine::CompleteScan(qint32 ATotal)
+{
+    {
+        QMutexLocker lock(&FQueueLock);
+        FQueue.clear();
+    }
+    {
+        QMutexLocker lock(&FProcessedLock);
+        FProcessed.clear();
+    }
+    {
+        QMutexLocker lock(&FDataLock);
+        FStatistics.Total = ATotal;
+    }
+    const TFileStats stats = FileStats();
+    qint32 duplicates;
+    {
+        QMutexLocker lock(&FDataLock);
+        FExactMatch = stats.ExactMatches;
+        FSimalar = stats.SimilarFiles;
+        FStatistics.Duplicates = duplicates = stats.ExactMatches + stats.SimilarFiles;
+        FFreeUpSpace = stats.FreeUpSpace;
+    }
+    SetStatus(ssFinished);
+    WriteLog(QStringLiteral("%1 duplicates found (%2 exact + %3 similar), free up space = %4")
+                 .arg(duplicates)
+                 .arg(stats.ExactMatches)
+                 .arg(stats.SimilarFiles)
+                 .arg(stats.FreeUpSpace));
+}

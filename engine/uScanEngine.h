@@ -32,8 +32,14 @@ class TScanSettings;
 using TUndoEntry = std::vector<IFilePtr>;
 
 // Answers a question of the confirmation kind (threshold below 50 %): true
-// for "Continue". Installed by the user interface; headless runs continue.
+// for "Continue". The engine cannot show dialogs; the user interface installs
+// a handler that asks. Without a handler the answer is "Cancel", the safe
+// default: nobody confirmed the risky setting.
 using TConfirmHandler = std::function<bool(const QString &AText)>;
+
+// Switches the application's result filter on or off. Installed by the
+// search filter; switching rebuilds the filtered lists itself.
+using TFilterSwitch = std::function<void(bool AActive)>;
 
 class TScanEngine {
 public:
@@ -68,6 +74,9 @@ public:
     // delivering main-thread messages while it waits.
     bool WaitForScan(int ATimeoutMs = -1);
     void SetConfirmHandler(TConfirmHandler AHandler) { FConfirm = std::move(AHandler); }
+    void SetFilterSwitch(TFilterSwitch ASwitch) { FFilterSwitch = std::move(ASwitch); }
+    // Images of the last scan that could be analysed ("Total valid files").
+    qint32 ValidFileCount() const { return FValidFileCount.load(); }
     void OptimizeFolders(QStringList &AFolders);
 
     // --- results
@@ -117,6 +126,20 @@ private:
     void DoScan();
     void GetItemsToProcess(const QString &AFolder);
     void AddToQueue(const IFilePtr &AFile);
+    // The scan pipeline's helpers (uScanEngine.Scan.cpp).
+    struct TScanRun;
+    using TScanRunPtr = std::shared_ptr<TScanRun>;
+    void RunScanThread(TScanRunPtr ARun);
+    void QueueFragmentSource();
+    void CollectFromFolders();
+    void CollectFromList();
+    bool QueueFile(const IFilePtr &AFile);
+    void ProcessAndMatch(qint32 ATotal);
+    bool WaitForProcessor(TScanRun &ARun);
+    bool ProcessOneItem(TScanRun &ARun);
+    void ReportUnfinished(TScanRun &ARun);
+    void CompleteScan(qint32 ATotal);
+    void SwitchSearchFilterOff();
 
     void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
     void UndoNotify();
@@ -153,6 +176,10 @@ private:
 
     std::vector<quint64> FSubscriptions;
     TConfirmHandler FConfirm;
+    TFilterSwitch FFilterSwitch;
+    TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
+    int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
+    std::atomic<qint32> FValidFileCount{0};
     std::atomic<bool> FOperationRunning{false};
     std::atomic<bool> FScanRunning{false};
     std::atomic<quint64> FScanGeneration{0};

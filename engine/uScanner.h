@@ -115,6 +115,14 @@ public:
     bool ShowLocation(const QString &) override { return false; }
     TScannerFeatures GetFeatures() override { return {}; }
 
+    // Matching by scoring every pair through CompareImages, one image after
+    // the other. FindMatches finds exactly the same pairs through an index of
+    // the signatures; this is its reference, and its fallback for signatures
+    // the index cannot hold exactly. FindMatches scores pairs as the base
+    // CompareImages does: a scanner that scores differently overrides
+    // FindMatches as well.
+    void FindMatchesPairwise(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics);
+
 protected:
     // Whether only pairs of one source-side and one other file count
     // (folder comparison, fragment search).
@@ -124,11 +132,23 @@ private:
     std::unique_ptr<TScanSettings> FSettings;
 };
 
+// The orders of matching and grouping: negative when A comes first. Where
+// the listed criteria tie, the file names compared exactly (by code unit)
+// decide, so that a stable sort gives the same order on every run; only two
+// entries for the same path compare equal.
+//
 // Master files first, then lower-case names ascending.
 int CompareProcessedImages(const TImageData &A, const TImageData &B);
 // Non-master first, then fewer similar images, then names ignoring ASCII case.
 int CompareGroupHeads(const TImageData &A, const TImageData &B);
-// Master first, larger area, larger size, higher similarity, names descending.
+// Master first, larger area, larger size, higher similarity, names ignoring
+// ASCII case descending (ties: exact names descending).
 int ComparePairCandidates(const std::pair<IFilePtr, int> &A, const std::pair<IFilePtr, int> &B);
+// Higher similarity first, then lower-case original names, then lower-case
+// duplicate names, ascending.
 int CompareResultPairs(const TFilePair &A, const TFilePair &B);
+// A null file last; originals (no original of their own) before duplicates;
+// originals by the larger total size of the file and the files of its
+// similar-image map, then lower-case names ascending. Two
+// duplicates compare equal: a stable sort keeps them in group order.
 int CompareResultFiles(const IFilePtr &A, const IFilePtr &B);

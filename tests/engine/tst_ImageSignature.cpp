@@ -765,6 +765,7 @@ private Q_SLOTS:
         QTest::newRow("64") << 64 << 175;
         QTest::newRow("80") << 80 << 175;
         QTest::newRow("92") << 92 << 175;
+        QTest::newRow("96") << 96 << 175;
         QTest::newRow("112") << 112 << 180;
         QTest::newRow("128") << 128 << 200;
         QTest::newRow("100 keeps the previous") << 100 << 123;

@@ -1,0 +1,201 @@
+// quillfen-bench scan [--threshold T] [--size N] [--accuracy A] [--rotation]
+//                     [--threads K] [--list FILE] FOLDER...
+// Runs a standard scan headless with default settings except those given and
+// prints the result pairs in the engine's order, then the totals:
+//   pair<TAB>similarity<TAB>original path<TAB>duplicate path
+//   summary<TAB>files=N<TAB>valid=N<TAB>pairs=N<TAB>groups=N<TAB>collect_s=X
+//          <TAB>process_s=X<TAB>match_s=X<TAB>group_s=X<TAB>images_per_s=X
+// --list scans the paths listed in FILE (one per line) as an imported scan
+// does; the FOLDERs are then the include folders. --threads limits the thread
+// pool the processing runs on. The user's settings and logs are never
+// touched: HOME and the XDG folders point at a temporary folder.
+#include "BenchCommand.h"
+
+#if __has_include("engine/scanners/uScannerRegistry.h")
+#include "engine/scanners/uScannerRegistry.h"
+#include "engine/uScanEngine.h"
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThreadPool>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+struct TScanOptions {
+    int Threshold = -1, Size = -1, Accuracy = -1, Threads = -1;
+    bool Rotation = false;
+    QString ListFile;
+    QStringList Folders;
+};
+
+int ScanUsage()
+{
+    QTextStream(stderr) << "usage: quillfen-bench scan [--threshold T] [--size N] [--accuracy A] [--rotation]"
+                           " [--threads K] [--list FILE] FOLDER...\n";
+    return 2;
+}
+
+bool ParseOptions(QStringList args, TScanOptions &o)
+{
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        auto number = [&](int &target) {
+            bool ok = false;
+            target = args.isEmpty() ? 0 : args.takeFirst().toInt(&ok);
+            return ok;
+        };
+        if (a == QLatin1String("--threshold")) {
+            if (!number(o.Threshold))
+                return false;
+        } else if (a == QLatin1String("--size")) {
+            if (!number(o.Size))
+                return false;
+        } else if (a == QLatin1String("--accuracy")) {
+            if (!number(o.Accuracy))
+                return false;
+        } else if (a == QLatin1String("--threads")) {
+            if (!number(o.Threads) || o.Threads < 1)
+                return false;
+        } else if (a == QLatin1String("--rotation")) {
+            o.Rotation = true;
+        } else if (a == QLatin1String("--list")) {
+            if (args.isEmpty())
+                return false;
+            o.ListFile = args.takeFirst();
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            o.Folders << QFileInfo(a).absoluteFilePath();
+        }
+    }
+    return !o.Folders.isEmpty();
+}
+
+// Keeps the run away from the user's settings and log files.
+void IsolateEnvironment(const QString &root)
+{
+    const QByteArray base = QFile::encodeName(root);
+    const std::pair<const char *, const char *> dirs[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_STATE_HOME", "/.local/state"},
+        {"XDG_CACHE_HOME", "/.cache"},
+    };
+    for (const auto &[name, sub] : dirs) {
+        const QByteArray value = base + sub;
+        QDir().mkpath(QFile::decodeName(value));
+        setenv(name, value.constData(), 1);
+    }
+    const QString logs = root + QStringLiteral("/logs");
+    QDir().mkpath(logs);
+    AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+}
+
+QStringList ReadList(const QString &path)
+{
+    QFile f(path);
+    QStringList lines;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lines;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+void ApplyOptions(TScanSettings &s, const TScanOptions &o)
+{
+    if (o.Threshold >= 0)
+        s.SimilarityThreshold = o.Threshold;
+    if (o.Size > 0)
+        s.ImageSize = o.Size;
+    if (o.Accuracy >= 0)
+        s.Accuracy = o.Accuracy;
+    s.EnableRotation = o.Rotation;
+    s.IncludeList.Clear();
+    s.TargetList.Clear();
+    for (const QString &f : o.Folders)
+        s.IncludeList.Add(f);
+}
+
+int RunScanBench(const QStringList &args)
+{
+    TScanOptions o;
+    if (!ParseOptions(args, o))
+        return ScanUsage();
+    QTemporaryDir temp;
+    IsolateEnvironment(temp.path());
+    if (o.Threads > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(o.Threads);
+    const QStringList list = o.ListFile.isEmpty() ? QStringList() : ReadList(o.ListFile);
+    if (!o.ListFile.isEmpty() && list.isEmpty()) {
+        QTextStream(stderr) << "scan: no paths in " << o.ListFile << '\n';
+        return 1;
+    }
+
+    RegisterScanners();
+    TScanEngine &engine = ScanEngine();
+    engine.SetScanMode(smStandard);
+    IScanner &scanner = engine.CurrentScanner();
+    scanner.SetScannerDefaults();
+    ApplyOptions(scanner.GetScannerSettings(), o);
+    // A threshold below 50 % given on the command line is the user's answer.
+    engine.SetConfirmHandler([](const QString &) { return true; });
+
+    // Phase times from the status changes; the scan thread waits until each
+    // is delivered here, so the stamps are taken as the phases change.
+    QElapsedTimer clock;
+    std::map<TScannerStatus, qint64> reached;
+    const auto id = TMessageManager::DefaultManager().Subscribe<TScanStatusMessage>(
+        [&](const TScanStatusMessage &m) { reached.emplace(m.Value, clock.nsecsElapsed()); });
+    clock.start();
+    engine.Start(list);
+    engine.WaitForScan();
+    TMessageManager::DefaultManager().Unsubscribe(id);
+    if (!reached.count(ssScanning)) {
+        QTextStream(stderr) << "scan: the settings were refused\n";
+        return 1;
+    }
+    const qint64 end = reached.count(ssFinished) ? reached[ssFinished] : clock.nsecsElapsed();
+    auto at = [&](TScannerStatus s, qint64 fallback) { return reached.count(s) ? reached[s] : fallback; };
+    const qint64 tGroup = at(ssGrouping, end), tMatch = at(ssMatching, tGroup), tProcess = at(ssProcessing, tMatch);
+    const double collect = double(tProcess - at(ssScanning, 0)) / 1e9, process = double(tMatch - tProcess) / 1e9,
+                 match = double(tGroup - tMatch) / 1e9, group = double(end - tGroup) / 1e9;
+
+    QTextStream out(stdout);
+    QSet<const IFile *> originals;
+    for (const TFilePair &pair : engine.Pairs()) {
+        int similarity = 0;
+        pair.first->GetSimilarImages().TryGetValue(pair.second.get(), similarity);
+        originals.insert(pair.first.get());
+        out << "pair\t" << similarity << '\t' << pair.first->GetFileName() << '\t' << pair.second->GetFileName()
+            << '\n';
+    }
+    const int files = engine.FileStats().TotalScanned;
+    out << "summary\tfiles=" << files << "\tvalid=" << engine.ValidFileCount() << "\tpairs=" << engine.Pairs().size()
+        << "\tgroups=" << originals.size() << "\tcollect_s=" << QString::number(collect, 'f', 3)
+        << "\tprocess_s=" << QString::number(process, 'f', 3) << "\tmatch_s=" << QString::number(match, 'f', 3)
+        << "\tgroup_s=" << QString::number(group, 'f', 3)
+        << "\timages_per_s=" << QString::number(process > 0 ? files / process : 0.0, 'f', 1) << '\n';
+    out.flush();
+    AppLog().Commit();
+    return 0;
+}
+
+} // namespace
+
+QF_BENCH_COMMAND("scan", RunScanBench);
+#endif

@@ -1,0 +1,491 @@
+// Files on disk: move, link, delete, Trash and their undo, and the pixel size.
+//
+// Every operation keeps one undo record per success and never throws. The
+// undo steps only ever move a file back out of a Trash; everything else is
+// put back as a copy, so an undo can never carry away a file that another
+// result still points at.
+#include "engine/scanners/uScanners.Standard.h"
+
+#include "engine/uScanEngine.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.Linux.h"
+#include "foundation/Common.PlatformUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void RaiseSystemError(int ACode, const char *AFallback)
+{
+    throw std::runtime_error(ACode != 0 ? std::strerror(ACode) : AFallback);
+}
+
+bool EntryExists(const QString &APath) { return LinuxPlatform::EntryExists(APath); }
+
+// Creates a folder with all missing parents; raises when that is impossible
+// (for instance a path that runs through a regular file).
+void ForceFolder(const QString &AFolder)
+{
+    if (QFileInfo(AFolder).isDir())
+        return;
+    if (!QDir().mkpath(AFolder) || !QFileInfo(AFolder).isDir())
+        throw std::runtime_error("Could not create folder " + AFolder.toStdString());
+}
+
+QString FolderOf(const QString &APath) { return QFileInfo(APath).path(); }
+
+// A number of the metadata text; a missing entry is 0, a text that is no
+// number raises.
+double MetadataNumber(const TExifInfo &AExif, const QString &AKey)
+{
+    const auto found = AExif.constFind(AKey);
+    if (found == AExif.constEnd())
+        return 0;
+    bool ok = false;
+    const double value = found.value().trimmed().toDouble(&ok);
+    if (!ok)
+        throw std::runtime_error(("Invalid " + AKey + " value: " + found.value()).toStdString());
+    return value;
+}
+
+// Half to even, as the size texts are rounded everywhere else.
+int RoundHalfEven(double AValue) { return int(std::nearbyint(AValue)); }
+
+// Puts a file that went to a Trash (or, when ASource is not in one, a copy
+// of ASource) at ATarget, which must be free.
+void RestoreFrom(const QString &ASource, const QString &ATarget)
+{
+    if (IsTrashFolder(ASource)) {
+        errno = 0;
+        if (!MoveFileTo(ASource, ATarget))
+            RaiseSystemError(errno, "The file could not be moved back from the Trash");
+        return;
+    }
+    if (!QFileInfo(ASource).isFile())
+        RaiseSystemError(ENOENT, "");
+    errno = 0;
+    if (!LinuxPlatform::CopyFileNoReplace(ASource, ATarget))
+        RaiseSystemError(errno, "The file could not be copied");
+}
+
+// Moves the entry at APath to a free name next to it; empty when it cannot.
+QString SetAside(const QString &APath)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString candidate = APath + QStringLiteral(".qfnundo") + (n ? QString::number(n) : QString());
+        int error = 0;
+        if (LinuxPlatform::RenameNoReplace(APath, candidate, &error))
+            return candidate;
+        if (error != EEXIST && error != ENOTEMPTY)
+            return QString();
+    }
+    return QString();
+}
+
+dev_t DeviceOf(const QString &APath)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+bool OnHomeVolume(const QString &APath) { return DeviceOf(APath) == DeviceOf(QDir::homePath()); }
+
+bool HomeTrashUsable()
+{
+    const QString trash = LinuxPlatform::HomeTrashFolder();
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+// Moves a file to the Trash. Qt 6.4 reports success when it cannot set up
+// the Trash and has put the file into "files" below the working folder
+// instead; such a file is put back, and the Trash counts as refused.
+bool TrashFile(const QString &AFileName, QString &ATrashPath)
+{
+    ATrashPath.clear();
+    if (OnHomeVolume(AFileName) && !HomeTrashUsable())
+        return false;
+    if (!MoveFileToTrash(AFileName, ATrashPath)) {
+        ATrashPath.clear();
+        return false;
+    }
+    if (QFileInfo(ATrashPath).isAbsolute() && IsTrashFolder(ATrashPath))
+        return true;
+    const QFileInfo misplaced(ATrashPath);
+    const QString stray = misplaced.absoluteFilePath();
+    if (MoveFileTo(stray, AFileName))
+        QFile::remove(QFileInfo(misplaced.absolutePath()).absolutePath() + QStringLiteral("/info/")
+                      + misplaced.fileName() + QStringLiteral(".trashinfo"));
+    else
+        WriteLog(QStringLiteral("The Trash is not available and the file was left as ") + stray, ltError);
+    ATrashPath.clear();
+    return false;
+}
+
+bool SameInode(const QString &A, const QString &B)
+{
+    struct stat a {}, b {};
+    return ::lstat(QFile::encodeName(A).constData(), &a) == 0 && ::stat(QFile::encodeName(B).constData(), &b) == 0
+        && S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+TLocalFile::TLocalFile(const QString &AFileName) { SetFileName(AFileName); }
+
+QString TLocalFile::GetFileName() const { return ToSystemPath(TImageFile::GetFileName()); }
+
+QString TLocalFile::GetDisplayName() const { return ToDisplayPath(TImageFile::GetDisplayName()); }
+
+// --- pixel size ------------------------------------------------------------------
+
+QSize TLocalFile::GetImageSize()
+{
+    // Marked before the lookup, so a file that cannot be read is read once.
+    if (FSizeGet.exchange(true))
+        return FSize;
+    try {
+        if (FSize.width() == 0 && FSize.height() == 0) {
+            const double width = MetadataNumber(FExifInfo, QStringLiteral("Width"));
+            const double height = MetadataNumber(FExifInfo, QStringLiteral("Height"));
+            if (width >= 0 && height >= 0 && width <= 65535 && height <= 65535)
+                FSize = QSize(RoundHalfEven(width), RoundHalfEven(height));
+        }
+        if (FSize.width() == 0 && FSize.height() == 0) {
+            QImageReader reader(GetFileName());
+            reader.setDecideFormatFromContent(true);
+            const QSize stored = reader.size();
+            if (stored.isValid())
+                FSize = stored;
+        }
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("File: ") + GetDisplayName(), e);
+    }
+    return FSize;
+}
+
+// --- move ------------------------------------------------------------------------
+
+QString TLocalFile::UniqueTarget(const QString &ATarget) const
+{
+    const QFileInfo info(ATarget);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = IncludeTrailingSlash(info.path()) + (dot < 0 ? name : name.left(dot));
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + extension;
+        if (!EntryExists(candidate))
+            return candidate;
+    }
+}
+
+bool TLocalFile::MoveToFolder(const QString &AFolder, bool AKeepFolderStructure)
+{
+    try {
+        const QString folder = ToSystemPath(AFolder);
+        ForceFolder(folder);
+        const QString source = GetFileName();
+
+        QString target;
+        if (AKeepFolderStructure) {
+            const QString root = IncludeTrailingSlash(GetVolumeRoot(source));
+            const qsizetype at = source.indexOf(root);
+            target = IncludeTrailingSlash(folder) + (at < 0 ? source : source.mid(at + root.length()));
+        } else {
+            target = IncludeTrailingSlash(folder) + GetName();
+        }
+
+        if (EntryExists(target)) {
+            WriteLog(QStringLiteral("Target file already exists: ") + ToDisplayPath(target), ltWarning);
+            target = UniqueTarget(target);
+            WriteLog(QStringLiteral("New file name: ") + ToDisplayPath(target), ltInfo);
+        }
+
+        ForceFolder(FolderOf(target));
+        ResetReadOnlyAttribute(source);
+        errno = 0;
+        if (!MoveFileTo(source, target)) {
+            const int error = errno;
+            if (IsFileLockedError(error)) {
+                const QString process = GetFileLockingProcess(source);
+                if (!process.isEmpty())
+                    WriteLog(QStringLiteral("File is locked by another process: ") + process, ltWarning);
+            }
+            RaiseSystemError(error, "The file could not be moved");
+        }
+        // A move across volumes copies; when the original could not be
+        // removed the copy goes again and the file stays where it was.
+        if (EntryExists(source)) {
+            QFile::remove(target);
+            throw std::runtime_error("The file could not be removed from its folder after copying");
+        }
+
+        FUndoList.push(TUndoInformation{opMove, source, target});
+        SetFileName(target);
+        SetIsChecked(false);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to move file ") + GetFileName(), e);
+        return false;
+    }
+}
+
+// --- links -----------------------------------------------------------------------
+
+bool TLocalFile::ReplaceWithLink(TLinkType ALinkType)
+{
+    try {
+        const IFilePtr original = GetOriginal();
+        if (!original) {
+            WriteLog(QStringLiteral("The ORIGINAL file ") + GetFileName()
+                         + QStringLiteral(" should not be replaced with a link. Skipped..."),
+                     ltWarning);
+            return false;
+        }
+        const QString path = GetFileName();
+        const QString originalName = ToSystemPath(original->GetFileName());
+
+        QString trashPath;
+        TrashFile(path, trashPath);
+
+        bool created = false;
+        if (ALinkType == ltNtfsHard)
+            created = CreateHardLink(originalName, path);
+        else if (ALinkType == ltSymbolic)
+            created = ReplaceWithSymlink(originalName, path);
+
+        if (!created) {
+            // The file must not stay in the Trash for a link that is not there.
+            if (!trashPath.isEmpty() && !MoveFileTo(trashPath, path))
+                WriteLog(QStringLiteral("Could not move the file back from the Trash: ") + ToDisplayPath(trashPath),
+                         ltError);
+            throw std::runtime_error("The link could not be created");
+        }
+
+        FLinkTargets.insert(path, QFileInfo(originalName).absoluteFilePath());
+        FUndoList.push(TUndoInformation{ALinkType == ltNtfsHard ? opHardLink : opSymLink, path,
+                                        trashPath.isEmpty() ? originalName : trashPath});
+        SetResolved(true);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to replace file with link ") + GetFileName(), e);
+        return false;
+    }
+}
+
+bool TLocalFile::IsLinkWeMade(const QString &APath, TOperation AOperation) const
+{
+    const IFilePtr original = GetOriginal();
+    if (AOperation == opHardLink)
+        return original && SameInode(APath, ToSystemPath(original->GetFileName()));
+    if (!IsLinkFile(APath))
+        return false;
+    QString expected = FLinkTargets.value(APath);
+    if (expected.isEmpty() && original)
+        expected = QFileInfo(ToSystemPath(original->GetFileName())).absoluteFilePath();
+    return expected.isEmpty() || SamePath(QFileInfo(APath).symLinkTarget(), expected);
+}
+
+// --- delete and Trash ------------------------------------------------------------
+
+QString TLocalFile::DeletionSource(const QString &ATrashPath) const
+{
+    if (!ATrashPath.isEmpty())
+        return ATrashPath;
+    if (const IFilePtr original = GetOriginal())
+        return ToSystemPath(original->GetFileName());
+    IFilePtr best;
+    int bestSimilarity = 0;
+    for (const auto &[file, similarity] : FSimilarImages) {
+        if (similarity > bestSimilarity) {
+            best = file;
+            bestSimilarity = similarity;
+        }
+    }
+    return best ? ToSystemPath(best->GetFileName()) : GetFileName();
+}
+
+bool TLocalFile::DeleteOrTrash(bool APermanently)
+{
+    bool deleting = APermanently;
+    try {
+        const QString name = GetFileName();
+        WriteLog((APermanently ? QStringLiteral("Deleting file: ") : QStringLiteral("Moving file to trash: ")) + name,
+                 ltInfo);
+
+        bool result = true;
+        QString trashPath;
+        if (ScanEngine().CurrentScanner().FileExists(name)) {
+            ResetReadOnlyAttribute(name);
+            if (!APermanently) {
+                bool trashed = false;
+                try {
+                    trashed = TrashFile(name, trashPath);
+                    if (!trashed)
+                        WriteLog(QStringLiteral("Failed to move to trash file ") + name, ltWarning);
+                } catch (const std::exception &e) {
+                    WriteLogException(QStringLiteral("Failed to move to trash file ") + name, e);
+                }
+                if (!trashed) {
+                    trashPath.clear();
+                    deleting = true;
+                }
+            }
+            if (deleting && ::unlink(QFile::encodeName(name).constData()) != 0) {
+                const int error = errno;
+                if (IsFileLockedError(error)) {
+                    const QString process = GetFileLockingProcess(name);
+                    if (!process.isEmpty())
+                        WriteLog(QStringLiteral("File is locked by another process: ") + process, ltWarning);
+                }
+                WriteLog(QStringLiteral("Failed to delete file ") + name + QStringLiteral(": ")
+                             + QString::fromLocal8Bit(std::strerror(error)),
+                         ltInfo);
+                result = false;
+            }
+        }
+
+        if (result) {
+            // Only a file that really is in the Trash is undone by moving it
+            // back; a file that was already gone is undone by a copy, never
+            // by carrying the original away.
+            FUndoList.push(TUndoInformation{trashPath.isEmpty() ? opDelete : opTrash, name, DeletionSource(trashPath)});
+        }
+        SetResolved(result);
+        return result;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to ") + (deleting ? QStringLiteral("delete") : QStringLiteral("move to trash"))
+                              + QStringLiteral(" file ") + GetFileName(),
+                          e);
+        return false;
+    }
+}
+
+// --- undo ------------------------------------------------------------------------
+
+bool TLocalFile::UndoLastOperation()
+{
+    try {
+        if (FUndoList.isEmpty())
+            return false;
+        const TUndoInformation info = FUndoList.pop();
+        ForceFolder(FolderOf(info.SourcePath));
+        switch (info.Operation) {
+        case opMove:
+            return UndoMove(info);
+        case opSymLink:
+        case opHardLink:
+            return UndoLink(info);
+        case opDelete:
+            return UndoDelete(info);
+        case opTrash:
+            return UndoTrash(info);
+        default:
+            return false;
+        }
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to undo last operation for file ") + GetFileName(), e);
+        return false;
+    }
+}
+
+bool TLocalFile::UndoMove(const TUndoInformation &AInfo)
+{
+    try {
+        if (EntryExists(AInfo.SourcePath)) {
+            WriteLog(QStringLiteral("Target file already exists: ") + AInfo.SourcePath, ltWarning);
+            return false;
+        }
+        errno = 0;
+        if (!MoveFileTo(AInfo.DestPath, AInfo.SourcePath))
+            RaiseSystemError(errno, "The file could not be moved back");
+        SetFileName(AInfo.SourcePath);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to UNDO move for file ") + GetFileName(), e);
+        return false;
+    }
+}
+
+bool TLocalFile::UndoLink(const TUndoInformation &AInfo)
+{
+    try {
+        const QString path = AInfo.SourcePath;
+        QString aside;
+        if (EntryExists(path)) {
+            // Whatever stands there now is someone else's unless it is still
+            // the link this file was replaced by.
+            if (!IsLinkWeMade(path, AInfo.Operation)) {
+                WriteLog(QStringLiteral("Target file already exists: ") + path, ltWarning);
+                return false;
+            }
+            aside = SetAside(path);
+            if (aside.isEmpty())
+                RaiseSystemError(errno, "The link could not be removed");
+        }
+        try {
+            RestoreFrom(AInfo.DestPath, path);
+        } catch (...) {
+            // The link stays when the file cannot come back.
+            if (!aside.isEmpty())
+                LinuxPlatform::RenameNoReplace(aside, path);
+            throw;
+        }
+        if (!aside.isEmpty())
+            LinuxPlatform::RemoveEntry(aside);
+        FLinkTargets.remove(path);
+        SetResolved(false);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to UNDO link for file ") + GetFileName(), e);
+        return false;
+    }
+}
+
+bool TLocalFile::UndoDelete(const TUndoInformation &AInfo)
+{
+    try {
+        if (EntryExists(AInfo.SourcePath)) {
+            WriteLog(QStringLiteral("Target file already exists: ") + AInfo.SourcePath, ltWarning);
+            return false;
+        }
+        // Always a copy: the source is another result's file.
+        if (!QFileInfo(AInfo.DestPath).isFile())
+            RaiseSystemError(ENOENT, "");
+        errno = 0;
+        if (!LinuxPlatform::CopyFileNoReplace(AInfo.DestPath, AInfo.SourcePath))
+            RaiseSystemError(errno, "The file could not be copied");
+        SetResolved(false);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to UNDO delete for file ") + GetFileName(), e);
+        return false;
+    }
+}
+
+bool TLocalFile::UndoTrash(const TUndoInformation &AInfo)
+{
+    try {
+        if (EntryExists(AInfo.SourcePath)) {
+            WriteLog(QStringLiteral("Target file already exists: ") + AInfo.SourcePath, ltWarning);
+            return false;
+        }
+        RestoreFrom(AInfo.DestPath, AInfo.SourcePath);
+        SetResolved(false);
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to UNDO move to trash for file ") + GetFileName(), e);
+        return false;
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The standard scan: files on disk (TLocalFile, with move, link, delete,
+// Trash and undo) and the folder scanner every other scanner builds on
+// (TScannerStandard: enumeration with the scan filters, file creation, image
+// loading, folder dialogs).
+//
+// TLocalFile's operations are implemented in uScanners.Standard.LocalFile.cpp,
+// the scanner in uScanners.Standard.cpp.
+
+#include "engine/uImageFile.h"
+#include "engine/uScanner.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// ---------------------------------------------------------------------------
+// Files on a local or mounted disk
+
+class TLocalFile : public TImageFile {
+public:
+    explicit TLocalFile(const QString &AFileName);
+
+    QString GetFileName() const override;
+    QString GetDisplayName() const override;
+    // Looked up once, at the first call (also when that lookup fails): the
+    // metadata's "Width"/"Height", else the image header.
+    QSize GetImageSize() override;
+    // A size known from elsewhere (a catalog); a later GetImageSize returns
+    // it without looking at the file.
+    void SetImageSize(const QSize &AValue) { FSize = AValue; }
+
+    // Each pushes one undo record when it succeeds; none throws.
+    bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) override;
+    bool ReplaceWithLink(TLinkType ALinkType) override;
+    bool UndoLastOperation() override;
+    bool DeleteOrTrash(bool APermanently) override;
+
+protected:
+    // The steps of UndoLastOperation by record kind, for file classes that
+    // undo their own records first and then the file's.
+    bool UndoMove(const TUndoInformation &AInfo);
+    bool UndoLink(const TUndoInformation &AInfo);
+    bool UndoDelete(const TUndoInformation &AInfo);
+    bool UndoTrash(const TUndoInformation &AInfo);
+    // The undo record of a deletion: the Trash path, else a file a copy can
+    // be made from (the original, else the most similar file, else itself).
+    QString DeletionSource(const QString &ATrashPath) const;
+
+private:
+    friend class TScannerStandard; // SwapFiles exchanges the data directly
+
+    bool IsLinkWeMade(const QString &APath, TOperation AOperation) const;
+    QString UniqueTarget(const QString &ATarget) const;
+
+    std::atomic<bool> FSizeGet{false};
+    // Where each link this file was replaced by points, by link path: undo
+    // removes only that link, never a file someone put there since.
+    QHash<QString, QString> FLinkTargets;
+};
+
+using TLocalFilePtr = std::shared_ptr<TLocalFile>;
+
+// ---------------------------------------------------------------------------
+// The standard scanner
+
+// One entry of a folder listing (or of a lookup of one path). An empty name
+// stands for the listed folder itself.
+struct TDirectoryEntry {
+    QString Name;
+    qint64 Size = 0;
+    QDateTime Modified;
+};
+
+// The folder dialogs need widgets, which the engine does not link: the user
+// interface installs the dialog here. Returns the chosen folders (at most one
+// when AMultiSelect is false); empty when cancelled. Without a dialog
+// installed nothing is ever chosen.
+using TFolderDialogHook = std::function<QStringList(const QString &ACaption, bool AMultiSelect)>;
+void SetFolderDialogHook(TFolderDialogHook AHook);
+
+class TScannerStandard : public TScanner {
+public:
+    void PrepareScan() override;
+    QStringList GetDefaultIgnoreList() override;
+    bool DeleteFolder(const QString &APath) override;
+    bool AcceptsDroppedFolders(const TDragObject &AData) override;
+    QStringList GetDroppedFolders(const TDragObject &AData) override;
+    bool ShowLocation(const QString &APath) override;
+    TScannerFeatures GetFeatures() override;
+
+    bool FileExists(const QString &APath) override;
+    bool FolderExists(const QString &APath) override;
+    IFilePtr CreateFileObject(const QString &APath) override;
+    QStringList GetFiles(const QString &AFolder, const TGetFilesCallback &ACallback) override;
+    QStringList GetFolders(const QString &AFolder) override;
+    bool GetFileIcon(const QString &APath, QImage &AIcon) override;
+    bool LoadImage(const IFilePtr &AFile, QImage &ASurface) override;
+    QString GetName() override;
+    bool IsFolderEmpty(const QString &APath) override;
+    bool LoadPreview(const IFilePtr &AFile, const QSize &AControlSize, QImage &APreview, bool AScaled) override;
+    bool LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled) override;
+    bool IsValidLibrary() override { return true; }
+    QString SelectFolder() override;
+    QStringList SelectFolders() override;
+    TSupportedOperations GetSupportedOperations() override;
+    void SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2) override;
+
+    // Whether a folder entry of APath (AEntry.Name empty: APath itself) is
+    // scanned. Logs the reason of a rejection.
+    virtual bool DirectoryFilter(const QString &APath, const TDirectoryEntry &AEntry);
+    // Whether a file entry of the folder APath is scanned. Logs the reason
+    // of a rejection (a rejected folder through DirectoryFilter).
+    virtual bool FileFilter(const QString &APath, const TDirectoryEntry &AEntry);
+
+    // A directory lookup of one path (the entry's name is the path's last
+    // name). False when nothing stands there.
+    static bool LookupEntry(const QString &APath, TDirectoryEntry &AEntry);
+
+protected:
+    using TLocalFileFactory = std::function<TLocalFilePtr(const QString &APath)>;
+    // The standard listing of GetFiles with the file class of the caller:
+    // regular files and links directly in the folder, with pause and cancel
+    // checks, supported types only and FileFilter. Returns the accepted paths.
+    QStringList ListFiles(const QString &AFolder, const TGetFilesCallback &ACallback,
+                          const TLocalFileFactory &AFactory);
+    // The analysis settings of the scan: the current scanner's, or this
+    // scanner's own when the engine has no scanner for its mode.
+    const TScanSettings &AnalysisSettings();
+
+    // Set once TPhotosLibraryDetected was published in the current scan.
+    bool FPhotosWarningShown = false;
+};
+
+// Joins a folder and a name with exactly one "/" between them.
+QString IncludeTrailingSlash(const QString &AFolder);

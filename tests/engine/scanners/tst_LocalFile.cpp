@@ -1,0 +1,450 @@
+#include "engine/scanners/uScannerRegistry.h"
+#include "engine/scanners/uScanners.Standard.h"
+#include "engine/uScanEngine.h"
+#include "foundation/Common.PlatformUtils.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QString TrashFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+}
+
+// Names of the files in the Trash, and of their info entries.
+QStringList TrashFiles() { return QDir(TrashFolder() + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden); }
+QStringList TrashInfos() { return QDir(TrashFolder() + "/info").entryList(QDir::Files); }
+
+void EmptyTrash() { QDir(TrashFolder()).removeRecursively(); }
+
+QByteArray Content(const QString &path) { return qftest::ReadFile(path); }
+
+bool IsLinkTo(const QString &link, const QString &target)
+{
+    const QFileInfo info(link);
+    return info.isSymLink() && SamePath(info.symLinkTarget(), target);
+}
+
+// While alive, the Trash cannot be created: a plain file stands where it
+// would go.
+struct TTrashBlocked {
+    TTrashBlocked()
+    {
+        EmptyTrash();
+        qftest::WriteFile(TrashFolder(), "not a folder");
+    }
+    ~TTrashBlocked() { QFile::remove(TrashFolder()); }
+};
+
+} // namespace
+
+class TestLocalFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    qftest::TLogCapture FLog;
+    QTemporaryDir FLogDir;
+
+    QString Path(const QString &rel) const { return FDir->filePath(rel); }
+
+    std::shared_ptr<TLocalFile> Make(const QString &rel, const QByteArray &content)
+    {
+        qftest::WriteFile(Path(rel), content);
+        return std::make_shared<TLocalFile>(Path(rel));
+    }
+
+    // A duplicate with its original, both on disk.
+    std::pair<std::shared_ptr<TLocalFile>, std::shared_ptr<TLocalFile>> Pair()
+    {
+        auto original = Make(QStringLiteral("orig/o.jpg"), "original");
+        auto dup = Make(QStringLiteral("dups/d.jpg"), "duplicate");
+        dup->SetOriginal(original);
+        original->GetSimilarImages().AddOrSetValue(dup, 95);
+        dup->GetSimilarImages().AddOrSetValue(original, 95);
+        return {original, dup};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FLog.Start(FLogDir.filePath(QStringLiteral("log")));
+        RegisterScanners(ScanEngine());
+    }
+
+    void init()
+    {
+        FDir = std::make_unique<QTemporaryDir>();
+        EmptyTrash();
+        FLog.Mark();
+    }
+
+    void moveFlat()
+    {
+        auto file = Make(QStringLiteral("src/a.jpg"), "A");
+        file->SetIsChecked(true);
+        const QString dest = Path(QStringLiteral("new/dest"));
+        QVERIFY(file->MoveToFolder(dest, false));
+        QCOMPARE(Content(dest + "/a.jpg"), QByteArray("A"));
+        QVERIFY(!QFileInfo::exists(Path("src/a.jpg")));
+        QCOMPARE(file->GetFileName(), dest + "/a.jpg");
+        QVERIFY(!file->GetIsChecked());
+        QCOMPARE(file->GetUndoList().size(), 1);
+        QCOMPARE(file->GetUndoList().top().Operation, opMove);
+
+        QVERIFY(file->UndoLastOperation());
+        QCOMPARE(Content(Path("src/a.jpg")), QByteArray("A"));
+        QVERIFY(!QFileInfo::exists(dest + "/a.jpg"));
+        QCOMPARE(file->GetFileName(), Path("src/a.jpg"));
+        QVERIFY(file->GetUndoList().isEmpty());
+        QVERIFY(!file->UndoLastOperation()); // nothing left to undo
+    }
+
+    void moveKeepingStructure()
+    {
+        auto file = Make(QStringLiteral("src/x/y/a.jpg"), "A");
+        const QString dest = Path(QStringLiteral("dest"));
+        QVERIFY(file->MoveToFolder(dest, true));
+        // Below the destination: the whole path below the volume's root.
+        const QString target = dest + Path("src/x/y/a.jpg");
+        QCOMPARE(file->GetFileName(), target);
+        QCOMPARE(Content(target), QByteArray("A"));
+        QVERIFY(!QFileInfo::exists(Path("src/x/y/a.jpg")));
+
+        QVERIFY(file->UndoLastOperation());
+        QCOMPARE(Content(Path("src/x/y/a.jpg")), QByteArray("A"));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void moveNameClash_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("numbered") << "a.jpg" << QStringList{"a.jpg", "a (1).jpg"} << "a (2).jpg";
+        QTest::newRow("no extension") << "noext" << QStringList{"noext"} << "noext (1)";
+        QTest::newRow("last dot only") << "a.b.jpg" << QStringList{"a.b.jpg"} << "a.b (1).jpg";
+    }
+
+    void moveNameClash()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const QString dest = Path(QStringLiteral("dest"));
+        for (const QString &t : taken)
+            qftest::WriteFile(dest + "/" + t, t.toUtf8());
+        auto file = Make("src/" + name, "mine");
+        QVERIFY(file->MoveToFolder(dest, false));
+        QCOMPARE(file->GetFileName(), dest + "/" + expected);
+        QCOMPARE(Content(dest + "/" + expected), QByteArray("mine"));
+        for (const QString &t : taken)
+            QCOMPARE(Content(dest + "/" + t), t.toUtf8());
+        QVERIFY(FLog.Contains("[Warning]: Target file already exists: " + dest + "/" + name));
+        QVERIFY(FLog.Contains("[Info]: New file name: " + dest + "/" + expected));
+
+        QVERIFY(file->UndoLastOperation());
+        QCOMPARE(Content(Path("src/" + name)), QByteArray("mine"));
+        for (const QString &t : taken)
+            QCOMPARE(Content(dest + "/" + t), t.toUtf8());
+        QVERIFY(!QFileInfo::exists(dest + "/" + expected));
+    }
+
+    void undoMoveKeepsFileWhenOldPlaceIsTaken()
+    {
+        auto file = Make(QStringLiteral("src/a.jpg"), "A");
+        QVERIFY(file->MoveToFolder(Path("dest"), false));
+        qftest::WriteFile(Path("src/a.jpg"), "newcomer");
+        QVERIFY(!file->UndoLastOperation());
+        QCOMPARE(Content(Path("src/a.jpg")), QByteArray("newcomer"));
+        QCOMPARE(Content(Path("dest/a.jpg")), QByteArray("A"));
+        QVERIFY(FLog.Contains("[Warning]: Target file already exists: " + Path("src/a.jpg")));
+        QVERIFY(file->GetUndoList().isEmpty()); // the record is used up
+    }
+
+    void failingMoveLosesNothing()
+    {
+        auto file = Make(QStringLiteral("src/a.jpg"), "A");
+        qftest::WriteFile(Path("plain"), "file");
+        QVERIFY(!file->MoveToFolder(Path("plain/sub"), false));
+        QVERIFY(!file->MoveToFolder(Path("plain/sub"), true));
+        QCOMPARE(Content(Path("src/a.jpg")), QByteArray("A"));
+        QCOMPARE(file->GetFileName(), Path("src/a.jpg"));
+        QVERIFY(file->GetUndoList().isEmpty());
+        QCOMPARE(FLog.Count("[Error]: Failed to move file " + Path("src/a.jpg")), 2);
+    }
+
+    void symlinkAndUndo()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(dup->ReplaceWithLink(ltSymbolic));
+        QVERIFY(IsLinkTo(path, original->GetFileName()));
+        QVERIFY(dup->GetResolved());
+        QCOMPARE(TrashFiles(), QStringList{"d.jpg"});
+        QCOMPARE(TrashInfos(), QStringList{"d.jpg.trashinfo"});
+        QCOMPARE(dup->GetUndoList().top().Operation, opSymLink);
+
+        QVERIFY(dup->UndoLastOperation());
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(Content(path), QByteArray("duplicate"));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(TrashInfos().isEmpty());
+        QVERIFY(!dup->GetResolved());
+    }
+
+    void originalIsNeverLinked()
+    {
+        auto [original, dup] = Pair();
+        QVERIFY(!original->ReplaceWithLink(ltSymbolic));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QVERIFY(original->GetUndoList().isEmpty());
+        QVERIFY(FLog.Contains("[Warning]: The ORIGINAL file " + original->GetFileName()
+                              + " should not be replaced with a link. Skipped..."));
+    }
+
+    void failedLinkBringsTheFileBack()
+    {
+        // Hard links are not offered here, and a symbolic link to an
+        // original that is gone cannot be made: both after the Trash step.
+        auto [original, dup] = Pair();
+        QVERIFY(!dup->ReplaceWithLink(ltNtfsHard));
+        QCOMPARE(Content(dup->GetFileName()), QByteArray("duplicate"));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(TrashInfos().isEmpty());
+        QVERIFY(dup->GetUndoList().isEmpty());
+        QVERIFY(!dup->GetResolved());
+
+        QVERIFY(QFile::remove(original->GetFileName()));
+        QVERIFY(!dup->ReplaceWithLink(ltSymbolic));
+        QCOMPARE(Content(dup->GetFileName()), QByteArray("duplicate"));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(dup->GetUndoList().isEmpty());
+        QCOMPARE(FLog.Count("[Error]: Failed to replace file with link " + dup->GetFileName()), 2);
+    }
+
+    void undoLinkLeavesForeignEntries_data()
+    {
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("a file put there") << false;
+        QTest::newRow("another link") << true;
+    }
+
+    void undoLinkLeavesForeignEntries()
+    {
+        QFETCH(bool, asLink);
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(dup->ReplaceWithLink(ltSymbolic));
+        QVERIFY(QFile::remove(path));
+        if (asLink) {
+            qftest::WriteFile(Path("elsewhere.jpg"), "elsewhere");
+            QVERIFY(QFile::link(Path("elsewhere.jpg"), path));
+        } else {
+            qftest::WriteFile(path, "user's new file");
+        }
+        QVERIFY(!dup->UndoLastOperation());
+        if (asLink)
+            QVERIFY(IsLinkTo(path, Path("elsewhere.jpg")));
+        else
+            QCOMPARE(Content(path), QByteArray("user's new file"));
+        QCOMPARE(TrashFiles(), QStringList{"d.jpg"}); // still safe in the Trash
+        QVERIFY(FLog.Contains("[Warning]: Target file already exists: " + path));
+    }
+
+    void undoLinkKeepsLinkWhenTrashCopyIsGone()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(dup->ReplaceWithLink(ltSymbolic));
+        EmptyTrash();
+        QVERIFY(!dup->UndoLastOperation());
+        QVERIFY(IsLinkTo(path, original->GetFileName()));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QCOMPARE(FLog.Count("[Error]: Failed to UNDO link for file " + path), 1);
+    }
+
+    void trashAndUndo()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(dup->DeleteOrTrash(false));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(TrashFiles(), QStringList{"d.jpg"});
+        QCOMPARE(TrashInfos(), QStringList{"d.jpg.trashinfo"});
+        QVERIFY(dup->GetResolved());
+        const TUndoInformation info = dup->GetUndoList().top();
+        QCOMPARE(info.Operation, opTrash);
+        QCOMPARE(info.SourcePath, path);
+        QCOMPARE(info.DestPath, TrashFolder() + "/files/d.jpg");
+        QVERIFY(FLog.Contains("[Info]: Moving file to trash: " + path));
+
+        QVERIFY(dup->UndoLastOperation());
+        QCOMPARE(Content(path), QByteArray("duplicate"));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(TrashInfos().isEmpty());
+        QVERIFY(!dup->GetResolved());
+    }
+
+    void permanentDeleteAndUndo()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(dup->DeleteOrTrash(true));
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(dup->GetResolved());
+        const TUndoInformation info = dup->GetUndoList().top();
+        QCOMPARE(info.Operation, opDelete);
+        QCOMPARE(info.DestPath, original->GetFileName());
+        QVERIFY(FLog.Contains("[Info]: Deleting file: " + path));
+
+        // Undone by a copy of the original; the original stays.
+        QVERIFY(dup->UndoLastOperation());
+        QCOMPARE(Content(path), QByteArray("original"));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QVERIFY(!dup->GetResolved());
+    }
+
+    void deletedOriginalComesBackAsItsMostSimilarFile()
+    {
+        auto original = Make(QStringLiteral("o.jpg"), "original");
+        auto low = Make(QStringLiteral("low.jpg"), "low");
+        auto high = Make(QStringLiteral("high.jpg"), "high");
+        auto tie = Make(QStringLiteral("tie.jpg"), "tie");
+        original->GetSimilarImages().AddOrSetValue(low, 80);
+        original->GetSimilarImages().AddOrSetValue(high, 90);
+        original->GetSimilarImages().AddOrSetValue(tie, 90);
+        QVERIFY(original->DeleteOrTrash(true));
+        QCOMPARE(original->GetUndoList().top().DestPath, high->GetFileName());
+        QVERIFY(original->UndoLastOperation());
+        QCOMPARE(Content(Path("o.jpg")), QByteArray("high"));
+
+        // Nothing is put over a file that stands there again.
+        QVERIFY(original->DeleteOrTrash(true));
+        qftest::WriteFile(Path("o.jpg"), "newcomer");
+        QVERIFY(!original->UndoLastOperation());
+        QCOMPARE(Content(Path("o.jpg")), QByteArray("newcomer"));
+
+        // Without a similar file the record names the file itself.
+        auto lone = Make(QStringLiteral("lone.jpg"), "lone");
+        QVERIFY(lone->DeleteOrTrash(true));
+        QCOMPARE(lone->GetUndoList().top().DestPath, lone->GetFileName());
+    }
+
+    void alreadyGoneFileIsUndoneByCopy_data()
+    {
+        QTest::addColumn<bool>("permanently");
+        QTest::newRow("trash") << false;
+        QTest::newRow("delete") << true;
+    }
+
+    void alreadyGoneFileIsUndoneByCopy()
+    {
+        QFETCH(bool, permanently);
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(dup->DeleteOrTrash(permanently));
+        QVERIFY(dup->GetResolved());
+        QCOMPARE(dup->GetUndoList().top().Operation, opDelete);
+        QCOMPARE(dup->GetUndoList().top().DestPath, original->GetFileName());
+
+        QVERIFY(dup->UndoLastOperation());
+        QCOMPARE(Content(path), QByteArray("original"));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original")); // not carried away
+    }
+
+    void refusedTrashDeletesPermanently()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        {
+            TTrashBlocked blocked;
+            QVERIFY(dup->DeleteOrTrash(false));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        // Never "trashed" into a folder below the working folder instead.
+        QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/files"));
+        QVERIFY(FLog.Contains("[Warning]: Failed to move to trash file " + path));
+        QCOMPARE(dup->GetUndoList().top().Operation, opDelete);
+        QCOMPARE(dup->GetUndoList().top().DestPath, original->GetFileName());
+        QVERIFY(dup->UndoLastOperation());
+        QCOMPARE(Content(path), QByteArray("original"));
+    }
+
+    void linkWithoutTrashIsUndoneByCopy()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        {
+            TTrashBlocked blocked;
+            QVERIFY(dup->ReplaceWithLink(ltSymbolic));
+        }
+        QVERIFY(IsLinkTo(path, original->GetFileName()));
+        QCOMPARE(dup->GetUndoList().top().DestPath, original->GetFileName());
+        QVERIFY(dup->UndoLastOperation());
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(Content(path), QByteArray("original"));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+    }
+
+    void undoRunsLastInFirstOut()
+    {
+        auto file = Make(QStringLiteral("a.jpg"), "A");
+        QVERIFY(file->MoveToFolder(Path("one"), false));
+        QVERIFY(file->MoveToFolder(Path("two"), false));
+        QVERIFY(file->DeleteOrTrash(false));
+        QCOMPARE(file->GetUndoList().size(), 3);
+        QVERIFY(file->UndoLastOperation());
+        QCOMPARE(Content(Path("two/a.jpg")), QByteArray("A"));
+        QVERIFY(file->UndoLastOperation());
+        QVERIFY(file->UndoLastOperation());
+        QCOMPARE(Content(Path("a.jpg")), QByteArray("A"));
+        QCOMPARE(file->GetFileName(), Path("a.jpg"));
+        QVERIFY(!QFileInfo::exists(Path("one/a.jpg")));
+        QVERIFY(!QFileInfo::exists(Path("two/a.jpg")));
+    }
+
+    void pixelSize_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSize>("expected");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("from metadata, half to even") << "12.5" << "7.5" << QSize(12, 8) << false;
+        QTest::newRow("too large: header") << "70000" << "10" << QSize(30, 20) << false;
+        QTest::newRow("missing: header") << QString() << QString() << QSize(30, 20) << false;
+        QTest::newRow("not a number: zero for good") << "wide" << "10" << QSize(0, 0) << true;
+    }
+
+    void pixelSize()
+    {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSize, expected);
+        QFETCH(bool, logged);
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(Path("p.png")));
+        TLocalFile file(Path("p.png"));
+        if (!width.isNull())
+            file.GetExifInfo().insert(QStringLiteral("Width"), width);
+        if (!height.isNull())
+            file.GetExifInfo().insert(QStringLiteral("Height"), height);
+        QCOMPARE(file.GetImageSize(), expected);
+        QCOMPARE(file.GetImageSize(), expected);
+        QCOMPARE(FLog.Count("[Error]: File: " + Path("p.png")), logged ? 1 : 0);
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TestLocalFile)
+#include "tst_LocalFile.moc"
