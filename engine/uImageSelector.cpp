@@ -71,3 +71,9 @@ bool TSelectorData::IsEmpty() const
 {
     return ContainerSize.cx == 0 || ContainerSize.cy == 0 || FragmentSize.cx == 0 || FragmentSize.cy == 0;
 }
+
+bool IsSearchableSelection(const TSelectorData &AData)
+{
+    return AData.ContainerSize.cx > 0 && AData.ContainerSize.cy > 0 && AData.FragmentSize.cx > 0 &&
+           AData.FragmentSize.cy > 0;
+}

@@ -45,3 +45,7 @@ struct TSelectorData {
 
     bool operator==(const TSelectorData &) const = default;
 };
+
+// Whether a selection can be searched for: every size above 0 (a stored
+// text may hold negative sizes, which IsEmpty lets pass).
+bool IsSearchableSelection(const TSelectorData &AData);

@@ -1,5 +1,7 @@
 #include "engine/scanners/uScannerRegistry.h"
 
+#include "engine/scanners/uScanners.FolderComp.h"
+#include "engine/scanners/uScanners.FragmentSearch.h"
 #include "engine/scanners/uScanners.Standard.h"
 #include "engine/uScanEngine.h"
 
@@ -31,10 +33,10 @@ void RegisterScanners(TScanEngine &AEngine, const IPhotosVersionQuery &AQuery)
     // In scan-mode order. Picasa and PaintShop Pro have scanners that are
     // not offered; the mobile scan has none.
     AEngine.AddScanner(smStandard, [] { return std::make_shared<TScannerStandard>(); });
-    // smFolderComparison
+    AEngine.AddScanner(smFolderComparison, [] { return std::make_shared<TScannerFolderComp>(); });
     if (IsPhotosScanSupported(AQuery)) {
         // smPhotos
     }
     // smLightroomClassic
-    // smFragmentSearch
+    AEngine.AddScanner(smFragmentSearch, [] { return std::make_shared<TScannerFragmentSearch>(); });
 }
