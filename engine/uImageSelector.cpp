@@ -74,6 +74,9 @@ bool TSelectorData::IsEmpty() const
 
 bool IsSearchableSelection(const TSelectorData &AData)
 {
-    return AData.ContainerSize.cx > 0 && AData.ContainerSize.cy > 0 && AData.FragmentSize.cx > 0 &&
-           AData.FragmentSize.cy > 0;
+    // Images are decoded at the displayed size: a size no screen shows comes
+    // from a damaged text and would claim gigabytes.
+    constexpr int32_t MaxDisplaySide = 16384;
+    return AData.ContainerSize.cx > 0 && AData.ContainerSize.cy > 0 && AData.ContainerSize.cx <= MaxDisplaySide &&
+           AData.ContainerSize.cy <= MaxDisplaySide && AData.FragmentSize.cx > 0 && AData.FragmentSize.cy > 0;
 }

@@ -47,5 +47,6 @@ struct TSelectorData {
 };
 
 // Whether a selection can be searched for: every size above 0 (a stored
-// text may hold negative sizes, which IsEmpty lets pass).
+// text may hold negative sizes, which IsEmpty lets pass) and a displayed
+// size no larger than a screen can show (16384 pixels a side).
 bool IsSearchableSelection(const TSelectorData &AData);

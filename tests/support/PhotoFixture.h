@@ -28,17 +28,30 @@ inline QImage GeneratedPhoto(QSize size, quint32 seed)
                           std::clamp(base[2] + ramp / 2, 0, 255));
         }
     }
+    // Detail at every scale, as photos have: large soft areas, objects,
+    // small items and thin lines.
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 14; ++i) {
-        p.setBrush(QColor(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256))));
-        const QRectF r(rng.bounded(w) - w / 8.0, rng.bounded(h) - h / 8.0, w / 16.0 + rng.bounded(w / 3.0),
-                       h / 16.0 + rng.bounded(h / 3.0));
-        if (i % 3 == 0)
+    for (int i = 0; i < 90; ++i) {
+        const QColor colour(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)));
+        const double scale = i < 10 ? 2.5 : i < 40 ? 6.0 : 16.0;
+        const QRectF r(rng.bounded(w) - w / 10.0, rng.bounded(h) - h / 10.0,
+                       w / (scale * 2) + rng.bounded(w / scale), h / (scale * 2) + rng.bounded(h / scale));
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        switch (i % 4) {
+        case 0:
             p.drawRect(r);
-        else
+            break;
+        case 1:
+        case 2:
             p.drawEllipse(r);
+            break;
+        default:
+            p.setPen(QPen(colour, 1 + rng.bounded(4)));
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
     }
     p.end();
     for (int y = 0; y < h; ++y) {
