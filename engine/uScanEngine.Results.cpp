@@ -1,12 +1,208 @@
-// Placeholder definitions until this concern is built: each throws or does
-// nothing. Replace the whole file when implementing it.
+// The lists the result views read: one filtered list per view, rebuilt for
+// the current view from the result files and pairs, the export data, the
+// snapshot of the selection and the current view.
+//
+// The views read these lists on the main thread without a lock, so every
+// rebuild happens on the main thread too: a worker that asks for one waits
+// while the main thread does it.
 #include "engine/uScanEngine.h"
 
-#include <stdexcept>
+#include "engine/uImageFile.h"
+#include "engine/uSearchFilter.h"
+#include "foundation/Common.MessageBus.h"
 
-[[maybe_unused]] [[noreturn]] static void NotYet(const char *what) { throw std::logic_error(what); }
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
-void TScanEngine::UpdateFilter(bool) {}
-void TScanEngine::GetDataForExport(TFilePairs &) {}
-TSelectionInfo TScanEngine::SelectionInfo() { return {}; }
-void TScanEngine::SetCurrentView(TCurrentView AView) { FCurrentView = AView; }
+#include <unordered_set>
+
+namespace {
+
+bool OnMainThread()
+{
+    // Without an application object there is no other thread to hand over
+    // to (headless tools): the caller's thread is the main thread.
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// A duplicate of the original that the views show.
+bool IsVisibleDuplicateOf(const IFilePtr &ADuplicate, const IFilePtr &AOriginal)
+{
+    return !ADuplicate->GetHiddenByFilter() && !ADuplicate->GetRemoved() &&
+           ADuplicate->GetOriginal().get() == AOriginal.get();
+}
+
+// Marks each file hidden when the active filter rejects it; with the filter
+// off every file is visible.
+void ApplyFilterToFiles(const TFileList &AFiles)
+{
+    const TSearchFilterCondition &filter = CurrentSearchFilter;
+    for (const IFilePtr &f : AFiles)
+        f->SetHiddenByFilter(filter.FActive && !filter.DoesMatch(f));
+}
+
+// Each original with a visible duplicate, followed by those duplicates when
+// its group is expanded.
+TFileList BuildTree(const TFileList &AFiles)
+{
+    TFileList rows;
+    for (const IFilePtr &f : AFiles) {
+        if (f->GetHiddenByFilter() || f->GetRemoved() || f->GetOriginal() || f->GetDuplicateCount() < 1)
+            continue;
+        rows.push_back(f);
+        if (!f->GetExpanded())
+            continue;
+        for (const auto &[duplicate, similarity] : f->GetSimilarImages())
+            if (IsVisibleDuplicateOf(duplicate, f))
+                rows.push_back(duplicate);
+    }
+    return rows;
+}
+
+// Each visible original followed by its visible duplicates; the duplicates of
+// a hidden or removed original are still listed.
+TFileList BuildMultiView(const TFileList &AFiles)
+{
+    TFileList items;
+    for (const IFilePtr &f : AFiles) {
+        if (f->GetOriginal())
+            continue;
+        if (!f->GetHiddenByFilter() && !f->GetRemoved())
+            items.push_back(f);
+        for (const auto &[duplicate, similarity] : f->GetSimilarImages())
+            if (IsVisibleDuplicateOf(duplicate, f))
+                items.push_back(duplicate);
+    }
+    return items;
+}
+
+bool AllCheckedOrResolved(IFile &AOriginal)
+{
+    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
+        if (!similar->GetIsChecked() && !similar->GetResolved())
+            return false;
+    return true;
+}
+
+bool GroupResolved(IFile &AOriginal)
+{
+    if (!AOriginal.GetResolved())
+        return false;
+    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
+        if (!similar->GetResolved())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TScanEngine::UpdateFilter(bool ADoNotify)
+{
+    if (!OnMainThread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this, ADoNotify] { UpdateFilter(ADoNotify); },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
+    switch (FCurrentView) {
+    case cvGrid:
+        GetDataForExport(FFilteredPairs);
+        break;
+    case cvTree:
+        ApplyFilterToFiles(FFiles);
+        FFilteredTree = BuildTree(FFiles);
+        break;
+    case cvMulti:
+    case cvTheatre:
+        ApplyFilterToFiles(FFiles);
+        FFilteredMultiView = BuildMultiView(FFiles);
+        break;
+    case cvUnknown:
+        break;
+    }
+    if (ADoNotify)
+        TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
+}
+
+void TScanEngine::GetDataForExport(TFilePairs &AData)
+{
+    const TSearchFilterCondition &filter = CurrentSearchFilter;
+    TFilePairs listed;
+    for (const TFilePair &pair : FPairs) {
+        pair.first->SetHiddenByFilter(true);
+        pair.second->SetHiddenByFilter(true);
+    }
+    // Marking and listing share one pass: a pair that fails the filter is
+    // still listed when earlier pairs made both of its files visible.
+    for (const TFilePair &pair : FPairs) {
+        if (!filter.FActive || filter.DoesMatch(pair)) {
+            pair.first->SetHiddenByFilter(false);
+            pair.second->SetHiddenByFilter(false);
+        }
+        if (!pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter() && !pair.first->GetRemoved() &&
+            !pair.second->GetRemoved())
+            listed.push_back(pair);
+    }
+    AData = std::move(listed);
+}
+
+TSelectionInfo TScanEngine::SelectionInfo()
+{
+    TSelectionInfo info;
+    bool nameTaken = false;
+    for (const IFilePtr &f : FFiles) {
+        const bool checked = f->GetIsChecked();
+        if (checked) {
+            ++info.SelectedCount;
+            info.SelectedSize += f->GetFileSize();
+            if (!nameTaken) {
+                info.FileName = f->GetFileName();
+                nameTaken = true;
+            }
+        }
+        if (f->GetOriginal())
+            continue;
+        if (checked)
+            info.IsAnyOriginalSelected = true;
+        if (GroupResolved(*f) || (!checked && !f->GetResolved()))
+            continue;
+        // The operation about to run would leave this group without a file.
+        if (!f->GetSimilarImages().IsEmpty() && AllCheckedOrResolved(*f))
+            info.IsDangerous = true;
+    }
+    return info;
+}
+
+void TScanEngine::SetCurrentView(TCurrentView AView)
+{
+    if (AView == FCurrentView)
+        return;
+    FCurrentView = AView;
+    UpdateFilter(false);
+    TMessageManager::DefaultManager().SendMessage(TViewChangedMessage(AView));
+}
+
+void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
+{
+    if (!OnMainThread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { SetResults(std::move(AFiles), std::move(APairs)); },
+            Qt::BlockingQueuedConnection);
+        return;
+    }
+    // Files of the previous set that the new one does not keep hold each
+    // other through their links; break them so they are released.
+    std::unordered_set<const IFile *> kept;
+    for (const IFilePtr &f : AFiles)
+        kept.insert(f.get());
+    for (const IFilePtr &f : FFiles)
+        if (!kept.count(f.get()))
+            BreakFileLinks(f);
+    FFilteredPairs.clear();
+    FFilteredTree.clear();
+    FFilteredMultiView.clear();
+    FFiles = std::move(AFiles);
+    FPairs = std::move(APairs);
+}

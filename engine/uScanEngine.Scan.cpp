@@ -7,6 +7,7 @@
 #include "engine/uImageSignature.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanSettings.h"
+#include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
@@ -156,7 +157,9 @@ void TScanEngine::Start(const QStringList &AFiles)
     FValidFileCount = 0;
     try {
         scanner->PrepareScan();
-        SwitchSearchFilterOff();
+        // Every scan starts unfiltered; switching rebuilds the now empty
+        // filtered lists.
+        CurrentSearchFilter.SetActive(false);
         auto run = std::make_shared<TScanRun>();
         run->Generation = generation;
         run->Scanner = scanner;
@@ -169,16 +172,6 @@ void TScanEngine::Start(const QStringList &AFiles)
         SetStatus(ssFinished);
         throw;
     }
-}
-
-void TScanEngine::SwitchSearchFilterOff()
-{
-    // Every scan starts unfiltered. The filter rebuilds the (now empty)
-    // filtered lists when switched; without one the engine does it.
-    if (FFilterSwitch)
-        FFilterSwitch(false);
-    else
-        UpdateFilter(true);
 }
 
 bool TScanEngine::ValidateSettings()

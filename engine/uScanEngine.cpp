@@ -3,6 +3,7 @@
 #include "engine/uScanEngine.h"
 
 #include "engine/uScanSettings.h"
+#include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/uTranslationSupport.h"
@@ -24,7 +25,11 @@ TScanEngine &ScanEngine()
 {
     // Never destroyed: scanners and worker threads may still reach it while
     // the process ends.
-    static TScanEngine *engine = new TScanEngine;
+    static TScanEngine *engine = [] {
+        // The settings file carries the search filter the engine applies.
+        InstallSearchFilterLinks();
+        return new TScanEngine;
+    }();
     return *engine;
 }
 

@@ -37,9 +37,6 @@ using TUndoEntry = std::vector<IFilePtr>;
 // default: nobody confirmed the risky setting.
 using TConfirmHandler = std::function<bool(const QString &AText)>;
 
-// Switches the application's result filter on or off. Installed by the
-// search filter; switching rebuilds the filtered lists itself.
-using TFilterSwitch = std::function<void(bool AActive)>;
 
 class TScanEngine {
 public:
@@ -74,7 +71,6 @@ public:
     // delivering main-thread messages while it waits.
     bool WaitForScan(int ATimeoutMs = -1);
     void SetConfirmHandler(TConfirmHandler AHandler) { FConfirm = std::move(AHandler); }
-    void SetFilterSwitch(TFilterSwitch ASwitch) { FFilterSwitch = std::move(ASwitch); }
     // Images of the last scan that could be analysed ("Total valid files").
     qint32 ValidFileCount() const { return FValidFileCount.load(); }
     void OptimizeFolders(QStringList &AFolders);
@@ -85,11 +81,18 @@ public:
     const TFilePairs &FilteredPairs() const { return FFilteredPairs; }
     const TFileList &FilteredTree() const { return FFilteredTree; }
     const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
+    // Rebuilds the current view's list (on the main thread; a worker waits
+    // for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
     void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
     TCurrentView CurrentView() const { return FCurrentView; }
     void SetCurrentView(TCurrentView AView);
+    // Replaces the result files and pairs as grouping leaves them (each
+    // original followed by its duplicates; pairs are (original, duplicate)).
+    // The filtered lists are emptied until the next UpdateFilter. For tests
+    // and for restoring a result set; runs on the main thread.
+    void SetResults(TFileList AFiles, TFilePairs APairs);
 
     // --- automatic selection
     void AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative);
@@ -139,7 +142,6 @@ private:
     bool ProcessOneItem(TScanRun &ARun);
     void ReportUnfinished(TScanRun &ARun);
     void CompleteScan(qint32 ATotal);
-    void SwitchSearchFilterOff();
 
     void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
     void UndoNotify();
@@ -176,7 +178,6 @@ private:
 
     std::vector<quint64> FSubscriptions;
     TConfirmHandler FConfirm;
-    TFilterSwitch FFilterSwitch;
     TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
     std::atomic<qint32> FValidFileCount{0};

@@ -47,25 +47,30 @@ void TSortedStringList::Assign(const QStringList &AValues)
 
 // --- key escaping ----------------------------------------------------------
 
+// "%" itself, the characters that end a key or start a comment or section,
+// line breaks, and blanks at either end (the store trims key names).
 static const char *const kEscaped[][2] = {
     {"%", "%25"}, {"=", "%3D"}, {";", "%3B"}, {"[", "%5B"}, {"]", "%5D"}, {"\n", "%0A"}, {"\r", "%0D"},
+    {"\t", "%09"}, {" ", "%20"},
 };
+
+static QString EscapeChar(QChar c, bool edge)
+{
+    for (const auto &e : kEscaped) {
+        if (c != QLatin1Char(e[0][0]))
+            continue;
+        const bool blank = c == QLatin1Char(' ') || c == QLatin1Char('\t');
+        return blank && !edge ? QString(c) : QLatin1String(e[1]);
+    }
+    return QString(c);
+}
 
 QString EscapeIniKey(const QString &AKey)
 {
     QString out;
     out.reserve(AKey.size());
-    for (QChar c : AKey) {
-        bool done = false;
-        for (const auto &e : kEscaped)
-            if (c == QLatin1Char(e[0][0])) {
-                out += QLatin1String(e[1]);
-                done = true;
-                break;
-            }
-        if (!done)
-            out += c;
-    }
+    for (int i = 0; i < AKey.size(); ++i)
+        out += EscapeChar(AKey[i], i == 0 || i == AKey.size() - 1);
     return out;
 }
 
@@ -76,8 +81,9 @@ QString UnescapeIniKey(const QString &AKey)
     for (int i = 0; i < AKey.size(); ++i) {
         bool done = false;
         if (AKey[i] == QLatin1Char('%') && i + 2 < AKey.size()) {
+            const QStringView code = QStringView(AKey).mid(i, 3);
             for (const auto &e : kEscaped)
-                if (AKey.mid(i, 3).compare(QLatin1String(e[1]), Qt::CaseInsensitive) == 0) {
+                if (code.compare(QLatin1String(e[1]), Qt::CaseInsensitive) == 0) {
                     out += QLatin1Char(e[0][0]);
                     i += 2;
                     done = true;

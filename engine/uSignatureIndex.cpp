@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 int MatchingThreadCount = 0;
 
 namespace {
@@ -16,6 +18,7 @@ constexpr int kSideLimit = 256;
 constexpr uint32_t kKeyCount = uint32_t(kSideLimit) * kSideLimit * 2;
 constexpr int kMaxOrientations = 4;
 constexpr int kMaxDistinct = 65536;  // tokens are stored as 16-bit ranks
+constexpr int kBuckets = TSignatureIndex::BucketCount;
 
 uint32_t Key(int x, int y, bool negative) { return uint32_t(x) << 9 | uint32_t(y) << 1 | (negative ? 1u : 0u); }
 
@@ -81,6 +84,20 @@ int IndexedOrientations(const TImageData &AData, int AMaxOrientation)
     return std::min(AMaxOrientation + 1, lists);
 }
 
+// An upper bound of the tokens two sets share: per bucket, the smaller of
+// their counts, summed.
+int SharedBound(const uint8_t *A, const uint8_t *B)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (int k = 0; k < kBuckets; k += 16) {
+        const __m128i m = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(A + k)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + k)));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(m, zero));
+    }
+    return int(_mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+}
+
 } // namespace
 
 int RequiredMatches(int ACount, int AThreshold)
@@ -98,21 +115,14 @@ int RequiredMatches(int ACount, int AThreshold)
     return ScoreOf(low, ACount) >= AThreshold ? low : high;
 }
 
-// Per worker: marks of the candidates seen for the current query, of the
-// images already matched by an earlier orientation, and the query's tokens.
+// Per worker: the query's tokens as bits, one bit plane per orientation.
 struct TSignatureIndex::TScratch {
-    std::vector<uint32_t> Seen;      // per entry image * 4 + orientation
-    std::vector<uint32_t> Resolved;  // per image
-    std::vector<uint64_t> Bits;      // per token
-    std::vector<uint32_t> Candidates;
-    struct TFound {
-        int Index, Orientation, Score;
-    };
-    std::vector<TFound> Found;
+    std::vector<uint64_t> Bits[kMaxOrientations];
 
-    TScratch(size_t AImages, int ADistinct)
-        : Seen(AImages * kMaxOrientations, 0), Resolved(AImages, 0), Bits(size_t(ADistinct) / 64 + 1, 0)
+    explicit TScratch(int ADistinct)
     {
+        for (auto &b : Bits)
+            b.assign(size_t(ADistinct) / 64 + 1, 0);
     }
 };
 
@@ -131,7 +141,6 @@ std::unique_ptr<TSignatureIndex> TSignatureIndex::Build(const TImageDataList &AL
     index->FThreads = std::max(1, threads);
     if (!index->Prepare(AList))
         return nullptr;
-    index->BuildPostings();
     return index;
 }
 
@@ -183,6 +192,26 @@ bool TSignatureIndex::Prepare(const TImageDataList &AList)
     for (size_t r = 0; r < order.size(); ++r)
         rank[order[r]] = int32_t(r);
     FDistinct = int(order.size());
+
+    // Buckets of about equal weight: the most frequent tokens first, each to
+    // the lightest bucket so far. Frequent tokens thus sit nearly alone and
+    // the bound stays close to the true count where it matters.
+    std::vector<uint8_t> bucketOf(order.size(), 0);
+    {
+        std::vector<uint64_t> weight(kBuckets, 0);
+        for (size_t r = order.size(); r-- > 0;) {
+            const size_t lightest = size_t(std::min_element(weight.begin(), weight.end()) - weight.begin());
+            bucketOf[r] = uint8_t(lightest);
+            weight[lightest] += frequency[order[r]];
+        }
+    }
+    FIndexBuckets.assign(size_t(n) * kMaxOrientations * kBuckets, 0);
+    FQueryBuckets.assign(size_t(n) * kMaxOrientations * kBuckets, 0);
+    auto countBuckets = [&](const TImage &image, const TSet &set, uint8_t *into) {
+        for (uint32_t t = 0; t < set.Size; ++t)
+            if (into[bucketOf[image.Tokens[set.Offset + t]]]++ == 255)
+                unfit = true;  // a count beyond a byte: the bound would be wrong
+    };
 
     // Pass 2: every image's sets as ranks, rarest first.
     ParallelFor(n, FThreads, [&](int begin, int end, int) {
@@ -242,49 +271,13 @@ bool TSignatureIndex::Prepare(const TImageDataList &AList)
                 image.QueryCount = 0;
             }
             image.Tokens.shrink_to_fit();
+            for (int b = 0; b < image.IndexCount; ++b)
+                countBuckets(image, image.Index[b], &FIndexBuckets[(size_t(j) * kMaxOrientations + b) * kBuckets]);
+            for (int a = 0; a < image.QueryCount; ++a)
+                countBuckets(image, image.Query[a], &FQueryBuckets[(size_t(j) * kMaxOrientations + a) * kBuckets]);
         }
     });
-    return true;
-}
-
-int TSignatureIndex::Side(int AIndex) const
-{
-    return FOptions.MasterOnly && FImages[size_t(AIndex)].Master ? 1 : 0;
-}
-
-void TSignatureIndex::BuildPostings()
-{
-    const int sides = FOptions.MasterOnly ? 2 : 1;
-    const int n = int(FImages.size());
-    FMinNeed = 0;
-    for (const TImage &image : FImages)
-        for (int b = 0; b < image.IndexCount; ++b)
-            if (image.Need[b] > 0 && image.Index[b].Size >= uint32_t(image.Need[b]))
-                FMinNeed = FMinNeed == 0 ? image.Need[b] : std::min(FMinNeed, image.Need[b]);
-    FPostingStart.assign(size_t(sides) * FDistinct + 1, 0);
-    if (FMinNeed == 0)
-        return;
-    auto forEachPrefixToken = [&](auto AVisit) {
-        for (int j = 0; j < n; ++j) {
-            const TImage &image = FImages[size_t(j)];
-            const size_t base = size_t(Side(j)) * FDistinct;
-            for (int b = 0; b < image.IndexCount; ++b) {
-                const int need = image.Need[b];
-                const TSet &set = image.Index[b];
-                if (need <= 0 || set.Size < uint32_t(need))
-                    continue;
-                const uint32_t prefix = set.Size - uint32_t(need) + 1;
-                for (uint32_t t = 0; t < prefix; ++t)
-                    AVisit(base + image.Tokens[set.Offset + t], uint32_t(j) * kMaxOrientations + uint32_t(b));
-            }
-        }
-    };
-    forEachPrefixToken([&](size_t list, uint32_t) { ++FPostingStart[list + 1]; });
-    for (size_t i = 1; i < FPostingStart.size(); ++i)
-        FPostingStart[i] += FPostingStart[i - 1];
-    FPostings.resize(FPostingStart.back());
-    std::vector<uint32_t> fill(FPostingStart.begin(), FPostingStart.end() - 1);
-    forEachPrefixToken([&](size_t list, uint32_t entry) { FPostings[fill[list]++] = entry; });
+    return !unfit;
 }
 
 TSignatureIndex::~TSignatureIndex()
@@ -304,7 +297,7 @@ void TSignatureIndex::Start()
 
 void TSignatureIndex::Work()
 {
-    TScratch scratch(FImages.size(), FDistinct);
+    TScratch scratch(FDistinct);
     while (!FQuit) {
         const int i = FNext.fetch_sub(1);
         if (i < 0)
@@ -351,74 +344,52 @@ void TSignatureIndex::Match(int AIndex, TScratch &S, TSlot &ASlot) const
         ASlot.Error = image.QueryError;
         return;
     }
-    if (FMinNeed == 0 || image.QueryCount == 0)
+    if (image.QueryCount == 0)
         return;
-    // Only images of the other side in master-only mode, else all.
-    const size_t base = FOptions.MasterOnly ? size_t(1 - Side(AIndex)) * FDistinct : 0;
-    const uint32_t resolvedMark = uint32_t(AIndex) + 1;
-    S.Found.clear();
     for (int a = 0; a < image.QueryCount; ++a) {
         const TSet &query = image.Query[a];
-        if (query.Size < uint32_t(FMinNeed))
-            continue;
-        const uint16_t *tokens = image.Tokens.data() + query.Offset;
-        const uint32_t seenMark = uint32_t(AIndex) * kMaxOrientations + uint32_t(a) + 1;
-        S.Candidates.clear();
-        const uint32_t prefix = query.Size - uint32_t(FMinNeed) + 1;
-        for (uint32_t t = 0; t < prefix; ++t) {
-            const size_t list = base + tokens[t];
-            for (uint32_t p = FPostingStart[list]; p < FPostingStart[list + 1]; ++p) {
-                const uint32_t entry = FPostings[p];
-                const uint32_t j = entry / kMaxOrientations;
-                if (j >= uint32_t(AIndex))
-                    break;  // ascending: the rest are not before this image
-                if (S.Seen[entry] == seenMark || S.Resolved[j] == resolvedMark)
-                    continue;
-                S.Seen[entry] = seenMark;
-                S.Candidates.push_back(entry);
-            }
+        for (uint32_t t = 0; t < query.Size; ++t) {
+            const uint16_t token = image.Tokens[query.Offset + t];
+            S.Bits[a][token >> 6] |= uint64_t(1) << (token & 63);
         }
-        if (S.Candidates.empty())
-            continue;
-        for (uint32_t t = 0; t < query.Size; ++t)
-            S.Bits[tokens[t] >> 6] |= uint64_t(1) << (tokens[t] & 63);
-        const size_t firstFound = S.Found.size();
-        for (const uint32_t entry : S.Candidates) {
-            const int j = int(entry / kMaxOrientations);
-            const int b = int(entry % kMaxOrientations);
-            const TImage &other = FImages[size_t(j)];
-            const TSet &set = other.Index[b];
-            const int need = other.Need[b];
-            const uint16_t *theirs = other.Tokens.data() + set.Offset;
-            int shared = 0;
-            int left = int(set.Size);
-            for (uint32_t t = 0; t < set.Size; ++t) {
-                shared += int((S.Bits[theirs[t] >> 6] >> (theirs[t] & 63)) & 1);
-                if (shared + --left < need)
-                    break;
-            }
-            if (shared >= need)
-                S.Found.push_back({j, b, ScoreOf(shared, other.Count[b])});
-        }
-        for (uint32_t t = 0; t < query.Size; ++t)
-            S.Bits[tokens[t] >> 6] = 0;
-        // Of this orientation's matches, each image's first orientation
-        // counts; later orientations of this image no longer ask about it.
-        std::sort(S.Found.begin() + std::ptrdiff_t(firstFound), S.Found.end(), [](const auto &x, const auto &y) {
-            return x.Index != y.Index ? x.Index < y.Index : x.Orientation < y.Orientation;
-        });
-        size_t kept = firstFound;
-        for (size_t f = firstFound; f < S.Found.size(); ++f) {
-            if (f > firstFound && S.Found[f].Index == S.Found[f - 1].Index)
-                continue;
-            S.Resolved[size_t(S.Found[f].Index)] = resolvedMark;
-            S.Found[kept++] = S.Found[f];
-        }
-        S.Found.resize(kept);
     }
-    ASlot.Hits.reserve(S.Found.size());
-    for (const auto &f : S.Found)
-        ASlot.Hits.push_back({f.Index, f.Score});
-    std::sort(ASlot.Hits.begin(), ASlot.Hits.end(),
-              [](const TMatchHit &x, const TMatchHit &y) { return x.Index > y.Index; });
+    const uint8_t *queryBuckets = &FQueryBuckets[size_t(AIndex) * kMaxOrientations * kBuckets];
+    for (int j = AIndex - 1; j >= 0; --j) {
+        const TImage &other = FImages[size_t(j)];
+        if (other.IndexCount == 0 || (FOptions.MasterOnly && other.Master == image.Master))
+            continue;
+        const uint8_t *otherBuckets = &FIndexBuckets[size_t(j) * kMaxOrientations * kBuckets];
+        // The first orientation pair, this image's outer, that reaches the
+        // threshold gives the score.
+        bool found = false;
+        for (int a = 0; a < image.QueryCount && !found; ++a) {
+            const uint32_t querySize = image.Query[a].Size;
+            for (int b = 0; b < other.IndexCount; ++b) {
+                const int need = other.Need[b];
+                const TSet &set = other.Index[b];
+                if (need <= 0 || set.Size < uint32_t(need) || querySize < uint32_t(need) ||
+                    SharedBound(queryBuckets + a * kBuckets, otherBuckets + b * kBuckets) < need)
+                    continue;
+                const uint16_t *theirs = other.Tokens.data() + set.Offset;
+                const uint64_t *bits = S.Bits[a].data();
+                int shared = 0;
+                int left = int(set.Size);
+                for (uint32_t t = 0; t < set.Size; ++t) {
+                    shared += int((bits[theirs[t] >> 6] >> (theirs[t] & 63)) & 1);
+                    if (shared + --left < need)
+                        break;
+                }
+                if (shared >= need) {
+                    ASlot.Hits.push_back({j, ScoreOf(shared, other.Count[b])});
+                    found = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (int a = 0; a < image.QueryCount; ++a) {
+        const TSet &query = image.Query[a];
+        for (uint32_t t = 0; t < query.Size; ++t)
+            S.Bits[a][image.Tokens[query.Offset + t] >> 6] = 0;
+    }
 }

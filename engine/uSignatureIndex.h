@@ -74,8 +74,7 @@ public:
     // decompress). Empty once the work was stopped before reaching it.
     TMatchHits Take(int AIndex);
 
-    // Statistics of the last build, for measuring.
-    size_t PostingCount() const { return FPostings.size(); }
+    static constexpr int BucketCount = 128;
 
 private:
     struct TSet {
@@ -102,22 +101,18 @@ private:
 
     TSignatureIndex() = default;
     bool Prepare(const TImageDataList &AList);
-    void BuildPostings();
     void Work();
     void Match(int AIndex, TScratch &AScratch, TSlot &ASlot) const;
-    int Side(int AIndex) const;
 
     TMatchOptions FOptions;
     TStopCheck FStop;
     int FThreads = 1;
     std::vector<TImage> FImages;
     int FDistinct = 0;
-    int FMinNeed = 0;
-    // Per side (one, or master and other in master-only mode) and token,
-    // the prefix entries image * 4 + orientation, ascending; the entries of
-    // side s and token r start at FPostingStart[s * FDistinct + r].
-    std::vector<uint32_t> FPostings;
-    std::vector<uint32_t> FPostingStart;
+    // Per image and orientation, how many tokens of its index set and of its
+    // query set fall into each bucket (BucketCount bytes each).
+    std::vector<uint8_t> FIndexBuckets;
+    std::vector<uint8_t> FQueryBuckets;
 
     std::vector<TSlot> FSlots;
     std::mutex FSlotLock;

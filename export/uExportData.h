@@ -4,18 +4,9 @@
 // the size text and the date of search.
 //
 // The writers work on plain records, not on the engine's file objects, so
-// they can be fed and tested without a scan. Filling TExportData from the
-// engine takes a few lines at the call site:
-//
-//   TExportData data;
-//   for (each (original, duplicate) of TScanEngine::GetDataForExport)
-//       data.Pairs.append({ToExportFile(original), ToExportFile(duplicate),
-//                          original->GetSimilarImages().value(duplicate, 0)});
-//   data.TotalScanned = stats.TotalScanned;  ... ExactMatches, SimilarFiles, FreeUpSpace
-//   data.IncludeFolders / data.TargetFolders = the current scan settings' lists
-//
-// where ToExportFile copies GetFileName, GetDisplayName, GetFileSize and
-// GetModified. Every writer sorts and groups the pairs itself.
+// they can be fed and tested without a scan. MakeExportData
+// (export/uExportEngineData.h) fills the records from the engine. Every
+// writer sorts and groups the pairs itself.
 
 #include <QDateTime>
 #include <QIODevice>

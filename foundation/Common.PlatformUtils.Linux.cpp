@@ -107,15 +107,51 @@ QString HomeTrashFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
 }
 
+namespace {
+
+dev_t DeviceOf(const QString &APath)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+bool HomeTrashUsable()
+{
+    const QString trash = HomeTrashFolder();
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+// Qt 6.4 reports success when it cannot set up the Trash and has put the
+// file into "files" below the working folder instead. Such a file goes back
+// where it was, and the Trash counts as refused.
+void PutBackMisplaced(const QString &AFileName, const QString &AWhere)
+{
+    const QFileInfo misplaced(AWhere);
+    const QString stray = misplaced.absoluteFilePath();
+    if (RenameNoReplace(stray, AFileName))
+        QFile::remove(QFileInfo(misplaced.absolutePath()).absolutePath() + QStringLiteral("/info/")
+                      + misplaced.fileName() + QStringLiteral(".trashinfo"));
+    else
+        std::fprintf(stderr, "The Trash is not available and the file was left as %s\n", qPrintable(stray));
+}
+
+} // namespace
+
 bool MoveToTrash(const QString &AFileName, QString &ATrashPath)
 {
     ATrashPath.clear();
     // The home Trash lives under the data folder; a fresh account may not
     // have that folder yet, and the Trash is not created without it.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (DeviceOf(AFileName) == DeviceOf(QDir::homePath()) && !HomeTrashUsable())
+        return false;
     QString inTrash;
     if (!QFile::moveToTrash(AFileName, &inTrash))
         return false;
+    if (!QFileInfo(inTrash).isAbsolute() || !IsTrashFolder(inTrash)) {
+        PutBackMisplaced(AFileName, inTrash);
+        return false;
+    }
     ATrashPath = inTrash;
     return true;
 }

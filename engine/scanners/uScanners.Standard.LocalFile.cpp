@@ -93,41 +93,10 @@ QString SetAside(const QString &APath)
     return QString();
 }
 
-dev_t DeviceOf(const QString &APath)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? st.st_dev : dev_t(-1);
-}
-
-bool OnHomeVolume(const QString &APath) { return DeviceOf(APath) == DeviceOf(QDir::homePath()); }
-
-bool HomeTrashUsable()
-{
-    const QString trash = LinuxPlatform::HomeTrashFolder();
-    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
-}
-
-// Moves a file to the Trash. Qt 6.4 reports success when it cannot set up
-// the Trash and has put the file into "files" below the working folder
-// instead; such a file is put back, and the Trash counts as refused.
 bool TrashFile(const QString &AFileName, QString &ATrashPath)
 {
-    ATrashPath.clear();
-    if (OnHomeVolume(AFileName) && !HomeTrashUsable())
-        return false;
-    if (!MoveFileToTrash(AFileName, ATrashPath)) {
-        ATrashPath.clear();
-        return false;
-    }
-    if (QFileInfo(ATrashPath).isAbsolute() && IsTrashFolder(ATrashPath))
+    if (MoveFileToTrash(AFileName, ATrashPath))
         return true;
-    const QFileInfo misplaced(ATrashPath);
-    const QString stray = misplaced.absoluteFilePath();
-    if (MoveFileTo(stray, AFileName))
-        QFile::remove(QFileInfo(misplaced.absolutePath()).absolutePath() + QStringLiteral("/info/")
-                      + misplaced.fileName() + QStringLiteral(".trashinfo"));
-    else
-        WriteLog(QStringLiteral("The Trash is not available and the file was left as ") + stray, ltError);
     ATrashPath.clear();
     return false;
 }

@@ -2,6 +2,7 @@
 // and from a path list, processing, pause, stop, stall and completion.
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
+#include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
 #include "support/FakeScanner.h"
 #include "support/TestSupport.h"
@@ -184,7 +185,6 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->setMaxThreadCount(FPoolThreads);
         TScanEngineTest::SetStallTimeout(Engine(), 30001);
         Engine().SetConfirmHandler({});
-        Engine().SetFilterSwitch({});
         Engine().SetScanMode(smStandard);
     }
 
@@ -270,11 +270,14 @@ private Q_SLOTS:
     {
         TTestScanner &scanner = Use(smStandard);
         scanner.GetScannerSettings().IncludeList.Add(Path(QStringLiteral("none")));
-        QList<bool> switched;
-        Engine().SetFilterSwitch([&](bool on) { switched << on; });
-        RunScan();
-        RunScan();
-        QCOMPARE(switched, QList<bool>({false, false}));
+        TRecorder<TResultsChangedMessage> rebuilt;
+        CurrentSearchFilter.SetActive(true);
+        Engine().Start();
+        QVERIFY(!CurrentSearchFilter.FActive);
+        QVERIFY(Engine().WaitForScan(20000));
+        // Once when switched on, once when the start switched it off, once
+        // for the finished scan's lists.
+        QCOMPARE(rebuilt.Seen.size(), size_t(3));
     }
 
     void zeroFiles()

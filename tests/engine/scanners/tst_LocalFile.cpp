@@ -294,6 +294,20 @@ private Q_SLOTS:
         QVERIFY(!dup->GetResolved());
     }
 
+    void failingUndoLosesNothing()
+    {
+        auto [original, dup] = Pair();
+        QVERIFY(dup->DeleteOrTrash(false));
+        // The old folder is now a plain file: nothing can go back there.
+        QVERIFY(QDir(Path("dups")).removeRecursively());
+        qftest::WriteFile(Path("dups"), "in the way");
+        QVERIFY(!dup->UndoLastOperation());
+        QCOMPARE(TrashFiles(), QStringList{"d.jpg"});
+        QCOMPARE(Content(TrashFolder() + "/files/d.jpg"), QByteArray("duplicate"));
+        QCOMPARE(Content(Path("dups")), QByteArray("in the way"));
+        QCOMPARE(FLog.Count("[Error]: Failed to undo last operation for file " + dup->GetFileName()), 1);
+    }
+
     void permanentDeleteAndUndo()
     {
         auto [original, dup] = Pair();

@@ -1,0 +1,440 @@
+#include "engine/uSearchFilter.h"
+
+#include "engine/uImageFile.h"
+#include "engine/uScanEngine.h"
+#include "foundation/Common.IniFile.h"
+#include "foundation/Common.PlatformUtils.h"
+#include "foundation/Common.Settings.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uCodeUtils.h"
+#include "foundation/uTranslationSupport.h"
+
+#include <QLocale>
+
+#include <array>
+
+TSearchFilterCondition CurrentSearchFilter;
+
+namespace {
+
+const QString kSection = QStringLiteral("SearchFilter");
+
+QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
+
+// --- joining the criteria ----------------------------------------------------
+
+struct TCriterion {
+    TSearchLogic Logic;
+    std::function<bool()> Holds;
+};
+
+// Some alternative criterion satisfied, or every required one. A logic
+// outside the list takes part in neither pass.
+bool Join(const std::array<TCriterion, 5> &ACriteria)
+{
+    for (const TCriterion &c : ACriteria) {
+        if (c.Logic == slOr && c.Holds())
+            return true;
+        if (c.Logic == slOrNot && !c.Holds())
+            return true;
+    }
+    for (const TCriterion &c : ACriteria) {
+        if (c.Logic == slAnd && !c.Holds())
+            return false;
+        if (c.Logic == slAndNot && c.Holds())
+            return false;
+    }
+    return true;
+}
+
+// --- criteria on one file ----------------------------------------------------
+
+// Whole-day and date-time comparisons are made on the local clock, the one
+// the dates in the dialog are picked on.
+QDateTime StartOf(const QDate &ADay) { return QDateTime(ADay, QTime(0, 0)); }
+
+// The first date's first instant up to the first instant after the last date.
+bool InDayRange(const QDateTime &AMoment, const QDate &AFirst, const QDate &ALast)
+{
+    if (!AMoment.isValid() || !AFirst.isValid() || !ALast.isValid())
+        return false;
+    return StartOf(AFirst) <= AMoment && AMoment <= StartOf(ALast.addDays(1));
+}
+
+bool DateHolds(const TSearchFilterCondition &C, const IFile &AFile)
+{
+    const QDateTime modified = AFile.GetModified();
+    if (!modified.isValid())
+        return false;
+    const QDate day = modified.toLocalTime().date();
+    switch (C.FSearchByDateType) {
+    case sdBetween:
+        return InDayRange(modified.toLocalTime(), C.FStartDate, C.FEndDate);
+    case sdOlder:
+        return day < C.FStartDate;
+    case sdNewer:
+        return day > C.FStartDate;
+    case sdEqual:
+        return day == C.FStartDate;
+    }
+    return false;
+}
+
+bool SimilarityValueHolds(const TSearchFilterCondition &C, int s)
+{
+    switch (C.FSimilarityCond) {
+    case svBetween:
+        return C.FMinSimilarity <= s && s <= C.FMaxSimilarity;
+    case svLessThan:
+        return s < C.FMinSimilarity;
+    case svLargerThan:
+        return s > C.FMaxSimilarity;
+    case svEqual:
+        return s == C.FMinSimilarity;
+    }
+    return false;
+}
+
+// A file without a recorded similarity (an original, or a duplicate whose
+// entry is gone) passes: there is nothing to compare.
+bool SimilarityHolds(const TSearchFilterCondition &C, IFile &AOriginal, const IFile &ADuplicate)
+{
+    int s = 0;
+    if (!AOriginal.GetSimilarImages().TryGetValue(&ADuplicate, s))
+        return true;
+    return SimilarityValueHolds(C, s);
+}
+
+bool SimilarityHolds(const TSearchFilterCondition &C, const IFile &AFile)
+{
+    const IFilePtr original = AFile.GetOriginal();
+    return !original || SimilarityHolds(C, *original, AFile);
+}
+
+bool SizeHolds(const TSearchFilterCondition &C, const IFile &AFile)
+{
+    // An ordinal beyond the list would shift by 64 bits or more, which is
+    // undefined; every such unit counts the size as 0 whole units.
+    const int shift = 10 * int(C.FSizeUnit);
+    const qint64 n = shift < 63 ? (AFile.GetFileSize() >> shift) : 0;
+    switch (C.FSizeCondition) {
+    case sscEqual:
+        return n == C.FFileSize;
+    case sscLargeThan:
+        return n > C.FFileSize;
+    case sscLessThan:
+        return n < C.FFileSize;
+    }
+    return false;
+}
+
+QString ExifKey(TExifFilter AFilter)
+{
+    switch (AFilter) {
+    case efArtist:
+        return QStringLiteral("Artist");
+    case efAuthor:
+        return QStringLiteral("Authors");
+    case efComments:
+        return QStringLiteral("Comments");
+    case efDescription:
+        return QStringLiteral("Description");
+    case efKeywords:
+        return QStringLiteral("Keywords");
+    case efLocation:
+        return QStringLiteral("Location");
+    case efSubject:
+        return QStringLiteral("Subject");
+    case efTitle:
+        return QStringLiteral("Title");
+    case efCaptureTime:
+    case efDayOfWeek:
+        return QStringLiteral("Capture time");
+    }
+    return {};
+}
+
+bool ExifHolds(const TSearchFilterCondition &C, IFile &AFile)
+{
+    const TExifInfo &exif = AFile.GetExifInfo();
+    const QString key = ExifKey(C.FExifFilter);
+    if (exif.isEmpty() || key.isEmpty())
+        return false;
+    const auto found = exif.constFind(key);
+    if (found == exif.constEnd())
+        return false;
+    if (C.FExifFilter != efCaptureTime && C.FExifFilter != efDayOfWeek)
+        return MatchWildcard(C.FExifFilterValue, found.value());
+    const QDateTime taken = ParseExifCaptureTime(found.value());
+    if (!taken.isValid())
+        return false;
+    if (C.FExifFilter == efCaptureTime)
+        return InDayRange(taken, C.FExifStartDate, C.FExifEndDate);
+    return taken.date().dayOfWeek() == C.FExifDayOfWeek;
+}
+
+bool NameEquals(const TSearchFilterCondition &C, const IFile &AFile)
+{
+    return ToDisplayPath(AFile.GetFileName()) == C.FFileNamePattern;
+}
+
+bool NameMatches(const TSearchFilterCondition &C, const IFile &AFile)
+{
+    return MatchWildcard(C.FFileNamePattern, ToDisplayPath(AFile.GetFileName()));
+}
+
+// --- capture time ------------------------------------------------------------
+
+QDateTime ParseDateTime(const QString &AText, QChar ADateSeparator)
+{
+    const QString date = QStringLiteral("yyyy%1M%1d").arg(ADateSeparator);
+    // Like the platform's lenient date-time reading: the time, or its seconds,
+    // may be left out.
+    for (const QString &form : {date + QStringLiteral(" H:m:s"), date + QStringLiteral(" H:m"), date}) {
+        const QDateTime t = QDateTime::fromString(AText.trimmed(), form);
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+// --- summary -----------------------------------------------------------------
+
+QString ShortDate(const QDate &ADate) { return QLocale().toString(ADate, QLocale::ShortFormat); }
+
+QString NamePart(const TSearchFilterCondition &C)
+{
+    return QStringLiteral(" (\"") + C.FFileNamePattern + QStringLiteral("\")");
+}
+
+QString SimilarityPart(const TSearchFilterCondition &C)
+{
+    const QString similarity = T("similarity");
+    switch (C.FSimilarityCond) {
+    case svBetween:
+        return QStringLiteral(" (%1 %2 %3% %4 %5%)")
+            .arg(similarity, T("between"), QString::number(C.FMinSimilarity), T("and"),
+                 QString::number(C.FMaxSimilarity));
+    case svLessThan:
+        return QStringLiteral(" (%1 < %2%)").arg(similarity, QString::number(C.FMinSimilarity));
+    case svLargerThan:
+        return QStringLiteral(" ( %1 > %2%)").arg(similarity, QString::number(C.FMaxSimilarity));
+    case svEqual:
+        return QStringLiteral(" (%1 = %2%)").arg(similarity, QString::number(C.FMinSimilarity));
+    }
+    return {};
+}
+
+QString DatePart(const TSearchFilterCondition &C)
+{
+    const QString modified = T("Modified");
+    switch (C.FSearchByDateType) {
+    case sdBetween:
+        return QStringLiteral(" (%1 %2 %3 %4 %5)")
+            .arg(modified, T("modified between"), ShortDate(C.FStartDate), T("and"), ShortDate(C.FEndDate));
+    case sdOlder:
+        return QStringLiteral(" (%1 %2 %3)").arg(modified, T("older than"), ShortDate(C.FStartDate));
+    case sdNewer:
+        return QStringLiteral(" (%1 %2 %3)").arg(modified, T("newer than"), ShortDate(C.FStartDate));
+    case sdEqual:
+        return QStringLiteral(" (%1 %2)").arg(modified, ShortDate(C.FStartDate));
+    }
+    return {};
+}
+
+QString SizePart(const TSearchFilterCondition &C)
+{
+    static const char *const kOperators[] = {"=", ">", "<"};
+    static const char *const kUnits[] = {"B", "KB", "MB", "GB"};
+    const int op = int(C.FSizeCondition), unit = int(C.FSizeUnit);
+    const QString opText = op < 3 ? T(kOperators[op]) : QString();
+    const QString unitText = unit < 4 ? T(kUnits[unit]) : QString();
+    return QStringLiteral(" (%1 %2 %3 %4)").arg(T("file size"), opText, QString::number(C.FFileSize), unitText);
+}
+
+QString LongDayName(int ADay)
+{
+    // A day outside 1..7 means the dialog had none chosen.
+    if (ADay < 1 || ADay > 7)
+        return QStringLiteral("?");
+    return QLocale(AppSettings().CurrentLanguage()).dayName(ADay, QLocale::LongFormat);
+}
+
+QString ExifPart(const TSearchFilterCondition &C)
+{
+    static const char *const kWords[] = {"artist",      "author",   "capture date", "comment", "day of week",
+                                         "description", "keywords", "location",     "subject", "title"};
+    const int field = int(C.FExifFilter);
+    const QString word = field < 10 ? T(kWords[field]) : QString();
+    if (C.FExifFilter == efCaptureTime)
+        return QStringLiteral(" (EXIF: %1 %2 %3 %4 %5)")
+            .arg(word, T("between"), ShortDate(C.FExifStartDate), T("and"), ShortDate(C.FExifEndDate));
+    if (C.FExifFilter == efDayOfWeek)
+        return QStringLiteral(" (EXIF: %1 = %2)").arg(word, LongDayName(C.FExifDayOfWeek));
+    return QStringLiteral(" (EXIF: %1 = %2)").arg(word, C.FExifFilterValue);
+}
+
+// --- storage -----------------------------------------------------------------
+
+QDate ReadDate(const TMemIniFile &AIni, const QString &AKey, const QDate &ADefault)
+{
+    const auto text = AIni.Value(kSection, AKey);
+    if (!text)
+        return ADefault;
+    if (const auto value = SettingValueOf(TSettingKind::skDate, *text))
+        return value->toDate();
+    // Older builds wrote the locale's short form, in places with the whole
+    // year where the locale's own form has two digits.
+    QString form = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!form.contains(QLatin1String("yyyy")))
+        form.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QDate date = QLocale().toDate(text->trimmed(), form);
+    return date.isValid() ? date : ADefault;
+}
+
+void WriteDate(TMemIniFile &AIni, const QString &AKey, const QDate &AValue)
+{
+    AIni.WriteString(kSection, AKey, SettingTextOf(TSettingKind::skDate, AValue));
+}
+
+// Enumerations are one byte, as the ordinal read is stored.
+template <typename E>
+E ReadOrdinal(const TMemIniFile &AIni, const QString &AKey, int ADefault)
+{
+    return E(quint8(AIni.ReadInteger(kSection, AKey, ADefault)));
+}
+
+} // namespace
+
+QDateTime ParseExifCaptureTime(const QString &AText)
+{
+    const qsizetype t = AText.indexOf(QLatin1Char('T'));
+    if (t < 0)
+        return ParseDateTime(AText, QLatin1Char(':'));
+    return ParseDateTime(AText.left(t) + QLatin1Char(' ') + AText.mid(t + 1, 8), QLatin1Char('-'));
+}
+
+bool TSearchFilterCondition::DoesMatch(const IFilePtr &AFile) const
+{
+    if (!AFile)
+        return false;
+    IFile &f = *AFile;
+    return Join({{
+        {FSearchBySize, [&] { return SizeHolds(*this, f); }},
+        {FSearchByDate, [&] { return DateHolds(*this, f); }},
+        {FSearchBySimilarity, [&] { return SimilarityHolds(*this, f); }},
+        {FSearchByExif, [&] { return ExifHolds(*this, f); }},
+        {FSearchByFileName, [&] { return NameEquals(*this, f) || NameMatches(*this, f); }},
+    }});
+}
+
+bool TSearchFilterCondition::DoesMatch(const TFilePair &APair) const
+{
+    if (!APair.first || !APair.second)
+        return false;
+    IFile &a = *APair.first;
+    IFile &b = *APair.second;
+    return Join({{
+        {FSearchBySize, [&] { return SizeHolds(*this, a) || SizeHolds(*this, b); }},
+        {FSearchByDate, [&] { return DateHolds(*this, a) || DateHolds(*this, b); }},
+        {FSearchBySimilarity, [&] { return SimilarityHolds(*this, a, b); }},
+        {FSearchByExif, [&] { return ExifHolds(*this, a) || ExifHolds(*this, b); }},
+        {FSearchByFileName,
+         [&] {
+             return NameEquals(*this, a) || NameEquals(*this, b) || NameMatches(*this, a) || NameMatches(*this, b);
+         }},
+    }});
+}
+
+QString TSearchFilterCondition::SearchFilterToText() const
+{
+    struct TPart {
+        TSearchLogic Logic;
+        QString (*Text)(const TSearchFilterCondition &);
+    };
+    const TPart parts[] = {
+        {FSearchByFileName, NamePart}, {FSearchBySimilarity, SimilarityPart}, {FSearchByDate, DatePart},
+        {FSearchBySize, SizePart},     {FSearchByExif, ExifPart},
+    };
+    const QString prefix = T("Filter by:");
+    QString text = prefix;
+    auto append = [&](TSearchLogic plain, TSearchLogic negated, const QString &joiner) {
+        for (const TPart &p : parts) {
+            if (p.Logic != plain && p.Logic != negated)
+                continue;
+            if (text != prefix)
+                text += QLatin1Char(' ') + joiner;
+            if (p.Logic == negated)
+                text += QLatin1Char(' ') + T("not");
+            text += p.Text(*this);
+        }
+    };
+    append(slAnd, slAndNot, T("and"));
+    append(slOr, slOrNot, T("or"));
+    return text;
+}
+
+void TSearchFilterCondition::SaveToIniFile(TMemIniFile &AIniFile) const
+{
+    TMemIniFile &ini = AIniFile;
+    ini.WriteInteger(kSection, QStringLiteral("SearchByFileName"), FSearchByFileName);
+    ini.WriteString(kSection, QStringLiteral("FileNamePattern"), FFileNamePattern);
+    ini.WriteInteger(kSection, QStringLiteral("SearchByDate"), FSearchByDate);
+    ini.WriteInteger(kSection, QStringLiteral("SearchByDateType"), FSearchByDateType);
+    WriteDate(ini, QStringLiteral("StartDate"), FStartDate);
+    WriteDate(ini, QStringLiteral("EndDate"), FEndDate);
+    ini.WriteInteger(kSection, QStringLiteral("SearchBySize"), FSearchBySize);
+    ini.WriteInteger(kSection, QStringLiteral("SizeCondition"), FSizeCondition);
+    ini.WriteInteger(kSection, QStringLiteral("FileSize"), FFileSize);
+    ini.WriteInteger(kSection, QStringLiteral("SizeMeathure"), FSizeUnit);
+    ini.WriteInteger(kSection, QStringLiteral("SearchByExif"), FSearchByExif);
+    ini.WriteInteger(kSection, QStringLiteral("ExifFilter"), FExifFilter);
+    ini.WriteString(kSection, QStringLiteral("ExifFilterValue"), FExifFilterValue);
+    ini.WriteInteger(kSection, QStringLiteral("ExifDayOfWeek"), FExifDayOfWeek);
+    WriteDate(ini, QStringLiteral("ExifStartDate"), FExifStartDate);
+    WriteDate(ini, QStringLiteral("ExifEndDate"), FExifEndDate);
+    ini.WriteInteger(kSection, QStringLiteral("SearchBySimilarity"), FSearchBySimilarity);
+    ini.WriteInteger(kSection, QStringLiteral("SimilarityCond"), FSimilarityCond);
+    ini.WriteInteger(kSection, QStringLiteral("SearchMinSimilarity"), FMinSimilarity);
+    ini.WriteInteger(kSection, QStringLiteral("SearchMaxSimilarity"), FMaxSimilarity);
+}
+
+void TSearchFilterCondition::LoadFromIniFile(const TMemIniFile &AIniFile)
+{
+    const TMemIniFile &ini = AIniFile;
+    const QDate today = QDate::currentDate();
+    const QDate yearAgo = today.addMonths(-12); // a shorter month gives its last day
+    FSearchByFileName = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchByFileName"), slNone);
+    FFileNamePattern = ini.ReadString(kSection, QStringLiteral("FileNamePattern"), QStringLiteral("*"));
+    FSearchByDate = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchByDate"), slNone);
+    FSearchByDateType = ReadOrdinal<TSearchByDateType>(ini, QStringLiteral("SearchByDateType"), sdBetween);
+    FStartDate = ReadDate(ini, QStringLiteral("StartDate"), yearAgo);
+    FEndDate = ReadDate(ini, QStringLiteral("EndDate"), today);
+    FSearchBySize = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchBySize"), slNone);
+    FSizeCondition = ReadOrdinal<TSizeSearchCondition>(ini, QStringLiteral("SizeCondition"), sscEqual);
+    FFileSize = ini.ReadInt64(kSection, QStringLiteral("FileSize"), 1);
+    FSizeUnit = ReadOrdinal<TSizeSearchUnit>(ini, QStringLiteral("SizeMeathure"), ssuKB);
+    FSearchByExif = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchByExif"), slNone);
+    FExifFilter = ReadOrdinal<TExifFilter>(ini, QStringLiteral("ExifFilter"), efArtist);
+    FExifFilterValue = ini.ReadString(kSection, QStringLiteral("ExifFilterValue"), QString());
+    FExifDayOfWeek = ini.ReadInteger(kSection, QStringLiteral("ExifDayOfWeek"), 0);
+    FExifStartDate = ReadDate(ini, QStringLiteral("ExifStartDate"), yearAgo);
+    FExifEndDate = ReadDate(ini, QStringLiteral("ExifEndDate"), today);
+    FSearchBySimilarity = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchBySimilarity"), slNone);
+    FSimilarityCond = ReadOrdinal<TSearchBySimilarity>(ini, QStringLiteral("SimilarityCond"), svBetween);
+    FMinSimilarity = ini.ReadInteger(kSection, QStringLiteral("SearchMinSimilarity"), 50);
+    FMaxSimilarity = ini.ReadInteger(kSection, QStringLiteral("SearchMaxSimilarity"), 100);
+}
+
+void TSearchFilterCondition::SetActive(bool AValue)
+{
+    FActive = AValue;
+    ScanEngine().UpdateFilter(true);
+}
+
+void InstallSearchFilterLinks()
+{
+    TAppSettingsLinks &links = AppSettingsLinks();
+    links.LoadSearchFilter = [](const TMemIniFile &AIni) { CurrentSearchFilter.LoadFromIniFile(AIni); };
+    links.SaveSearchFilter = [](TMemIniFile &AIni) { CurrentSearchFilter.SaveToIniFile(AIni); };
+}

@@ -1,0 +1,274 @@
+#include "ResultsFixture.h"
+#include "engine/uSearchFilter.h"
+#include "support/TestSupport.h"
+
+#include <QThread>
+
+using namespace resultsfixture;
+
+namespace {
+template <class M>
+struct TCounter {
+    std::vector<M> Seen;
+    std::vector<QThread *> Threads;
+    quint64 Id;
+    TCounter()
+    {
+        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) {
+            Seen.push_back(m);
+            Threads.push_back(QThread::currentThread());
+        });
+    }
+    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
+};
+
+// A filter that keeps the files whose path holds the text.
+void FilterByName(const QString &APattern, TSearchLogic ALogic = slAnd)
+{
+    CurrentSearchFilter = TSearchFilterCondition();
+    CurrentSearchFilter.FSearchByFileName = ALogic;
+    CurrentSearchFilter.FFileNamePattern = APattern;
+    CurrentSearchFilter.FActive = true;
+}
+
+void SetRemoved(IFile &f, bool on) { f.SetRemoved(on); }
+void SetExpanded(IFile &f, bool on) { f.SetExpanded(on); }
+
+const QString kO1 = QStringLiteral("/a/IMG_0001.jpg");
+const QString kD1 = QStringLiteral("/b/IMG_0001 (1).jpg");
+const QString kD2 = QStringLiteral("/c/Copy of IMG_0001.jpg");
+const QString kO2 = QStringLiteral("/a/sunset.jpg");
+const QString kD3 = QStringLiteral("/b/sunset.jpg");
+const QString kD4 = QStringLiteral("/b/sunset-2.jpg");
+} // namespace
+
+class TestScanEngineResults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { CurrentSearchFilter = TSearchFilterCondition(); }
+
+    // One table for the lists of all views; masks list the files in the
+    // fixture's order O1 D1 D2 O2 D3 D4.
+    void viewLists_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("pattern"); // active name filter, or none when empty
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("expanded");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("hidden");
+        const QString none = QStringLiteral("000000");
+        const QString pairs = QStringLiteral("%1 > %2");
+        QTest::newRow("grid") << int(cvGrid) << QString() << none << none
+                              << QStringList{pairs.arg(kO1, kD1), pairs.arg(kO1, kD2), pairs.arg(kO2, kD3),
+                                             pairs.arg(kO2, kD4)}
+                              << none;
+        QTest::newRow("grid, duplicate removed")
+            << int(cvGrid) << QString() << QStringLiteral("010000") << none
+            << QStringList{pairs.arg(kO1, kD2), pairs.arg(kO2, kD3), pairs.arg(kO2, kD4)} << none;
+        // A pair that passes makes both its files visible; the first group's
+        // pairs pass through no file and stay hidden.
+        QTest::newRow("grid, filtered") << int(cvGrid) << QStringLiteral("*sunset*") << none << none
+                                        << QStringList{pairs.arg(kO2, kD3), pairs.arg(kO2, kD4)}
+                                        << QStringLiteral("111000");
+        QTest::newRow("grid, one duplicate passes") << int(cvGrid) << QStringLiteral("*(1)*") << none << none
+                                                    << QStringList{pairs.arg(kO1, kD1)} << QStringLiteral("001111");
+        QTest::newRow("tree collapsed") << int(cvTree) << QString() << none << none << QStringList{kO1, kO2} << none;
+        QTest::newRow("tree expanded") << int(cvTree) << QString() << none << QStringLiteral("100100")
+                                       << QStringList{kO1, kD1, kD2, kO2, kD3, kD4} << none;
+        QTest::newRow("tree, group without visible duplicates")
+            << int(cvTree) << QString() << QStringLiteral("000011") << QStringLiteral("100100")
+            << QStringList{kO1, kD1, kD2} << none;
+        QTest::newRow("tree, original removed") << int(cvTree) << QString() << QStringLiteral("100000")
+                                                << QStringLiteral("100100") << QStringList{kO2, kD3, kD4} << none;
+        // The tree filters file by file: an original that fails is left out
+        // with its duplicates, duplicates that fail are left out below it.
+        QTest::newRow("tree, filtered") << int(cvTree) << QStringLiteral("*IMG_0001*") << none
+                                        << QStringLiteral("100100") << QStringList{kO1, kD1, kD2}
+                                        << QStringLiteral("000111");
+        QTest::newRow("tree, duplicate filtered") << int(cvTree) << QStringLiteral("/?/IMG_0001*") << none
+                                                  << QStringLiteral("100100") << QStringList{kO1, kD1}
+                                                  << QStringLiteral("001111");
+        QTest::newRow("thumbnails") << int(cvMulti) << QString() << none << none
+                                    << QStringList{kO1, kD1, kD2, kO2, kD3, kD4} << none;
+        // Removing an original keeps its duplicates listed.
+        QTest::newRow("thumbnails, original removed") << int(cvMulti) << QString() << QStringLiteral("100000") << none
+                                                      << QStringList{kD1, kD2, kO2, kD3, kD4} << none;
+        QTest::newRow("thumbnails, original filtered") << int(cvMulti) << QStringLiteral("/b/*") << none << none
+                                                       << QStringList{kD1, kD3, kD4} << QStringLiteral("101100");
+        QTest::newRow("theatre") << int(cvTheatre) << QString() << QStringLiteral("000001") << none
+                                 << QStringList{kO1, kD1, kD2, kO2, kD3} << none;
+    }
+    void viewLists()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, pattern);
+        QFETCH(QString, removed);
+        QFETCH(QString, expanded);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, hidden);
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        r.Apply(removed, SetRemoved);
+        r.Apply(expanded, SetExpanded);
+        if (!pattern.isEmpty())
+            FilterByName(pattern);
+        engine.SetCurrentView(TCurrentView(view));
+        const QStringList actual = view == cvGrid   ? Paths(engine.FilteredPairs())
+                                   : view == cvTree ? Paths(engine.FilteredTree())
+                                                    : Paths(engine.FilteredMultiView());
+        QCOMPARE(actual, rows);
+        QCOMPARE(r.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), hidden);
+    }
+
+    void switchingTheFilterOffShowsEveryFile()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        FilterByName(QStringLiteral("*sunset*"));
+        engine.SetCurrentView(cvMulti);
+        QCOMPARE(engine.FilteredMultiView().size(), size_t(3));
+        CurrentSearchFilter.FActive = false; // the pattern stays, unused
+        engine.UpdateFilter(false);
+        QCOMPARE(engine.FilteredMultiView().size(), size_t(6));
+        QCOMPARE(r.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), QStringLiteral("000000"));
+    }
+
+    void onlyTheCurrentViewIsRebuilt()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        engine.SetCurrentView(cvTree);
+        QCOMPARE(engine.FilteredTree().size(), size_t(2));
+        r[O2].SetRemoved(true);
+        engine.SetCurrentView(cvGrid);
+        QCOMPARE(engine.FilteredPairs().size(), size_t(2));
+        QCOMPARE(engine.FilteredTree().size(), size_t(2)); // stale until current again
+        engine.SetCurrentView(cvTree);
+        QCOMPARE(Paths(engine.FilteredTree()), QStringList{kO1});
+    }
+
+    void unknownViewRebuildsNothing()
+    {
+        TScanEngine engine;
+        Load(engine, MakeResults());
+        TCounter<TResultsChangedMessage> changed;
+        engine.UpdateFilter(true);
+        QVERIFY(engine.FilteredPairs().empty());
+        QVERIFY(engine.FilteredTree().empty());
+        QVERIFY(engine.FilteredMultiView().empty());
+        QCOMPARE(changed.Seen.size(), size_t(1));
+    }
+
+    void viewChangesAreAnnouncedOnce()
+    {
+        TScanEngine engine;
+        Load(engine, MakeResults());
+        TCounter<TViewChangedMessage> views;
+        TCounter<TResultsChangedMessage> results;
+        engine.SetCurrentView(cvTree);
+        QCOMPARE(views.Seen.size(), size_t(1));
+        QCOMPARE(views.Seen[0].Value, cvTree);
+        QCOMPARE(engine.CurrentView(), cvTree);
+        QCOMPARE(engine.FilteredTree().size(), size_t(2));
+        QVERIFY(results.Seen.empty());
+
+        // The same view again: no rebuild, no message.
+        engine.SetResults({}, {});
+        engine.SetCurrentView(cvTree);
+        QCOMPARE(views.Seen.size(), size_t(1));
+        QVERIFY(engine.FilteredTree().empty());
+    }
+
+    void expandingAGroupRebuildsTheTree()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        engine.SetCurrentView(cvTree);
+        TCounter<TResultsChangedMessage> results;
+        r[O2].SetExpanded(true); // announces that the tree needs a rebuild
+        QCOMPARE(Paths(engine.FilteredTree()), (QStringList{kO1, kO2, kD3, kD4}));
+        QVERIFY(!results.Seen.empty());
+    }
+
+    void workersHandTheRebuildToTheMainThread()
+    {
+        TScanEngine engine;
+        Load(engine, MakeResults());
+        engine.SetCurrentView(cvMulti);
+        const TResultsFixture r = MakeResults();
+        engine.SetResults(r.List(), {});
+        TCounter<TResultsChangedMessage> results;
+        std::atomic<bool> done{false};
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            engine.UpdateFilter(true);
+            done = true;
+        }));
+        worker->start();
+        QTRY_VERIFY(done.load());
+        worker->wait();
+        QCOMPARE(engine.FilteredMultiView().size(), size_t(6));
+        for (const auto &f : r.Files)
+            QCOMPARE(f->FilterThread.load(), QThread::currentThread());
+        QCOMPARE(results.Seen.size(), size_t(1));
+        QCOMPARE(results.Threads[0], QThread::currentThread());
+    }
+
+    void exportDataFollowsTheFilter()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        engine.SetCurrentView(cvTree);
+        TFilePairs data{{r.Ptr(O1), r.Ptr(O1)}};
+        engine.GetDataForExport(data); // the given list is cleared first
+        QCOMPARE(data.size(), size_t(4));
+
+        CurrentSearchFilter = TSearchFilterCondition();
+        CurrentSearchFilter.FSearchBySimilarity = slAnd;
+        CurrentSearchFilter.FSimilarityCond = svLargerThan;
+        CurrentSearchFilter.FMaxSimilarity = 90; // the pair's own similarity counts
+        CurrentSearchFilter.FActive = true;
+        engine.GetDataForExport(data);
+        QCOMPARE(Paths(data), (QStringList{kO1 + QStringLiteral(" > ") + kD1, kO2 + QStringLiteral(" > ") + kD3}));
+        QCOMPARE(r.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), QStringLiteral("001001"));
+        QCOMPARE(engine.FilteredTree().size(), size_t(2)); // the view's own list is untouched
+    }
+
+    void pairFailingTheFilterIsListedWhenEarlierPairsShowBothFiles()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        r[O1].GetSimilarImages().AddOrSetValue(r.Ptr(D3), 50);
+        engine.SetResults(r.List(), {{r.Ptr(O1), r.Ptr(D1)}, {r.Ptr(O2), r.Ptr(D3)}, {r.Ptr(O1), r.Ptr(D3)}});
+        CurrentSearchFilter.FSearchBySimilarity = slAnd;
+        CurrentSearchFilter.FSimilarityCond = svLargerThan;
+        CurrentSearchFilter.FMaxSimilarity = 94;
+        CurrentSearchFilter.FActive = true;
+        TFilePairs data;
+        engine.GetDataForExport(data);
+        QCOMPARE(data.size(), size_t(3));
+        QVERIFY(!CurrentSearchFilter.DoesMatch(data[2]));
+    }
+
+    void replacedResultsAreReleased()
+    {
+        TScanEngine engine;
+        std::weak_ptr<TFixtureFile> watched;
+        {
+            const TResultsFixture r = MakeResults();
+            watched = r.Files[O1];
+            Load(engine, r);
+        }
+        QVERIFY(!watched.expired());
+        engine.SetResults({}, {});
+        QVERIFY(watched.expired()); // the group's links no longer hold it
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TestScanEngineResults)
+#include "tst_ScanEngineResults.moc"
