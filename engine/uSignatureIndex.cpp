@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 int MatchingThreadCount = 0;
 
@@ -85,8 +85,9 @@ int IndexedOrientations(const TImageData &AData, int AMaxOrientation)
 }
 
 // An upper bound of the tokens two sets share: per bucket, the smaller of
-// their counts, summed.
-int SharedBound(const uint8_t *A, const uint8_t *B)
+// their counts, summed. SSE2 is always there on x86-64; AVX2 halves the work
+// where the processor has it.
+int SharedBoundSse2(const uint8_t *A, const uint8_t *B)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
@@ -97,6 +98,22 @@ int SharedBound(const uint8_t *A, const uint8_t *B)
     }
     return int(_mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
 }
+
+__attribute__((target("avx2"))) int SharedBoundAvx2(const uint8_t *A, const uint8_t *B)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sum = zero;
+    for (int k = 0; k < kBuckets; k += 32) {
+        const __m256i m = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(A + k)),
+                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(B + k)));
+        sum = _mm256_add_epi64(sum, _mm256_sad_epu8(m, zero));
+    }
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    return int(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+using TSharedBound = int (*)(const uint8_t *, const uint8_t *);
+const TSharedBound SharedBound = __builtin_cpu_supports("avx2") ? SharedBoundAvx2 : SharedBoundSse2;
 
 } // namespace
 

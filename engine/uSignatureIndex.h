@@ -1,16 +1,17 @@
 #pragma once
 // Indexed matching: for every image, the earlier images of the list whose
 // score reaches the threshold, with the very scores that scoring every pair
-// through TScanner::CompareImages gives, but without scoring every pair.
+// through TScanner::CompareImages gives, at a fraction of the cost.
 //
 // The score of image A (sign matrix, orientation a) against image B
 // (coefficient lists, orientation b) counts the tokens (cell, sign) that A's
-// matrix and B's lists share, out of B's list length c. Reaching the
-// threshold t therefore means sharing at least Need(c, t) tokens. Two token
-// sets that share that many tokens share one among the first
-// |set| - Need + 1 tokens of each, once every set is ordered by one global
-// order (rarest token first): the index holds only those prefixes, and only
-// the images met there are scored, exactly, against the full sets.
+// matrix and B's lists share, out of B's list length c; reaching the
+// threshold t means sharing at least RequiredMatches(c, t) tokens. Every
+// token set is kept as sorted 16-bit token numbers, and as the counts of its
+// tokens in a fixed number of buckets: the sum over the buckets of the
+// smaller count of two sets bounds what they share from above, and costs a
+// few vector instructions. Only pairs whose bound reaches the need are
+// counted exactly, against the query's tokens held as bits.
 //
 // Workers compute the matches of the images from the last to the first on
 // their own threads; the caller takes them in that order.
@@ -58,7 +59,8 @@ public:
 
     // Null when these signatures cannot be indexed exactly (a threshold of 0
     // or less, a coefficient list holding a cell twice, cells beyond 256 a
-    // side, too many distinct cells); the caller then scores every pair.
+    // side, too many distinct cells, more than 255 tokens of one set in one
+    // bucket); the caller then scores every pair.
     // Reads the list's signatures and decompresses every sign matrix; the
     // list must not change until the index is gone.
     static std::unique_ptr<TSignatureIndex> Build(const TImageDataList &AList, const TMatchOptions &AOptions,
