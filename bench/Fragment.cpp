@@ -5,10 +5,13 @@
 //   fragment [--size WxH] [--region WxH] [--targets N] [--threads N] [--column-pause]
 //       fragment_search<TAB>target=WxH<TAB>region=WxH<TAB>threads=N
 //           <TAB>single_core_targets_per_s=X<TAB>all_cores_targets_per_s=Y
-//           <TAB>literal_s_per_target=Z<TAB>main_thread_max_delay_ms=D
+//           <TAB>cpu_s_per_target=C<TAB>literal_s_per_target=Z
+//           <TAB>main_thread_max_delay_ms=D
 //
 // single_core: targets searched one after another on one thread; all_cores:
 // the targets spread over N worker threads (default: all processors).
+// cpu_s_per_target is the processor time of one search on one thread, which
+// other load on the machine disturbs less than the wall-clock rates.
 // literal_s_per_target extrapolates a per-window copy, smooth rescale to
 // 32 x 32 and DCT hash from a sample of windows. main_thread_max_delay_ms is
 // the largest lateness of a 10 ms timer on the main thread while all cores
@@ -28,6 +31,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <ctime>
 #include <optional>
 #include <thread>
 
@@ -119,6 +123,13 @@ QImage Picture(const QSize &size, quint32 seed)
     return img;
 }
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // Searches one target for the hash; true when the region was found.
 bool SearchOne(const QImage &target, const QSize &region, uint64_t hash, bool columnPause)
 {
@@ -185,6 +196,13 @@ int FragmentCommand(const QStringList &args)
     std::atomic<int> hits{0};
     const std::vector<QImage> single(targets.begin(), targets.begin() + std::min<size_t>(targets.size(), 3));
     const double singleRate = TargetsPerSecond(single, o.Region, hash, 1, o.ColumnPause, hits);
+    double cpuPerTarget = 0;
+    {
+        const double start = ThreadCpuSeconds();
+        for (const QImage &target : single)
+            hits += SearchOne(target, o.Region, hash, false) ? 1 : 0;
+        cpuPerTarget = (ThreadCpuSeconds() - start) / double(single.size());
+    }
 
     // All cores, with the main thread's event loop timed meanwhile.
     double allRate = 0;
@@ -219,6 +237,7 @@ int FragmentCommand(const QStringList &args)
         << o.Region.width() << 'x' << o.Region.height() << "\tthreads=" << threads
         << "\tsingle_core_targets_per_s=" << QString::number(singleRate, 'f', 2)
         << "\tall_cores_targets_per_s=" << QString::number(allRate, 'f', 2)
+        << "\tcpu_s_per_target=" << QString::number(cpuPerTarget, 'f', 3)
         << "\tliteral_s_per_target=" << QString::number(literal, 'f', 2)
         << "\tmain_thread_max_delay_ms=" << maxDelayMs << "\n";
     if (hits > 0)

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -44,11 +45,43 @@ constexpr int Lanes = 8;   // windows of one column hashed together
 #define QF_WITH_AVX2_CLONE
 #endif
 
-QF_WITH_AVX2_CLONE
-void AddScaled(double *__restrict ADst, const double *__restrict ASrc, double AFactor, int ACount)
+// Four doubles, one multiply and one add per element and never fused, so
+// every element gets the bits of the plain scalar expression. The helpers
+// below are always inlined: the warning about passing such vectors between
+// functions built with and without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double TQuad __attribute__((vector_size(32)));
+
+inline TQuad LoadQuad(const double *p)
 {
-    for (int e = 0; e < ACount; ++e)
-        ADst[e] += AFactor * ASrc[e];
+    TQuad v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void StoreQuad(double *p, TQuad v) { std::memcpy(p, &v, sizeof v); }
+inline TQuad Splat(double x) { return TQuad{x, x, x, x}; }
+inline TQuad QuadOfBytes(const uint8_t *p) { return TQuad{double(p[0]), double(p[1]), double(p[2]), double(p[3])}; }
+
+// The horizontal DCT sums of one window column for ARows image rows (a
+// multiple of 4 is written; the caller leaves room): AU[k][row] =
+// 0 + T[k][0] * cell 0 + ... + T[k][31] * cell 31, in that order, as in
+// ComputeDctHash. ACell[i] points at the grey values of cell i, by row.
+QF_WITH_AVX2_CLONE
+void ColumnSums(const uint8_t *const (&ACell)[N], int ARows, const double (&AT)[DctRows][N],
+                double *const (&AU)[DctRows])
+{
+    for (int y = 0; y < ARows; y += 4) {
+        TQuad acc[DctRows];
+        for (int k = 0; k < DctRows; ++k)
+            acc[k] = Splat(0.0);
+        for (int i = 0; i < N; ++i) {
+            const TQuad g = QuadOfBytes(ACell[i] + y);
+            for (int k = 0; k < DctRows; ++k)
+                acc[k] += Splat(AT[k][i]) * g;
+        }
+        for (int k = 0; k < DctRows; ++k)
+            StoreQuad(AU[k] + y, acc[k]);
+    }
 }
 
 // Hashes of Lanes windows of one column. AU[k][class] points at the
@@ -60,18 +93,35 @@ QF_WITH_AVX2_CLONE
 void HashLanes(const double *const (&AU)[DctRows][2], const int *AStart, const int *AClass,
                const double (&AT)[DctRows][N], uint64_t (&AHashes)[Lanes])
 {
+    static_assert(Lanes == 8, "two quads of windows");
+    // Four DCT columns at a time: eight independent sums keep the adders
+    // busy instead of waiting for one long chain.
     double D[DctRows][DctRows][Lanes];
     for (int k = 0; k < DctRows; ++k)
-        for (int l = 0; l < DctRows; ++l) {
-            double acc[Lanes] = {};
+        for (int l0 = 0; l0 < DctRows; l0 += 4) {
+            TQuad a0 = Splat(0.0), a1 = a0, b0 = a0, b1 = a0, c0 = a0, c1 = a0, d0 = a0, d1 = a0;
             for (int j = 0; j < N; ++j) {
                 const double *src = AU[k][AClass[j]] + AStart[j];
-                const double t = AT[l][j];
-                for (int b = 0; b < Lanes; ++b)
-                    acc[b] += t * src[b];
+                const TQuad s0 = LoadQuad(src), s1 = LoadQuad(src + 4);
+                const TQuad ta = Splat(AT[l0][j]), tb = Splat(AT[l0 + 1][j]);
+                const TQuad tc = Splat(AT[l0 + 2][j]), td = Splat(AT[l0 + 3][j]);
+                a0 += ta * s0;
+                a1 += ta * s1;
+                b0 += tb * s0;
+                b1 += tb * s1;
+                c0 += tc * s0;
+                c1 += tc * s1;
+                d0 += td * s0;
+                d1 += td * s1;
             }
-            for (int b = 0; b < Lanes; ++b)
-                D[k][l][b] = acc[b];
+            StoreQuad(D[k][l0], a0);
+            StoreQuad(D[k][l0] + 4, a1);
+            StoreQuad(D[k][l0 + 1], b0);
+            StoreQuad(D[k][l0 + 1] + 4, b1);
+            StoreQuad(D[k][l0 + 2], c0);
+            StoreQuad(D[k][l0 + 2] + 4, c1);
+            StoreQuad(D[k][l0 + 3], d0);
+            StoreQuad(D[k][l0 + 3] + 4, d1);
         }
     double total[Lanes] = {};
     for (int k = 0; k < DctRows; ++k)
@@ -88,6 +138,7 @@ void HashLanes(const double *const (&AU)[DctRows][2], const int *AStart, const i
         AHashes[b] = hash;
     }
 }
+
 
 // The cells of one side of a window: where each of the 32 cells starts, and
 // which of the (at most two) cell sizes it has.
@@ -202,7 +253,6 @@ struct TFragmentWindowSearch::TData {
     // of slack so that a block of windows may read past the last row.
     int UColumn = -1;
     std::vector<double> U[DctRows][2];
-    std::vector<double> Cell;
 
     TData(const QImage &AImage, int AWinW, int AWinH);
     void BuildShapes(const QImage &ASurface);
@@ -270,7 +320,7 @@ void TFragmentWindowSearch::TData::BuildShapes(const QImage &ASurface)
                 mean[s] = uint8_t(RoundDivHalfEven(s, n));
             ShapeRows[yc] = rows;
             std::vector<uint8_t> &grey = Grey[xc][yc];
-            grey.resize(size_t(cols) * rows);
+            grey.resize(size_t(cols) * rows + 4); // the column pass reads rows in fours
             for (int X = 0; X < cols; ++X) {
                 const uint32_t *col[3] = {&hsum[0][size_t(X) * H], &hsum[1][size_t(X) * H],
                                           &hsum[2][size_t(X) * H]};
@@ -292,7 +342,6 @@ void TFragmentWindowSearch::TData::BuildShapes(const QImage &ASurface)
     for (int k = 0; k < DctRows; ++k)
         for (int yc = 0; yc < YCells.ClassCount; ++yc)
             U[k][yc].assign(size_t(ShapeRows[yc] + Lanes), 0.0);
-    Cell.resize(size_t(std::max(ShapeRows[0], ShapeRows[1])));
 }
 
 void TFragmentWindowSearch::TData::ColumnPass(int AX)
@@ -301,17 +350,13 @@ void TFragmentWindowSearch::TData::ColumnPass(int AX)
         return;
     for (int yc = 0; yc < YCells.ClassCount; ++yc) {
         const int rows = ShapeRows[yc];
+        const uint8_t *cell[N];
+        for (int i = 0; i < N; ++i)
+            cell[i] = &Grey[XCells.Class[size_t(i)]][yc][size_t(AX + XCells.Start[size_t(i)]) * rows];
+        double *u[DctRows];
         for (int k = 0; k < DctRows; ++k)
-            std::fill(U[k][yc].begin(), U[k][yc].end(), 0.0);
-        // The same sums, in the same order, as ComputeDctHash's horizontal
-        // pass (i = 0..31), for every image row at once.
-        for (int i = 0; i < N; ++i) {
-            const uint8_t *g = &Grey[XCells.Class[size_t(i)]][yc][size_t(AX + XCells.Start[size_t(i)]) * rows];
-            for (int y = 0; y < rows; ++y)
-                Cell[size_t(y)] = double(g[y]);
-            for (int k = 0; k < DctRows; ++k)
-                AddScaled(U[k][yc].data(), Cell.data(), T[k][i], rows);
-        }
+            u[k] = U[k][yc].data();
+        ColumnSums(cell, rows, T, u);
     }
     UColumn = AX;
 }
