@@ -100,27 +100,51 @@ std::optional<TOptions> ParseOptions(QStringList args)
     return o;
 }
 
-// A photo-like picture: smooth gradients, shapes, fine noise.
+// A photo-like picture: a colour ramp, detail at every scale (large areas,
+// objects, small items, thin lines) and sensor-like noise. Pictures this
+// rich keep windows of unrelated pictures away from the region's hash.
 QImage Picture(const QSize &size, quint32 seed)
 {
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QImage img(size, QImage::Format_RGB32);
     QRandomGenerator rng(seed);
     const int w = size.width(), h = size.height();
+    const int base[3] = {int(rng.bounded(60, 200)), int(rng.bounded(60, 200)), int(rng.bounded(60, 200))};
     for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<uint32_t *>(img.scanLine(y));
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const uint32_t n = rng.bounded(24u);
-            row[x] = qRgb(int((x * 200 / w + n) % 256), int((y * 200 / h + n) % 256), int(((x + y) / 5 + n) % 256));
+            const int ramp = 50 * (x + y) / (w + h);
+            row[x] = qRgb(base[0] + ramp, base[1] - ramp / 2, base[2] + ramp / 3);
         }
     }
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 25; ++i) {
+    for (int i = 0; i < 160; ++i) {
+        const QColor colour(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)));
+        const double scale = i < 15 ? 2.5 : i < 60 ? 6.0 : 16.0;
+        const QRectF r(rng.bounded(w) - w / 10.0, rng.bounded(h) - h / 10.0,
+                       w / (scale * 2) + rng.bounded(w / scale), h / (scale * 2) + rng.bounded(h / scale));
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgb(rng.generate() | 0xFF000000u));
-        p.drawEllipse(QRectF(rng.bounded(w), rng.bounded(h), 10 + rng.bounded(w / 3), 10 + rng.bounded(h / 3)));
+        p.setBrush(colour);
+        if (i % 4 == 0) {
+            p.drawRect(r);
+        } else if (i % 4 == 3) {
+            p.setPen(QPen(colour, 1 + rng.bounded(4)));
+            p.drawLine(r.topLeft(), r.bottomRight());
+        } else {
+            p.drawEllipse(r);
+        }
     }
-    return img;
+    p.end();
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(17)) - 8;
+            const QRgb c = row[x];
+            row[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                          std::clamp(qBlue(c) + n, 0, 255));
+        }
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 double ThreadCpuSeconds()

@@ -102,10 +102,9 @@ bool TScannerFragmentSearch::CutRegion(const QImage &ASource, QImage &ARegion) c
 QStringList TScannerFragmentSearch::GetFiles(const QString &AFolder, const TGetFilesCallback &ACallback)
 {
     // The source image is queued by the engine, first and as the master.
-    const QString source = GetScannerSettings().SourceImageFileName;
-    auto isSource = [&](const QString &APath) {
-        return !source.isEmpty() && ToSystemPath(APath) == ToSystemPath(source);
-    };
+    // The name is the one this scan started with (PrepareScan), not the
+    // settings' current one, which the user interface may change meanwhile.
+    auto isSource = [this](const QString &APath) { return IsSourceFile(APath); };
     QStringList files = TScannerFolderComp::GetFiles(AFolder, [&](const IFilePtr &AFile) {
         if (!isSource(AFile->GetFileName()) && ACallback)
             ACallback(AFile);

@@ -248,6 +248,21 @@ private Q_SLOTS:
             QVERIFY(p.first->GetFileName() != p.second->GetFileName());
     }
 
+    void listingLeavesOutTheSource()
+    {
+        Fragment("photos/inside/photo.jpg", Selection({150, 90, 80, 60}));
+        Scanner().PrepareScan();
+        QStringList handed;
+        const QStringList inside =
+            Scanner().GetFiles(Path("photos/inside"), [&](const IFilePtr &f) { handed << f->GetFileName(); });
+        QVERIFY(inside.isEmpty());
+        QVERIFY(handed.isEmpty());
+        const QStringList photos =
+            Scanner().GetFiles(Path("photos"), [&](const IFilePtr &f) { handed << f->GetFileName(); });
+        QCOMPARE(photos.size(), 4);
+        QCOMPARE(handed.size(), 4);
+    }
+
     void wholeImageSelectionComparesSignatures()
     {
         Fragment("source/photo.jpg", "320x240;317x236;1:2;");
