@@ -19,6 +19,7 @@ constexpr uint32_t kKeyCount = uint32_t(kSideLimit) * kSideLimit * 2;
 constexpr int kMaxOrientations = 4;
 constexpr int kMaxDistinct = 65536;  // tokens are stored as 16-bit ranks
 constexpr int kBuckets = TSignatureIndex::BucketCount;
+constexpr int kBlock = 16;  // images compared in one sweep
 
 uint32_t Key(int x, int y, bool negative) { return uint32_t(x) << 9 | uint32_t(y) << 1 | (negative ? 1u : 0u); }
 
@@ -314,10 +315,16 @@ void TSignatureIndex::Start()
 
 void TSignatureIndex::Work()
 {
-    TScratch scratch(FDistinct);
+    // A block of consecutive images is compared with the earlier images in
+    // one sweep, so that each earlier image's buckets are read from memory
+    // once per block rather than once per image.
+    std::vector<TScratch> scratch;
+    for (int q = 0; q < kBlock; ++q)
+        scratch.emplace_back(FDistinct);
+    std::vector<TSlot> results(kBlock);
     while (!FQuit) {
-        const int i = FNext.fetch_sub(1);
-        if (i < 0)
+        const int high = FNext.fetch_sub(kBlock);
+        if (high < 0)
             return;
         if (FStop && FStop()) {
             FQuit = true;
@@ -326,16 +333,16 @@ void TSignatureIndex::Work()
             FSlotReady.notify_all();
             return;
         }
-        TSlot result;
-        try {
-            Match(i, scratch, result);
-        } catch (...) {
-            result.Hits.clear();
-            result.Error = std::current_exception();
-        }
-        result.Ready = true;
+        const int low = std::max(high - kBlock + 1, 0);
+        for (TSlot &r : results)
+            r = TSlot{};
+        MatchBlock(high, low, scratch, results);
         std::lock_guard lock(FSlotLock);
-        FSlots[size_t(i)] = std::move(result);
+        for (int i = high; i >= low; --i) {
+            TSlot &r = results[size_t(high - i)];
+            r.Ready = true;
+            FSlots[size_t(i)] = std::move(r);
+        }
         FSlotReady.notify_all();
     }
 }
@@ -354,15 +361,13 @@ TMatchHits TSignatureIndex::Take(int AIndex)
     return hits;
 }
 
-void TSignatureIndex::Match(int AIndex, TScratch &S, TSlot &ASlot) const
+bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S, TSlot &ASlot) const
 {
     const TImage &image = FImages[size_t(AIndex)];
     if (image.QueryError) {
         ASlot.Error = image.QueryError;
-        return;
+        return false;
     }
-    if (image.QueryCount == 0)
-        return;
     for (int a = 0; a < image.QueryCount; ++a) {
         const TSet &query = image.Query[a];
         for (uint32_t t = 0; t < query.Size; ++t) {
@@ -370,43 +375,79 @@ void TSignatureIndex::Match(int AIndex, TScratch &S, TSlot &ASlot) const
             S.Bits[a][token >> 6] |= uint64_t(1) << (token & 63);
         }
     }
-    const uint8_t *queryBuckets = &FQueryBuckets[size_t(AIndex) * kMaxOrientations * kBuckets];
-    for (int j = AIndex - 1; j >= 0; --j) {
-        const TImage &other = FImages[size_t(j)];
-        if (other.IndexCount == 0 || (FOptions.MasterOnly && other.Master == image.Master))
-            continue;
-        const uint8_t *otherBuckets = &FIndexBuckets[size_t(j) * kMaxOrientations * kBuckets];
-        // The first orientation pair, this image's outer, that reaches the
-        // threshold gives the score.
-        bool found = false;
-        for (int a = 0; a < image.QueryCount && !found; ++a) {
-            const uint32_t querySize = image.Query[a].Size;
-            for (int b = 0; b < other.IndexCount; ++b) {
-                const int need = other.Need[b];
-                const TSet &set = other.Index[b];
-                if (need <= 0 || set.Size < uint32_t(need) || querySize < uint32_t(need) ||
-                    SharedBound(queryBuckets + a * kBuckets, otherBuckets + b * kBuckets) < need)
-                    continue;
-                const uint16_t *theirs = other.Tokens.data() + set.Offset;
-                const uint64_t *bits = S.Bits[a].data();
-                int shared = 0;
-                int left = int(set.Size);
-                for (uint32_t t = 0; t < set.Size; ++t) {
-                    shared += int((bits[theirs[t] >> 6] >> (theirs[t] & 63)) & 1);
-                    if (shared + --left < need)
-                        break;
-                }
-                if (shared >= need) {
-                    ASlot.Hits.push_back({j, ScoreOf(shared, other.Count[b])});
-                    found = true;
-                    break;
-                }
-            }
-        }
-    }
+    return image.QueryCount > 0;
+}
+
+void TSignatureIndex::ClearQuery(int AIndex, TScratch &S) const
+{
+    const TImage &image = FImages[size_t(AIndex)];
     for (int a = 0; a < image.QueryCount; ++a) {
         const TSet &query = image.Query[a];
         for (uint32_t t = 0; t < query.Size; ++t)
             S.Bits[a][image.Tokens[query.Offset + t] >> 6] = 0;
     }
+}
+
+// The score of image i against earlier image j when it reaches the
+// threshold, else -1: the first orientation pair, i's outer, that reaches it.
+int TSignatureIndex::PairScore(int AIndex, int AOther, const TScratch &S) const
+{
+    const TImage &image = FImages[size_t(AIndex)];
+    const TImage &other = FImages[size_t(AOther)];
+    if (other.IndexCount == 0 || (FOptions.MasterOnly && other.Master == image.Master))
+        return -1;
+    const uint8_t *queryBuckets = &FQueryBuckets[size_t(AIndex) * kMaxOrientations * kBuckets];
+    const uint8_t *otherBuckets = &FIndexBuckets[size_t(AOther) * kMaxOrientations * kBuckets];
+    for (int a = 0; a < image.QueryCount; ++a) {
+        const uint32_t querySize = image.Query[a].Size;
+        for (int b = 0; b < other.IndexCount; ++b) {
+            const int need = other.Need[b];
+            const TSet &set = other.Index[b];
+            if (need <= 0 || set.Size < uint32_t(need) || querySize < uint32_t(need) ||
+                SharedBound(queryBuckets + a * kBuckets, otherBuckets + b * kBuckets) < need)
+                continue;
+            const uint16_t *theirs = other.Tokens.data() + set.Offset;
+            const uint64_t *bits = S.Bits[a].data();
+            int shared = 0;
+            int left = int(set.Size);
+            for (uint32_t t = 0; t < set.Size; ++t) {
+                shared += int((bits[theirs[t] >> 6] >> (theirs[t] & 63)) & 1);
+                if (shared + --left < need)
+                    break;
+            }
+            if (shared >= need)
+                return ScoreOf(shared, other.Count[b]);
+        }
+    }
+    return -1;
+}
+
+void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &S, std::vector<TSlot> &ASlots) const
+{
+    std::vector<int> active;  // block positions of the images that can match
+    for (int i = AHigh; i >= ALow; --i) {
+        try {
+            if (LoadQuery(i, S[size_t(AHigh - i)], ASlots[size_t(AHigh - i)]))
+                active.push_back(i);
+        } catch (...) {
+            ASlots[size_t(AHigh - i)].Error = std::current_exception();
+        }
+    }
+    try {
+        for (int j = AHigh - 1; j >= 0; --j)
+            for (const int i : active) {
+                if (j >= i)
+                    continue;
+                const int score = PairScore(i, j, S[size_t(AHigh - i)]);
+                if (score >= 0)
+                    ASlots[size_t(AHigh - i)].Hits.push_back({j, score});
+            }
+    } catch (...) {
+        for (const int i : active) {
+            ASlots[size_t(AHigh - i)].Hits.clear();
+            ASlots[size_t(AHigh - i)].Error = std::current_exception();
+        }
+    }
+    for (const int i : active)
+        ClearQuery(i, S[size_t(AHigh - i)]);
 }

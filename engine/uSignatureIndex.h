@@ -104,7 +104,10 @@ private:
     TSignatureIndex() = default;
     bool Prepare(const TImageDataList &AList);
     void Work();
-    void Match(int AIndex, TScratch &AScratch, TSlot &ASlot) const;
+    bool LoadQuery(int AIndex, TScratch &AScratch, TSlot &ASlot) const;
+    void ClearQuery(int AIndex, TScratch &AScratch) const;
+    int PairScore(int AIndex, int AOther, const TScratch &AScratch) const;
+    void MatchBlock(int AHigh, int ALow, std::vector<TScratch> &AScratch, std::vector<TSlot> &ASlots) const;
 
     TMatchOptions FOptions;
     TStopCheck FStop;
