@@ -17,15 +17,16 @@
 //    part in the hash and are not computed).
 //
 // The per-window work is thus 2048 multiply-adds instead of a copy, a
-// rescale and a full 32 x 32 DCT; the search gives exactly the hashes of the
-// plain computation (the tests check every window against it).
+// rescale and a full 32 x 32 DCT, done for eight windows of a column at once
+// on vectors; the search gives exactly the hashes of the plain computation
+// (the tests check every window against it). Splitting the targets over
+// threads is the caller's: one search object per target and thread.
 #include "engine/uFragmentSearch.h"
 
 #include "engine/uImageSignature.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <cmath>
 #include <vector>
@@ -36,9 +37,9 @@ constexpr int N = FragmentHashSide;
 constexpr int DctRows = 8; // DCT rows/columns 1..8 make the hash
 constexpr int Lanes = 8;   // windows of one column hashed together
 
-// ADst[e] += AFactor * ASrc[e]: one multiply and one add per element, never
-// fused, so every element gets the bits of the plain expression. Built for
-// AVX2 too where the processor has it (same results, twice the lanes).
+// The two hot kernels are built for AVX2 too and chosen at load time where
+// the processor has it: the same operations on twice the lanes, so the same
+// results.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QF_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
 #else
