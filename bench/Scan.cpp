@@ -1,14 +1,22 @@
-// quillfen-bench scan [--threshold T] [--size N] [--accuracy A] [--rotation]
+// quillfen-bench scan [--mode standard|folder-comparison|fragment]
+//                     [--threshold T] [--size N] [--accuracy A] [--rotation]
 //                     [--threads K] [--list FILE] FOLDER...
-// Runs a standard scan headless with default settings except those given and
-// prints the result pairs in the engine's order, then the totals:
+//                     [--targets FOLDER...] [--source IMAGE --selection TEXT]
+// Runs a scan headless with default settings except those given and prints
+// the result pairs in the engine's order, then the totals:
 //   pair<TAB>similarity<TAB>original path<TAB>duplicate path
 //   summary<TAB>files=N<TAB>valid=N<TAB>pairs=N<TAB>groups=N<TAB>collect_s=X
 //          <TAB>process_s=X<TAB>match_s=X<TAB>group_s=X<TAB>images_per_s=X
+//          [<TAB>fragment_targets_per_s=X]
 // --list scans the paths listed in FILE (one per line) as an imported scan
 // does; the FOLDERs are then the include folders. --threads limits the thread
-// pool the processing runs on. The user's settings and logs are never
-// touched: HOME and the XDG folders point at a temporary folder.
+// pool the processing runs on. A folder comparison takes the FOLDERs as its
+// source folders and the folders after --targets as its targets. A fragment
+// search looks for the region TEXT (the stored selection text, e.g.
+// "640x427;213x142;20:20;") of IMAGE in the FOLDERs, and adds the target
+// images searched per second of processing to the summary. The user's
+// settings and logs are never touched: HOME and the XDG folders point at a
+// temporary folder.
 #include "BenchCommand.h"
 
 #if __has_include("engine/scanners/uScannerRegistry.h")
@@ -34,19 +42,26 @@ namespace {
 struct TScanOptions {
     int Threshold = -1, Size = -1, Accuracy = -1, Threads = -1;
     bool Rotation = false;
+    TScanMode Mode = smStandard;
     QString ListFile;
     QStringList Folders;
+    QStringList Targets;
+    QString Source;
+    QString Selection;
 };
 
 int ScanUsage()
 {
-    QTextStream(stderr) << "usage: quillfen-bench scan [--threshold T] [--size N] [--accuracy A] [--rotation]"
-                           " [--threads K] [--list FILE] FOLDER...\n";
+    QTextStream(stderr) << "usage: quillfen-bench scan [--mode standard|folder-comparison|fragment]"
+                           " [--threshold T] [--size N] [--accuracy A] [--rotation]"
+                           " [--threads K] [--list FILE] FOLDER... [--targets FOLDER...]"
+                           " [--source IMAGE --selection TEXT]\n";
     return 2;
 }
 
 bool ParseOptions(QStringList args, TScanOptions &o)
 {
+    bool inTargets = false; // folders after --targets are target folders
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         auto number = [&](int &target) {
@@ -72,12 +87,38 @@ bool ParseOptions(QStringList args, TScanOptions &o)
             if (args.isEmpty())
                 return false;
             o.ListFile = args.takeFirst();
+        } else if (a == QLatin1String("--mode")) {
+            const QString mode = args.isEmpty() ? QString() : args.takeFirst();
+            if (mode == QLatin1String("standard"))
+                o.Mode = smStandard;
+            else if (mode == QLatin1String("folder-comparison"))
+                o.Mode = smFolderComparison;
+            else if (mode == QLatin1String("fragment"))
+                o.Mode = smFragmentSearch;
+            else
+                return false;
+        } else if (a == QLatin1String("--targets")) {
+            inTargets = true;
+        } else if (a == QLatin1String("--source")) {
+            if (args.isEmpty())
+                return false;
+            o.Source = QFileInfo(args.takeFirst()).absoluteFilePath();
+        } else if (a == QLatin1String("--selection")) {
+            if (args.isEmpty())
+                return false;
+            o.Selection = args.takeFirst();
         } else if (a.startsWith(QLatin1String("--"))) {
             return false;
         } else {
-            o.Folders << QFileInfo(a).absoluteFilePath();
+            (inTargets ? o.Targets : o.Folders) << QFileInfo(a).absoluteFilePath();
         }
     }
+    if (o.Mode == smFolderComparison && o.Targets.isEmpty())
+        return false;
+    if (o.Mode == smFragmentSearch && (o.Source.isEmpty() || o.Selection.isEmpty()))
+        return false;
+    if (o.Mode != smFolderComparison && !o.Targets.isEmpty())
+        return false;
     return !o.Folders.isEmpty();
 }
 
@@ -129,6 +170,10 @@ void ApplyOptions(TScanSettings &s, const TScanOptions &o)
     s.TargetList.Clear();
     for (const QString &f : o.Folders)
         s.IncludeList.Add(f);
+    for (const QString &f : o.Targets)
+        s.TargetList.Add(f);
+    s.SourceImageFileName = o.Source;
+    s.RawSettings = o.Selection;
 }
 
 int RunScanBench(const QStringList &args)
@@ -148,12 +193,15 @@ int RunScanBench(const QStringList &args)
 
     TScanEngine &engine = ScanEngine();
     RegisterScanners(engine);
-    engine.SetScanMode(smStandard);
+    engine.SetScanMode(o.Mode);
     IScanner &scanner = engine.CurrentScanner();
     scanner.SetScannerDefaults();
     ApplyOptions(scanner.GetScannerSettings(), o);
     // A threshold below 50 % given on the command line is the user's answer.
     engine.SetConfirmHandler([](const QString &) { return true; });
+    QString refusal;
+    const auto refused = TMessageManager::DefaultManager().Subscribe<TSettingsValidationMessage>(
+        [&](const TSettingsValidationMessage &m) { refusal = m.Value; });
 
     // Phase times from the status changes; the scan thread waits until each
     // is delivered here, so the stamps are taken as the phases change.
@@ -165,8 +213,10 @@ int RunScanBench(const QStringList &args)
     engine.Start(list);
     engine.WaitForScan();
     TMessageManager::DefaultManager().Unsubscribe(id);
+    TMessageManager::DefaultManager().Unsubscribe(refused);
     if (!reached.count(ssScanning)) {
-        QTextStream(stderr) << "scan: the settings were refused\n";
+        QTextStream(stderr) << "scan: the settings were refused" << (refusal.isEmpty() ? QString() : ": " + refusal)
+                            << '\n';
         return 1;
     }
     const qint64 end = reached.count(ssFinished) ? reached[ssFinished] : clock.nsecsElapsed();
@@ -189,7 +239,13 @@ int RunScanBench(const QStringList &args)
         << "\tgroups=" << originals.size() << "\tcollect_s=" << QString::number(collect, 'f', 3)
         << "\tprocess_s=" << QString::number(process, 'f', 3) << "\tmatch_s=" << QString::number(match, 'f', 3)
         << "\tgroup_s=" << QString::number(group, 'f', 3)
-        << "\timages_per_s=" << QString::number(process > 0 ? files / process : 0.0, 'f', 1) << '\n';
+        << "\timages_per_s=" << QString::number(process > 0 ? files / process : 0.0, 'f', 1);
+    if (o.Mode == smFragmentSearch) {
+        // The source image is queued and processed too, but not searched.
+        const int targets = std::max(files - 1, 0);
+        out << "\tfragment_targets_per_s=" << QString::number(process > 0 ? targets / process : 0.0, 'f', 2);
+    }
+    out << '\n';
     out.flush();
     AppLog().Commit();
     return 0;

@@ -3,6 +3,7 @@
 // and the completion with the totals.
 #include "engine/uScanEngine.h"
 
+#include "engine/uImageSelector.h"
 #include "engine/uImageSignature.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanSettings.h"
@@ -193,6 +194,10 @@ bool TScanEngine::ValidateSettings()
         return fail(QStringLiteral("Please add the folders you want to scan to the Include to Scan area and try again."));
     if (FCurrentScanMode == smFragmentSearch && s.SourceImageFileName.isEmpty())
         return fail(QStringLiteral("Please choose the source image you want to search and try again."));
+    // Without a marked region there is nothing to look for: the search
+    // would run with an empty window over images decoded at their own size.
+    if (FCurrentScanMode == smFragmentSearch && !IsSearchableSelection(TSelectorData::FromString(s.RawSettings)))
+        return fail(QStringLiteral("Please mark the region of the source image you want to search for and try again."));
     if (s.SimilarityThreshold < 50) {
         const QString question = QStringLiteral(
             "Setting the similarity threshold below 50% broadens the search to the point where you could be getting "

@@ -1,5 +1,7 @@
 #include "engine/scanners/uScannerRegistry.h"
 
+#include "engine/scanners/uScanners.FolderComp.h"
+#include "engine/scanners/uScanners.FragmentSearch.h"
 #include "engine/scanners/uScanners.LightroomClassic.h"
 #include "engine/scanners/uScanners.Photos.h"
 #include "engine/scanners/uScanners.Standard.h"
@@ -33,9 +35,9 @@ void RegisterScanners(TScanEngine &AEngine, const IPhotosVersionQuery &AQuery)
     // In scan-mode order. Picasa and PaintShop Pro have scanners that are
     // not offered; the mobile scan has none.
     AEngine.AddScanner(smStandard, [] { return std::make_shared<TScannerStandard>(); });
-    // smFolderComparison
+    AEngine.AddScanner(smFolderComparison, [] { return std::make_shared<TScannerFolderComp>(); });
     if (IsPhotosScanSupported(AQuery))
         AEngine.AddScanner(smPhotos, [] { return std::make_shared<TScannerPhotos>(); });
     AEngine.AddScanner(smLightroomClassic, [] { return std::make_shared<TScannerLightroomClassic>(); });
-    // smFragmentSearch
+    AEngine.AddScanner(smFragmentSearch, [] { return std::make_shared<TScannerFragmentSearch>(); });
 }

@@ -13,7 +13,9 @@ private Q_SLOTS:
         InitializeEngine(); // a second call must not register twice
         TScanEngine &engine = ScanEngine();
         QVERIFY(engine.IsAvailableScanMode(smStandard));
+        QVERIFY(engine.IsAvailableScanMode(smFolderComparison));
         QVERIFY(engine.IsAvailableScanMode(smLightroomClassic));
+        QVERIFY(engine.IsAvailableScanMode(smFragmentSearch));
         // No Photos application answers on Linux; the two catalog formats
         // without a mode of their own stay unregistered.
         QVERIFY(!engine.IsAvailableScanMode(smPhotos));

@@ -522,6 +522,7 @@ private Q_SLOTS:
         TScanSettings &s = scanner.GetScannerSettings();
         s.IncludeList.Add(root);
         s.SourceImageFileName = source;
+        s.RawSettings = QStringLiteral("32x32;16x16;0:0;");
         RunScan();
         QCOMPARE(scanner.MatchedNames(), QStringList({other, source}));
         for (const auto &seen : scanner.Matched)
