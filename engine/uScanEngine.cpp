@@ -39,11 +39,18 @@ TScanEngine::TScanEngine()
     SubscribeListeners();
 }
 
+static void ReleaseFiles(TFileList &files);
+
 TScanEngine::~TScanEngine()
 {
     // Operation threads hold a reference to the engine until they end.
     WaitForOperation();
     UnsubscribeListeners();
+    // The result set dies with the engine; its files hold each other through
+    // their links and would outlive it otherwise.
+    ReleaseFiles(FFiles);
+    for (const TImageDataPtr &data : FProcessed)
+        BreakFileLinks(data->File());
 }
 
 // --- registry ----------------------------------------------------------------

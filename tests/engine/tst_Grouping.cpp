@@ -21,6 +21,16 @@ struct TGrouping {
     TScanStatistics Stats;
     QMutex Lock;
 
+    // The groups are the test's result set: it breaks their links, as the
+    // engine does when it discards one.
+    ~TGrouping()
+    {
+        for (const IFilePtr &f : Files)
+            BreakFileLinks(f);
+        for (const TImageDataPtr &d : List)
+            BreakFileLinks(d->File());
+    }
+
     void Add(const IFilePtr &f) { List.push_back(std::make_unique<TImageData>(f)); }
     QString Run(TScanner &scanner)
     {
@@ -139,6 +149,30 @@ private Q_SLOTS:
         QCOMPARE(g.Run(*FFx->Scanner), QStringLiteral("1.jpg 3.jpg=85"));
         QCOMPARE(g.Files.front(), IFilePtr(s));
         QCOMPARE(g.Pairs.size(), size_t(1));
+    }
+
+    // Files that end in no group are released with the test's own
+    // references: grouping leaves no links among them.
+    void droppedFilesAreReleased()
+    {
+        ScanEngine().SetScanMode(smFolderComparison);
+        std::vector<std::weak_ptr<IFile>> dropped;
+        {
+            TGrouping g;
+            auto a = MakeFile("/t/a.jpg", false, {50, 50}), b = MakeFile("/t/b.jpg", false, {60, 60});
+            auto c = MakeFile("/t/c.jpg", false, {70, 70});
+            auto s = MakeFile("/s/1.jpg", true, {10, 10}), t = MakeFile("/t/1.jpg");
+            for (const auto &f : {a, b, c, s, t})
+                g.Add(f);
+            Link(a, b, 95); // a triangle without a source-side file
+            Link(b, c, 92);
+            Link(a, c, 91);
+            Link(s, t, 85);
+            QCOMPARE(g.Run(*FFx->Scanner), QStringLiteral("1.jpg 1.jpg=85"));
+            dropped = {a, b, c};
+        }
+        for (const auto &w : dropped)
+            QVERIFY(w.expired());
     }
 
     // Overlapping webs end as disjoint groups, every duplicate pointing at

@@ -21,6 +21,23 @@ struct TRun {
     TImageDataList List;
     TScanStatistics Stats;
     QMutex Lock;
+    // Matching links the files both ways; the test discards them here.
+    ~TRun()
+    {
+        for (const TImageDataPtr &d : List)
+            BreakFileLinks(d->File());
+    }
+};
+
+// The groups a test formed, released as the engine releases a result set.
+struct TGroups {
+    TFileList Files;
+    TFilePairs Pairs;
+    ~TGroups()
+    {
+        for (const IFilePtr &f : Files)
+            BreakFileLinks(f);
+    }
 };
 
 void Match(TSurfaceScanner &fx, TRun &run, TWay way)
@@ -367,8 +384,8 @@ private Q_SLOTS:
         QCOMPARE(MapsText(run.List), (QStringList{"/c/0.png:", "/c/1.png:", "/c/2.png:", "/c/3.png: /c/5.png=100",
                                                   "/c/4.png: /c/5.png=100", "/c/5.png: /c/4.png=100 /c/3.png=100"}));
         TScanEngineTest::SetStatus(ssCanceled);
-        TFileList files;
-        TFilePairs pairs;
+        TGroups groups;
+        auto &[files, pairs] = groups;
         FFx->Scanner->CreateGroups(run.List, files, pairs, run.Stats, run.Lock);
         TScanEngineTest::SetStatus(ssIdle);
         QCOMPARE(files.size(), size_t(3));
@@ -392,8 +409,8 @@ private Q_SLOTS:
             MatchingThreadCount = run == 0 ? 1 : 8;
             Match(*FFx, r, TWay::Indexed);
             QString text = MapsText(r.List).join('\n');
-            TFileList files;
-            TFilePairs pairs;
+            TGroups groups;
+            auto &[files, pairs] = groups;
             FFx->Scanner->CreateGroups(r.List, files, pairs, r.Stats, r.Lock);
             for (const IFilePtr &f : files)
                 text += f->GetFileName() + QLatin1Char(' ');

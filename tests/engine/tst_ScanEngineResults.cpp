@@ -268,6 +268,22 @@ private Q_SLOTS:
         engine.SetResults({}, {});
         QVERIFY(watched.expired()); // the group's links no longer hold it
     }
+
+    void resultsDieWithTheirEngine()
+    {
+        std::vector<std::weak_ptr<TFixtureFile>> watched;
+        {
+            auto engine = std::make_unique<TScanEngine>();
+            {
+                const TResultsFixture r = MakeResults();
+                watched.assign(r.Files.begin(), r.Files.end());
+                Load(*engine, r);
+            }
+            QVERIFY(!watched[O1].expired());
+        }
+        for (const auto &w : watched)
+            QVERIFY(w.expired());
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TestScanEngineResults)

@@ -24,9 +24,18 @@ std::shared_ptr<TTestFile> File(const QString &APath, qint64 ASize = 0, const QD
     return f;
 }
 
+// The files Pair linked, unlinked again after each test.
+TFileList &LinkedFiles()
+{
+    static TFileList files;
+    return files;
+}
+
 // An original with one duplicate at the given similarity.
 TFilePair Pair(const IFilePtr &AOriginal, const IFilePtr &ADuplicate, int ASimilarity)
 {
+    LinkedFiles().push_back(AOriginal);
+    LinkedFiles().push_back(ADuplicate);
     ADuplicate->SetOriginal(AOriginal);
     AOriginal->GetSimilarImages().AddOrSetValue(ADuplicate, ASimilarity);
     return {AOriginal, ADuplicate};
@@ -59,6 +68,12 @@ class TestSearchFilter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup()
+    {
+        for (const IFilePtr &f : LinkedFiles())
+            BreakFileLinks(f);
+        LinkedFiles().clear();
+    }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void joiningCriteria_data()

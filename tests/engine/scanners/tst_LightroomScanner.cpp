@@ -6,6 +6,7 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 
 using namespace libfix;
 
@@ -218,6 +219,10 @@ private Q_SLOTS:
         IFilePtr duplicate = FindFile(files, "b.jpg");
         duplicate->SetOriginal(original);
         original->GetSimilarImages().AddOrSetValue(duplicate, 100);
+        const auto unlink = qScopeGuard([&] {
+            BreakFileLinks(original);
+            BreakFileLinks(duplicate);
+        });
 
         // The file keeps its own scanner: the engine's current one is another.
         QVERIFY(!dynamic_cast<TScannerLightroomClassic *>(&ScanEngine().CurrentScanner()));

@@ -52,6 +52,7 @@ class TestLocalFile : public QObject {
     std::unique_ptr<QTemporaryDir> FDir;
     qftest::TLogCapture FLog;
     QTemporaryDir FLogDir;
+    TFileList FLinked; // files Pair linked, unlinked after each test
 
     QString Path(const QString &rel) const { return FDir->filePath(rel); }
 
@@ -69,6 +70,8 @@ class TestLocalFile : public QObject {
         dup->SetOriginal(original);
         original->GetSimilarImages().AddOrSetValue(dup, 95);
         dup->GetSimilarImages().AddOrSetValue(original, 95);
+        FLinked.push_back(original);
+        FLinked.push_back(dup);
         return {original, dup};
     }
 
@@ -84,6 +87,14 @@ private Q_SLOTS:
         FDir = std::make_unique<QTemporaryDir>();
         EmptyTrash();
         FLog.Mark();
+    }
+
+    // The pairs are the test's own result set: it breaks their links.
+    void cleanup()
+    {
+        for (const IFilePtr &f : FLinked)
+            BreakFileLinks(f);
+        FLinked.clear();
     }
 
     void moveFlat()

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -400,6 +401,10 @@ private Q_SLOTS:
         b->SetMaster(true);
         b->SetOriginal(a);
         a->GetSimilarImages().AddOrSetValue(b, 90);
+        const auto unlink = qScopeGuard([&] {
+            BreakFileLinks(a);
+            BreakFileLinks(b);
+        });
 
         Standard().SwapFiles(a, other);
         QCOMPARE(a->GetFileName(), QStringLiteral("/p/a.jpg"));
