@@ -10,6 +10,14 @@
 
 namespace qftest {
 
+// Everything logged so far.
+inline QString LogText()
+{
+    AppLog().Commit();
+    const QByteArray bytes = ReadFile(AppLog().LogFileName());
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+}
+
 class TLogCapture {
 public:
     // Sends the application log to AFolder with every line kind.

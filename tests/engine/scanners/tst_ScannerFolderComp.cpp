@@ -7,6 +7,7 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.IniFile.h"
 #include "support/PhotoFixture.h"
+#include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,13 +19,13 @@ using TPairSet = QSet<QPair<QString, QString>>;
 
 } // namespace
 
-class TestScannerFolderComp : public QObject {
+class TestScannerFolderComp : public QObject, private qftest::TScanFolderFixture {
     Q_OBJECT
 
-    QTemporaryDir FRoot;
+public:
+    TestScannerFolderComp() : TScanFolderFixture(60000) {}
 
-    TScanEngine &Engine() { return ScanEngine(); }
-    QString Path(const QString &rel) const { return FRoot.path() + QLatin1Char('/') + rel; }
+private:
 
     TScanSettings &Comparison(const QStringList &sources, const QStringList &targets)
     {
@@ -38,13 +39,6 @@ class TestScannerFolderComp : public QObject {
         for (const QString &f : targets)
             s.TargetList.Add(Path(f));
         return s;
-    }
-
-    void RunScan()
-    {
-        Engine().Start();
-        QVERIFY(Engine().WaitForScan(60000));
-        QCOMPARE(Engine().Status(), ssFinished);
     }
 
     // Result pairs as (original, duplicate) paths relative to the root.
