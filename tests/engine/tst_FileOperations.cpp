@@ -4,6 +4,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "support/FakeScanner.h"
+#include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
@@ -155,9 +156,7 @@ class TestFileOperations : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs/");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
     }
 
     void moveAndUndo()

@@ -4,6 +4,7 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
+#include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
@@ -97,9 +98,7 @@ class TestLocalFileOperations : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs/");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         ScanEngine().AddScanner(smStandard, [] { return std::make_shared<TScannerStandard>(); });
     }
 

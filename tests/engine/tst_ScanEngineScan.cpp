@@ -146,9 +146,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         Engine().AddScanner(smStandard, [s = FStandard] { return s; });
         Engine().AddScanner(smFolderComparison, [s = FComparison] { return s; });
         Engine().AddScanner(smFragmentSearch, [s = FFragment] { return s; });

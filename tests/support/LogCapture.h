@@ -10,6 +10,14 @@
 
 namespace qftest {
 
+// Sends the application log, with every line kind, to the logs folder of
+// the test's home.
+inline void StartTestLog()
+{
+    AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), HomeDir() + QStringLiteral("/logs/"), 0,
+                        TLogLevel::All);
+}
+
 // Everything logged so far.
 inline QString LogText()
 {

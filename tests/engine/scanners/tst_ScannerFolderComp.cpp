@@ -6,6 +6,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.IniFile.h"
+#include "support/LogCapture.h"
 #include "support/PhotoFixture.h"
 #include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
@@ -54,9 +55,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         RegisterScanners(Engine());
 
         // Sources: a, b, and d with its near twin d2 (same side).

@@ -75,9 +75,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         RegisterScanners(Engine());
         Engine().SetConfirmHandler([](const QString &) { return true; });
 
