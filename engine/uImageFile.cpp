@@ -195,3 +195,21 @@ void BreakFileLinks(const IFilePtr &AFile)
     AFile->SetOriginal(nullptr);
     AFile->GetSimilarImages().Clear();
 }
+
+bool EverySimilarCheckedOrResolved(IFile &AOriginal)
+{
+    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
+        if (!similar->GetIsChecked() && !similar->GetResolved())
+            return false;
+    return true;
+}
+
+bool EveryFileResolved(IFile &AOriginal)
+{
+    if (!AOriginal.GetResolved())
+        return false;
+    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
+        if (!similar->GetResolved())
+            return false;
+    return true;
+}

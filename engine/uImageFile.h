@@ -181,3 +181,8 @@ protected:
 // Breaks the links a result set holds between its files (original links and
 // similar-image maps), so that the file objects can be released.
 void BreakFileLinks(const IFilePtr &AFile);
+
+// Whether every similar file of AOriginal is checked or already resolved.
+bool EverySimilarCheckedOrResolved(IFile &AOriginal);
+// Whether AOriginal and all its similar files are resolved.
+bool EveryFileResolved(IFile &AOriginal);

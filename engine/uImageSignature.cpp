@@ -693,15 +693,15 @@ int HashDistance(uint64_t A, uint64_t B) { return std::popcount(A ^ B); }
 // ---------------------------------------------------------------------------
 // Loading
 
-bool LoadAnalysisImage(const QString &FileName, TExifDictionary *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
+namespace {
+
+// Runs ALoad; a failure it throws is logged against the file and reported
+// as a failed load.
+template <class F>
+bool LoadLoggingFailure(const QString &FileName, F ALoad)
 {
     try {
-        QImage decoded;
-        const bool ok = DecodeImage(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
-        if (ok)
-            Target = decoded.scaled(ImageSize, ImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        return ok;
+        return ALoad();
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
         return false;
@@ -711,21 +711,29 @@ bool LoadAnalysisImage(const QString &FileName, TExifDictionary *ExifInfo, QImag
     }
 }
 
+} // namespace
+
+bool LoadAnalysisImage(const QString &FileName, TExifDictionary *ExifInfo, QImage &Target, int ImageSize, bool Scaled)
+{
+    return LoadLoggingFailure(FileName, [&] {
+        QImage decoded;
+        const bool ok = DecodeImage(FileName, ImageSize, ImageSize, Scaled, decoded, ExifInfo);
+        if (ok)
+            Target = decoded.scaled(ImageSize, ImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return ok;
+    });
+}
+
 bool LoadImageAtSurfaceSize(const QString &FileName, QImage &Surface, bool Scaled, TExifDictionary *ExifInfo)
 {
-    try {
+    return LoadLoggingFailure(FileName, [&] {
         if (!QFileInfo::exists(FileName))
             return false;
         TExifDictionary temporary;
         return DecodeImage(FileName, Surface.width(), Surface.height(), Scaled, Surface,
                            ExifInfo ? ExifInfo : &temporary);
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("Failed to load image ") + FileName, e);
-        return false;
-    } catch (...) {
-        WriteLogException(QStringLiteral("Failed to load image ") + FileName, std::runtime_error("unknown error"));
-        return false;
-    }
+    });
 }
 
 bool LoadImageIntoControl(const QString &FileName, const QSizeF &ControlSize, QImage &ControlBitmap, bool Scaled,

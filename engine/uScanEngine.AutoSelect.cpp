@@ -196,24 +196,6 @@ void ApplyOriginalNameRule(const IFilePtr &AFile, bool ACumulative)
 
 // --- safety ------------------------------------------------------------------
 
-bool EverySimilarCheckedOrResolved(IFile &AOriginal)
-{
-    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
-        if (!similar->GetIsChecked() && !similar->GetResolved())
-            return false;
-    return true;
-}
-
-bool EveryFileResolved(IFile &AOriginal)
-{
-    if (!AOriginal.GetResolved())
-        return false;
-    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
-        if (!similar->GetResolved())
-            return false;
-    return true;
-}
-
 // The first similar file (in map order) that passes the test, or null.
 IFilePtr FirstSimilar(IFile &AOriginal, const std::function<bool(IFile &)> &ATest)
 {

@@ -78,24 +78,6 @@ TFileList BuildMultiView(const TFileList &AFiles)
     return items;
 }
 
-bool AllCheckedOrResolved(IFile &AOriginal)
-{
-    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
-        if (!similar->GetIsChecked() && !similar->GetResolved())
-            return false;
-    return true;
-}
-
-bool GroupResolved(IFile &AOriginal)
-{
-    if (!AOriginal.GetResolved())
-        return false;
-    for (const auto &[similar, value] : AOriginal.GetSimilarImages())
-        if (!similar->GetResolved())
-            return false;
-    return true;
-}
-
 } // namespace
 
 void TScanEngine::UpdateFilter(bool ADoNotify)
@@ -166,10 +148,10 @@ TSelectionInfo TScanEngine::SelectionInfo()
             continue;
         if (checked)
             info.IsAnyOriginalSelected = true;
-        if (GroupResolved(*f) || (!checked && !f->GetResolved()))
+        if (EveryFileResolved(*f) || (!checked && !f->GetResolved()))
             continue;
         // The operation about to run would leave this group without a file.
-        if (!f->GetSimilarImages().IsEmpty() && AllCheckedOrResolved(*f))
+        if (!f->GetSimilarImages().IsEmpty() && EverySimilarCheckedOrResolved(*f))
             info.IsDangerous = true;
     }
     return info;

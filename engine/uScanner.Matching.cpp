@@ -77,6 +77,21 @@ using TMatchesOf = std::function<TMatchHits(int)>;
 
 // --- matching ----------------------------------------------------------------
 
+void TScanner::ReportAnalyzing(QMutex &ADataLock, TScanStatistics &AStatistics, qint32 ACurrent,
+                               const IFilePtr &AFile)
+{
+    {
+        QMutexLocker lock(&ADataLock);
+        AStatistics.Current = ACurrent;
+        AStatistics.StatusText =
+            FillNumbers(Translate(QStringLiteral("Analyzing (%d of %d): at least %d matches found")),
+                        {AStatistics.Current, AStatistics.Total, AStatistics.Duplicates});
+        AStatistics.CurrentPath = AFile->GetFileName();
+        AStatistics.CurrentFile = AFile;
+    }
+    WriteLog(QStringLiteral("Analyzing ") + ToDisplayPath(AFile->GetFileName()));
+}
+
 namespace {
 
 // The walk over the images from the last to the first that both ways of
@@ -92,16 +107,7 @@ void RecordMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AS
                 break;
             TImageData &data = *AList[size_t(i)];
             const IFilePtr &file = data.File();
-            {
-                QMutexLocker lock(&ADataLock);
-                AStatistics.Current = count - 1 - i;
-                AStatistics.StatusText =
-                    FillNumbers(Translate(QStringLiteral("Analyzing (%d of %d): at least %d matches found")),
-                                {AStatistics.Current, AStatistics.Total, AStatistics.Duplicates});
-                AStatistics.CurrentPath = file->GetFileName();
-                AStatistics.CurrentFile = file;
-            }
-            WriteLog(QStringLiteral("Analyzing ") + ToDisplayPath(file->GetFileName()));
+            TScanner::ReportAnalyzing(ADataLock, AStatistics, count - 1 - i, file);
 
             // Counted and dropped also when finding the matches failed.
             auto finish = [&] {

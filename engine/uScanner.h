@@ -122,6 +122,10 @@ public:
     // CompareImages does: a scanner that scores differently overrides
     // FindMatches as well.
     void FindMatchesPairwise(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics);
+    // Shows and logs that AFile, the ACurrent-th of the images, is being
+    // compared with the others.
+    static void ReportAnalyzing(QMutex &ADataLock, TScanStatistics &AStatistics, qint32 ACurrent,
+                                const IFilePtr &AFile);
 
 protected:
     // Whether only pairs of one source-side and one other file count

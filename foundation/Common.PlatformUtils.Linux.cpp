@@ -72,6 +72,20 @@ bool RenameNoReplace(const QString &ASource, const QString &ADestination, int *A
     return rc == 0;
 }
 
+QString RenameAside(const QString &APath, const QString &ASuffix)
+{
+    const QString base = APath + ASuffix;
+    for (int n = 0; n < 100; ++n) {
+        const QString candidate = n == 0 ? base : base + QString::number(n);
+        int error = 0;
+        if (RenameNoReplace(APath, candidate, &error))
+            return candidate;
+        if (error != EEXIST && error != ENOTEMPTY)
+            return QString();
+    }
+    return QString();
+}
+
 bool CopyFileNoReplace(const QString &ASource, const QString &ADestination)
 {
     struct stat st;

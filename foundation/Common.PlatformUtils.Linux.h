@@ -15,6 +15,10 @@ bool IsSymlink(const QString &APath);
 // On failure AError (when given) receives errno.
 bool RenameNoReplace(const QString &ASource, const QString &ADestination, int *AError = nullptr);
 
+// Moves the entry at APath to a free name next to it, APath + ASuffix (a
+// number appended while that is taken); empty when it cannot.
+QString RenameAside(const QString &APath, const QString &ASuffix);
+
 // Copies a regular file to a destination that must not exist, keeping the
 // modification time. A failed copy leaves no partial destination behind.
 bool CopyFileNoReplace(const QString &ASource, const QString &ADestination);

@@ -195,21 +195,6 @@ namespace {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(code));
 }
 
-// A name next to APath that nothing uses yet, for setting the file aside.
-QString RenameAside(const QString &APath)
-{
-    const QString base = APath + QStringLiteral(".qfntmp");
-    for (int n = 0; n < 100; ++n) {
-        const QString candidate = n == 0 ? base : base + QString::number(n);
-        int error = 0;
-        if (LinuxPlatform::RenameNoReplace(APath, candidate, &error))
-            return candidate;
-        if (error != EEXIST && error != ENOTEMPTY)
-            return QString();
-    }
-    return QString();
-}
-
 bool ReplaceWithSymlinkUnguarded(const QString &AOriginal, const QString &ALinkPath)
 {
     if (!QFileInfo::exists(AOriginal)) {
@@ -224,7 +209,7 @@ bool ReplaceWithSymlinkUnguarded(const QString &AOriginal, const QString &ALinkP
         return true;
 
     ResetReadOnlyAttribute(ALinkPath);
-    const QString aside = RenameAside(ALinkPath);
+    const QString aside = LinuxPlatform::RenameAside(ALinkPath, QStringLiteral(".qfntmp"));
     if (aside.isEmpty())
         return false;
     if (LinuxPlatform::CreateSymlink(target, ALinkPath)) {

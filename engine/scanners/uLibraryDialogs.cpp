@@ -24,37 +24,37 @@ TLibraryWarningHook &WarningHook()
     return hook;
 }
 
-} // namespace
-
-void SetLibraryDialogHook(TLibraryDialogHook AHook)
+// Calls may come from any thread: each works on its own copy of the hook,
+// taken under the lock.
+template <class THook>
+void Install(THook &ASlot, THook AHook)
 {
     std::lock_guard lock(HookLock());
-    DialogHook() = std::move(AHook);
+    ASlot = std::move(AHook);
 }
+
+template <class THook>
+THook Current(const THook &ASlot)
+{
+    std::lock_guard lock(HookLock());
+    return ASlot;
+}
+
+} // namespace
+
+void SetLibraryDialogHook(TLibraryDialogHook AHook) { Install(DialogHook(), std::move(AHook)); }
 
 QString ShowLibraryDialog(const TLibraryDialogRequest &ARequest)
 {
-    TLibraryDialogHook hook;
-    {
-        std::lock_guard lock(HookLock());
-        hook = DialogHook();
-    }
+    const TLibraryDialogHook hook = Current(DialogHook());
     return hook ? hook(ARequest) : QString();
 }
 
-void SetLibraryWarningHook(TLibraryWarningHook AHook)
-{
-    std::lock_guard lock(HookLock());
-    WarningHook() = std::move(AHook);
-}
+void SetLibraryWarningHook(TLibraryWarningHook AHook) { Install(WarningHook(), std::move(AHook)); }
 
 void ShowLibraryWarning(const QString &AText)
 {
-    TLibraryWarningHook hook;
-    {
-        std::lock_guard lock(HookLock());
-        hook = WarningHook();
-    }
+    const TLibraryWarningHook hook = Current(WarningHook());
     if (hook)
         hook(AText);
     else

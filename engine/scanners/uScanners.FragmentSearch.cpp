@@ -6,28 +6,11 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
 #include "foundation/Common.PlatformUtils.h"
-#include "foundation/uTranslationSupport.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-// Fills each "%d" of a (translated) text with the next number; the text
-// comes from a language file and is never handed to printf.
-QString FillNumbers(QString AText, std::initializer_list<qint64> ANumbers)
-{
-    qsizetype from = 0;
-    for (const qint64 number : ANumbers) {
-        const qsizetype at = AText.indexOf(QStringLiteral("%d"), from);
-        if (at < 0)
-            break;
-        const QString digits = QString::number(number);
-        AText.replace(at, 2, digits);
-        from = at + digits.size();
-    }
-    return AText;
-}
 
 int ScoreOf(const TImageData &AImage)
 {
@@ -180,16 +163,7 @@ void TScannerFragmentSearch::FindMatches(TImageDataList &AList, QMutex &ADataLoc
         const IFilePtr &file = data.File();
         if (file == source)
             continue;
-        {
-            QMutexLocker lock(&ADataLock);
-            AStatistics.Current = qint32(j);
-            AStatistics.StatusText =
-                FillNumbers(Translate(QStringLiteral("Analyzing (%d of %d): at least %d matches found")),
-                            {AStatistics.Current, AStatistics.Total, AStatistics.Duplicates});
-            AStatistics.CurrentPath = file->GetFileName();
-            AStatistics.CurrentFile = file;
-        }
-        WriteLog(QStringLiteral("Analyzing ") + ToDisplayPath(file->GetFileName()));
+        ReportAnalyzing(ADataLock, AStatistics, qint32(j), file);
         // Every hit counts, whatever the similarity threshold: the lowest
         // score of a hit is 65.
         const int similarity = CompareImages(TSignMatrix(), data, 0);

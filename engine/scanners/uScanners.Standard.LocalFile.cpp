@@ -79,20 +79,6 @@ void RestoreFrom(const QString &ASource, const QString &ATarget)
         RaiseSystemError(errno, "The file could not be copied");
 }
 
-// Moves the entry at APath to a free name next to it; empty when it cannot.
-QString SetAside(const QString &APath)
-{
-    for (int n = 0; n < 100; ++n) {
-        const QString candidate = APath + QStringLiteral(".qfnundo") + (n ? QString::number(n) : QString());
-        int error = 0;
-        if (LinuxPlatform::RenameNoReplace(APath, candidate, &error))
-            return candidate;
-        if (error != EEXIST && error != ENOTEMPTY)
-            return QString();
-    }
-    return QString();
-}
-
 bool TrashFile(const QString &AFileName, QString &ATrashPath)
 {
     if (MoveFileToTrash(AFileName, ATrashPath))
@@ -399,7 +385,7 @@ bool TLocalFile::UndoLink(const TUndoInformation &AInfo)
                 WriteLog(QStringLiteral("Target file already exists: ") + path, ltWarning);
                 return false;
             }
-            aside = SetAside(path);
+            aside = LinuxPlatform::RenameAside(path, QStringLiteral(".qfnundo"));
             if (aside.isEmpty())
                 RaiseSystemError(errno, "The link could not be removed");
         }

@@ -1,17 +1,13 @@
 #include "ResultsFixture.h"
 #include "engine/uSearchFilter.h"
+#include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
 using namespace resultsfixture;
 
 namespace {
 template <class M>
-struct TCounter {
-    std::vector<M> Seen;
-    quint64 Id;
-    TCounter() { Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) { Seen.push_back(m); }); }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
+using TCounter = qftest::TMessageRecorder<M>;
 
 void SetChecked(IFile &f, bool on) { f.SetIsChecked(on); }
 void SetHidden(IFile &f, bool on) { f.SetHiddenByFilter(on); }

@@ -4,6 +4,8 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "support/FakeScanner.h"
+#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -101,16 +103,7 @@ public:
 };
 
 template <class M>
-struct TCounter {
-    std::vector<M> Seen;
-    quint64 Id;
-    TCounter()
-    {
-        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) { Seen.push_back(m); });
-    }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-    int Count() const { return int(Seen.size()); }
-};
+using TCounter = qftest::TMessageRecorder<M>;
 
 using TProgressLog = TCounter<TOperationProgressMessage>;
 
@@ -163,9 +156,7 @@ class TestFileOperations : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs/");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
     }
 
     void moveAndUndo()

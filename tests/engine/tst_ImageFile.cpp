@@ -1,20 +1,11 @@
 #include "engine/uImageFile.h"
 #include "foundation/uAppSettings.h"
+#include "support/FakeScanner.h"
 #include "support/TestSupport.h"
 
 #include <QThread>
 
 namespace {
-// The smallest concrete file: the disk operations are not under test here.
-class TTestFile : public TImageFile {
-public:
-    using TImageFile::TImageFile;
-    bool DeleteOrTrash(bool) override { return false; }
-    bool ReplaceWithLink(TLinkType) override { return false; }
-    bool MoveToFolder(const QString &, bool) override { return false; }
-    bool UndoLastOperation() override { return false; }
-};
-
 std::shared_ptr<TTestFile> MakeFile(const QString &name)
 {
     return std::make_shared<TTestFile>(name);

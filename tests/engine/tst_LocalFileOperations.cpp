@@ -4,6 +4,8 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
+#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -20,15 +22,7 @@ public:
 namespace {
 
 template <class M>
-struct TCounter {
-    std::vector<M> Seen;
-    quint64 Id;
-    TCounter()
-    {
-        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) { Seen.push_back(m); });
-    }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
+using TCounter = qftest::TMessageRecorder<M>;
 
 // A group of one original and three duplicates:
 //   src/orig.jpg, src/sub/dup1.jpg, src/dup2.jpg, src/sub/deep/dup3.jpg
@@ -104,9 +98,7 @@ class TestLocalFileOperations : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs/");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         ScanEngine().AddScanner(smStandard, [] { return std::make_shared<TScannerStandard>(); });
     }
 

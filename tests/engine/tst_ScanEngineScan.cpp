@@ -5,6 +5,9 @@
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
 #include "support/FakeScanner.h"
+#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
+#include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -89,15 +92,7 @@ public:
 };
 
 template <class M>
-struct TRecorder {
-    std::vector<M> Seen;
-    quint64 Id;
-    TRecorder()
-    {
-        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) { Seen.push_back(m); });
-    }
-    ~TRecorder() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
+using TRecorder = qftest::TMessageRecorder<M>;
 
 // Waits for loads to begin while the main thread keeps delivering the scan's
 // messages (the scan thread waits for each to be delivered).
@@ -114,32 +109,27 @@ bool LoadsEntered(QSemaphore &entered, int n, int timeoutMs)
     return true;
 }
 
-QString LogText()
-{
-    AppLog().Commit();
-    const QByteArray bytes = qftest::ReadFile(AppLog().LogFileName());
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-}
-
 // The log lines written since it was created.
 struct TLogMark {
-    qsizetype Start = LogText().size();
-    QString Text() const { return LogText().mid(Start); }
+    qsizetype Start = qftest::LogText().size();
+    QString Text() const { return qftest::LogText().mid(Start); }
     int Count(const QString &line) const { return int(Text().count(line)); }
 };
 
 } // namespace
 
-class TestScanEngineScan : public QObject {
+class TestScanEngineScan : public QObject, private qftest::TScanFolderFixture {
     Q_OBJECT
 
+public:
+    TestScanEngineScan() : TScanFolderFixture(20000) {}
+
+private:
     std::shared_ptr<TTestScanner> FStandard = std::make_shared<TTestScanner>();
     std::shared_ptr<TTestScanner> FComparison = std::make_shared<TTestScanner>();
     std::shared_ptr<TTestScanner> FFragment = std::make_shared<TTestScanner>();
-    QTemporaryDir FRoot;
     int FPoolThreads = 0;
 
-    TScanEngine &Engine() { return ScanEngine(); }
     TTestScanner &Use(TScanMode mode)
     {
         Engine().SetScanMode(mode);
@@ -147,25 +137,16 @@ class TestScanEngineScan : public QObject {
         s.Reset();
         return s;
     }
-    QString Path(const QString &rel) const { return FRoot.path() + QLatin1Char('/') + rel; }
     QString MakeFile(const QString &rel)
     {
         qftest::WriteFile(Path(rel), "x");
         return Path(rel);
     }
-    void RunScan(const QStringList &files = {})
-    {
-        Engine().Start(files);
-        QVERIFY(Engine().WaitForScan(20000));
-        QCOMPARE(Engine().Status(), ssFinished);
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         Engine().AddScanner(smStandard, [s = FStandard] { return s; });
         Engine().AddScanner(smFolderComparison, [s = FComparison] { return s; });
         Engine().AddScanner(smFragmentSearch, [s = FFragment] { return s; });

@@ -4,6 +4,7 @@
 #include "export/uExportData.h"
 #include "foundation/uAppSettings.h"
 #include "support/FakeScanner.h"
+#include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -109,12 +110,7 @@ struct TFlagFile : TTestFile {
 };
 
 template <class M>
-struct TCounter {
-    int Count = 0;
-    TMessageManager::SubscriptionId Id;
-    TCounter() { Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &) { ++Count; }); }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
+using TCounter = qftest::TMessageCounter<M>;
 
 QByteArray BlockOf(const TAppSettings &settings)
 {

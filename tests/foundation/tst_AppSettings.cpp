@@ -1,6 +1,7 @@
 #include "foundation/Common.AppRuntime.h"
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
+#include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -14,12 +15,7 @@ QString TempFile(const QString &name) { return qftest::HomeDir() + QStringLitera
 TMemIniFile ReadIni(const QString &path) { return TMemIniFile::FromBytes(qftest::ReadFile(path)); }
 
 template <class M>
-struct TCounter {
-    int Count = 0;
-    TMessageManager::SubscriptionId Id;
-    TCounter() { Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &) { ++Count; }); }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
+using TCounter = qftest::TMessageCounter<M>;
 
 } // namespace
 

@@ -298,6 +298,21 @@ private Q_SLOTS:
         QCOMPARE(qftest::ReadFile(dst), QByteArray("other"));
     }
 
+    void renameAsideTakesTheFirstFreeName()
+    {
+        const QString file = FRoot + "/dup.jpg";
+        qftest::WriteFile(file, "D");
+        qftest::WriteFile(file + ".aside", "taken");
+        qftest::WriteFile(file + ".aside1", "taken too");
+        QCOMPARE(LinuxPlatform::RenameAside(file, ".aside"), file + ".aside2");
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(qftest::ReadFile(file + ".aside2"), QByteArray("D"));
+        QCOMPARE(qftest::ReadFile(file + ".aside"), QByteArray("taken"));
+        QCOMPARE(qftest::ReadFile(file + ".aside1"), QByteArray("taken too"));
+        // Any other failure than a taken name gives up at once.
+        QCOMPARE(LinuxPlatform::RenameAside(FRoot + "/missing.jpg", ".aside"), QString());
+    }
+
     // -- symbolic link replacement -----------------------------------------
 
     void symlinkReplacesDuplicate()

@@ -10,6 +10,22 @@
 
 namespace qftest {
 
+// Sends the application log, with every line kind, to the logs folder of
+// the test's home.
+inline void StartTestLog()
+{
+    AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), HomeDir() + QStringLiteral("/logs/"), 0,
+                        TLogLevel::All);
+}
+
+// Everything logged so far.
+inline QString LogText()
+{
+    AppLog().Commit();
+    const QByteArray bytes = ReadFile(AppLog().LogFileName());
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+}
+
 class TLogCapture {
 public:
     // Sends the application log to AFolder with every line kind.

@@ -6,7 +6,9 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.IniFile.h"
+#include "support/LogCapture.h"
 #include "support/PhotoFixture.h"
+#include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,13 +20,13 @@ using TPairSet = QSet<QPair<QString, QString>>;
 
 } // namespace
 
-class TestScannerFolderComp : public QObject {
+class TestScannerFolderComp : public QObject, private qftest::TScanFolderFixture {
     Q_OBJECT
 
-    QTemporaryDir FRoot;
+public:
+    TestScannerFolderComp() : TScanFolderFixture(60000) {}
 
-    TScanEngine &Engine() { return ScanEngine(); }
-    QString Path(const QString &rel) const { return FRoot.path() + QLatin1Char('/') + rel; }
+private:
 
     TScanSettings &Comparison(const QStringList &sources, const QStringList &targets)
     {
@@ -40,13 +42,6 @@ class TestScannerFolderComp : public QObject {
         return s;
     }
 
-    void RunScan()
-    {
-        Engine().Start();
-        QVERIFY(Engine().WaitForScan(60000));
-        QCOMPARE(Engine().Status(), ssFinished);
-    }
-
     // Result pairs as (original, duplicate) paths relative to the root.
     TPairSet Pairs()
     {
@@ -60,9 +55,7 @@ class TestScannerFolderComp : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         RegisterScanners(Engine());
 
         // Sources: a, b, and d with its near twin d2 (same side).

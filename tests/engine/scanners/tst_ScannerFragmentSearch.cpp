@@ -8,7 +8,10 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
+#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
 #include "support/PhotoFixture.h"
+#include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -19,33 +22,18 @@ namespace {
 constexpr QSize PhotoSize(480, 360);
 constexpr QSize DisplaySize(320, 240); // the photos as the selector shows them
 
-QString LogText()
-{
-    AppLog().Commit();
-    const QByteArray bytes = qftest::ReadFile(AppLog().LogFileName());
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-}
-
 template <class M>
-struct TRecorder {
-    std::vector<M> Seen;
-    quint64 Id;
-    TRecorder()
-    {
-        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) { Seen.push_back(m); });
-    }
-    ~TRecorder() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
+using TRecorder = qftest::TMessageRecorder<M>;
 
 } // namespace
 
-class TestScannerFragmentSearch : public QObject {
+class TestScannerFragmentSearch : public QObject, private qftest::TScanFolderFixture {
     Q_OBJECT
 
-    QTemporaryDir FRoot;
+public:
+    TestScannerFragmentSearch() : TScanFolderFixture(120000) {}
 
-    TScanEngine &Engine() { return ScanEngine(); }
-    QString Path(const QString &rel) const { return FRoot.path() + QLatin1Char('/') + rel; }
+private:
 
     TScanSettings &Fragment(const QString &source, const QString &selection, const QStringList &folders = {"photos"})
     {
@@ -58,13 +46,6 @@ class TestScannerFragmentSearch : public QObject {
         s.SourceImageFileName = Path(source);
         s.RawSettings = selection;
         return s;
-    }
-
-    void RunScan()
-    {
-        Engine().Start();
-        QVERIFY(Engine().WaitForScan(120000));
-        QCOMPARE(Engine().Status(), ssFinished);
     }
 
     // Duplicate name (without folder) -> similarity, for the pairs whose
@@ -94,9 +75,7 @@ class TestScannerFragmentSearch : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString logs = qftest::HomeDir() + QStringLiteral("/logs");
-        QDir().mkpath(logs);
-        AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
+        qftest::StartTestLog();
         RegisterScanners(Engine());
         Engine().SetConfirmHandler([](const QString &) { return true; });
 
@@ -203,7 +182,7 @@ private Q_SLOTS:
         RunScan();
         QVERIFY(!Scanner().IsSearchReady());
         QVERIFY(Engine().Pairs().empty());
-        QVERIFY(LogText().contains(QStringLiteral("Failed to load source image ") + Path("source/broken.jpg")));
+        QVERIFY(qftest::LogText().contains(QStringLiteral("Failed to load source image ") + Path("source/broken.jpg")));
     }
 
     void findsTheFragmentInCopiesOnly_data()
@@ -301,9 +280,9 @@ private Q_SLOTS:
 
         // Without the source among the images: an error and no pairs.
         list.erase(list.begin() + 1);
-        const qsizetype before = LogText().size();
+        const qsizetype before = qftest::LogText().size();
         Scanner().FindMatches(list, lock, statistics);
-        QVERIFY(LogText().mid(before).contains(QStringLiteral("Fragment info not found")));
+        QVERIFY(qftest::LogText().mid(before).contains(QStringLiteral("Fragment info not found")));
         QVERIFY(hit->GetSimilarImages().IsEmpty());
     }
 };
