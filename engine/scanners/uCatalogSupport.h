@@ -1,17 +1,23 @@
 #pragma once
-// What the catalog scanners (Photos, Lightroom Classic, PaintShop Pro) share:
-// one connection per scanner, opened for one enumeration, lookup or file
-// operation at a time, and the move of a catalog row into a backup table and
-// back.
+// What the library scanners (Photos, Lightroom Classic, PaintShop Pro,
+// Picasa) share: one library chosen instead of folders; for the catalog
+// scanners one connection per scanner, opened for one enumeration, lookup or
+// file operation at a time, the move of a catalog row into a backup table and
+// back, and the files whose deletion and undo carry their row along.
 
+#include "engine/scanners/uScanners.Standard.h"
 #include "engine/uSQLite.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 // Where a file stands in a catalog: the catalog's path and the key of its
 // row. An unknown file has an empty path and the key -1.
@@ -74,3 +80,152 @@ struct TCatalogRowMove {
 // any statement fails, the catalog stays as it was (and the failure is
 // thrown).
 void MoveCatalogRow(TSQLiteConnection &AConnection, const TCatalogRowMove &AMove, std::int64_t AKey);
+
+// The two moves of one catalog: into the backup table and back.
+struct TCatalogRowMoves {
+    TCatalogRowMove Backup;
+    TCatalogRowMove Restore;
+};
+
+// ---------------------------------------------------------------------------
+// Files
+
+// The engine's current scanner: the fallback of a file whose scanner was not
+// owned by a shared pointer.
+IScannerPtr CurrentScannerOfEngine();
+
+// Keeps the scanner that found a file: its library operations stay with that
+// scanner even when the scan mode changes meanwhile.
+template <class TScannerClass>
+class TScannerLink {
+public:
+    explicit TScannerLink(std::shared_ptr<TScannerClass> AScanner) : FScanner(std::move(AScanner)) {}
+
+    // The kept scanner, else the engine's current one when it is of that
+    // kind; null otherwise.
+    std::shared_ptr<TScannerClass> Get() const
+    {
+        if (FScanner)
+            return FScanner;
+        return std::dynamic_pointer_cast<TScannerClass>(CurrentScannerOfEngine());
+    }
+    // As Get; throws AMissing when there is no scanner.
+    std::shared_ptr<TScannerClass> Require(const char *AMissing) const
+    {
+        auto scanner = Get();
+        if (!scanner)
+            throw std::runtime_error(AMissing);
+        return scanner;
+    }
+
+private:
+    std::shared_ptr<TScannerClass> FScanner;
+};
+
+// The log texts of a catalog file, each scanner's own.
+struct TCatalogFileTexts {
+    QString DeleteFailed;  // the deletion's row move failed
+    QString RestoreFailed; // the undo's row move failed
+};
+
+// A local file listed in a catalog: deleting or trashing it also moves its
+// catalog row into the backup table, and undoing that puts the row back. A
+// failing row move is logged; the file operation stands.
+class TCatalogRowFile : public TLocalFile {
+public:
+    bool DeleteOrTrash(bool APermanently) override;
+    bool UndoLastOperation() override;
+
+    TCatalogFileInfo FDbInfo;
+
+protected:
+    TCatalogRowFile(const QString &AFileName, TCatalogFileTexts ATexts);
+    // Moves FDbInfo's row through the file's scanner; throws when it fails.
+    virtual void MoveFileRow(bool ARestore) = 0;
+
+private:
+    void MoveFileRowLogged(bool ARestore, const QString &AFailure);
+
+    TCatalogFileTexts FTexts;
+};
+
+// A catalog file whose row moves through the scanner (of TScannerClass, with
+// MoveFileRow(info, restore)) that found it.
+template <class TScannerClass>
+class TCatalogScannerFile : public TCatalogRowFile {
+public:
+    TCatalogScannerFile(const QString &AFileName, std::shared_ptr<TScannerClass> AScanner, TCatalogFileTexts ATexts)
+        : TCatalogRowFile(AFileName, std::move(ATexts)), FScanner(std::move(AScanner))
+    {
+    }
+
+protected:
+    void MoveFileRow(bool ARestore) override
+    {
+        FScanner.Require("The file's catalog scanner is not available")->MoveFileRow(FDbInfo, ARestore);
+    }
+
+private:
+    TScannerLink<TScannerClass> FScanner;
+};
+
+// ---------------------------------------------------------------------------
+// Scanners
+
+// A scanner of one library the user chooses (a catalog file or package):
+// nothing to drop and none of the folder features.
+class TLibraryScanner : public TScannerStandard {
+public:
+    bool AcceptsDroppedFolders(const TDragObject &) override { return false; }
+    QStringList GetDroppedFolders(const TDragObject &) override { return {}; }
+    TScannerFeatures GetFeatures() override { return {}; }
+    // The one library SelectFolder chose; empty when none.
+    QStringList SelectFolders() override;
+};
+
+// The log texts of a catalog scanner, each scanner's own.
+struct TCatalogScannerTexts {
+    QString EnumerationFailed; // followed by the catalog path
+    QString FileMissing;       // "<text><path><after>"; empty: skipped silently
+    QString FileMissingAfter;
+};
+
+// A scanner of catalogs that list files by path, each with its row key:
+// the catalog is read into a dictionary of existing files, which the scan
+// hands over and the file operations move rows for.
+class TCatalogScanner : public TLibraryScanner {
+public:
+    void PrepareScan() override;
+    IFilePtr CreateFileObject(const QString &APath) override;
+    QStringList GetFiles(const QString &ACatalogPath, const TGetFilesCallback &ACallback) override;
+    TSupportedOperations GetSupportedOperations() override;
+
+    // The catalog row of a file, loading the include list's catalogs when
+    // nothing is loaded yet; (empty, -1) when unknown.
+    virtual TCatalogFileInfo GetCatalogFileInfo(const QString &APath) = 0;
+    // Records every existing file of the catalog.
+    virtual void LoadCatalog(const QString &ACatalogPath) = 0;
+
+    // Moves the file's row into the backup table (ARestore false) or back
+    // (ARestore true), in one transaction. False when the catalog cannot be
+    // opened; a failing statement throws and leaves the catalog unchanged.
+    bool MoveFileRow(const TCatalogFileInfo &AInfo, bool ARestore);
+
+protected:
+    TCatalogScanner(TCatalogRowMoves AMoves, TCatalogScannerTexts ATexts);
+    // Opens the catalog on FConnection (with the scanner's own log lines).
+    virtual bool OpenCatalog(const QString &ACatalogPath) = 0;
+    // A new file object of the scanner's kind, keeping this scanner.
+    virtual std::shared_ptr<TCatalogRowFile> NewFile(const QString &APath) = 0;
+
+    TCatalogConnection FConnection;
+    // Full path -> catalog row, for one scan and the operations after it.
+    QHash<QString, TCatalogFileInfo> FLibraryFiles;
+    // Paths already handed to the scan, so a file that several catalogs (or
+    // one catalog listed twice) reference is scanned once.
+    QSet<QString> FHandedOver;
+
+private:
+    TCatalogRowMoves FMoves;
+    TCatalogScannerTexts FTexts;
+};

@@ -25,17 +25,21 @@ const QString CatalogQuery = QStringLiteral(
     " where f.[folder] = d.[id_local] \n"
     "   and d.[rootFolder] = r.[id_local]");
 
-const TCatalogRowMove BackupRow{
-    QStringLiteral("create table if not exists AgLibraryFileBackup as select * from AgLibraryFile where 1=2"),
-    QStringLiteral("insert or replace into [AgLibraryFileBackup] select * from [AgLibraryFile] where [id_local] = :id"),
-    QStringLiteral("delete from [AgLibraryFile] where [id_local] = :id"),
-    QStringLiteral(":id")};
-
-const TCatalogRowMove RestoreRow{
-    QStringLiteral("create table if not exists AgLibraryFileBackup as select * from AgLibraryFile where 1=2"),
-    QStringLiteral("insert or replace into [AgLibraryFile] select * from [AgLibraryFileBackup] where [id_local] = :id"),
-    QStringLiteral("delete from [AgLibraryFileBackup] where [id_local] = :id"),
-    QStringLiteral(":id")};
+// Built when a scanner is made, so no order of static initialisation matters.
+TCatalogRowMoves RowMoves()
+{
+    return {
+        {
+            QStringLiteral("create table if not exists AgLibraryFileBackup as select * from AgLibraryFile where 1=2"),
+            QStringLiteral("insert or replace into [AgLibraryFileBackup] select * from [AgLibraryFile] where [id_local] = :id"),
+            QStringLiteral("delete from [AgLibraryFile] where [id_local] = :id"),
+            QStringLiteral(":id")},
+        {
+            QStringLiteral("create table if not exists AgLibraryFileBackup as select * from AgLibraryFile where 1=2"),
+            QStringLiteral("insert or replace into [AgLibraryFile] select * from [AgLibraryFileBackup] where [id_local] = :id"),
+            QStringLiteral("delete from [AgLibraryFileBackup] where [id_local] = :id"),
+            QStringLiteral(":id")}};
+}
 
 // One row of the catalog query. A NULL anywhere in a path's parts makes the
 // whole path NULL; such a path names no file.
@@ -62,55 +66,17 @@ std::vector<TCatalogRow> FetchRows(TSQLiteConnection &AConnection)
     return rows;
 }
 
+const TCatalogFileTexts FileTexts{QStringLiteral("Lightroom Classic: failed to update DB when deleting file"),
+                                  QStringLiteral("Lightroom Classic: failed to update DB when restoring file")};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
 // TLightroomFile
 
 TLightroomFile::TLightroomFile(const QString &AFileName, std::shared_ptr<TScannerLightroomClassic> AScanner)
-    : TLocalFile(AFileName), FScanner(std::move(AScanner))
+    : TCatalogScannerFile(AFileName, std::move(AScanner), FileTexts)
 {
-}
-
-std::shared_ptr<TScannerLightroomClassic> TLightroomFile::Scanner() const
-{
-    if (FScanner)
-        return FScanner;
-    return std::dynamic_pointer_cast<TScannerLightroomClassic>(ScanEngine().CurrentScannerPtr());
-}
-
-bool TLightroomFile::DeleteOrTrash(bool APermanently)
-{
-    const bool result = TLocalFile::DeleteOrTrash(APermanently);
-    if (!result || !FDbInfo.IsKnown())
-        return result;
-    try {
-        const auto scanner = Scanner();
-        if (!scanner)
-            throw std::runtime_error("The file's catalog scanner is not available");
-        scanner->MoveFileRow(FDbInfo, false);
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("Lightroom Classic: failed to update DB when deleting file"), e);
-    }
-    return result;
-}
-
-bool TLightroomFile::UndoLastOperation()
-{
-    const bool hadEntry = !FUndoList.isEmpty();
-    const TOperation operation = hadEntry ? FUndoList.top().Operation : opMove;
-    const bool result = TLocalFile::UndoLastOperation();
-    if (!result || !hadEntry || (operation != opDelete && operation != opTrash) || !FDbInfo.IsKnown())
-        return result;
-    try {
-        const auto scanner = Scanner();
-        if (!scanner)
-            throw std::runtime_error("The file's catalog scanner is not available");
-        scanner->MoveFileRow(FDbInfo, true);
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("Lightroom Classic: failed to update DB when restoring file"), e);
-    }
-    return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -123,19 +89,17 @@ std::shared_ptr<TScannerLightroomClassic> TScannerLightroomClassic::Self()
     return weak_from_this().lock();
 }
 
+TScannerLightroomClassic::TScannerLightroomClassic()
+    : TCatalogScanner(RowMoves(), {QStringLiteral("Lightroom Classic: failed to enumerate files in catalog "), QStringLiteral("File "), QStringLiteral(" not found, skipping")})
+{
+}
+
+std::shared_ptr<TCatalogRowFile> TScannerLightroomClassic::NewFile(const QString &APath)
+{
+    return std::make_shared<TLightroomFile>(APath, Self());
+}
+
 QString TScannerLightroomClassic::GetName() { return QStringLiteral("Lightroom Classic"); }
-
-TSupportedOperations TScannerLightroomClassic::GetSupportedOperations()
-{
-    return TSupportedOperations{} + opDelete + opTrash + opRemoveSelected + opRemoveResolved + opUndo;
-}
-
-void TScannerLightroomClassic::PrepareScan()
-{
-    TScannerStandard::PrepareScan();
-    FLibraryFiles.clear();
-    FHandedOver.clear();
-}
 
 bool TScannerLightroomClassic::OpenCatalog(const QString &ACatalogPath)
 {
@@ -200,44 +164,6 @@ void TScannerLightroomClassic::LoadCatalog(const QString &ACatalogPath)
     }
 }
 
-QStringList TScannerLightroomClassic::GetFiles(const QString &ACatalogPath, const TGetFilesCallback &ACallback)
-{
-    QStringList result;
-    if (!FileExists(ACatalogPath))
-        return result;
-    try {
-        LoadCatalog(ACatalogPath);
-        QStringList paths;
-        for (auto it = FLibraryFiles.cbegin(); it != FLibraryFiles.cend(); ++it)
-            if (it.value().CatalogPath == ACatalogPath)
-                paths << it.key();
-        // Sorted, so every run hands the files over in the same order.
-        std::sort(paths.begin(), paths.end());
-        const auto self = Self();
-        for (const QString &path : std::as_const(paths)) {
-            if (FHandedOver.contains(path))
-                continue;
-            TDirectoryEntry entry;
-            if (!IsSupportedImageFile(path) || !LookupEntry(path, entry)) {
-                WriteLog(QStringLiteral("File ") + path + QStringLiteral(" not found, skipping"), ltWarning);
-                continue;
-            }
-            FHandedOver.insert(path);
-            result << path;
-            auto file = std::make_shared<TLightroomFile>(path, self);
-            file->SetFileSize(entry.Size);
-            file->SetModified(entry.Modified);
-            file->FDbInfo = FLibraryFiles.value(path);
-            if (ACallback)
-                ACallback(file);
-        }
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("Lightroom Classic: failed to enumerate files in catalog ") + ACatalogPath,
-                          e);
-    }
-    return result;
-}
-
 TCatalogFileInfo TScannerLightroomClassic::GetCatalogFileInfo(const QString &APath)
 {
     if (FLibraryFiles.isEmpty()) {
@@ -247,27 +173,6 @@ TCatalogFileInfo TScannerLightroomClassic::GetCatalogFileInfo(const QString &APa
             LoadCatalog(catalog);
     }
     return FLibraryFiles.value(ToDisplayPath(APath));
-}
-
-IFilePtr TScannerLightroomClassic::CreateFileObject(const QString &APath)
-{
-    auto file = std::make_shared<TLightroomFile>(APath, Self());
-    TDirectoryEntry entry;
-    if (LookupEntry(APath, entry)) {
-        file->SetFileSize(entry.Size);
-        file->SetModified(entry.Modified);
-        file->FDbInfo = GetCatalogFileInfo(APath);
-    }
-    return file;
-}
-
-bool TScannerLightroomClassic::MoveFileRow(const TCatalogFileInfo &AInfo, bool ARestore)
-{
-    TCatalogSession session(FConnection, [&] { return OpenCatalog(AInfo.CatalogPath); });
-    if (!session.Opened())
-        return false;
-    MoveCatalogRow(FConnection.Get(), ARestore ? RestoreRow : BackupRow, AInfo.Id);
-    return true;
 }
 
 QString TScannerLightroomClassic::ProposedCatalog()
@@ -286,8 +191,3 @@ QString TScannerLightroomClassic::SelectFolder()
     return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
 }
 
-QStringList TScannerLightroomClassic::SelectFolders()
-{
-    const QString chosen = SelectFolder();
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
-}

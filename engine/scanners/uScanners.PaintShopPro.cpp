@@ -20,17 +20,24 @@ namespace {
 const QString CatalogQuery = QStringLiteral(
     "SELECT i.[ImageID], i.[Filename], f.[FolderPath] FROM [Images] i, [Folders] f WHERE i.[FolderID] = f.[FolderID]");
 
-const TCatalogRowMove BackupRow{
-    QStringLiteral("create table if not exists ImagesBackup as select * from Images where 1=2"),
-    QStringLiteral("insert or replace into [ImagesBackup] select * from [Images] where [ImageID] = :ImageID"),
-    QStringLiteral("delete from [Images] where [ImageID] = :ImageID"),
-    QStringLiteral(":ImageID")};
+// Built when a scanner is made, so no order of static initialisation matters.
+TCatalogRowMoves RowMoves()
+{
+    return {
+        {
+            QStringLiteral("create table if not exists ImagesBackup as select * from Images where 1=2"),
+            QStringLiteral("insert or replace into [ImagesBackup] select * from [Images] where [ImageID] = :ImageID"),
+            QStringLiteral("delete from [Images] where [ImageID] = :ImageID"),
+            QStringLiteral(":ImageID")},
+        {
+            QStringLiteral("create table if not exists ImagesBackup as select * from Images where 1=2"),
+            QStringLiteral("insert or replace into [Images] select * from [ImagesBackup] where [ImageID] = :ImageID"),
+            QStringLiteral("delete from [ImagesBackup] where [ImageID] = :ImageID"),
+            QStringLiteral(":ImageID")}};
+}
 
-const TCatalogRowMove RestoreRow{
-    QStringLiteral("create table if not exists ImagesBackup as select * from Images where 1=2"),
-    QStringLiteral("insert or replace into [Images] select * from [ImagesBackup] where [ImageID] = :ImageID"),
-    QStringLiteral("delete from [ImagesBackup] where [ImageID] = :ImageID"),
-    QStringLiteral(":ImageID")};
+const TCatalogFileTexts FileTexts{QStringLiteral("PaintShop Pro: failed to update DB when deleting file"),
+                                  QStringLiteral("PaintShop Pro: failed to update DB when restoring file")};
 
 } // namespace
 
@@ -38,67 +45,24 @@ const TCatalogRowMove RestoreRow{
 // TPaintShopProFile
 
 TPaintShopProFile::TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner)
-    : TLocalFile(AFileName), FScanner(std::move(AScanner))
+    : TCatalogScannerFile(AFileName, std::move(AScanner), FileTexts)
 {
-}
-
-std::shared_ptr<TScannerPaintShopPro> TPaintShopProFile::Scanner() const
-{
-    if (FScanner)
-        return FScanner;
-    return std::dynamic_pointer_cast<TScannerPaintShopPro>(ScanEngine().CurrentScannerPtr());
-}
-
-bool TPaintShopProFile::DeleteOrTrash(bool APermanently)
-{
-    const bool result = TLocalFile::DeleteOrTrash(APermanently);
-    if (!result || !FDbInfo.IsKnown())
-        return result;
-    try {
-        const auto scanner = Scanner();
-        if (!scanner)
-            throw std::runtime_error("The file's catalog scanner is not available");
-        scanner->MoveFileRow(FDbInfo, false);
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("PaintShop Pro: failed to update DB when deleting file"), e);
-    }
-    return result;
-}
-
-bool TPaintShopProFile::UndoLastOperation()
-{
-    const bool hadEntry = !FUndoList.isEmpty();
-    const TOperation operation = hadEntry ? FUndoList.top().Operation : opMove;
-    const bool result = TLocalFile::UndoLastOperation();
-    if (!result || !hadEntry || (operation != opDelete && operation != opTrash) || !FDbInfo.IsKnown())
-        return result;
-    try {
-        const auto scanner = Scanner();
-        if (!scanner)
-            throw std::runtime_error("The file's catalog scanner is not available");
-        scanner->MoveFileRow(FDbInfo, true);
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("PaintShop Pro: failed to update DB when restoring file"), e);
-    }
-    return result;
 }
 
 // ---------------------------------------------------------------------------
 // TScannerPaintShopPro
 
+TScannerPaintShopPro::TScannerPaintShopPro()
+    : TCatalogScanner(RowMoves(), {QStringLiteral("PaintShop Pro: failed to enumerate files in catalog "), QString(), QString()})
+{
+}
+
+std::shared_ptr<TCatalogRowFile> TScannerPaintShopPro::NewFile(const QString &APath)
+{
+    return std::make_shared<TPaintShopProFile>(APath, Self());
+}
+
 QString TScannerPaintShopPro::GetName() { return QStringLiteral("PaintShop Pro"); }
-
-TSupportedOperations TScannerPaintShopPro::GetSupportedOperations()
-{
-    return TSupportedOperations{} + opDelete + opTrash + opRemoveSelected + opRemoveResolved + opUndo;
-}
-
-void TScannerPaintShopPro::PrepareScan()
-{
-    TScannerStandard::PrepareScan();
-    FLibraryFiles.clear();
-    FHandedOver.clear();
-}
 
 bool TScannerPaintShopPro::OpenCatalog(const QString &ACatalogPath)
 {
@@ -145,38 +109,6 @@ void TScannerPaintShopPro::LoadCatalog(const QString &ACatalogPath)
     }
 }
 
-QStringList TScannerPaintShopPro::GetFiles(const QString &ACatalogPath, const TGetFilesCallback &ACallback)
-{
-    QStringList result;
-    if (!FileExists(ACatalogPath))
-        return result;
-    try {
-        LoadCatalog(ACatalogPath);
-        QStringList paths;
-        for (auto it = FLibraryFiles.cbegin(); it != FLibraryFiles.cend(); ++it)
-            if (it.value().CatalogPath == ACatalogPath)
-                paths << it.key();
-        std::sort(paths.begin(), paths.end());
-        const auto self = Self();
-        for (const QString &path : std::as_const(paths)) {
-            TDirectoryEntry entry;
-            if (FHandedOver.contains(path) || !IsSupportedImageFile(path) || !LookupEntry(path, entry))
-                continue;
-            FHandedOver.insert(path);
-            result << path;
-            auto file = std::make_shared<TPaintShopProFile>(path, self);
-            file->SetFileSize(entry.Size);
-            file->SetModified(entry.Modified);
-            file->FDbInfo = FLibraryFiles.value(path);
-            if (ACallback)
-                ACallback(file);
-        }
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("PaintShop Pro: failed to enumerate files in catalog ") + ACatalogPath, e);
-    }
-    return result;
-}
-
 TCatalogFileInfo TScannerPaintShopPro::GetCatalogFileInfo(const QString &APath)
 {
     if (FLibraryFiles.isEmpty()) {
@@ -191,27 +123,6 @@ TCatalogFileInfo TScannerPaintShopPro::GetCatalogFileInfo(const QString &APath)
         }
     }
     return FLibraryFiles.value(ToDisplayPath(APath));
-}
-
-IFilePtr TScannerPaintShopPro::CreateFileObject(const QString &APath)
-{
-    auto file = std::make_shared<TPaintShopProFile>(APath, Self());
-    TDirectoryEntry entry;
-    if (LookupEntry(APath, entry)) {
-        file->SetFileSize(entry.Size);
-        file->SetModified(entry.Modified);
-        file->FDbInfo = GetCatalogFileInfo(APath);
-    }
-    return file;
-}
-
-bool TScannerPaintShopPro::MoveFileRow(const TCatalogFileInfo &AInfo, bool ARestore)
-{
-    TCatalogSession session(FConnection, [&] { return OpenCatalog(AInfo.CatalogPath); });
-    if (!session.Opened())
-        return false;
-    MoveCatalogRow(FConnection.Get(), ARestore ? RestoreRow : BackupRow, AInfo.Id);
-    return true;
 }
 
 QString TScannerPaintShopPro::ProposedCatalog(const QString &ACacheFolder)
@@ -237,8 +148,3 @@ QString TScannerPaintShopPro::SelectFolder()
     return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
 }
 
-QStringList TScannerPaintShopPro::SelectFolders()
-{
-    const QString chosen = SelectFolder();
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
-}

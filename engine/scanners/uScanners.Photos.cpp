@@ -78,13 +78,6 @@ TPhotosFile::TPhotosFile(const QString &AFileName, std::shared_ptr<TScannerPhoto
 {
 }
 
-std::shared_ptr<TScannerPhotos> TPhotosFile::Scanner() const
-{
-    if (FScanner)
-        return FScanner;
-    return std::dynamic_pointer_cast<TScannerPhotos>(ScanEngine().CurrentScannerPtr());
-}
-
 QString TPhotosFile::GetDisplayName() const
 {
     return FOriginalFileName.isEmpty() ? TLocalFile::GetDisplayName() : FOriginalFileName;
@@ -112,9 +105,7 @@ bool TPhotosFile::DeleteOrTrash(bool APermanently)
             WriteLog(QStringLiteral("Photos scan: file is not inside its library: ") + fileName, ltWarning);
             return false;
         }
-        const auto scanner = Scanner();
-        if (!scanner)
-            throw std::runtime_error("The file's library scanner is not available");
+        const auto scanner = FScanner.Require("The file's library scanner is not available");
         const auto outcome = scanner->DeleteAsset(library, FUUID, [&] { return RemovePhotoFile(fileName); });
         if (outcome != TScannerPhotos::TAssetDeletion::adDeleted)
             return false;
@@ -308,10 +299,4 @@ QString TScannerPhotos::SelectFolder()
                                                 "application the necessary permissions in the Mac OS Security && "
                                                 "Privacy.")));
     return QString();
-}
-
-QStringList TScannerPhotos::SelectFolders()
-{
-    const QString chosen = SelectFolder();
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
 }

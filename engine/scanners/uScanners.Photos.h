@@ -4,7 +4,6 @@
 // its catalog rows, its original and its resource files; it cannot be undone.
 
 #include "engine/scanners/uCatalogSupport.h"
-#include "engine/scanners/uScanners.Standard.h"
 
 #include <QHash>
 #include <QString>
@@ -29,16 +28,12 @@ public:
     QString FUUID;             // catalog column ZUUID
 
 private:
-    std::shared_ptr<TScannerPhotos> Scanner() const;
-    std::shared_ptr<TScannerPhotos> FScanner;
+    TScannerLink<TScannerPhotos> FScanner;
 };
 
-class TScannerPhotos : public TScannerStandard, public std::enable_shared_from_this<TScannerPhotos> {
+class TScannerPhotos : public TLibraryScanner, public std::enable_shared_from_this<TScannerPhotos> {
 public:
     void PrepareScan() override;
-    bool AcceptsDroppedFolders(const TDragObject &) override { return false; }
-    QStringList GetDroppedFolders(const TDragObject &) override { return {}; }
-    TScannerFeatures GetFeatures() override { return {}; }
     IFilePtr CreateFileObject(const QString &APath) override;
     QStringList GetFiles(const QString &ALibraryPath, const TGetFilesCallback &ACallback) override;
     // A library has no subfolders to recurse into.
@@ -48,7 +43,6 @@ public:
     // Whether the catalog of the library at APath can be opened.
     bool IsValidLibrary(const QString &APath);
     QString SelectFolder() override;
-    QStringList SelectFolders() override;
     TSupportedOperations GetSupportedOperations() override;
 
     enum class TAssetDeletion { adNoCatalog, adNotFound, adFileNotRemoved, adDeleted };

@@ -103,9 +103,3 @@ QString TScannerPicasa::SelectFolder()
     const QString chosen = ShowLibraryDialog(request);
     return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
 }
-
-QStringList TScannerPicasa::SelectFolders()
-{
-    const QString chosen = SelectFolder();
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
-}

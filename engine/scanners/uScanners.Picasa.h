@@ -4,23 +4,19 @@
 // standard folder. Deleting a file leaves the index untouched. The scanner
 // is complete but not offered on this platform.
 
-#include "engine/scanners/uScanners.Standard.h"
+#include "engine/scanners/uCatalogSupport.h"
 
 class TPicasaFile : public TLocalFile {
 public:
     using TLocalFile::TLocalFile;
 };
 
-class TScannerPicasa : public TScannerStandard {
+class TScannerPicasa : public TLibraryScanner {
 public:
-    bool AcceptsDroppedFolders(const TDragObject &) override { return false; }
-    QStringList GetDroppedFolders(const TDragObject &) override { return {}; }
-    TScannerFeatures GetFeatures() override { return {}; }
     IFilePtr CreateFileObject(const QString &APath) override;
     QStringList GetFiles(const QString &APath, const TGetFilesCallback &ACallback) override;
     QString GetName() override;
     QString SelectFolder() override;
-    QStringList SelectFolders() override;
     TSupportedOperations GetSupportedOperations() override;
 
 private:
