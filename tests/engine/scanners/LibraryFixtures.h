@@ -3,6 +3,8 @@
 // prove that an operation changed exactly what it should, or nothing), the
 // log as text, and small file helpers.
 
+#include "engine/scanners/uScannerRegistry.h"
+#include "engine/uScanEngine.h"
 #include "engine/uSQLite.h"
 #include "foundation/Common.AppLog.h"
 #include "support/TestSupport.h"
@@ -12,6 +14,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 namespace libfix {
 
@@ -115,6 +121,40 @@ inline QString LogText()
 inline void Touch(const QString &APath, const QByteArray &AData = QByteArray("image data"))
 {
     qftest::WriteFile(APath, AData);
+}
+
+// The start of every library scanner test: the log, and the engine with
+// all scanners.
+inline void StartLibraryTests()
+{
+    StartLog();
+    RegisterScanners(ScanEngine());
+}
+
+// An empty temporary folder again, for a fresh library per test.
+inline void EmptyFolder(const QTemporaryDir &ADir)
+{
+    QDir(ADir.path()).removeRecursively();
+    QDir().mkpath(ADir.path());
+}
+
+// Every file object the scanner hands over for the library at APath.
+template <class TScannerClass>
+std::vector<IFilePtr> EnumerateFiles(TScannerClass &AScanner, const QString &APath)
+{
+    std::vector<IFilePtr> files;
+    AScanner.GetFiles(APath, [&](const IFilePtr &f) { files.push_back(f); });
+    return files;
+}
+
+// The file named AName among AFiles, as TFileClass; null when missing.
+template <class TFileClass>
+std::shared_ptr<TFileClass> FileNamed(const std::vector<IFilePtr> &AFiles, const QString &AName)
+{
+    for (const IFilePtr &f : AFiles)
+        if (f->GetName() == AName)
+            return std::dynamic_pointer_cast<TFileClass>(f);
+    return nullptr;
 }
 
 } // namespace libfix

@@ -59,10 +59,7 @@ void AddFile(TSQLiteConnection &db, int id, int folder, const QVariant &original
 
 std::shared_ptr<IFile> FindFile(const std::vector<IFilePtr> &files, const QString &name)
 {
-    for (const IFilePtr &f : files)
-        if (f->GetName() == name)
-            return f;
-    return nullptr;
+    return FileNamed<IFile>(files, name);
 }
 
 } // namespace
@@ -78,23 +75,19 @@ class TestLightroomScanner : public QObject {
 
     std::vector<IFilePtr> Enumerate(TScannerLightroomClassic &scanner, const QString &catalog)
     {
-        std::vector<IFilePtr> files;
-        scanner.GetFiles(catalog, [&](const IFilePtr &f) { files.push_back(f); });
-        return files;
+        return EnumerateFiles(scanner, catalog);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        StartLog();
-        RegisterScanners(ScanEngine());
+        StartLibraryTests();
     }
 
     void init()
     {
         // A fresh library per test: pictures, a folder outside it and the catalog.
-        QDir(FDir.path()).removeRecursively();
-        QDir().mkpath(FDir.path());
+        EmptyFolder(FDir);
         FPictures = P("Pictures") + '/';
         for (const QString name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "clip.mov"})
             Touch(FPictures + "2024/" + name, QByteArray("content of ") + name.toUtf8());

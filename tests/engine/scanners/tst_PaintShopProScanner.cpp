@@ -17,30 +17,23 @@ class TestPaintShopProScanner : public QObject {
 
     std::vector<IFilePtr> Enumerate(TScannerPaintShopPro &scanner, const QString &catalog)
     {
-        std::vector<IFilePtr> files;
-        scanner.GetFiles(catalog, [&](const IFilePtr &f) { files.push_back(f); });
-        return files;
+        return EnumerateFiles(scanner, catalog);
     }
 
     std::shared_ptr<TPaintShopProFile> FileOf(const std::vector<IFilePtr> &files, const QString &name)
     {
-        for (const IFilePtr &f : files)
-            if (f->GetName() == name)
-                return std::dynamic_pointer_cast<TPaintShopProFile>(f);
-        return nullptr;
+        return FileNamed<TPaintShopProFile>(files, name);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        StartLog();
-        RegisterScanners(ScanEngine());
+        StartLibraryTests();
     }
 
     void init()
     {
-        QDir(FDir.path()).removeRecursively();
-        QDir().mkpath(FDir.path());
+        EmptyFolder(FDir);
         for (const QString name : {"Pics/a.jpg", "Pics/sub/b.jpg", "Pics/clip.mov", "outside/secret.jpg"})
             Touch(P(name), QByteArray("content of ") + name.toUtf8());
 

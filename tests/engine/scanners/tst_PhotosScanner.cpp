@@ -63,30 +63,23 @@ class TestPhotosScanner : public QObject {
 
     std::vector<IFilePtr> Enumerate(TScannerPhotos &scanner)
     {
-        std::vector<IFilePtr> files;
-        scanner.GetFiles(FLibrary, [&](const IFilePtr &f) { files.push_back(f); });
-        return files;
+        return EnumerateFiles(scanner, FLibrary);
     }
 
     std::shared_ptr<TPhotosFile> FileOf(const std::vector<IFilePtr> &files, const QString &name)
     {
-        for (const IFilePtr &f : files)
-            if (f->GetName() == name)
-                return std::dynamic_pointer_cast<TPhotosFile>(f);
-        return nullptr;
+        return FileNamed<TPhotosFile>(files, name);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        StartLog();
-        RegisterScanners(ScanEngine());
+        StartLibraryTests();
     }
 
     void init()
     {
-        QDir(FDir.path()).removeRecursively();
-        QDir().mkpath(FDir.path());
+        EmptyFolder(FDir);
         FLibrary = P("Photos Library.photoslibrary");
         FCatalog = FLibrary + "/database/Photos.sqlite";
         QDir().mkpath(FLibrary + "/database");

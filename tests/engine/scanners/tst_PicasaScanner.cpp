@@ -88,14 +88,12 @@ class TestPicasaScanner : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        StartLog();
-        RegisterScanners(ScanEngine());
+        StartLibraryTests();
     }
 
     void init()
     {
-        QDir(FDir.path()).removeRecursively();
-        QDir().mkpath(FDir.path());
+        EmptyFolder(FDir);
         for (const QString name : {"pics/a.jpg", "pics/b.png", "pics/notes.txt", "pics/sub/c.jpg", "secret.jpg"})
             Touch(P(name), QByteArray("content of ") + name.toUtf8());
         Touch(P("pics/empty.jpg"), QByteArray());
