@@ -40,7 +40,7 @@ constexpr int Lanes = 8;   // windows of one column hashed together
 // The two hot kernels are built for AVX2 too and chosen at load time where
 // the processor has it: the same operations on twice the lanes, so the same
 // results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(QF_NO_TARGET_CLONES)
 #define QF_WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
 #else
 #define QF_WITH_AVX2_CLONE
