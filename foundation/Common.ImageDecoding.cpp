@@ -209,7 +209,10 @@ bool ReadJpegData(QFile &file, QByteArray &data)
         AppendEndMarker(data);
         return true;
     }
-    data.resize(qsizetype(size) + 2);
+    const qsizetype needed = qsizetype(size) + 2;
+    if (data.capacity() < needed) // with room, so slightly larger files reuse it too
+        data.reserve(needed + std::min<qsizetype>(needed / 2, kScratchKeepBytes));
+    data.resize(needed);
     qint64 got = 0;
     while (got < size) {
         const qint64 n = file.read(data.data() + got, size - got);
