@@ -464,8 +464,11 @@ bool TScanEngine::WaitForProcessor(TScanRun &ARun)
     bool finished = false;
     for (;;) {
         {
+            // The processor's end wakes this at once; the timeout only paces
+            // the checks for cancel, pause and stall. Waking more often takes
+            // processor time from the workers when every core is busy.
             std::unique_lock lock(ARun.DoneLock);
-            finished = ARun.DoneSignal.wait_for(lock, std::chrono::milliseconds(1),
+            finished = ARun.DoneSignal.wait_for(lock, std::chrono::milliseconds(10),
                                                 [&] { return ARun.ProcessorDone.load(); });
         }
         if (finished || Status() == ssCanceled)

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <limits>
+#include <new>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -131,20 +133,100 @@ void JpegEmitMessage(j_common_ptr cinfo, int level)
 {
     // Data that ends inside the image gives a half-grey picture: treat it as
     // unreadable rather than let it take part in comparisons. (A missing end
-    // marker alone is mended before decoding, see WithEndMarker.)
+    // marker alone is mended before decoding, see AppendEndMarker.)
     const int code = cinfo->err->msg_code;
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         reinterpret_cast<TJpegErrorManager *>(cinfo->err)->Truncated = true;
 }
 
+// A scan decodes thousands of files on each worker. Fresh blocks of several
+// megabytes per file cost page faults and address-space locking that every
+// worker contends for, so each thread keeps its compressed-file buffer and
+// its reduced-decode surface from one file to the next. Blocks beyond this
+// size are given back after use, so one huge file does not stay resident.
+constexpr qsizetype kScratchKeepBytes = 32 * 1024 * 1024;
+
+QByteArray &ScratchFileBuffer()
+{
+    thread_local QByteArray buffer;
+    return buffer;
+}
+
+struct TScratchSurface {
+    std::unique_ptr<uchar[]> Bits;
+    size_t Capacity = 0;
+
+    uchar *Reserve(size_t bytes)
+    {
+        if (bytes > Capacity) {
+            Bits.reset(new (std::nothrow) uchar[bytes]);
+            Capacity = Bits ? bytes : 0;
+        }
+        return Bits.get();
+    }
+    void Trim()
+    {
+        if (Capacity > size_t(kScratchKeepBytes)) {
+            Bits.reset();
+            Capacity = 0;
+        }
+    }
+};
+
+TScratchSurface &ScratchSurface()
+{
+    thread_local TScratchSurface surface;
+    return surface;
+}
+
+// Gives the scratch blocks back when they grew beyond what is worth keeping.
+struct TScratchTrim {
+    ~TScratchTrim()
+    {
+        QByteArray &buffer = ScratchFileBuffer();
+        if (buffer.capacity() > kScratchKeepBytes)
+            buffer = QByteArray();
+        ScratchSurface().Trim();
+    }
+};
+
 // Many cameras and editors leave off the final end marker, or put other data
 // after it. Ending the buffer with one lets complete image data decode
 // without a warning, while data cut inside the image still runs into it.
-QByteArray WithEndMarker(QByteArray data)
+void AppendEndMarker(QByteArray &data)
 {
     if (!data.endsWith("\xFF\xD9"))
         data.append("\xFF\xD9", 2);
-    return data;
+}
+
+// The whole file into the thread's reused buffer, room for the end marker
+// included, so that neither read nor marker needs a new block.
+bool ReadJpegData(QFile &file, QByteArray &data)
+{
+    const qint64 size = file.size();
+    if (size <= 0 || size > std::numeric_limits<qsizetype>::max() - 2) {
+        data = file.readAll();
+        AppendEndMarker(data);
+        return true;
+    }
+    const qsizetype needed = qsizetype(size) + 2;
+    if (data.capacity() < needed) // with room, so slightly larger files reuse it too
+        data.reserve(needed + std::min<qsizetype>(needed / 2, kScratchKeepBytes));
+    data.resize(needed);
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(data.data() + got, size - got);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    data.resize(qsizetype(got));
+    if (got == size && !file.atEnd())
+        data.append(file.readAll()); // the file grew while being read
+    AppendEndMarker(data);
+    return true;
 }
 
 void CmykRowToArgb(const JSAMPLE *in, QRgb *out, JDIMENSION width, bool adobeInverted)
@@ -203,7 +285,15 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, 
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_ARGB32_Premultiplied);
+    {
+        // The surface lives in the thread's scratch block; LoadImageFile
+        // copies it out should it be handed on unchanged.
+        const size_t stride = size_t(cinfo.output_width) * 4;
+        uchar *bits = ScratchSurface().Reserve(stride * cinfo.output_height);
+        out = bits ? QImage(bits, int(cinfo.output_width), int(cinfo.output_height), qsizetype(stride),
+                            QImage::Format_ARGB32_Premultiplied)
+                   : QImage();
+    }
     if (out.isNull()) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -567,9 +657,11 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
 
     TExifDictionary local;
     TExifDictionary &meta = AExif ? *AExif : local;
-    QByteArray jpegData;
+    TScratchTrim trim;
+    QByteArray &jpegData = ScratchFileBuffer();
     if (decoder == TDecoder::Jpeg) {
-        jpegData = WithEndMarker(file.readAll());
+        if (!ReadJpegData(file, jpegData))
+            return false;
         ReadMetadataFromMemory(jpegData, meta);
     } else {
         file.close();
@@ -620,6 +712,8 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull())
         return false;
+    if (image.constBits() == ScratchSurface().Bits.get())
+        image = image.copy(); // still the thread's scratch block
     ATarget = image;
     return true;
 }
