@@ -1,7 +1,23 @@
+# Layers, lowest first. A library sees the headers of its own layer and of
+# the layers it links, never those above it: each layer gets an include root
+# of its own in the build tree that holds a link to its one source folder,
+# and a library publishes only its layer's root. So an upward include such as
+# an engine source including "ui/..." fails to compile.
+#   foundation <- engine <- export <- dialogs <- ui <- app
+function(qf_layer_include_root layer out_var)
+  set(root ${CMAKE_BINARY_DIR}/include/${layer})
+  file(MAKE_DIRECTORY ${root})
+  if(NOT EXISTS ${root}/${layer})
+    file(CREATE_LINK ${QF_SOURCE_DIR}/${layer} ${root}/${layer} SYMBOLIC)
+  endif()
+  set(${out_var} ${root} PARENT_SCOPE)
+endfunction()
+
 # Each subsystem folder becomes one static library from the sources it holds,
-# so adding a module means adding its files, not editing a list.
+# so adding a module means adding its files, not editing a list. LAYER names
+# the top-level folder whose include root the library publishes.
 function(qf_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYER" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -17,7 +33,8 @@ function(qf_add_library name)
     list(APPEND sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${QF_SOURCE_DIR})
+  qf_layer_include_root(${ARG_LAYER} root)
+  target_include_directories(${name} PUBLIC ${root})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
@@ -29,14 +46,13 @@ function(qf_add_tests dir)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(base ${src} NAME_WE)
-    string(REPLACE "/" "_" prefix "${dir}")
     get_filename_component(prefix ${dir} NAME)
     set(target ${prefix}_${base})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qf_testsupport Qt6::Test)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QF_SOURCE_DIR=${QF_SOURCE_DIR};QF_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QF_SOURCE_DIR=${QF_SOURCE_DIR};QF_BINARY_DIR=${CMAKE_BINARY_DIR};QF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
       TIMEOUT 300)
   endforeach()
 endfunction()

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-l10n-tools
+  qt6-svg-dev qt6-multimedia-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl-dev libvulkan-dev libxkbcommon-dev
   libjpeg62-turbo-dev libheif-dev libheif-examples libraw-dev libexiv2-dev
   libsqlite3-dev zlib1g-dev libzip-dev libsodium-dev
@@ -13,7 +15,8 @@ PACKAGES=(
   libbenchmark-dev
   xvfb xauth dbus imagemagick
   python3 python3-openpyxl python3-xlrd
-  fonts-liberation2
+  fonts-liberation2 fonts-bebas-neue
+  desktop-file-utils appstream
 )
 
 missing=()
