@@ -1,0 +1,153 @@
+#include "dialogs/FileMaskEditor.h"
+
+#include "dialogs/uDialogCaption.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int FormWidth = 361;
+constexpr int FormHeight = 145;
+
+// A control character is invisible in a message; its Unicode picture is not.
+QString Visible(QChar AChar)
+{
+    return AChar.unicode() < 32 ? QString(QChar(0x2400 + AChar.unicode())) : QString(AChar);
+}
+
+} // namespace
+
+QString InvalidMaskCharacters(TMaskType AMaskType)
+{
+    return AMaskType == mtFileMask ? QStringLiteral("%1/").arg(QChar(0)) : QString(QChar(0));
+}
+
+bool IsValidMask(const QString &AMask, TMaskType AMaskType)
+{
+    const QString invalid = InvalidMaskCharacters(AMaskType);
+    return std::none_of(AMask.cbegin(), AMask.cend(), [&](QChar c) { return invalid.contains(c); });
+}
+
+QString InvalidMaskMessage(TMaskType AMaskType)
+{
+    QString symbols;
+    for (QChar c : InvalidMaskCharacters(AMaskType))
+        symbols += Visible(c);
+    return Translate(QStringLiteral("Please remove the following symbols from the mask: ")) + QStringLiteral(" ") +
+           symbols + QStringLiteral("    ");
+}
+
+TfmFileMaskEditor::TfmFileMaskEditor(QWidget *AParent) : QDialog(AParent)
+{
+    FormCreate();
+}
+
+void TfmFileMaskEditor::FormCreate()
+{
+    setObjectName(QStringLiteral("fmFileMaskEditor"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(Translate(QStringLiteral("File Mask Editor")));
+    setAccessibleName(windowTitle());
+    setFixedWidth(FormWidth);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(1, 1, 1, 1);
+    root->setSpacing(0);
+    rectCaption = new TDialogCaptionBar(QStringLiteral("rectCaption"), this);
+    rectCaption->Title()->setText(Translate(QStringLiteral("Add mask")));
+    connect(rectCaption, &TDialogCaptionBar::closeClicked, this, &QDialog::reject);
+    root->addWidget(rectCaption);
+
+    auto *body = new QWidget(this);
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(14, 12, 14, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    lMask = new QLabel(Translate(QStringLiteral("Mask")), body);
+    lMask->setObjectName(QStringLiteral("lMask"));
+    edMask = new QLineEdit(body);
+    edMask->setObjectName(QStringLiteral("edMask"));
+    edMask->setAccessibleName(lMask->text());
+    lMask->setBuddy(edMask);
+    lDescription = new QLabel(Translate(QStringLiteral("Description")), body);
+    lDescription->setObjectName(QStringLiteral("lDescription"));
+    edDescription = new QLineEdit(body);
+    edDescription->setObjectName(QStringLiteral("edDescription"));
+    edDescription->setAccessibleName(lDescription->text());
+    lDescription->setBuddy(edDescription);
+    grid->addWidget(lMask, 0, 0);
+    grid->addWidget(edMask, 0, 1);
+    grid->addWidget(lDescription, 1, 0);
+    grid->addWidget(edDescription, 1, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    bOK = new QPushButton(Translate(QStringLiteral("OK")), body);
+    bOK->setObjectName(QStringLiteral("bOK"));
+    bOK->setDefault(true);
+    bCancel = new QPushButton(Translate(QStringLiteral("Cancel")), body);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    for (QPushButton *b : {bOK, bCancel}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumWidth(80);
+        buttons->addWidget(b);
+    }
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    root->addWidget(body, 1);
+    connect(bOK, &QPushButton::clicked, this, &TfmFileMaskEditor::accept);
+    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    ApplyTheme(AppSettings().UseDarkTheme());
+    edMask->setFocus();
+}
+
+void TfmFileMaskEditor::ApplyTheme(bool ADark)
+{
+    rectCaption->ApplyTheme(ADark);
+    // A thin frame sets the borderless dialog apart from what lies below it.
+    setAutoFillBackground(true);
+    setStyleSheet(ADark ? QStringLiteral("TfmFileMaskEditor { border: 1px solid #3A3A3A; }")
+                        : QStringLiteral("TfmFileMaskEditor { border: 1px solid #A0A0A0; }"));
+    if (ADark) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
+        setPalette(p);
+        QPalette mask = lMask->palette();
+        mask.setColor(QPalette::WindowText, QColor(0xDF, 0xDF, 0xDF));
+        lMask->setPalette(mask);
+        QPalette description = lDescription->palette();
+        description.setColor(QPalette::WindowText, Qt::white);
+        lDescription->setPalette(description);
+    }
+}
+
+void TfmFileMaskEditor::showEvent(QShowEvent *AEvent)
+{
+    // The caller may have hidden the description row: the form takes its
+    // full height only when it shows both rows.
+    if (!AEvent->spontaneous()) {
+        adjustSize();
+        setFixedHeight(lDescription->isHidden() ? sizeHint().height() : std::max(FormHeight, sizeHint().height()));
+    }
+    QDialog::showEvent(AEvent);
+}
+
+void TfmFileMaskEditor::accept()
+{
+    if (!IsValidMask(edMask->text(), MaskType)) {
+        TAppDialog::ShowMsgDialog(mtWarning, InvalidMaskMessage(MaskType), {QStringLiteral("OK")}, 1, false);
+        edMask->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
