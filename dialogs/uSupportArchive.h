@@ -7,6 +7,7 @@
 // result back to the main thread itself.
 
 #include <QDate>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,7 @@ struct TSupportArchiveResult {
     // The names the archive holds, in the order they were added.
     QStringList Entries;
 };
+Q_DECLARE_METATYPE(TSupportArchiveResult)
 
 // "QFN.AppData.<yyyymmdd>.zip" in AFolder, or, while that file exists,
 // "QFN.AppData.<yyyymmdd> (1).zip", "(2)" and upward.
