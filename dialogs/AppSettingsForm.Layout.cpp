@@ -248,6 +248,10 @@ QWidget *TSettingsForm::CreateScanTab()
     boxes->setSpacing(1);
     boxes->addStretch(1);
     sbFileTypes->setWidget(canvas);
+    // The boxes sit on the tab's own background, where their indicators
+    // stand out in either theme.
+    sbFileTypes->viewport()->setAutoFillBackground(false);
+    canvas->setAutoFillBackground(false);
     typesColumn->addWidget(sbFileTypes, 1);
     auto *links = new QHBoxLayout;
     lnkSelectAll = LinkButton("lnkSelectAll", "Select all", types);
@@ -274,17 +278,22 @@ QWidget *TSettingsForm::CreateLoggingTab()
     trkLogLevel = TrackBar("trkLogLevel", 0, 3, page);
     lbLogLevel->setBuddy(trkLogLevel);
     column->addWidget(lbLogLevel);
+    // Six equal columns put the middle labels' centres under the ticks at
+    // one and two thirds; the end labels keep to the bar's ends.
     auto *levels = new QGridLayout;
     levels->setContentsMargins(0, 0, 0, 0);
-    levels->addWidget(trkLogLevel, 0, 0, 1, 4);
+    levels->setHorizontalSpacing(0);
+    levels->addWidget(trkLogLevel, 0, 0, 1, 6);
     const char *names[] = {"lbLogNone", "lbLogErrors", "lbLogWarnings", "lbLogAll"};
     const char *texts[] = {"Disable logging", "Error messages only", "Warnings + Error messages", "All messages"};
+    const int columns[][2] = {{0, 1}, {1, 2}, {3, 2}, {5, 1}};
     const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight};
     for (int i = 0; i < 4; ++i) {
         lbLogLevels[i] = Label(names[i], QString::fromLatin1(texts[i]), page);
-        levels->addWidget(lbLogLevels[i], 1, i, aligns[i]);
-        levels->setColumnStretch(i, 1);
+        levels->addWidget(lbLogLevels[i], 1, columns[i][0], 1, columns[i][1], aligns[i]);
     }
+    for (int c = 0; c < 6; ++c)
+        levels->setColumnStretch(c, 1);
     column->addLayout(levels);
     column->addSpacing(10);
 
@@ -349,6 +358,7 @@ QWidget *TSettingsForm::CreateIgnoreListTab()
     column->addLayout(buttons);
     lbIgnoreList = Named(new QListWidget(page), "lbIgnoreList");
     lbIgnoreList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbIgnoreList->setSpacing(1);
     column->addWidget(lbIgnoreList, 1);
     return page;
 }

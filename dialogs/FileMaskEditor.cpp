@@ -119,9 +119,6 @@ void TfmFileMaskEditor::ApplyTheme(bool ADark)
     setStyleSheet(ADark ? QStringLiteral("TfmFileMaskEditor { border: 1px solid #3A3A3A; }")
                         : QStringLiteral("TfmFileMaskEditor { border: 1px solid #A0A0A0; }"));
     if (ADark) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
-        setPalette(p);
         QPalette mask = lMask->palette();
         mask.setColor(QPalette::WindowText, QColor(0xDF, 0xDF, 0xDF));
         lMask->setPalette(mask);
