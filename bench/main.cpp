@@ -2,14 +2,25 @@
 // Benchmark micro-benchmarks registered in this folder.
 #include "BenchCommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
 std::map<std::string, BenchCommandFn> &BenchCommands()
 {
     static std::map<std::string, BenchCommandFn> commands;
+    return commands;
+}
+
+std::set<std::string> &BenchGuiCommands()
+{
+    static std::set<std::string> commands;
     return commands;
 }
 
@@ -25,8 +36,12 @@ static int Usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const bool gui = argc > 1 && BenchGuiCommands().count(argv[1]);
+    if (gui)
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::unique_ptr<QCoreApplication> app =
+        gui ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return Usage();
     const std::string command = args.takeFirst().toStdString();
