@@ -219,7 +219,6 @@ void TSettingsForm::Retranslate()
     for (int i = 0; i < cbFileSizeUnit->count(); ++i)
         cbFileSizeUnit->setItemText(i, Translate(QString::fromLatin1(FileSizeUnitTexts[i])));
     UpdateTrackTexts();
-    UpdateSupportText();
     SizeButtonsToCaptions();
 
     // Screen readers and UI automation find each control by these names.
@@ -259,6 +258,8 @@ void TSettingsForm::Retranslate()
         lblPlay[r]->setAccessibleName(row + Translate(QStringLiteral("Play")));
         lblStop[r]->setAccessibleName(row + Translate(QStringLiteral("Stop")));
     }
+    // Last: it names the support text by its words, not its markup.
+    UpdateSupportText();
 }
 
 // --- theme ------------------------------------------------------------------------

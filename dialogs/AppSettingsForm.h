@@ -18,9 +18,12 @@
 //   AppSettingsForm.Sounds.cpp     the sounds tab and playback
 //   AppSettingsForm.Support.cpp    the support tab and its archive task
 //
-// Threads: main thread only. The support archive is written on a pool thread
-// that never touches the window; its result comes back by a queued signal,
-// so the window may close (and be freed) while an archive is written.
+// Threads: main thread only, and not while a scan runs: the window reads and
+// writes the current scanner's settings, which a running scan reads (the
+// window is modal, so no scan can start while it is open). The support
+// archive is written on a pool thread that never touches the window; its
+// result comes back by a queued signal, so the window may close (and be
+// freed) while an archive is written.
 
 #include "dialogs/uSupportArchive.h"
 #include "foundation/Common.AppLog.h"
