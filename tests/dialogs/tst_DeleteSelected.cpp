@@ -77,14 +77,11 @@ private Q_SLOTS:
         qftest::DialogScanner().Operations = {};
         AppSettings().SetDeleteChoice(choice);
         qftest::TMessageRecorder<TFadeRequestMessage> fades;
-        bool shown = false;
-        qftest::WhenModal([&](QWidget *w) {
-            shown = true;
-            w->close();
-        }, nullptr, 300);
+        // A dialog shown now would never be answered: the watchdog ends it
+        // and the test fails on what it saw.
+        qftest::TModalWatchdog watchdog(1000);
         QCOMPARE(TfmDeleteSelected::ConfirmDelete(4, QString()), answer);
-        QTest::qWait(400);
-        QVERIFY(!shown);
+        QVERIFY(!watchdog.Fired());
         QCOMPARE(fades.Count(), 0);
         QCOMPARE(AppSettings().DeleteChoice(), choice);
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,12 +21,14 @@ namespace qftest {
 inline void WhenModal(std::function<void(QWidget *)> AAct, QWidget *AExcept = nullptr, int ATimeoutMs = 5000)
 {
     auto *timer = new QTimer;
-    auto ticks = std::make_shared<int>(0);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     QPointer<QWidget> except(AExcept);
-    QObject::connect(timer, &QTimer::timeout, [timer, ticks, except, AAct, ATimeoutMs] {
+    // Timed by the clock, not by ticks: a loaded machine fires fewer ticks.
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, except, AAct, ATimeoutMs] {
         QWidget *modal = QApplication::activeModalWidget();
         const bool ready = modal && modal != except.data() && modal->isVisible();
-        if (!ready && ++*ticks * 10 < ATimeoutMs)
+        if (!ready && !clock->hasExpired(ATimeoutMs))
             return;
         timer->stop();
         timer->deleteLater();
