@@ -239,7 +239,7 @@ void TfmDeleteSelected::rbModeChange() { btnYes->setEnabled(rbRecycle->isChecked
 void TfmDeleteSelected::SetTitleFor(int ASelCount, const QString &AFileName)
 {
     if (ASelCount == 1 && !AFileName.isEmpty()) {
-        SetCaption(TitleWithName(T("Delete") + QStringLiteral(" %1"), AFileName, CaptionLabel()->fontMetrics(),
+        SetCaption(TitleWithName(T("Delete") + QStringLiteral(" %1"), AFileName, CaptionMetrics(),
                                  CaptionTextWidth()));
         return;
     }

@@ -147,7 +147,7 @@ void TfmMoveTo::SetTitleFor(const TSelectionInfo &ASelectionInfo)
     const QString name = QFileInfo(ASelectionInfo.FileName).fileName();
     if (ASelectionInfo.SelectedCount == 1 && !name.isEmpty()) {
         const QString pattern = T("Move %s to folder").replace(QLatin1String("%s"), QLatin1String("%1"));
-        SetCaption(TitleWithName(pattern, name, CaptionLabel()->fontMetrics(), CaptionTextWidth()));
+        SetCaption(TitleWithName(pattern, name, CaptionMetrics(), CaptionTextWidth()));
         return;
     }
     SetCaption(T("Move") + QLatin1Char(' ') + FileCountText(ASelectionInfo.SelectedCount) + QStringLiteral(" ..."));

@@ -8,6 +8,7 @@
 #include "foundation/widgets/uControlUtils.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -181,6 +182,16 @@ void TCaptionDialog::SetCaption(const QString &AText)
     lbCaption->setText(AText);
     lbCaption->setAccessibleName(AText);
     setWindowTitle(AText);
+}
+
+QFontMetrics TCaptionDialog::CaptionMetrics()
+{
+    // The title's font comes from the style sheet, which reaches the label
+    // only when it is polished: measured before that, a bold title would be
+    // measured in the plain font and cut off when shown.
+    ensurePolished();
+    lbCaption->ensurePolished();
+    return lbCaption->fontMetrics();
 }
 
 int TCaptionDialog::CaptionTextWidth() const

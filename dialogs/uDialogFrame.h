@@ -10,11 +10,11 @@
 #include "engine/uScanTypes.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPoint>
 #include <QString>
 
-class QFontMetrics;
 class QFrame;
 class QLabel;
 class QToolButton;
@@ -35,8 +35,9 @@ public:
     QLabel *CaptionLabel() const { return lbCaption; }
     QToolButton *CloseButton() const { return imgCapClose; }
     void SetCaption(const QString &AText);
-    // The room the title line has for its text.
+    // The room the title line has for its text, and the font it is shown in.
     int CaptionTextWidth() const;
+    QFontMetrics CaptionMetrics();
     bool IsDark() const { return FDark; }
 
     // Shows the dialog modally over the main window and returns its result.

@@ -96,7 +96,10 @@ private Q_SLOTS:
         QVERIFY2(title.startsWith(QStringLiteral("Move begin")), qPrintable(title));
         QVERIFY2(title.endsWith(QStringLiteral("end.jpg to folder")), qPrintable(title));
         QVERIFY(title.contains(QChar(0x2026)));
-        QVERIFY(dialog.CaptionLabel()->fontMetrics().horizontalAdvance(title) <= dialog.CaptionTextWidth());
+        // Measured in the font the title is shown in, once the dialog is up.
+        dialog.show();
+        QVERIFY(dialog.CaptionLabel()->font().bold());
+        QVERIFY(dialog.CaptionLabel()->fontMetrics().horizontalAdvance(title) <= dialog.CaptionLabel()->width());
     }
 
     void typedFolderIsAnsweredAndRemembered()
