@@ -42,8 +42,10 @@ TThemeColors MakeColors(bool ADark)
     if (ADark) {
         c.Window = Rgb(0x222222);
         c.WindowText = Rgb(0xDADADA);
-        c.Base = Rgb(0x1A1B1E);
-        c.AlternateBase = Rgb(0x24262A);
+        // Lists and edits a step lighter than the window, so Fusion's boxes
+        // and check marks stand out from the dark fill around them.
+        c.Base = Rgb(0x2A2C31);
+        c.AlternateBase = Rgb(0x303238);
         c.Text = Rgb(0xE0E0E0);
         c.Button = Rgb(0x33363C);
         c.ButtonText = Rgb(0xE6E6E6);
@@ -70,8 +72,8 @@ TThemeColors MakeColors(bool ADark)
         c.TileText = Rgb(0xFFFFFF);
         c.PreviewCaption = Rgb(0xC0C0C0);
 
-        c.ListAreaFill = Rgb(0x1A1B1E);
-        c.ListAreaStroke = Rgb(0x34495F);
+        c.ListAreaFill = Rgb(0x2A2C31);
+        c.ListAreaStroke = Rgb(0x3E5873);
         c.FrameLabel = Rgb(0xCCCCCC);
         c.FolderItemText = Rgb(0xABABAB);
         c.OrText = Rgb(0xFFFFFF);

@@ -2,6 +2,7 @@
 // sample window with the controls and roles of the theme, light and dark.
 // The checks here are only that everything drew; the pictures are looked at.
 #include "foundation/uAppFonts.h"
+#include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uControlUtils.h"
 #include "support/Screenshot.h"
@@ -314,6 +315,20 @@ private Q_SLOTS:
         std::unique_ptr<QDialog> dialog(SampleDialog());
         dialog->show();
         QVERIFY(!qftest::SaveWidgetShot(dialog.get(), QStringLiteral("theme-dialog-") + theme).isEmpty());
+
+        // The message dialog with its kind pictures.
+        AppDialogEnvironment().UseDarkTheme = [dark] { return dark; };
+        for (const auto &[kind, name] : {std::pair{mtWarning, "warning"}, std::pair{mtConfirmation, "confirmation"},
+                                         std::pair{mtError, "error"}, std::pair{mtInformation, "information"}}) {
+            TAppDialog message;
+            TAppDialogCheckState check = kind == mtConfirmation ? dcsUnchecked : dcsHidden;
+            message.Prepare(kind, QString(), QStringLiteral("Are you sure you want to close the application?"),
+                            {QStringLiteral("Yes"), QStringLiteral("No")}, 2, QStringLiteral("Do not ask again"), check,
+                            kind == mtError);
+            message.show();
+            QVERIFY(!qftest::SaveWidgetShot(&message, QStringLiteral("theme-message-%1-").arg(QString::fromLatin1(name)) + theme)
+                         .isEmpty());
+        }
 
         QLabel summary(QStringLiteral("312"));
         summary.setFont(QFont(QString::fromLatin1(DisplayFontFamily), 90));
