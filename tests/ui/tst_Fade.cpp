@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -202,6 +203,15 @@ private Q_SLOTS:
         fade.Fade(true);
         settings.show();
         QVERIFY(!qftest::SaveWidgetShot(&main, QStringLiteral("fade-main-dimmed")).isEmpty());
+        // On a real display (xvfb-run, xcb) also the whole screen, window
+        // frames and the dialog over the dimmed window included.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            main.move(100, 100);
+            settings.move(210, 170);
+            QVERIFY(QTest::qWaitForWindowExposed(&settings));
+            QTest::qWait(300);
+            QVERIFY(!qftest::SaveScreenShot(QStringLiteral("fade-screen")).isEmpty());
+        }
         active = &settings;
         fade.Fade(true);
         QVERIFY(!qftest::SaveWidgetShot(&main, QStringLiteral("fade-main-clear")).isEmpty());
