@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 
 using BenchCommandFn = std::function<int(const QStringList &args)>;
@@ -19,17 +18,3 @@ struct BenchCommandRegistrar {
 };
 
 #define QF_BENCH_COMMAND(name, fn) static BenchCommandRegistrar qf_bench_reg_##fn(name, fn)
-
-// Commands that show widgets run with a QApplication (on the offscreen
-// platform unless QT_QPA_PLATFORM says otherwise); the others stay headless.
-std::set<std::string> &BenchGuiCommands();
-
-struct BenchGuiCommandRegistrar {
-    BenchGuiCommandRegistrar(const char *name, BenchCommandFn fn)
-    {
-        BenchCommands()[name] = std::move(fn);
-        BenchGuiCommands().insert(name);
-    }
-};
-
-#define QF_BENCH_GUI_COMMAND(name, fn) static BenchGuiCommandRegistrar qf_bench_gui_reg_##fn(name, fn)

@@ -1,10 +1,10 @@
-// quillfen-bench settings-window [--runs N]
+// quillfen-bench ui-settings-window [--runs N]
 // Opens the settings window N times (default 20) as the main window does
 // (settings saved, window built, shown and painted) and reports the time
 // from the call to the first paint:
 //   settings_window<TAB>runs=N<TAB>first_ms=X<TAB>median_ms=X<TAB>max_ms=X
 //
-// quillfen-bench support-archive [--mb N]
+// quillfen-bench ui-support-archive [--mb N]
 // Writes N MB (default 200) of log files, presses "Prepare data" in the
 // settings window and keeps the main thread's event loop running with a
 // 1 ms timer until the archive is done; the largest gap between two ticks
@@ -14,7 +14,7 @@
 //   support_archive<TAB>log_mb=N<TAB>files=F<TAB>seconds=X<TAB>archive_mb=Y<TAB>max_stall_ms=Z
 //          <TAB>stalls_over_50ms=K<TAB>idle_max_stall_ms=Z<TAB>idle_stalls_over_50ms=K
 //
-// Both run on the offscreen platform with HOME and the XDG folders in a
+// Both run on the offscreen platform (unless a display is there) with HOME and the XDG folders in a
 // temporary folder, so the user's settings and logs are never touched.
 #include "BenchCommand.h"
 
@@ -202,5 +202,5 @@ int SupportArchive(const QStringList &AArgs)
 
 } // namespace
 
-QF_BENCH_GUI_COMMAND("settings-window", SettingsWindow);
-QF_BENCH_GUI_COMMAND("support-archive", SupportArchive);
+QF_BENCH_COMMAND("ui-settings-window", SettingsWindow);
+QF_BENCH_COMMAND("ui-support-archive", SupportArchive);

@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -15,12 +13,6 @@
 std::map<std::string, BenchCommandFn> &BenchCommands()
 {
     static std::map<std::string, BenchCommandFn> commands;
-    return commands;
-}
-
-std::set<std::string> &BenchGuiCommands()
-{
-    static std::set<std::string> commands;
     return commands;
 }
 
@@ -34,13 +26,22 @@ static int Usage()
     return 2;
 }
 
+// Commands named "ui-..." measure widgets and get a widgets application,
+// headless unless a display is there.
+static std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv)
+{
+    if (argc > 1 && QByteArray(argv[1]).startsWith("ui-")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 int main(int argc, char **argv)
 {
-    const bool gui = argc > 1 && BenchGuiCommands().count(argv[1]);
-    if (gui)
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    std::unique_ptr<QCoreApplication> app =
-        gui ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const auto app = MakeApplication(argc, argv);
     QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return Usage();
