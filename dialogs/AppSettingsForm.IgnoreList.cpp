@@ -3,7 +3,6 @@
 #include "dialogs/AppSettingsForm.h"
 
 #include "dialogs/FileMaskEditor.h"
-#include "dialogs/uDialogCaption.h"
 #include "engine/uScanSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
@@ -67,11 +66,10 @@ void TSettingsForm::btnAddMaskClick()
     editor.MaskType = mtFolderMask;
     editor.edDescription->hide();
     editor.lDescription->hide();
-    editor.setWindowTitle(Translate(QStringLiteral("Add mask")));
-    editor.rectCaption->Title()->setText(Translate(QStringLiteral("Add mask")));
+    editor.SetCaption(Translate(QStringLiteral("Add mask")));
     editor.bOK->setText(Translate(QStringLiteral("Add")));
     editor.bOK->setAccessibleName(editor.bOK->text());
-    if (editor.exec() != QDialog::Accepted)
+    if (editor.ExecCentred() != QDialog::Accepted)
         return;
     // "\" is an ordinary character of Linux names, so it is kept as typed.
     AddIgnoreItem(editor.edMask->text().trimmed());

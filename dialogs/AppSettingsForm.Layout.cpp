@@ -2,7 +2,6 @@
 // translated with the whole form afterwards.
 #include "dialogs/AppSettingsForm.h"
 
-#include "dialogs/uDialogCaption.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -87,14 +86,11 @@ QWidget *Page(const char *AName, QTabWidget *APages)
 
 void TSettingsForm::CreateControls()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
+    auto *root = new QVBoxLayout(Body());
+    root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    rectCaption = new TDialogCaptionBar(QStringLiteral("rectCaption"), this);
-    rectCaption->Title()->setText(QStringLiteral("Settings"));
-    root->addWidget(rectCaption);
 
-    Pages = Named(new QTabWidget(this), "Pages");
+    Pages = Named(new QTabWidget(Body()), "Pages");
     Pages->setDocumentMode(false);
     Pages->addTab(CreateGeneralTab(), QStringLiteral("General"));
     Pages->addTab(CreateScanTab(), QStringLiteral("Scan settings"));
@@ -347,15 +343,17 @@ QWidget *TSettingsForm::CreateIgnoreListTab()
     bold.setBold(true);
     lbIgnoreWarning->setFont(bold);
 
-    auto *buttons = new QHBoxLayout;
-    btnAdd = Named(new QPushButton(QStringLiteral("Add"), page), "btnAdd");
-    btnAddMask = Named(new QPushButton(QStringLiteral("Add mask"), page), "btnAddMask");
-    btnRemove = Named(new QPushButton(QStringLiteral("Remove"), page), "btnRemove");
-    btnClear = Named(new QPushButton(QStringLiteral("Clear"), page), "btnClear");
+    auto *buttonPanel = Named(new QWidget(page), "pnlIgnoreButtons");
+    auto *buttons = new QHBoxLayout(buttonPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    btnAdd = Named(new QPushButton(QStringLiteral("Add"), buttonPanel), "btnAdd");
+    btnAddMask = Named(new QPushButton(QStringLiteral("Add mask"), buttonPanel), "btnAddMask");
+    btnRemove = Named(new QPushButton(QStringLiteral("Remove"), buttonPanel), "btnRemove");
+    btnClear = Named(new QPushButton(QStringLiteral("Clear"), buttonPanel), "btnClear");
     for (QPushButton *b : {btnAdd, btnAddMask, btnRemove, btnClear})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    column->addLayout(buttons);
+    column->addWidget(buttonPanel);
     lbIgnoreList = Named(new QListWidget(page), "lbIgnoreList");
     lbIgnoreList->setSelectionMode(QAbstractItemView::SingleSelection);
     lbIgnoreList->setSpacing(1);
@@ -448,7 +446,7 @@ QWidget *TSettingsForm::CreateSupportTab()
 
 QWidget *TSettingsForm::CreateButtonPanel()
 {
-    auto *panel = Named(new QWidget(this), "pnlButtons");
+    auto *panel = Named(new QWidget(Body()), "pnlButtons");
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(10, 10, 10, 10);
     btnDefaults = Named(new QPushButton(QStringLiteral("Restore Defaults"), panel), "btnDefaults");

@@ -6,6 +6,7 @@
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
@@ -56,7 +57,7 @@ void TSettingsForm::UpdateSupportText()
     else
         text += Translate(QStringLiteral("A Zip archive will be created in your Documents folder."));
 
-    const QColor link = AppSettings().UseDarkTheme() ? QColor(0x87, 0xCE, 0xFA) : QColor(0x41, 0x69, 0xE1);
+    const QColor link = TAppTheme::Colors(IsDark()).SupportLink;
     QString html = text.toHtmlEscaped();
     if (configured) {
         Linkify(html, contacts.MailAddress, QStringLiteral("mailto:") + contacts.MailAddress, link, false);
@@ -116,17 +117,14 @@ void TSettingsForm::SupportDataDone(const TSupportArchiveResult &AResult)
     FPreparing = false;
     AniIndicator->hide();
     btnPrepareData->setEnabled(true);
-    const bool dark = AppSettings().UseDarkTheme();
-    if (AResult.Ok) {
+    const TThemeColors &colors = TAppTheme::Colors(IsDark());
+    if (AResult.Ok)
         txtFileName->setText(Translate(QStringLiteral("%s created successfully"))
                                  .replace(QStringLiteral("%s"), ToDisplayPath(AResult.ArchivePath)));
-        txtFileName->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("#87CEFA")
-                                                                          : QStringLiteral("#4169E1")));
-    } else {
+    else
         txtFileName->setText(Translate(QStringLiteral("The support archive could not be created.")));
-        txtFileName->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("#FF4040")
-                                                                          : QStringLiteral("#D00000")));
-    }
+    txtFileName->setStyleSheet(
+        QStringLiteral("color: %1;").arg((AResult.Ok ? colors.SupportLink : colors.ErrorText).name()));
     Q_EMIT supportDataPrepared(AResult);
     if (!AResult.Ok)
         TAppDialog::ShowMsgDialog(mtError,

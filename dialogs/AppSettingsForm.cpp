@@ -1,11 +1,11 @@
 #include "dialogs/AppSettingsForm.h"
 
-#include "dialogs/uDialogCaption.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/Common.PlatformUtils.Dialogs.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uTranslationSupport.h"
 
 #include <QApplication>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,28 +79,22 @@ TSupportContacts &SupportContacts()
 
 bool TSettingsForm::ShowSettings(int ATabIndex)
 {
-    QPointer<TSettingsForm> form = new TSettingsForm(QApplication::activeWindow());
+    QPointer<TSettingsForm> form = new TSettingsForm;
     // The window frees itself however it ends, also when its parent goes first.
     const std::unique_ptr<QPointer<TSettingsForm>, void (*)(QPointer<TSettingsForm> *)> freeForm(
         &form, [](QPointer<TSettingsForm> *f) { delete f->data(); });
-
-    auto &bus = TMessageManager::DefaultManager();
-    bus.SendMessage(TFadeRequestMessage(true));
-    struct TFadeRelease {
-        TMessageManager &Bus;
-        ~TFadeRelease() { Bus.SendMessage(TFadeRequestMessage(false)); }
-    } release{bus};
-
+    const TFadeScope fade;
     form->SelectTab(ATabIndex);
     // What Cancel must leave in place is what the file holds now.
     AppSettings().SaveSettings();
-    const bool accepted = form->exec() == QDialog::Accepted;
+    const bool accepted = form->ExecCentred() == QDialog::Accepted;
     if (form)
         form->Finish(accepted);
     return accepted;
 }
 
-TSettingsForm::TSettingsForm(QWidget *AParent) : QDialog(AParent)
+TSettingsForm::TSettingsForm(QWidget *AParent)
+    : TCaptionDialog(QStringLiteral("SettingsForm"), QSize(ClientWidth, ClientHeight), AParent)
 {
     FormCreate();
 }
@@ -110,11 +103,7 @@ TSettingsForm::~TSettingsForm() = default;
 
 void TSettingsForm::FormCreate()
 {
-    setObjectName(QStringLiteral("SettingsForm"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setModal(true);
     CreateControls();
-    setFixedSize(ClientWidth + 2, ClientHeight + 2);
     ConnectControls();
 
     FLanguageAtOpen = AppSettings().CurrentLanguage();
@@ -124,7 +113,7 @@ void TSettingsForm::FormCreate()
         TSettingsFormValues::FromSettings(AppSettings(), ScanEngine().CurrentScanner().GetScannerSettings()));
     ApplyVisibility();
     Retranslate();
-    ApplyTheme(AppSettings().UseDarkTheme());
+    ApplyTheme();
 }
 
 void TSettingsForm::SelectTab(int AIndex)
@@ -147,9 +136,8 @@ void TSettingsForm::ApplyVisibility()
 
 void TSettingsForm::ConnectControls()
 {
-    connect(rectCaption, &TDialogCaptionBar::closeClicked, this, &QDialog::reject);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnCancel, &QPushButton::clicked, this, &TSettingsForm::reject);
     connect(btnDefaults, &QPushButton::clicked, this, &TSettingsForm::btnDefaultsClick);
     connect(cbLanguage, &QComboBox::activated, this, &TSettingsForm::cbLanguageChange);
     for (QSlider *track : {trkCompareImageSize, trkAnalysisDepth, trkSimilarityThreshold, trkThumbSize})
@@ -212,8 +200,8 @@ void TSettingsForm::cbLanguageChange(int AIndex)
 
 void TSettingsForm::Retranslate()
 {
-    TranslateComponent(this);
-    setWindowTitle(Translate(QStringLiteral("Settings")));
+    TranslateComponent(Body());
+    SetCaption(Translate(QStringLiteral("Settings")));
     for (int i = 0; i < Pages->count(); ++i)
         Pages->setTabText(i, Translate(QString::fromLatin1(TabTexts[i])));
     for (int i = 0; i < cbFileSizeUnit->count(); ++i)
@@ -247,7 +235,7 @@ void TSettingsForm::Retranslate()
         {edSounds[1], "File processing"},
         {edSounds[2], "Scan complete"},
         {AniIndicator, "Prepare data"},
-        {rectCaption->CloseButton(), "Close"},
+        {CloseButton(), "Close"},
     };
     for (const auto &[widget, name] : named)
         widget->setAccessibleName(Translate(QString::fromLatin1(name)));
@@ -264,38 +252,23 @@ void TSettingsForm::Retranslate()
 
 // --- theme ------------------------------------------------------------------------
 
-// The window follows the application's palette; only the few colours that
-// carry meaning are set here.
-void TSettingsForm::ApplyTheme(bool ADark)
+// The window follows the application's theme; only the texts that carry
+// meaning get the theme's named colours.
+void TSettingsForm::ApplyTheme()
 {
-    rectCaption->ApplyTheme(ADark);
-    if (ADark) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
-        setPalette(p);
-    }
-    const QColor warning = ADark ? QColor(0xFF, 0x00, 0x00) : QColor(0x80, 0x00, 0x00);
-    SetTextColor(lbIgnoreWarning, warning);
-    SetTextColor(lbLogLevels[0], ADark ? QColor(0xC0, 0xC0, 0xC0) : QColor(0x80, 0x80, 0x80));
-    SetTextColor(lbLogLevels[1], warning);
-    SetTextColor(txtPlayError, ADark ? QColor(0xFF, 0x40, 0x40) : QColor(0xD0, 0x00, 0x00));
-    const QColor link = ADark ? QColor(0x87, 0xCE, 0xFA) : QColor(0x41, 0x69, 0xE1);
-    SetTextColor(txtFileName, link);
+    const TThemeColors &colors = TAppTheme::Colors(IsDark());
+    SetThemeRole(lbIgnoreWarning, TThemeRole::WarningText);
+    SetThemeRole(lbLogLevels[1], TThemeRole::WarningText);
+    SetTextColor(lbLogLevels[0], colors.MutedLabel);
+    SetTextColor(txtPlayError, colors.ErrorText);
+    SetTextColor(txtFileName, colors.SupportLink);
     for (QPushButton *b : {lnkSelectAll, lnkReverseSelection, lnkUnselectAll})
-        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 4px; }").arg(link.name()));
-    if (ADark)
-        for (QLabel *text : {txtBitmapSize, txtAnalysisDepth, txtSimilarityThreshold})
-            SetTextColor(text, Qt::white);
+        SetThemeRole(b, TThemeRole::LinkText);
+    const QString listButtonHover = QStringLiteral("QPushButton:hover { background: %1; }").arg(colors.ListButtonHover.name());
+    SetDialogStyle(QStringLiteral("#pnlIgnoreButtons ") + listButtonHover,
+                   QStringLiteral("#pnlIgnoreButtons ") + listButtonHover +
+                       QStringLiteral(" #txtBitmapSize, #txtAnalysisDepth, #txtSimilarityThreshold { color: #FFFFFF; }"));
     UpdateSupportText();
-}
-
-void TSettingsForm::paintEvent(QPaintEvent *AEvent)
-{
-    QDialog::paintEvent(AEvent);
-    // A borderless window draws its own edge.
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 // --- logging tab ------------------------------------------------------------------

@@ -25,11 +25,11 @@
 // result comes back by a queued signal, so the window may close (and be
 // freed) while an archive is written.
 
+#include "dialogs/uDialogFrame.h"
 #include "dialogs/uSupportArchive.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
@@ -55,7 +55,6 @@ class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
-class TDialogCaptionBar;
 class TScanSettings;
 
 // Every value the window shows, as plain data.
@@ -132,7 +131,7 @@ struct TSupportContacts {
 };
 TSupportContacts &SupportContacts();
 
-class TSettingsForm : public QDialog {
+class TSettingsForm : public TCaptionDialog {
     Q_OBJECT
 public:
     enum TTab { tsGeneral, tsScanOptions, tsLogging, tsIgnoreList, tsSounds, tsSupport };
@@ -159,7 +158,6 @@ public:
     static QString AccuracyWord(int AAccuracy);
 
     // Controls, named as the window's parts are known.
-    TDialogCaptionBar *rectCaption = nullptr;
     QTabWidget *Pages = nullptr;
     QPushButton *btnDefaults = nullptr;
     QPushButton *btnOK = nullptr;
@@ -242,9 +240,6 @@ Q_SIGNALS:
     // The support task ended; the window has shown the result.
     void supportDataPrepared(const TSupportArchiveResult &AResult);
 
-protected:
-    void paintEvent(QPaintEvent *AEvent) override;
-
 private:
     // Layout (AppSettingsForm.Layout.cpp)
     void CreateControls();
@@ -262,7 +257,7 @@ private:
     // Showing, language, theme (AppSettingsForm.cpp)
     void FormCreate();
     void ApplyVisibility();
-    void ApplyTheme(bool ADark);
+    void ApplyTheme();
     void Retranslate();
     void UpdateTrackTexts();
     void cbLanguageChange(int AIndex);

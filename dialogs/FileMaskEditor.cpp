@@ -1,7 +1,5 @@
 #include "dialogs/FileMaskEditor.h"
 
-#include "dialogs/uDialogCaption.h"
-#include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 
@@ -11,8 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,6 +20,12 @@ QString Visible(QChar AChar)
 {
     return AChar.unicode() < 32 ? QString(QChar(0x2400 + AChar.unicode())) : QString(AChar);
 }
+
+const char *const LightStyle = "";
+const char *const DarkStyle = R"(
+#lMask { color: #DFDFDF; }
+#lDescription { color: #FFFFFF; }
+)";
 
 } // namespace
 
@@ -47,28 +49,20 @@ QString InvalidMaskMessage(TMaskType AMaskType)
            symbols + QStringLiteral("    ");
 }
 
-TfmFileMaskEditor::TfmFileMaskEditor(QWidget *AParent) : QDialog(AParent)
+TfmFileMaskEditor::TfmFileMaskEditor(QWidget *AParent)
+    : TCaptionDialog(QStringLiteral("fmFileMaskEditor"), QSize(FormWidth, FormHeight), AParent)
 {
     FormCreate();
 }
 
 void TfmFileMaskEditor::FormCreate()
 {
-    setObjectName(QStringLiteral("fmFileMaskEditor"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    SetCaption(Translate(QStringLiteral("Add mask")));
     setWindowTitle(Translate(QStringLiteral("File Mask Editor")));
     setAccessibleName(windowTitle());
     setFixedWidth(FormWidth);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(1, 1, 1, 1);
-    root->setSpacing(0);
-    rectCaption = new TDialogCaptionBar(QStringLiteral("rectCaption"), this);
-    rectCaption->Title()->setText(Translate(QStringLiteral("Add mask")));
-    connect(rectCaption, &TDialogCaptionBar::closeClicked, this, &QDialog::reject);
-    root->addWidget(rectCaption);
-
-    auto *body = new QWidget(this);
+    QWidget *body = Body();
     auto *grid = new QGridLayout(body);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(10);
@@ -103,29 +97,11 @@ void TfmFileMaskEditor::FormCreate()
         buttons->addWidget(b);
     }
     grid->addLayout(buttons, 2, 0, 1, 2);
-    root->addWidget(body, 1);
     connect(bOK, &QPushButton::clicked, this, &TfmFileMaskEditor::accept);
-    connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bCancel, &QPushButton::clicked, this, &TfmFileMaskEditor::reject);
 
-    ApplyTheme(AppSettings().UseDarkTheme());
+    SetDialogStyle(QString::fromLatin1(LightStyle), QString::fromLatin1(DarkStyle));
     edMask->setFocus();
-}
-
-void TfmFileMaskEditor::ApplyTheme(bool ADark)
-{
-    rectCaption->ApplyTheme(ADark);
-    // A thin frame sets the borderless dialog apart from what lies below it.
-    setAutoFillBackground(true);
-    setStyleSheet(ADark ? QStringLiteral("TfmFileMaskEditor { border: 1px solid #3A3A3A; }")
-                        : QStringLiteral("TfmFileMaskEditor { border: 1px solid #A0A0A0; }"));
-    if (ADark) {
-        QPalette mask = lMask->palette();
-        mask.setColor(QPalette::WindowText, QColor(0xDF, 0xDF, 0xDF));
-        lMask->setPalette(mask);
-        QPalette description = lDescription->palette();
-        description.setColor(QPalette::WindowText, Qt::white);
-        lDescription->setPalette(description);
-    }
 }
 
 void TfmFileMaskEditor::showEvent(QShowEvent *AEvent)
@@ -136,7 +112,7 @@ void TfmFileMaskEditor::showEvent(QShowEvent *AEvent)
         adjustSize();
         setFixedHeight(lDescription->isHidden() ? sizeHint().height() : std::max(FormHeight, sizeHint().height()));
     }
-    QDialog::showEvent(AEvent);
+    TCaptionDialog::showEvent(AEvent);
 }
 
 void TfmFileMaskEditor::accept()
@@ -146,5 +122,5 @@ void TfmFileMaskEditor::accept()
         edMask->setFocus();
         return;
     }
-    QDialog::accept();
+    TCaptionDialog::accept();
 }

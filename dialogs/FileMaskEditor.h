@@ -3,15 +3,14 @@
 // mask. OK is refused while the mask holds a character that a Linux name of
 // the mask's kind cannot hold; Cancel, Escape and the close button always
 // close. The caller creates it, sets MaskType, adjusts captions and
-// visibility, runs exec() and reads edMask on QDialog::Accepted.
+// visibility, runs ExecCentred() and reads edMask on QDialog::Accepted.
 // Main thread only.
 
-#include <QDialog>
+#include "dialogs/uDialogFrame.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TDialogCaptionBar;
 
 enum TMaskType { mtFileMask, mtFolderMask };
 
@@ -24,7 +23,7 @@ bool IsValidMask(const QString &AMask, TMaskType AMaskType);
 // their visible pictures (NUL as U+2400).
 QString InvalidMaskMessage(TMaskType AMaskType);
 
-class TfmFileMaskEditor : public QDialog {
+class TfmFileMaskEditor : public TCaptionDialog {
     Q_OBJECT
 public:
     explicit TfmFileMaskEditor(QWidget *AParent = nullptr);
@@ -32,7 +31,6 @@ public:
     TMaskType MaskType = mtFileMask;
     bool Retry = false; // kept for callers; the dialog does not use it
 
-    TDialogCaptionBar *rectCaption = nullptr;
     QLabel *lMask = nullptr;
     QLabel *lDescription = nullptr;
     QLineEdit *edMask = nullptr;
@@ -49,5 +47,4 @@ protected:
 
 private:
     void FormCreate();
-    void ApplyTheme(bool ADark);
 };

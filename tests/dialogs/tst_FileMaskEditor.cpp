@@ -1,9 +1,9 @@
 // The file-mask editor: which masks OK accepts, the warning for the others,
 // and closing without OK never checks.
+#include "dialogs/AppDialogAnswers.h"
 #include "dialogs/FileMaskEditor.h"
-#include "dialogs/uDialogCaption.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
-#include "dialogs/ModalDriver.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,8 +65,8 @@ private Q_SLOTS:
                 editor.reject();
         });
         if (!accepted)
-            qftest::AnswerNextAppDialog(QStringLiteral("OK"), &warning, &warned);
-        QTimer::singleShot(5000, &editor, [&] { editor.done(99); }); // guard
+            qftest::AnswerAppDialog(QStringLiteral("OK"), &editor, &warning, &warned);
+        qftest::TModalWatchdog watchdog(5000);
         const int result = editor.exec();
         QCOMPARE(result == QDialog::Accepted, accepted);
         QCOMPARE(warned, !accepted);
@@ -99,17 +99,18 @@ private Q_SLOTS:
         TfmFileMaskEditor editor(FMain.get());
         editor.edMask->setText(QStringLiteral("a/b"));
         bool warned = false;
-        qftest::OnNextModal("TAppDialog", [](QWidget *w) { static_cast<QDialog *>(w)->reject(); }, &warned, 500);
+        qftest::AnswerAppDialog(QStringLiteral("OK"), &editor, nullptr, &warned, 500);
         QTimer::singleShot(0, &editor, [&] {
             if (how == QLatin1String("cancel"))
                 editor.bCancel->click();
             else if (how == QLatin1String("escape"))
                 QTest::keyClick(editor.edMask, Qt::Key_Escape);
             else
-                editor.rectCaption->CloseButton()->click();
+                editor.CloseButton()->click();
         });
-        QTimer::singleShot(3000, &editor, [&] { editor.done(99); }); // guard
-        QCOMPARE(editor.exec(), int(QDialog::Rejected));
+        qftest::TModalWatchdog watchdog(5000);
+        QCOMPARE(editor.exec(), int(mrCancel));
+        QVERIFY(!watchdog.Fired());
         QTest::qWait(600);
         QVERIFY(!warned);
     }

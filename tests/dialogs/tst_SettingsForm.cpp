@@ -2,10 +2,9 @@
 // window modal, then OK, Cancel, Escape or its close button. The settings
 // file is compared key by key (OK changes exactly what was changed) and byte
 // by byte (Cancel changes nothing).
+#include "dialogs/AppDialogAnswers.h"
 #include "dialogs/AppSettingsForm.h"
 #include "dialogs/FileMaskEditor.h"
-#include "dialogs/ModalDriver.h"
-#include "dialogs/uDialogCaption.h"
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -15,6 +14,7 @@
 #include "foundation/uTranslationSupport.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
+#include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -99,10 +99,13 @@ class TestSettingsForm : public QObject {
     bool Run(const TAction &AAction, TClose AClose = ByOK, int ATab = 0)
     {
         bool seen = false;
-        qftest::OnNextModal(
-            "TSettingsForm",
+        qftest::TModalWatchdog watchdog;
+        qftest::WhenModal(
             [&, AAction, AClose](QWidget *w) {
-                auto *form = static_cast<TSettingsForm *>(w);
+                auto *form = qobject_cast<TSettingsForm *>(w);
+                if (!form)
+                    return;
+                seen = true;
                 FBytesAtShow = qftest::ReadFile(SettingsFile());
                 if (AAction)
                     AAction(form);
@@ -110,13 +113,12 @@ class TestSettingsForm : public QObject {
                 case ByOK: form->btnOK->click(); break;
                 case ByCancel: form->btnCancel->click(); break;
                 case ByEscape: QTest::keyClick(form, Qt::Key_Escape); break;
-                case ByCloseButton: form->rectCaption->CloseButton()->click(); break;
+                case ByCloseButton: form->CloseButton()->click(); break;
                 }
-            },
-            &seen);
+            });
         const bool accepted = TSettingsForm::ShowSettings(ATab);
-        if (!seen)
-            qWarning("the settings window never showed");
+        if (!seen || watchdog.Fired())
+            qWarning("the settings window never showed or never closed");
         return accepted;
     }
 
@@ -522,7 +524,7 @@ private Q_SLOTS:
         QVERIFY(Run([&](TSettingsForm *f) {
             f->cbLanguage->setCurrentIndex(f->cbLanguage->findData(QStringLiteral("de")));
             Q_EMIT f->cbLanguage->activated(f->cbLanguage->currentIndex());
-            title = f->rectCaption->Title()->text();
+            title = f->CaptionLabel()->text();
             tab = f->Pages->tabText(0);
             bitmap = f->txtBitmapSize->text();
         }));
@@ -597,15 +599,18 @@ private Q_SLOTS:
         QStringList afterAdd, afterMasks;
         QString question;
         QVERIFY(Run([&](TSettingsForm *f) {
-            qftest::AnswerNextAppDialog(QStringLiteral("Yes"), &question);
+            qftest::AnswerAppDialog(QStringLiteral("Yes"), f, &question);
             f->btnAdd->click();
             afterAdd = f->IgnoreListItems();
             for (const QString &mask : {QStringLiteral("/data/tmp*"), QStringLiteral("  /data/a\\b*  ")}) {
-                qftest::OnNextModal("TfmFileMaskEditor", [mask](QWidget *w) {
-                    auto *editor = static_cast<TfmFileMaskEditor *>(w);
-                    editor->edMask->setText(mask);
-                    editor->bOK->click();
-                });
+                qftest::WhenModal(
+                    [mask](QWidget *w) {
+                        if (auto *editor = qobject_cast<TfmFileMaskEditor *>(w)) {
+                            editor->edMask->setText(mask);
+                            editor->bOK->click();
+                        }
+                    },
+                    f);
                 f->btnAddMask->click();
             }
             afterMasks = f->IgnoreListItems();
@@ -624,18 +629,18 @@ private Q_SLOTS:
         QStringList afterNo, afterRemove, afterClear;
         QString noSelection;
         QVERIFY(Run([&](TSettingsForm *f) {
-            qftest::AnswerNextAppDialog(QStringLiteral("No"));
+            qftest::AnswerAppDialog(QStringLiteral("No"), f);
             f->btnAdd->click();
-            qftest::AnswerNextAppDialog(QStringLiteral("OK"), &noSelection);
+            qftest::AnswerAppDialog(QStringLiteral("OK"), f, &noSelection);
             f->lbIgnoreList->clearSelection();
             f->lbIgnoreList->setCurrentRow(-1);
             f->btnRemove->click();
             afterNo = f->IgnoreListItems();
             f->lbIgnoreList->setCurrentRow(0);
-            qftest::AnswerNextAppDialog(QStringLiteral("Yes"));
+            qftest::AnswerAppDialog(QStringLiteral("Yes"), f);
             f->btnRemove->click();
             afterRemove = f->IgnoreListItems();
-            qftest::AnswerNextAppDialog(QStringLiteral("Yes"));
+            qftest::AnswerAppDialog(QStringLiteral("Yes"), f);
             f->btnClear->click();
             afterClear = f->IgnoreListItems();
         }));
@@ -707,7 +712,8 @@ private Q_SLOTS:
         TSettingsForm form(FMain.get());
         QSignalSpy done(&form, &TSettingsForm::supportDataPrepared);
         QString error;
-        qftest::AnswerNextAppDialog(QStringLiteral("OK"), &error);
+        qftest::TModalWatchdog watchdog;
+        qftest::AnswerAppDialog(QStringLiteral("OK"), nullptr, &error, nullptr, 20000);
         form.btnPrepareData->click();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 5000);

@@ -8,7 +8,7 @@
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
-#include "foundation/Common.PlatformUtils.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "foundation/uTranslationSupport.h"
 #include "support/LogCapture.h"
 #include "support/Screenshot.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTabWidget>
 
 class TestSettingsFormScreens : public QObject {
@@ -37,7 +36,6 @@ class TestSettingsFormScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         qftest::StartTestLog();
         LanguageController().SetLanguagesPath(qftest::SourceDir() + QStringLiteral("/languages"));
         InitializeEngine();
@@ -61,7 +59,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
-        SetWindowAppearance(nullptr, dark);
+        TAppTheme::Instance().Apply(dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         TSettingsForm form;
