@@ -66,10 +66,12 @@ QString ReplyFailure(const QNetworkReply *AReply)
 {
     if (AReply->property("qfRefusedRedirect").toBool())
         return T("The server redirected to an address that is not secure.");
-    if (AReply->error() != QNetworkReply::NoError)
-        return AReply->errorString();
-    const QString phrase = AReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    return QStringLiteral("%1 %2").arg(StatusOf(AReply)).arg(phrase).trimmed();
+    // A server's own answer says more than the transfer error built on it.
+    if (const int status = StatusOf(AReply); status != 0 && status != 200) {
+        const QString phrase = AReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        return T("The server answered: %1").arg(QStringLiteral("%1 %2").arg(status).arg(phrase).trimmed());
+    }
+    return AReply->errorString();
 }
 
 // Replaces ATarget by ASource in one step (an older download of the same
@@ -172,6 +174,8 @@ QString UpdateDownloadFolder()
 QString UpdateFileNameFor(const QUrl &AUrl)
 {
     QString name = AUrl.fileName(QUrl::FullyDecoded);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return {};
     for (QChar &c : name) {
         const bool safe = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
