@@ -51,7 +51,7 @@ int TfmAbout::ShowForm()
 {
     TfmAbout dialog;
     const TFadeScope fade;
-    dialog.FillAboutInfo();
+    dialog.FillAboutInfo(GetProductPageUrl());
     return dialog.ExecCentred();
 }
 
@@ -133,8 +133,11 @@ QString TfmAbout::CopyrightNotice(int AYear)
     return QStringLiteral("\u00A9 %1 %2").arg(AYear).arg(QString::fromUtf8(CopyrightHolder));
 }
 
-void TfmAbout::FillAboutInfo()
+void TfmAbout::reject() { done(mrOk); }
+
+void TfmAbout::FillAboutInfo(const QString &AProductPage)
 {
+    FProductPage = AProductPage;
     SetCaption(T("About"));
     const QString product = QString::fromUtf16(AppProductName);
     const QString rest = QStringLiteral(" | ") + T("Version") + QStringLiteral(": ") + GetAppVersion() +
@@ -143,7 +146,7 @@ void TfmAbout::FillAboutInfo()
     txtVersion->setAccessibleName(product + rest);
     // Only a configured product page makes the name a link (and only the
     // name shows the hand).
-    if (GetProductPageUrl().isEmpty()) {
+    if (FProductPage.isEmpty()) {
         txtVersion->setTextFormat(Qt::PlainText);
         txtVersion->setTextInteractionFlags(Qt::NoTextInteraction);
         txtVersion->setText(product + rest);
@@ -163,7 +166,7 @@ QString TfmAbout::ProductInformation()
            QStringLiteral("Build: ") + GetAppVersion() + QLatin1Char('\n') + GetOSVersionText() + QLatin1Char('\n');
 }
 
-void TfmAbout::lblQuillfenClick() { OpenURL(GetProductPageUrl()); }
+void TfmAbout::lblQuillfenClick() { OpenURL(FProductPage); }
 
 void TfmAbout::lCopyToClipboardClick()
 {

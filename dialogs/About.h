@@ -22,7 +22,13 @@ public:
 
     explicit TfmAbout(QWidget *AParent = nullptr);
 
-    void FillAboutInfo();
+    // Fills the version line; the product name links to AProductPage when
+    // there is one.
+    void FillAboutInfo(const QString &AProductPage);
+
+public Q_SLOTS:
+    // Escape and the close picture close the box like "OK".
+    void reject() override;
     // "Product: Quillfen", "Build: <version>" and the system, one per line.
     static QString ProductInformation();
     // The copyright line for a year.
@@ -41,4 +47,5 @@ private:
     QLabel *cplClip = nullptr;
     QPushButton *btnOK = nullptr;
     QTimer ClipTimer;
+    QString FProductPage;
 };

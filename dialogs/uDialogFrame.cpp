@@ -235,7 +235,7 @@ void TCaptionDialog::CentreOverMainForm()
 
 void TCaptionDialog::reject() { done(mrCancel); }
 
-void TCaptionDialog::imgCapCloseClick() { done(mrCancel); }
+void TCaptionDialog::imgCapCloseClick() { reject(); }
 
 bool TCaptionDialog::eventFilter(QObject *AWatched, QEvent *AEvent)
 {

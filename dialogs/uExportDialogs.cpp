@@ -8,7 +8,6 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
-#include "foundation/widgets/Common.PlatformUtils.Dialogs.h"
 #include "foundation/widgets/uAppDialog.h"
 
 #include <QBuffer>
@@ -50,6 +49,10 @@ void ShowProblem(TMsgDlgType AType, const QString &AText, bool AViewLog)
 {
     TAppDialog::ShowMsgDialog(AType, AText, {T("OK")}, 1, AViewLog);
 }
+
+// The stored filters ("Text files (*.txt)|*.txt") name their patterns in
+// the description already, which is what Qt's dialogs take.
+QString DialogFilter(const QString &AStored) { return Translate(AStored.section(QLatin1Char('|'), 0, 0)); }
 
 bool IsScanRunning(TScannerStatus AStatus)
 {
@@ -176,7 +179,7 @@ bool ExportResults(TExportDataFormat AFormat)
     TFileDialogRequest request;
     request.ObjectName = QStringLiteral("dlgExport");
     request.Caption = T("Export to %s").replace(QLatin1String("%s"), FormatName(AFormat));
-    request.Filter = ToFileDialogFilter(Translate(ExportFilter(AFormat)));
+    request.Filter = DialogFilter(ExportFilter(AFormat));
     request.DefaultSuffix = ExportDefaultExtension(AFormat);
     request.ProposedName = ExportProposedFileName(AFormat, QDateTime::currentDateTime());
     const QString fileName = FileDialogHook()(request);
@@ -207,7 +210,7 @@ bool SaveScan()
     TFileDialogRequest request;
     request.ObjectName = QStringLiteral("dlgSaveScan");
     request.Caption = T("Save scan");
-    request.Filter = ToFileDialogFilter(Translate(ScanDataFilter()));
+    request.Filter = DialogFilter(ScanDataFilter());
     request.DefaultSuffix = ScanDataDefaultExtension();
     request.ProposedName = ScanDataProposedFileName(QDateTime::currentDateTime());
     const QString fileName = FileDialogHook()(request);
@@ -244,7 +247,7 @@ QString AskImportScanFile()
     request.Save = false;
     request.ObjectName = QStringLiteral("dlgImportScan");
     request.Caption = T("Import...");
-    request.Filter = ToFileDialogFilter(Translate(ScanDataFilter()));
+    request.Filter = DialogFilter(ScanDataFilter());
     request.DefaultSuffix = ScanDataDefaultExtension();
     return FileDialogHook()(request);
 }

@@ -22,18 +22,18 @@ QString BundledUserGuide(const QString &ALanguage)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QString UserGuideTarget(const QString &ALanguage)
+QString UserGuideTarget(const QString &ALanguage, const QString &AOnlineManual)
 {
     if (const QString local = BundledUserGuide(ALanguage); !local.isEmpty())
         return local;
-    if (const QString online = GetUserManualUrl(); !online.isEmpty())
-        return online;
+    if (!AOnlineManual.isEmpty())
+        return AOnlineManual;
     return BundledUserGuide(FallbackLanguage);
 }
 
 bool ShowUserGuide()
 {
-    const QString target = UserGuideTarget(AppSettings().CurrentLanguage());
+    const QString target = UserGuideTarget(AppSettings().CurrentLanguage(), GetUserManualUrl());
     const bool local = !target.isEmpty() && QFileInfo(target).isAbsolute();
     if (!target.isEmpty() && (local ? OpenDocument(target) : OpenURL(target)))
         return true;
