@@ -186,8 +186,8 @@ void TfmAbout::PlaceCallout()
     const int width = cplClip->fontMetrics().horizontalAdvance(cplClip->text()) / 2 + 20 + 12;
     cplClip->setFixedWidth(std::min(width, Body()->width() - 20));
     cplClip->adjustSize();
-    const QPoint link = lCopyToClipboard->geometry().topLeft();
+    // Over the foot of the picture, so that it hides none of the texts.
     const int x = (Body()->width() - cplClip->width()) / 2;
-    const int y = std::max(0, link.y() - cplClip->height() - 4);
+    const int y = std::max(0, txtVersion->geometry().top() - cplClip->height() - 6);
     cplClip->move(x, y);
 }

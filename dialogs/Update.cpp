@@ -43,10 +43,10 @@ QPushButton *NewButton(QWidget *AParent, const char *AName, const QString &AText
 QString LightStyle()
 {
     const TThemeColors &c = TAppTheme::Colors(false);
-    return QStringLiteral("#rcCaption { background: %1; }\n#ConfirmText[error=\"true\"] { color: %2; }\n"
-                          "#txtViewLog { color: %3; border: none; background: transparent; text-align: left; "
+    return QStringLiteral("#ConfirmText[error=\"true\"] { color: %1; }\n"
+                          "#txtViewLog { color: %2; border: none; background: transparent; text-align: left; "
                           "padding: 0; text-decoration: underline; }\n")
-        .arg(c.DialogCaption.name(), c.ErrorText.name(), c.MessageLink.name());
+        .arg(c.ErrorText.name(), c.MessageLink.name());
 }
 
 QString DarkStyle()
