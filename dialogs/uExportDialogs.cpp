@@ -123,6 +123,34 @@ private:
     bool FFinished = false;
 };
 
+// Swallows the user's input while it lives.
+class TInputBlocker : public QObject {
+public:
+    TInputBlocker() { qApp->installEventFilter(this); }
+    ~TInputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 QString FormatName(TExportDataFormat AFormat)
 {
     static const char *const Names[] = {"TXT", "CSV", "HTML", "XLS", "XLSX"};
@@ -139,6 +167,8 @@ TFileDialogHook &FileDialogHook()
 
 void RunWithBusyIndicator(const QString &ACaption, const QString &AText, const std::function<void()> &AWork)
 {
+    // No clicks or keys reach the windows before the busy window shows.
+    TInputBlocker blocker;
     QFutureWatcher<void> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
@@ -187,11 +217,19 @@ bool ExportResults(TExportDataFormat AFormat)
         return false;
 
     const TBusyGuard busy;
-    // The copy is made here, on the main thread, where the lists live.
-    const TExportData data = MakeExportData(ScanEngine());
+    // The list is taken here, on the main thread, where it lives; the worker
+    // only reads the files it names, which nothing changes meanwhile (no
+    // scan or operation runs, and the window takes no input).
+    TFilePairs pairs;
+    TExportData data = MakeExportSummary(ScanEngine(), pairs);
     bool written = false;
-    RunWithBusyIndicator(request.Caption, T("Exporting the results ..."),
-                         [&] { written = ExportData(AFormat, fileName, data); });
+    RunWithBusyIndicator(request.Caption, T("Exporting the results ..."), [&] {
+        AddExportPairs(data, pairs);
+        written = ExportData(AFormat, fileName, data);
+        // Freed here too: for a large list that takes a while.
+        data = TExportData();
+        TFilePairs().swap(pairs);
+    });
     if (!written) {
         ShowProblem(mtError, T("The results could not be exported to %s.").replace(QLatin1String("%s"),
                                                                                    ToDisplayPath(fileName)),
