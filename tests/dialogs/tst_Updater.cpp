@@ -12,6 +12,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestSupport.h"
 #include "support/UpdateSigning.h"
+#include "dialogs/ResultDialogFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -253,6 +254,7 @@ private Q_SLOTS:
         QCOMPARE(Button(&window, "bOK")->isVisible(), !offer);
         QVERIFY(offer || Button(&window, "bOK")->isEnabled());
         QCOMPARE(FServer.Requests().value(0), QByteArray("GET /list.txt"));
+        qftest::VerifyControlsNamed(&window);
     }
 
     void download_data()
