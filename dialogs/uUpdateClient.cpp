@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -340,6 +341,11 @@ void TUpdateDownload::HeadFinished()
     }
     if (!QDir().mkpath(UpdateDownloadFolder())) {
         Fail(T("The folder %1 could not be created.").arg(ToDisplayPath(UpdateDownloadFolder())));
+        return;
+    }
+    // Refused before a byte is written: a download must never fill the disk.
+    if (const QStorageInfo disk(UpdateDownloadFolder()); disk.isValid() && FFileSize > disk.bytesAvailable()) {
+        Fail(T("There is not enough free disk space for the update (%1 bytes needed).").arg(FFileSize));
         return;
     }
     FStage = Stage::Signature;

@@ -297,6 +297,11 @@ private Q_SLOTS:
         QTest::newRow("shorter than announced") << shorter << "good" << true << TState::Error
                                                 << "Error downloading the update:" << "The download is incomplete"
                                                 << false << QStringList();
+        qftest::THttpRoute huge = whole;
+        huge.AnnouncedLength = qint64(1) << 52;
+        QTest::newRow("larger than the free space") << huge << "good" << true << TState::Error
+                                                    << "Error downloading the update:"
+                                                    << "There is not enough free disk space" << false << QStringList();
         qftest::THttpRoute missing;
         missing.Status = 404;
         QTest::newRow("package missing") << missing << "good" << true << TState::Error
