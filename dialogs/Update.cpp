@@ -152,6 +152,9 @@ void TfmUpdate::FormCreate()
     ConfirmText->setTextFormat(Qt::PlainText);
     ConfirmText->setWordWrap(true);
     ConfirmText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long texts wrap inside the window's width instead of widening it.
+    ConfirmText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(ConfirmText);
 
     txtViewLog = NewButton(body, "txtViewLog", T("View log"));
@@ -219,18 +222,26 @@ void TfmUpdate::SetState(TState AState)
     const bool offer = AState == TState::Offer;
     const bool downloading = AState == TState::Downloading;
     const bool busy = AState == TState::Checking || AState == TState::Installing;
-    ConfirmText->setVisible(offer || AState == TState::Error || AState == TState::Installed);
     ConfirmText->setProperty("error", AState == TState::Error);
     Restyle(ConfirmText);
-    if (AState != TState::Error)
-        txtViewLog->hide();
-    bYes->setVisible(offer);
-    bNo->setVisible(offer);
-    bCancel->setVisible(downloading);
-    bOK->setVisible(!offer && !downloading);
+    // Hidden first, then shown: while both were visible for a moment the
+    // window would widen for them and stay wide.
+    const std::pair<QWidget *, bool> visibility[] = {
+        {ConfirmText, offer || AState == TState::Error || AState == TState::Installed},
+        {txtViewLog, false},
+        {bYes, offer},
+        {bNo, offer},
+        {bCancel, downloading},
+        {bOK, !offer && !downloading},
+        {DownloadProgress, downloading},
+        {AniIndicator, busy}};
+    for (const auto &[widget, visible] : visibility)
+        if (!visible)
+            widget->hide();
+    for (const auto &[widget, visible] : visibility)
+        if (visible)
+            widget->show();
     bOK->setEnabled(!busy);
-    DownloadProgress->setVisible(downloading);
-    AniIndicator->setVisible(busy);
 
     switch (AState) {
     case TState::Checking:

@@ -157,7 +157,9 @@ private Q_SLOTS:
         const QImage shot = Shoot(window, QStringLiteral("update-") + state + QLatin1Char('-') + ThemeName(dark));
         VerifyFrame(shot, dark, QColor(0xE4, 0xE4, 0xE4));
         qftest::VerifyNothingCut(&window);
-        // The window is never taller than its texts need.
+        // The window keeps its width in every state (texts wrap) and is
+        // never taller than its texts need.
+        QCOMPARE(window.width(), 514);
         QVERIFY(window.height() < 320);
         window.findChild<QPushButton *>(QStringLiteral("bCancel"))->click();
         QDir(UpdaterHooks().DownloadFolder).removeRecursively();
