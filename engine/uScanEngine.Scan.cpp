@@ -601,6 +601,9 @@ void TScanEngine::CompleteScan(qint32 ATotal)
         FStatistics.Duplicates = duplicates = stats.ExactMatches + stats.SimilarFiles;
         FFreeUpSpace = stats.FreeUpSpace;
     }
+    if (stats.InvalidNames > 0)
+        WriteLog(QStringLiteral("Files skipped because their names are not valid UTF-8: %1").arg(stats.InvalidNames),
+                 ltWarning);
     SetStatus(ssFinished);
     WriteLog(QStringLiteral("%1 duplicates found (%2 exact + %3 similar), free up space = %4")
                  .arg(duplicates)

@@ -198,6 +198,9 @@ struct TScanStatistics {
     QString StatusText;
     QString CurrentPath;
     IFilePtr CurrentFile; // may be null
+    // Image files left out because their names are not valid UTF-8; counted
+    // for the whole scan.
+    qint32 InvalidNames = 0;
 };
 
 // Snapshot of a running scan, handed to the user interface.
@@ -232,6 +235,7 @@ struct TFileStats {
     qint32 ExactMatches = 0;
     qint32 SimilarFiles = 0;
     qint64 FreeUpSpace = 0; // bytes
+    qint32 InvalidNames = 0; // image files left out: name not valid UTF-8
 };
 
 // A scanner "class": makes a fresh scanner instance. Each scanner module
