@@ -64,8 +64,11 @@ public:
     virtual void Unlock() = 0;
 
     // File operations; none lets an exception escape. True on success.
-    virtual bool DeleteOrTrash(bool APermanently) = 0;
-    virtual bool ReplaceWithLink(TLinkType ALinkType) = 0;
+    // AFallback decides what happens to a file the Trash cannot take (a move
+    // to the Trash, and the Trash copy a link replacement keeps): by default
+    // the operation fails and the file stays as it is.
+    virtual bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback = tfKeepFile) = 0;
+    virtual bool ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback = tfKeepFile) = 0;
     virtual bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) = 0;
     virtual bool UndoLastOperation() = 0;
 
@@ -177,6 +180,15 @@ protected:
     TExifInfo FExifInfo;
     TUndoList FUndoList;
 };
+
+// The path a file gets when it is moved to AFolder: the folder and the
+// file's name, or, keeping the folder structure, the folder followed by the
+// file's path below the root of its volume.
+QString MoveTargetPath(const QString &AFileName, const QString &AFolder, bool AKeepFolderStructure);
+// True when a move of the file to ATarget would leave it where it is: the
+// same path, or the same name in the same folder reached another way (for
+// instance through a linked folder).
+bool IsAlreadyAtMoveTarget(const QString &AFileName, const QString &ATarget);
 
 // Breaks the links a result set holds between its files (original links and
 // similar-image maps), so that the file objects can be released.

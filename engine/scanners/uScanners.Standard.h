@@ -38,9 +38,9 @@ public:
 
     // Each pushes one undo record when it succeeds; none throws.
     bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) override;
-    bool ReplaceWithLink(TLinkType ALinkType) override;
+    bool ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback = tfKeepFile) override;
     bool UndoLastOperation() override;
-    bool DeleteOrTrash(bool APermanently) override;
+    bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback = tfKeepFile) override;
 
 protected:
     // The steps of UndoLastOperation by record kind, for file classes that
