@@ -491,17 +491,24 @@ void TScanEngine::CheckTrash(TOperationParams &AParams)
     if (AParams.Operation != opTrash && AParams.Operation != opSymLink && AParams.Operation != opHardLink)
         return;
     TTrashCheck trash;
+    QStringList reasons;
     for (const IFilePtr &file : AParams.Files) {
         if (!file->GetIsChecked())
             continue;
         // An original is never replaced by a link: its Trash does not matter.
         if (AParams.Operation != opTrash && !file->GetOriginal())
             continue;
-        if (!trash.Accepts(file->GetFileName()))
-            AParams.WithoutTrash.insert(file.get());
+        QString reason;
+        if (trash.Accepts(file->GetFileName(), &reason))
+            continue;
+        AParams.WithoutTrash.insert(file.get());
+        if (!reasons.contains(reason))
+            reasons << reason;
     }
     if (AParams.WithoutTrash.empty())
         return;
+    for (const QString &reason : std::as_const(reasons))
+        WriteLog(QStringLiteral("The Trash is not available: ") + reason, ltWarning);
     const QString question =
         Translate(QStringLiteral("The Trash is not available for %d files. Delete them permanently?"))
             .replace(QStringLiteral("%d"), QString::number(AParams.WithoutTrash.size()));

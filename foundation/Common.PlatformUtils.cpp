@@ -73,18 +73,21 @@ bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath, QString *ARe
     return LinuxPlatform::MoveToTrash(AFileName, ATrashPath, AReason);
 }
 
-bool TTrashCheck::Accepts(const QString &AFileName)
+bool TTrashCheck::Accepts(const QString &AFileName, QString *AReason)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(ToSystemPath(AFileName)).constData(), &st) != 0)
         return true;
     const quint64 volume = quint64(st.st_dev);
-    const auto known = FByVolume.constFind(volume);
-    if (known != FByVolume.constEnd())
-        return known.value();
-    const bool accepts = LinuxPlatform::TrashAccepts(ToSystemPath(AFileName));
-    FByVolume.insert(volume, accepts);
-    return accepts;
+    auto known = FByVolume.constFind(volume);
+    if (known == FByVolume.constEnd()) {
+        TAnswer answer;
+        answer.Accepts = LinuxPlatform::TrashAccepts(ToSystemPath(AFileName), &answer.Reason);
+        known = FByVolume.insert(volume, answer);
+    }
+    if (AReason)
+        *AReason = known->Reason;
+    return known->Accepts;
 }
 
 namespace {

@@ -77,10 +77,16 @@ bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath, QString *ARe
 // and one directory lookup per file.
 class TTrashCheck {
 public:
-    bool Accepts(const QString &AFileName);
+    // AReason (when given) receives why the Trash of the file's volume
+    // cannot take it.
+    bool Accepts(const QString &AFileName, QString *AReason = nullptr);
 
 private:
-    QHash<quint64, bool> FByVolume;
+    struct TAnswer {
+        bool Accepts;
+        QString Reason;
+    };
+    QHash<quint64, TAnswer> FByVolume;
 };
 
 // Moves a file: a rename, or a copy and delete across volumes (the copy
