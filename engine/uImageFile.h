@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -170,7 +171,7 @@ protected:
 
     QString FFileName;
     std::atomic<quint16> FFileFlags{0};
-    QRecursiveMutex FLock;
+    std::recursive_mutex FLock; // a standard mutex: visible to ThreadSanitizer
     qint64 FFileSize = 0;
     QDateTime FModified;
     QSize FSize{0, 0};

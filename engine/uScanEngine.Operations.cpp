@@ -7,12 +7,12 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
+#include "foundation/Common.ThreadHandOff.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QThread>
 
 #include <exception>
@@ -99,16 +99,13 @@ void RunOnMainThread(const std::function<void()> &AFunction)
         AFunction();
         return;
     }
-    QMetaObject::invokeMethod(
-        app,
-        [&AFunction] {
-            try {
-                AFunction();
-            } catch (const std::exception &e) {
-                WriteLogException(QStringLiteral("Failed to update the results list"), e);
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    RunOnMainThreadAndWait([&AFunction] {
+        try {
+            AFunction();
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to update the results list"), e);
+        }
+    });
 }
 
 // Paths sorted so that every folder comes before the folders below it.
