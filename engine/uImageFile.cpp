@@ -2,11 +2,16 @@
 
 #include "engine/uScanTypes.h"
 #include "foundation/Common.MessageBus.h"
+#include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <sys/stat.h>
 
 
 // --- TSimilarImages --------------------------------------------------------
@@ -212,4 +217,37 @@ bool EveryFileResolved(IFile &AOriginal)
         if (!similar->GetResolved())
             return false;
     return true;
+}
+
+// --- moves -----------------------------------------------------------------
+
+QString MoveTargetPath(const QString &AFileName, const QString &AFolder, bool AKeepFolderStructure)
+{
+    const QString folder = ToSystemPath(AFolder);
+    const QString source = ToSystemPath(AFileName);
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    if (!AKeepFolderStructure)
+        return base + QFileInfo(source).fileName();
+    QString root = GetVolumeRoot(source);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    const qsizetype at = source.indexOf(root);
+    return base + (at < 0 ? source : source.mid(at + root.length()));
+}
+
+namespace {
+bool SameDirectory(const QString &A, const QString &B)
+{
+    struct stat a {}, b {};
+    return ::stat(QFile::encodeName(A).constData(), &a) == 0 && ::stat(QFile::encodeName(B).constData(), &b) == 0
+        && S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+} // namespace
+
+bool IsAlreadyAtMoveTarget(const QString &AFileName, const QString &ATarget)
+{
+    if (SamePath(AFileName, ATarget))
+        return true;
+    const QFileInfo source(AFileName), target(ATarget);
+    return source.fileName() == target.fileName() && SameDirectory(source.path(), target.path());
 }

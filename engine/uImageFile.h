@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -64,8 +65,11 @@ public:
     virtual void Unlock() = 0;
 
     // File operations; none lets an exception escape. True on success.
-    virtual bool DeleteOrTrash(bool APermanently) = 0;
-    virtual bool ReplaceWithLink(TLinkType ALinkType) = 0;
+    // AFallback decides what happens to a file the Trash cannot take (a move
+    // to the Trash, and the Trash copy a link replacement keeps): by default
+    // the operation fails and the file stays as it is.
+    virtual bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback = tfKeepFile) = 0;
+    virtual bool ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback = tfKeepFile) = 0;
     virtual bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) = 0;
     virtual bool UndoLastOperation() = 0;
 
@@ -167,7 +171,7 @@ protected:
 
     QString FFileName;
     std::atomic<quint16> FFileFlags{0};
-    QRecursiveMutex FLock;
+    std::recursive_mutex FLock; // a standard mutex: visible to ThreadSanitizer
     qint64 FFileSize = 0;
     QDateTime FModified;
     QSize FSize{0, 0};
@@ -177,6 +181,15 @@ protected:
     TExifInfo FExifInfo;
     TUndoList FUndoList;
 };
+
+// The path a file gets when it is moved to AFolder: the folder and the
+// file's name, or, keeping the folder structure, the folder followed by the
+// file's path below the root of its volume.
+QString MoveTargetPath(const QString &AFileName, const QString &AFolder, bool AKeepFolderStructure);
+// True when a move of the file to ATarget would leave it where it is: the
+// same path, or the same name in the same folder reached another way (for
+// instance through a linked folder).
+bool IsAlreadyAtMoveTarget(const QString &AFileName, const QString &ATarget);
 
 // Breaks the links a result set holds between its files (original links and
 // similar-image maps), so that the file objects can be released.

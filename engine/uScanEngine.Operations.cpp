@@ -7,16 +7,17 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
+#include "foundation/Common.ThreadHandOff.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QThread>
 
 #include <exception>
 #include <set>
+#include <unordered_set>
 #include <thread>
 
 namespace {
@@ -98,16 +99,13 @@ void RunOnMainThread(const std::function<void()> &AFunction)
         AFunction();
         return;
     }
-    QMetaObject::invokeMethod(
-        app,
-        [&AFunction] {
-            try {
-                AFunction();
-            } catch (const std::exception &e) {
-                WriteLogException(QStringLiteral("Failed to update the results list"), e);
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    RunOnMainThreadAndWait([&AFunction] {
+        try {
+            AFunction();
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to update the results list"), e);
+        }
+    });
 }
 
 // Paths sorted so that every folder comes before the folders below it.
@@ -128,6 +126,10 @@ struct TOperationParams {
     IScannerPtr Scanner; // null when the current scanner could not be had
     TFileList Files;     // the result files, for an operation
     TUndoSteps Entry;    // the popped undo entry, for an undo
+    // Trash runs and link replacements: the files whose volume has no
+    // usable Trash, and whether the user agreed to lose them for good.
+    std::unordered_set<const IFile *> WithoutTrash;
+    bool DeleteWithoutTrash = false;
 };
 
 // One operation or undo run, on its own thread.
@@ -199,10 +201,16 @@ private:
             if (!IsToProcess(*file))
                 continue;
             ++FProgress.TotalCount;
+            if (const QString reason = SkipReason(*file); !reason.isEmpty()) {
+                ++FProgress.SkippedCount;
+                WriteLog(reason + ToDisplayPath(file->GetFileName()), ltInfo);
+                ReportIfSlow(count);
+                continue;
+            }
             const QString folder = file->GetPath();
             if (PerformOn(file)) {
-                WriteLog(LogTextOf(P.Operation, *file) + QStringLiteral(": successful"), ltInfo);
                 changed.push_back(StepOf(file));
+                LogSuccess(*file, changed.back().Record);
                 if (P.RemoveEmptyFolders && (P.Operation == opMove || P.Operation == opDelete || P.Operation == opTrash))
                     emptied.insert(folder);
             } else {
@@ -268,6 +276,43 @@ private:
         return P.Operation == opRemoveResolved ? AFile.GetResolved() : AFile.GetIsChecked();
     }
 
+    // Why a file to process is left as it is, as the start of its log line;
+    // empty when it is processed.
+    QString SkipReason(const IFile &AFile) const
+    {
+        if (P.Operation == opMove) {
+            const QString name = AFile.GetFileName();
+            if (IsAlreadyAtMoveTarget(name, MoveTargetPath(name, P.Folder, P.KeepFolderStructure)))
+                return QStringLiteral("File skipped (already in the destination folder): ");
+        }
+        if (!P.DeleteWithoutTrash && P.WithoutTrash.count(&AFile))
+            return QStringLiteral("File kept (the Trash is not available): ");
+        return {};
+    }
+
+    TTrashFallback FallbackFor(const IFile &AFile) const
+    {
+        return P.DeleteWithoutTrash && P.WithoutTrash.count(&AFile) ? tfDeletePermanently : tfKeepFile;
+    }
+
+    // A file that went for good instead of into the Trash is reported as
+    // such, never as a move to the Trash.
+    void LogSuccess(const IFile &AFile, const TUndoInformation &ARecord)
+    {
+        const bool gone = IsUnrestorable(ARecord);
+        if (gone)
+            ++FProgress.DeletedCount;
+        if (gone && P.Operation == opTrash)
+            WriteLog(LogTextOf(opDelete, AFile) + QStringLiteral(": successful (the Trash is not available)"), ltInfo);
+        else if (gone)
+            WriteLog(LogTextOf(P.Operation, AFile) +
+                         QStringLiteral(": successful (the replaced file was deleted permanently, the Trash is not "
+                                        "available)"),
+                     ltInfo);
+        else
+            WriteLog(LogTextOf(P.Operation, AFile) + QStringLiteral(": successful"), ltInfo);
+    }
+
     // One file's operation. The file operations report their own failures;
     // one that raises all the same is logged here.
     bool PerformOn(const IFilePtr &AFile)
@@ -277,13 +322,13 @@ private:
             case opMove:
                 return AFile->MoveToFolder(P.Folder, P.KeepFolderStructure);
             case opSymLink:
-                return AFile->ReplaceWithLink(ltSymbolic);
+                return AFile->ReplaceWithLink(ltSymbolic, FallbackFor(*AFile));
             case opHardLink:
-                return AFile->ReplaceWithLink(ltNtfsHard);
+                return AFile->ReplaceWithLink(ltNtfsHard, FallbackFor(*AFile));
             case opDelete:
                 return AFile->DeleteOrTrash(true);
             case opTrash:
-                return AFile->DeleteOrTrash(false);
+                return AFile->DeleteOrTrash(false, FallbackFor(*AFile));
             case opRemoveSelected:
             case opRemoveResolved:
                 AFile->SetRemoved(true);
@@ -420,6 +465,7 @@ void TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
     if (AOperation == opMove)
         params.Folder = AFolder;
     params.Files = FFiles;
+    CheckTrash(params);
     params.RemoveResolvedSetting = AppSettings().RemoveResolved();
     try {
         params.Scanner = CurrentScannerPtr();
@@ -432,6 +478,47 @@ void TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
         params.Scanner.reset();
     }
     TOperationRunner::Start(*this, std::move(params), false);
+}
+
+// Before a run that puts files into the Trash starts: finds the files whose
+// volume has no usable Trash and asks, here on the main thread, whether they
+// may be deleted permanently instead. Without an answer they are kept.
+void TScanEngine::CheckTrash(TOperationParams &AParams)
+{
+    if (AParams.Operation != opTrash && AParams.Operation != opSymLink && AParams.Operation != opHardLink)
+        return;
+    TTrashCheck trash;
+    QStringList reasons;
+    for (const IFilePtr &file : AParams.Files) {
+        if (!file->GetIsChecked())
+            continue;
+        // An original is never replaced by a link: its Trash does not matter.
+        if (AParams.Operation != opTrash && !file->GetOriginal())
+            continue;
+        QString reason;
+        if (trash.Accepts(file->GetFileName(), &reason))
+            continue;
+        AParams.WithoutTrash.insert(file.get());
+        if (!reasons.contains(reason))
+            reasons << reason;
+    }
+    if (AParams.WithoutTrash.empty())
+        return;
+    for (const QString &reason : std::as_const(reasons))
+        WriteLog(QStringLiteral("The Trash is not available: ") + reason, ltWarning);
+    const QString question =
+        Translate(QStringLiteral("The Trash is not available for %d files. Delete them permanently?"))
+            .replace(QStringLiteral("%d"), QString::number(AParams.WithoutTrash.size()));
+    WriteLog(QStringLiteral("The Trash is not available for %1 files").arg(AParams.WithoutTrash.size()), ltWarning);
+    try {
+        AParams.DeleteWithoutTrash = FTrashQuestion && FTrashQuestion(question);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to ask about the Trash"), e);
+        AParams.DeleteWithoutTrash = false;
+    }
+    WriteLog(AParams.DeleteWithoutTrash ? QStringLiteral("Files the Trash cannot take will be deleted permanently")
+                                        : QStringLiteral("Files the Trash cannot take are kept"),
+             ltInfo);
 }
 
 void TScanEngine::UndoLastAction()

@@ -10,9 +10,9 @@
 #include "engine/uImageFile.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.MessageBus.h"
+#include "foundation/Common.ThreadHandOff.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <unordered_set>
@@ -83,9 +83,7 @@ TFileList BuildMultiView(const TFileList &AFiles)
 void TScanEngine::UpdateFilter(bool ADoNotify)
 {
     if (!OnMainThread()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this, ADoNotify] { UpdateFilter(ADoNotify); },
-            Qt::BlockingQueuedConnection);
+        RunOnMainThreadAndWait([this, ADoNotify] { UpdateFilter(ADoNotify); });
         return;
     }
     switch (FCurrentView) {
@@ -169,9 +167,7 @@ void TScanEngine::SetCurrentView(TCurrentView AView)
 void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
 {
     if (!OnMainThread()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { SetResults(std::move(AFiles), std::move(APairs)); },
-            Qt::BlockingQueuedConnection);
+        RunOnMainThreadAndWait([&] { SetResults(std::move(AFiles), std::move(APairs)); });
         return;
     }
     // Files of the previous set that the new one does not keep hold each

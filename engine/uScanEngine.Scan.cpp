@@ -10,6 +10,7 @@
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
+#include "foundation/Common.ThreadHandOff.h"
 #include "foundation/uTranslationSupport.h"
 
 #include <QCoreApplication>
@@ -98,8 +99,12 @@ void ParallelFor(int ACount, const std::function<bool()> &ABody)
     };
     auto shared = std::make_shared<TShared>();
     shared->Running = workers;
+    // The pool hands its tasks over out of ThreadSanitizer's sight; the key
+    // must not be read from the task itself before taking over.
+    static const char handOff = 0;
     for (int w = 0; w < workers; ++w) {
-        pool->start([shared, ACount, ABody] {
+        QRunnable *task = QRunnable::create([shared, ACount, ABody] {
+            TakeOverFromThread(&handOff);
             while (!shared->Broken.load() && shared->Next.fetch_add(1) < ACount) {
                 if (!ABody())
                     shared->Broken = true;
@@ -108,6 +113,8 @@ void ParallelFor(int ACount, const std::function<bool()> &ABody)
             if (--shared->Running == 0)
                 shared->Done.notify_all();
         });
+        HandOverToThread(&handOff);
+        pool->start(task);
     }
     std::unique_lock lock(shared->Lock);
     shared->Done.wait(lock, [&] { return shared->Running == 0; });
@@ -601,6 +608,9 @@ void TScanEngine::CompleteScan(qint32 ATotal)
         FStatistics.Duplicates = duplicates = stats.ExactMatches + stats.SimilarFiles;
         FFreeUpSpace = stats.FreeUpSpace;
     }
+    if (stats.InvalidNames > 0)
+        WriteLog(QStringLiteral("Files skipped because their names are not valid UTF-8: %1").arg(stats.InvalidNames),
+                 ltWarning);
     SetStatus(ssFinished);
     WriteLog(QStringLiteral("%1 duplicates found (%2 exact + %3 similar), free up space = %4")
                  .arg(duplicates)

@@ -176,6 +176,7 @@ TFileStats TScanEngine::FileStats()
     {
         QMutexLocker lock(&FDataLock);
         s.TotalScanned = FStatistics.Total;
+        s.InvalidNames = FStatistics.InvalidNames;
     }
     for (const IFilePtr &f : FFiles) {
         if (f->GetHiddenByFilter() || f->GetRemoved())
@@ -208,8 +209,10 @@ void TScanEngine::ResetStatistics(bool ARestartStopWatch)
     FExactMatch = 0;
     FSimalar = 0;
     FFreeUpSpace = 0;
-    if (ARestartStopWatch)
+    if (ARestartStopWatch) {
+        FStatistics.InvalidNames = 0;
         FStopWatch.restart();
+    }
 }
 
 // --- clean-up ----------------------------------------------------------------

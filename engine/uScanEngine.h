@@ -49,6 +49,8 @@ using TUndoSteps = std::vector<TUndoStep>;
 // default: nobody confirmed the risky setting.
 using TConfirmHandler = std::function<bool(const QString &AText)>;
 
+struct TOperationParams;
+
 
 class TScanEngine {
 public:
@@ -118,6 +120,12 @@ public:
     void RemoveResolved();
     void UndoLastAction();
     QString LastActionDescription();
+    // Asks, on the main thread before a run that uses the Trash starts (move
+    // to the Trash, replacement by a link), whether the files the Trash
+    // cannot take may be deleted permanently instead: true for "Yes". The
+    // user interface installs a dialog; without one the answer is "No" and
+    // those files are kept.
+    void SetTrashQuestionHandler(TConfirmHandler AHandler) { FTrashQuestion = std::move(AHandler); }
     // Pushes an entry onto the undo stack and announces that undo is available
     // (used by actions outside the engine, e.g. the preview's own delete).
     void PushUndo(TUndoEntry AEntry);
@@ -165,6 +173,7 @@ private:
     void CompleteScan(qint32 ATotal);
 
     void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
+    void CheckTrash(TOperationParams &AParams);
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
@@ -200,6 +209,7 @@ private:
 
     std::vector<quint64> FSubscriptions;
     TConfirmHandler FConfirm;
+    TConfirmHandler FTrashQuestion;
     TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
     std::atomic<qint32> FValidFileCount{0};

@@ -94,6 +94,13 @@ enum TLinkType : quint8 {
     ltNtfsHard,
 };
 
+// What an operation that puts a file into the Trash (a move to the Trash,
+// a replacement by a link) does when the Trash cannot take the file.
+enum TTrashFallback : quint8 {
+    tfKeepFile,          // fail and leave the file as it is
+    tfDeletePermanently, // the user agreed: the file goes for good
+};
+
 enum TOperationStatus : quint8 {
     osPrepare,
     osInProgress,
@@ -173,12 +180,22 @@ static_assert(TEnumInfo<TFileFlag>::Count <= TFileFlags::Capacity);
 // ---------------------------------------------------------------------------
 // Records
 
-// One undoable step of one file.
+// One undoable step of one file. A deletion or a link replacement whose
+// file went for good (the Trash could not take it) has an empty DestPath:
+// nothing can bring that file back.
 struct TUndoInformation {
     TOperation Operation = opMove;
     QString SourcePath;
     QString DestPath;
 };
+
+// True for the record of a file that was removed for good instead of being
+// put into the Trash.
+inline bool IsUnrestorable(const TUndoInformation &AInfo)
+{
+    return AInfo.DestPath.isEmpty() &&
+           (AInfo.Operation == opDelete || AInfo.Operation == opSymLink || AInfo.Operation == opHardLink);
+}
 
 // Progress of a file operation or of an undo.
 struct TOperationProgress {
@@ -188,6 +205,12 @@ struct TOperationProgress {
     qint32 TotalCount = 0;
     qint32 ErrorCount = 0;
     float Progress = 0.0f; // percent, 0..100
+    // Of TotalCount: files removed for good because the Trash could not take
+    // them (the user agreed), and files left as they were without an error
+    // (already in the destination folder; kept when the Trash could not take
+    // them).
+    qint32 DeletedCount = 0;
+    qint32 SkippedCount = 0;
 };
 
 // The engine's live counters while a scan runs.
@@ -198,6 +221,9 @@ struct TScanStatistics {
     QString StatusText;
     QString CurrentPath;
     IFilePtr CurrentFile; // may be null
+    // Image files left out because their names are not valid UTF-8; counted
+    // for the whole scan.
+    qint32 InvalidNames = 0;
 };
 
 // Snapshot of a running scan, handed to the user interface.
@@ -232,6 +258,7 @@ struct TFileStats {
     qint32 ExactMatches = 0;
     qint32 SimilarFiles = 0;
     qint64 FreeUpSpace = 0; // bytes
+    qint32 InvalidNames = 0; // image files left out: name not valid UTF-8
 };
 
 // A scanner "class": makes a fresh scanner instance. Each scanner module

@@ -7,6 +7,8 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.ImageDecoding.h"
+#include "foundation/Common.PlatformUtils.h"
 
 // --- TImageData --------------------------------------------------------------
 
@@ -80,10 +82,9 @@ bool TScanner::ProcessImage(TImageData &AData)
     TScanEngine &engine = ScanEngine();
     engine.CheckPaused();
     QImage surface;
+    ClearLastDecodeError();
     if (!engine.CurrentScanner().LoadImage(AData.File(), surface)) {
-        WriteLog(QStringLiteral("File ") + AData.File()->GetFileName() +
-                     QStringLiteral(" has an invalid or unrecognized image data format"),
-                 ltWarning);
+        LogAnalysisLoadFailure(AData.File()->GetFileName());
         return false;
     }
     // Images of 7 pixels or less, and surfaces that are not square, stay
@@ -120,4 +121,25 @@ int TScanner::CompareImages(const TSignMatrix &AMatrix, const TImageData &AImage
             return score;
     }
     return score;
+}
+
+void LogAnalysisLoadFailure(const QString &AFileName)
+{
+    const QString file = QStringLiteral("File ") + ToDisplayPath(AFileName);
+    const TDecodeError error = LastDecodeError();
+    switch (error.Kind) {
+    case TDecodeFailure::dfMissing:
+        WriteLog(file + QStringLiteral(" is no longer there (it was moved or deleted during the scan)"), ltWarning);
+        return;
+    case TDecodeFailure::dfUnreadable:
+        WriteLog(file + QStringLiteral(" cannot be read: ") + error.Reason, ltWarning);
+        return;
+    case TDecodeFailure::dfTooLarge:
+        WriteLog(file + QStringLiteral(" was not analyzed: ") + error.Reason, ltWarning);
+        return;
+    case TDecodeFailure::dfNone:
+    case TDecodeFailure::dfUnrecognized:
+        break;
+    }
+    WriteLog(file + QStringLiteral(" has an invalid or unrecognized image data format"), ltWarning);
 }

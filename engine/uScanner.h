@@ -136,6 +136,12 @@ private:
     std::unique_ptr<TScanSettings> FSettings;
 };
 
+// Logs why an image could not be loaded for analysis, from the reason the
+// decoder gave on this thread: a file that vanished or cannot be read is
+// named as such, an image beyond the decoding limit with the limit, anything
+// else as data the decoders do not read.
+void LogAnalysisLoadFailure(const QString &AFileName);
+
 // The orders of matching and grouping: negative when A comes first. Where
 // the listed criteria tie, the file names compared exactly (by code unit)
 // decide, so that a stable sort gives the same order on every run; only two

@@ -2,13 +2,12 @@
 // glib's identifiers.
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 
 #include "export/uBiff8Workbook.h"
 
 #include "export/uExportData.h"
-
-#include <QFile>
+#include "foundation/Common.AtomicFile.h"
 
 #include <algorithm>
 
@@ -394,31 +393,28 @@ QByteArray TBiff8Workbook::WorkbookStream() const
 void TBiff8Workbook::SaveToFile(const QString &AFileName) const
 {
     const QByteArray data = WorkbookStream();
-    GError *error = nullptr;
-    GsfOutput *file = gsf_output_stdio_new(QFile::encodeName(AFileName).constData(), &error);
-    if (!file) {
-        const QString message = error ? QString::fromUtf8(error->message) : QString();
-        if (error)
-            g_error_free(error);
-        throw EExportError(QStringLiteral("Cannot create file %1: %2").arg(AFileName, message));
-    }
-    GsfOutfile *ole = gsf_outfile_msole_new(file);
-    g_object_unref(file);
-    GsfOutput *workbook = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    // The compound file is built in memory and written whole: a failed
+    // write must not leave a damaged workbook or destroy an earlier one.
+    GsfOutput *memory = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new(memory);
+    GsfOutput *workbook = ole ? gsf_outfile_new_child(ole, "Workbook", FALSE) : nullptr;
     const bool written =
         workbook && gsf_output_write(workbook, gsf_off_t(data.size()), reinterpret_cast<const guint8 *>(data.constData()));
     const bool streamClosed = workbook && gsf_output_close(workbook);
-    QString failure;
-    if (!written || !streamClosed)
-        failure = workbook && gsf_output_error(workbook) ? QString::fromUtf8(gsf_output_error(workbook)->message)
-                                                         : QStringLiteral("cannot write the workbook stream");
     if (workbook)
         g_object_unref(workbook);
-    const bool closed = gsf_output_close(GSF_OUTPUT(ole));
-    if (!closed && failure.isEmpty())
-        failure = gsf_output_error(GSF_OUTPUT(ole)) ? QString::fromUtf8(gsf_output_error(GSF_OUTPUT(ole))->message)
-                                                    : QStringLiteral("cannot write the file");
-    g_object_unref(ole);
-    if (!failure.isEmpty())
-        throw EExportError(QStringLiteral("Cannot write %1: %2").arg(AFileName, failure));
+    const bool closed = ole && gsf_output_close(GSF_OUTPUT(ole));
+    if (ole)
+        g_object_unref(ole);
+    QByteArray bytes;
+    if (written && streamClosed && closed) {
+        const guint8 *start = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+        bytes = QByteArray(reinterpret_cast<const char *>(start), qsizetype(gsf_output_size(memory)));
+    }
+    g_object_unref(memory);
+    if (bytes.isEmpty())
+        throw EExportError(QStringLiteral("Cannot write %1: the workbook could not be built").arg(AFileName));
+    QString reason;
+    if (!WriteFileAtomically(AFileName, bytes, reason))
+        throw EExportError(QStringLiteral("Cannot write %1: %2").arg(AFileName, reason));
 }

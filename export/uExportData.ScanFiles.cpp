@@ -6,6 +6,7 @@
 #include "engine/uImageFile.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.AtomicFile.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 
@@ -56,8 +57,9 @@ void WriteScanData(const QString &AFileName, const QByteArray &ASettingsBlock, c
                          ToDisplayPath(skipped),
                      ltWarning);
     WriteScanData(file, ASettingsBlock, APaths);
-    if (!file.commit())
-        Fail(QStringLiteral("%1 could not be written: %2").arg(ToDisplayPath(AFileName), file.errorString()));
+    QString reason;
+    if (!CommitSaveFile(file, reason))
+        Fail(QStringLiteral("%1 could not be written: %2").arg(ToDisplayPath(AFileName), reason));
 }
 
 bool SaveScanData(const QString &AFileName, const TAppSettings &ASettings, const QStringList &APaths)

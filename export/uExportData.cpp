@@ -2,11 +2,12 @@
 
 #include "export/uExportExcel.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.AtomicFile.h"
 #include "foundation/uTranslationSupport.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -164,26 +165,27 @@ void TUnicodeStreamHelper::Writeln(const QString &AText) { WriteString(AText + Q
 
 namespace {
 
-// Opens the target for writing; the writers raise on every failed write.
+// The target is written under a temporary name beside it and takes the
+// target's name only when complete: a failed export leaves an earlier file
+// of that name as it was and no partial file behind. The writers raise on
+// every failed write.
 class TExportFileOutput {
 public:
     explicit TExportFileOutput(const QString &AFileName) : FFile(AFileName)
     {
-        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!FFile.open(QIODevice::WriteOnly))
             throw EExportError(QStringLiteral("Cannot create file %1: %2").arg(AFileName, FFile.errorString()));
     }
     QIODevice &Device() { return FFile; }
     void Close()
     {
-        if (!FFile.flush())
-            throw EExportError(FFile.errorString());
-        FFile.close();
-        if (FFile.error() != QFileDevice::NoError)
-            throw EExportError(FFile.errorString());
+        QString reason;
+        if (!CommitSaveFile(FFile, reason))
+            throw EExportError(QStringLiteral("Cannot write %1: %2").arg(FFile.fileName(), reason));
     }
 
 private:
-    QFile FFile;
+    QSaveFile FFile;
 };
 
 QString Pad(const QString &AText, int AWidth) { return AText.leftJustified(AWidth, QLatin1Char(' ')); }

@@ -4,12 +4,14 @@
 #include "export/uExportExcel.h"
 
 #include "export/uBiff8Workbook.h"
+#include "foundation/Common.AtomicFile.h"
 #include "foundation/uTranslationSupport.h"
 
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <climits>
 #include <cmath>
@@ -204,8 +206,14 @@ void WriteXlsx(const QString &AFileName, const TExportData &AData, const TSpread
                                .arg(sheet.RowCount)
                                .arg(ALimits.XlsxMaxRows));
 
+    // libxlsxwriter writes the archive under a name of its own; it goes to
+    // the target, whole, only once the workbook is complete.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw EExportError(QStringLiteral("Cannot write %1: %2").arg(AFileName, work.errorString()));
+    const QString built = work.filePath(QStringLiteral("workbook.xlsx"));
     std::unique_ptr<lxw_workbook, void (*)(lxw_workbook *)> book(
-        workbook_new(QFile::encodeName(AFileName).constData()), lxw_workbook_free);
+        workbook_new(QFile::encodeName(built).constData()), lxw_workbook_free);
     if (!book)
         throw EExportError(QStringLiteral("Cannot create workbook %1").arg(AFileName));
     lxw_worksheet *ws = workbook_add_worksheet(book.get(), SheetName(0, 1).toUtf8().constData());
@@ -239,6 +247,17 @@ void WriteXlsx(const QString &AFileName, const TExportData &AData, const TSpread
     const lxw_error err = workbook_close(book.release()); // frees the workbook
     if (err != LXW_NO_ERROR)
         RaiseXlsx(AFileName, err);
+    QFile file(built);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EExportError(QStringLiteral("Cannot write %1: %2").arg(AFileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QString reason;
+    if (file.error() != QFileDevice::NoError)
+        reason = file.errorString();
+    else
+        WriteFileAtomically(AFileName, bytes, reason);
+    if (!reason.isEmpty())
+        throw EExportError(QStringLiteral("Cannot write %1: %2").arg(AFileName, reason));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 #include "foundation/Common.AppLog.h"
 
 #include "foundation/Common.AppRuntime.h"
+#include "foundation/Common.ThreadHandOff.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStringEncoder>
 #include <QThread>
 #include <QTimer>
@@ -78,7 +78,7 @@ TAppLog::TAppLog()
     : FClock([] { return QDateTime::currentDateTime(); }),
       FThreadId([] { return quint64(gettid()); })
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     EnsureTimer();
 }
 
@@ -96,56 +96,56 @@ TAppLog::~TAppLog()
 
 void TAppLog::SetClock(std::function<QDateTime()> AClock)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FClock = std::move(AClock);
 }
 
 void TAppLog::SetThreadIdSource(std::function<quint64()> AThreadId)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FThreadId = std::move(AThreadId);
 }
 
 void TAppLog::SetRetryDelay(int AMilliseconds)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FRetryDelayMs = AMilliseconds;
 }
 
 QString TAppLog::LogFileName() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FLogFileName;
 }
 
 QString TAppLog::LogPath() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FLogPath;
 }
 
 QString TAppLog::LogFileNamePrefix() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FLogFileNamePrefix;
 }
 
 int TAppLog::AutoCleanPeriod() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FAutoCleanPeriod;
 }
 
 QByteArray TAppLog::PendingText() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FBufferStream;
 }
 
 void TAppLog::Initialize(const QString &AppName, const QString &FileNamePrefix, const QString &LogPath,
                          int AutoCleanPeriod, TLogLevel Level)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FLogFileNamePrefix = FileNamePrefix;
     const QString defaultPath = GetDefaultLogPath(AppName);
     QString path = LogPath.isEmpty() ? defaultPath : LogPath;
@@ -193,7 +193,7 @@ void TAppLog::WriteLog(const QString &AMsg, int AKind) noexcept
     if (level == int(TLogLevel::None) || AKind > level)
         return;
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         AppendBytes(FormatLine(AMsg, AKind));
         if (AKind == ltError || AKind == ltWarning || FlushDue())
             Flush();
@@ -241,7 +241,7 @@ void TAppLog::WriteLogException(const QString &AMsg, const std::exception &AExce
 void TAppLog::AppendToLogStream(const QString &AText) noexcept
 {
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         AppendBytes(AText);
     } catch (...) {
         ReportInternalFailure(QStringLiteral("cannot buffer text"));
@@ -251,7 +251,7 @@ void TAppLog::AppendToLogStream(const QString &AText) noexcept
 void TAppLog::Commit() noexcept
 {
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         Flush();
     } catch (const std::exception &e) {
         ReportInternalFailure(QString::fromLocal8Bit(e.what()));
@@ -262,7 +262,7 @@ void TAppLog::Commit() noexcept
 
 void TAppLog::Detach() noexcept
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     CloseFile();
     FRetryAfter = QDateTime();
 }
@@ -386,16 +386,13 @@ void TAppLog::EnsureTimer()
     if (QThread::currentThread() != app->thread()) {
         // The timer belongs to the main thread; let it create the timer there.
         if (!FTimerRequested.exchange(true))
-            QMetaObject::invokeMethod(
-                app,
-                [this, alive = std::weak_ptr<bool>(FAlive)] {
-                    if (alive.expired())
-                        return;
-                    QMutexLocker lock(&FLoggerCS);
-                    FTimerRequested = false;
-                    EnsureTimer();
-                },
-                Qt::QueuedConnection);
+            PostToMainThread([this, alive = std::weak_ptr<bool>(FAlive)] {
+                if (alive.expired())
+                    return;
+                std::lock_guard lock(FLoggerCS);
+                FTimerRequested = false;
+                EnsureTimer();
+            });
         return;
     }
     auto *timer = new QTimer(app);
@@ -411,7 +408,7 @@ void TAppLog::OnTimer()
     if (timer)
         timer->stop();
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         if (FlushDue())
             Flush();
     } catch (...) {

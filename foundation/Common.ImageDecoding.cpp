@@ -17,9 +17,13 @@
 #include <csetjmp>
 #include <limits>
 #include <new>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -66,6 +70,26 @@ constexpr qint64 kMaxPixels = qint64(QF_DECODE_ALLOCATION_LIMIT_MB) * 1024 * 102
 bool WithinAllocationLimit(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+// ---------------------------------------------------------------------------
+// Why the last decode of this thread failed
+
+thread_local TDecodeError tLastError;
+
+bool Fail(TDecodeFailure AKind, const QString &AReason)
+{
+    tLastError = {AKind, AReason};
+    return false;
+}
+
+bool FailTooLarge(qint64 width, qint64 height)
+{
+    return Fail(TDecodeFailure::dfTooLarge,
+                QStringLiteral("the image has %1 x %2 pixels, more than the decoding limit of %3 MB allows")
+                    .arg(width)
+                    .arg(height)
+                    .arg(QF_DECODE_ALLOCATION_LIMIT_MB));
 }
 
 // ---------------------------------------------------------------------------
@@ -190,6 +214,82 @@ struct TScratchTrim {
     }
 };
 
+// Files up to this size are read whole into the thread's buffer (the fast
+// path for every real photo); larger ones are decoded from the file in
+// chunks, so that the memory a decode takes does not grow with the file.
+constexpr qint64 kWholeReadMaxBytes = kScratchKeepBytes;
+constexpr size_t kStreamChunkBytes = 256 * 1024;
+
+// libjpeg's own working memory (the coefficient arrays of progressive
+// images) is bounded like the decoded picture.
+constexpr long kJpegWorkingMemoryBytes = long(QF_DECODE_ALLOCATION_LIMIT_MB) * 1024 * 1024;
+
+// A libjpeg data source reading the file in chunks. Like the whole-file path
+// it supplies one end marker when the file ends without one; data that ends
+// inside the image still runs into it and is reported as truncated.
+struct TJpegFileSource {
+    jpeg_source_mgr Pub;
+    QFile *File;
+    JOCTET *Chunk;
+    bool EndSupplied;
+    bool ReadFailed;
+};
+
+const JOCTET kEndMarker[2] = {0xFF, JPEG_EOI};
+
+void StreamInit(j_decompress_ptr) {}
+void StreamTerm(j_decompress_ptr) {}
+
+boolean StreamFill(j_decompress_ptr cinfo)
+{
+    auto *src = reinterpret_cast<TJpegFileSource *>(cinfo->src);
+    const qint64 n = src->File->read(reinterpret_cast<char *>(src->Chunk), qint64(kStreamChunkBytes));
+    if (n > 0) {
+        src->Pub.next_input_byte = src->Chunk;
+        src->Pub.bytes_in_buffer = size_t(n);
+        return TRUE;
+    }
+    if (n < 0)
+        src->ReadFailed = true;
+    if (src->EndSupplied || n < 0)
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->EndSupplied = true;
+    src->Pub.next_input_byte = kEndMarker;
+    src->Pub.bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void StreamSkip(j_decompress_ptr cinfo, long count)
+{
+    auto *src = reinterpret_cast<TJpegFileSource *>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= src->Pub.bytes_in_buffer) {
+        src->Pub.next_input_byte += count;
+        src->Pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    const qint64 beyond = qint64(count) - qint64(src->Pub.bytes_in_buffer);
+    src->Pub.bytes_in_buffer = 0;
+    // Skipping past the end leaves nothing to read: the next fill ends it.
+    src->File->seek(std::min(src->File->pos() + beyond, src->File->size()));
+}
+
+void InitJpegFileSource(TJpegFileSource &ASource, QFile &AFile, JOCTET *AChunk)
+{
+    ASource.Pub.init_source = StreamInit;
+    ASource.Pub.fill_input_buffer = StreamFill;
+    ASource.Pub.skip_input_data = StreamSkip;
+    ASource.Pub.resync_to_restart = jpeg_resync_to_restart;
+    ASource.Pub.term_source = StreamTerm;
+    ASource.Pub.next_input_byte = nullptr;
+    ASource.Pub.bytes_in_buffer = 0;
+    ASource.File = &AFile;
+    ASource.Chunk = AChunk;
+    ASource.EndSupplied = false;
+    ASource.ReadFailed = false;
+}
+
 // Many cameras and editors leave off the final end marker, or put other data
 // after it. Ending the buffer with one lets complete image data decode
 // without a warning, while data cut inside the image still runs into it.
@@ -243,10 +343,25 @@ void CmykRowToArgb(const JSAMPLE *in, QRgb *out, JDIMENSION width, bool adobeInv
     }
 }
 
+// The reason of a libjpeg error, recorded for the caller.
+void NoteJpegError(j_common_ptr cinfo)
+{
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) {
+        Fail(TDecodeFailure::dfTooLarge, QStringLiteral("decoding the image needs more than %1 MB of memory")
+                                             .arg(QF_DECODE_ALLOCATION_LIMIT_MB));
+        return;
+    }
+    char text[JMSG_LENGTH_MAX] = {0};
+    cinfo->err->format_message(cinfo, text);
+    Fail(TDecodeFailure::dfUnrecognized, QString::fromLocal8Bit(text));
+}
+
 // Decodes to at least the size the request needs, using DCT-domain scaling
-// when it may shrink. No C++ object with a destructor may live in this frame
+// when it may shrink. The data comes from memory (data) or from a file
+// source (stream). No C++ object with a destructor may live in this frame
 // across the setjmp.
-bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, QSize &fullSize)
+bool DecodeJpeg(const QByteArray *data, jpeg_source_mgr *stream, const TDecodeRequest &req, QImage &out,
+                QSize &fullSize)
 {
     jpeg_decompress_struct cinfo;
     TJpegErrorManager err;
@@ -255,12 +370,17 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, 
     err.Pub.emit_message = JpegEmitMessage;
     err.Truncated = false;
     if (setjmp(err.Jump)) {
+        NoteJpegError(reinterpret_cast<j_common_ptr>(&cinfo));
         jpeg_destroy_decompress(&cinfo);
         out = QImage();
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), (unsigned long)data.size());
+    cinfo.mem->max_memory_to_use = kJpegWorkingMemoryBytes;
+    if (stream)
+        cinfo.src = stream;
+    else
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data->constData()), (unsigned long)data->size());
     jpeg_read_header(&cinfo, TRUE);
     fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
 
@@ -282,6 +402,7 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, 
     }
     jpeg_calc_output_dimensions(&cinfo);
     if (!WithinAllocationLimit(cinfo.output_width, cinfo.output_height)) {
+        FailTooLarge(cinfo.output_width, cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -295,6 +416,7 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, 
                    : QImage();
     }
     if (out.isNull()) {
+        FailTooLarge(cinfo.output_width, cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -317,8 +439,10 @@ bool DecodeJpeg(const QByteArray &data, const TDecodeRequest &req, QImage &out, 
     else
         jpeg_abort_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    if (!complete)
+    if (!complete) {
         out = QImage();
+        Fail(TDecodeFailure::dfUnrecognized, QStringLiteral("the image data ends before the image does"));
+    }
     return complete;
 }
 
@@ -334,22 +458,27 @@ bool DecodeHeif(const QString &path, QImage &out, QSize &fullSize)
 {
     std::unique_ptr<heif_context, decltype(&heif_context_free)> ctx(heif_context_alloc(), heif_context_free);
     if (!ctx)
-        return false;
-    if (heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
-        return false;
+        return Fail(TDecodeFailure::dfUnrecognized, QStringLiteral("the HEIF decoder could not be started"));
+    const auto failed = [](const heif_error &e) {
+        return Fail(TDecodeFailure::dfUnrecognized, QString::fromUtf8(e.message ? e.message : "invalid HEIF data"));
+    };
+    if (const heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
+        e.code != heif_error_Ok)
+        return failed(e);
     heif_image_handle *rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(ctx.get(), &rawHandle).code != heif_error_Ok)
-        return false;
+    if (const heif_error e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle); e.code != heif_error_Ok)
+        return failed(e);
     std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> handle(rawHandle,
                                                                                       heif_image_handle_release);
     if (!WithinAllocationLimit(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle)))
-        return false;
+        return FailTooLarge(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle));
     const bool alpha = heif_image_handle_has_alpha_channel(rawHandle);
     heif_image *rawImage = nullptr;
-    if (heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
-            .code != heif_error_Ok)
-        return false;
+    if (const heif_error e = heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB,
+                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                               nullptr);
+        e.code != heif_error_Ok)
+        return failed(e);
     std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, heif_image_release);
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(rawImage, heif_channel_interleaved, &stride);
@@ -395,11 +524,11 @@ const QStringList &HeifExtensions()
 bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out, QSize &fullSize)
 {
     auto raw = std::make_unique<LibRaw>(); // large: keep it off the stack
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
-        return false;
+    if (const int rc = raw->open_file(QFile::encodeName(path).constData()); rc != LIBRAW_SUCCESS)
+        return Fail(TDecodeFailure::dfUnrecognized, QString::fromUtf8(libraw_strerror(rc)));
     const auto &sizes = raw->imgdata.sizes;
     if (!WithinAllocationLimit(sizes.width, sizes.height))
-        return false;
+        return FailTooLarge(sizes.width, sizes.height);
     // LibRaw's flip: 5 and 6 turn by a quarter.
     const bool swap = sizes.flip == 5 || sizes.flip == 6;
     const QSize stored(sizes.width, sizes.height);
@@ -409,12 +538,14 @@ bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out, QSiz
         (needed.width() * 2 <= stored.width() && needed.height() * 2 <= stored.height()) ? 1 : 0;
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
-        return false;
-    int rc = LIBRAW_SUCCESS;
+    int rc = raw->unpack();
+    if (rc == LIBRAW_SUCCESS)
+        rc = raw->dcraw_process();
+    if (rc != LIBRAW_SUCCESS)
+        return Fail(TDecodeFailure::dfUnrecognized, QString::fromUtf8(libraw_strerror(rc)));
     libraw_processed_image_t *image = raw->dcraw_make_mem_image(&rc);
     if (!image)
-        return false;
+        return Fail(TDecodeFailure::dfUnrecognized, QString::fromUtf8(libraw_strerror(rc)));
     std::unique_ptr<libraw_processed_image_t, decltype(&LibRaw::dcraw_clear_mem)> guard(image,
                                                                                          LibRaw::dcraw_clear_mem);
     if (image->type != LIBRAW_IMAGE_BITMAP || image->bits != 8 || (image->colors != 3 && image->colors != 1))
@@ -442,7 +573,13 @@ bool DecodeWithQt(const QString &path, const TDecodeRequest &req, QImage &out, Q
     }
     out = reader.read();
     fullSize = stored.isValid() ? stored : out.size();
-    return !out.isNull();
+    if (!out.isNull())
+        return true;
+    // Qt refuses images beyond its allocation limit with a warning on
+    // standard error only; the log must say so too.
+    if (stored.isValid() && !WithinAllocationLimit(stored.width(), stored.height()))
+        return FailTooLarge(stored.width(), stored.height());
+    return Fail(TDecodeFailure::dfUnrecognized, reader.errorString());
 }
 
 // ---------------------------------------------------------------------------
@@ -652,16 +789,19 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
     InitialiseDecoders();
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return Fail(TDecodeFailure::dfUnreadable, file.errorString());
     const TDecoder decoder = ChooseDecoder(APath, file.peek(64));
 
     TExifDictionary local;
     TExifDictionary &meta = AExif ? *AExif : local;
     TScratchTrim trim;
     QByteArray &jpegData = ScratchFileBuffer();
-    if (decoder == TDecoder::Jpeg) {
+    const bool streamed = decoder == TDecoder::Jpeg && file.size() > kWholeReadMaxBytes;
+    if (streamed) {
+        ReadImageMetadata(APath, meta);
+    } else if (decoder == TDecoder::Jpeg) {
         if (!ReadJpegData(file, jpegData))
-            return false;
+            return Fail(TDecodeFailure::dfUnreadable, file.errorString());
         ReadMetadataFromMemory(jpegData, meta);
     } else {
         file.close();
@@ -679,8 +819,18 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
     bool upright = false; // the decoder turned it already
     switch (decoder) {
     case TDecoder::Jpeg:
-        if (!DecodeJpeg(jpegData, req, image, fullSize))
+        if (streamed) {
+            std::unique_ptr<JOCTET[]> chunk(new JOCTET[kStreamChunkBytes]);
+            TJpegFileSource source;
+            InitJpegFileSource(source, file, chunk.get());
+            const bool decoded = DecodeJpeg(nullptr, &source.Pub, req, image, fullSize);
+            if (source.ReadFailed)
+                return Fail(TDecodeFailure::dfUnreadable, file.errorString());
+            if (!decoded)
+                return false;
+        } else if (!DecodeJpeg(&jpegData, nullptr, req, image, fullSize)) {
             return false;
+        }
         break;
     case TDecoder::Heif:
         if (!DecodeHeif(APath, image, fullSize))
@@ -711,7 +861,7 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
     if (fitted != image.size())
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull())
-        return false;
+        return Fail(TDecodeFailure::dfTooLarge, QStringLiteral("not enough memory for the decoded image"));
     if (image.constBits() == ScratchSurface().Bits.get())
         image = image.copy(); // still the thread's scratch block
     ATarget = image;
@@ -729,22 +879,56 @@ bool IsThreadSafeCodec(const QString &AFileName)
     return safe.contains(ext) || RawExtensions().contains(ext) || HeifExtensions().contains(ext);
 }
 
+TDecodeError LastDecodeError() { return tLastError; }
+
+void ClearLastDecodeError() { tLastError = {}; }
+
+namespace {
+
+// A path that is no regular file: gone, or something that cannot be read
+// as one.
+bool FailNotAFile(const QString &AFileName)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(AFileName).constData(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return Fail(TDecodeFailure::dfMissing, QString::fromLocal8Bit(std::strerror(error)));
+        return Fail(TDecodeFailure::dfUnreadable, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    return Fail(TDecodeFailure::dfUnreadable,
+                QString::fromLocal8Bit(std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL)));
+}
+
+} // namespace
+
 bool DecodeImage(const QString &AFileName, int AWidth, int AHeight, bool AScaled, QImage &ATarget,
                  TExifDictionary *AExif)
 {
+    ClearLastDecodeError();
     if (!QFileInfo(AFileName).isFile())
-        return false;
+        return FailNotAFile(AFileName);
     try {
-        if (IsThreadSafeCodec(AFileName))
-            return LoadImageFile(AFileName, AScaled, ATarget, AExif, AWidth, AHeight);
-        static QMutex serial;
-        QMutexLocker lock(&serial);
-        AppLog().WriteLog(QStringLiteral("Using thread-safe protection for non-thread safe codec: ") + AFileName,
-                          ltInfo);
-        return LoadImageFile(AFileName, AScaled, ATarget, AExif, AWidth, AHeight);
+        bool loaded;
+        if (IsThreadSafeCodec(AFileName)) {
+            loaded = LoadImageFile(AFileName, AScaled, ATarget, AExif, AWidth, AHeight);
+        } else {
+            static QMutex serial;
+            QMutexLocker lock(&serial);
+            AppLog().WriteLog(QStringLiteral("Using thread-safe protection for non-thread safe codec: ") + AFileName,
+                              ltInfo);
+            loaded = LoadImageFile(AFileName, AScaled, ATarget, AExif, AWidth, AHeight);
+        }
+        if (loaded)
+            ClearLastDecodeError();
+        else if (tLastError.Kind == TDecodeFailure::dfNone)
+            Fail(TDecodeFailure::dfUnrecognized, QString());
+        return loaded;
     } catch (const std::exception &e) {
+        Fail(TDecodeFailure::dfUnrecognized, QString::fromLocal8Bit(e.what()));
         AppLog().WriteLogException(QStringLiteral("Failed to decode image ") + AFileName, e);
     } catch (...) {
+        Fail(TDecodeFailure::dfUnrecognized, QString());
         AppLog().WriteLog(QStringLiteral("Failed to decode image ") + AFileName, ltError);
     }
     return false;

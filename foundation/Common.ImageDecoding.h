@@ -37,6 +37,22 @@ enum class TExifImageOrientation {
 bool DecodeImage(const QString &AFileName, int AWidth, int AHeight, bool AScaled, QImage &ATarget,
                  TExifDictionary *AExif = nullptr);
 
+// Why the calling thread's last DecodeImage gave false, so that the caller
+// can tell the user something to act on. Every DecodeImage call replaces it.
+enum class TDecodeFailure {
+    dfNone,         // the last decode worked (or none has run)
+    dfMissing,      // no file at the path (it vanished)
+    dfUnreadable,   // the file cannot be opened or read
+    dfTooLarge,     // the image exceeds the decoding limit
+    dfUnrecognized, // no decoder reads the data, or it is damaged
+};
+struct TDecodeError {
+    TDecodeFailure Kind = TDecodeFailure::dfNone;
+    QString Reason; // the system's or the decoder's words; empty for dfNone
+};
+TDecodeError LastDecodeError();
+void ClearLastDecodeError();
+
 // The loader behind DecodeImage.
 bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDictionary *AExif, int AWidth,
                    int AHeight);

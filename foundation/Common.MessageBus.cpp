@@ -1,7 +1,8 @@
 #include "foundation/Common.MessageBus.h"
 
+#include "foundation/Common.ThreadHandOff.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 TMessageManager &TMessageManager::DefaultManager()
@@ -96,12 +97,10 @@ void TMessageManager::Deliver(std::type_index type, const TMessageBase &message)
         DeliverHere(type, message);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, type, &message] { DeliverHere(type, message); }, Qt::BlockingQueuedConnection);
+    RunOnMainThreadAndWait([this, type, &message] { DeliverHere(type, message); });
 }
 
 void TMessageManager::PostRaw(std::type_index type, std::shared_ptr<TMessageBase> message)
 {
-    QMetaObject::invokeMethod(
-        this, [this, type, message] { DeliverHere(type, *message); }, Qt::QueuedConnection);
+    PostToMainThread([this, type, message] { DeliverHere(type, *message); });
 }

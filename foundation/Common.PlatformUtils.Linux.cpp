@@ -13,10 +13,12 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,23 +153,117 @@ void PutBackMisplaced(const QString &AFileName, const QString &AWhere)
 
 } // namespace
 
-bool MoveToTrash(const QString &AFileName, QString &ATrashPath)
+bool MoveToTrash(const QString &AFileName, QString &ATrashPath, QString *AReason)
 {
     ATrashPath.clear();
+    auto fail = [AReason](const QString &AText) {
+        if (AReason)
+            *AReason = AText;
+        return false;
+    };
     // The home Trash lives under the data folder; a fresh account may not
     // have that folder yet, and the Trash is not created without it.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     if (DeviceOf(AFileName) == DeviceOf(QDir::homePath()) && !HomeTrashUsable())
-        return false;
-    QString inTrash;
-    if (!QFile::moveToTrash(AFileName, &inTrash))
-        return false;
+        return fail(QStringLiteral("The Trash folder %1 cannot be created").arg(HomeTrashFolder()));
+    QFile file(AFileName);
+    if (!file.moveToTrash())
+        return fail(file.errorString().isEmpty() ? QStringLiteral("The Trash refused the file") : file.errorString());
+    const QString inTrash = file.fileName();
     if (!QFileInfo(inTrash).isAbsolute() || !IsTrashFolder(inTrash)) {
         PutBackMisplaced(AFileName, inTrash);
-        return false;
+        return fail(QStringLiteral("The Trash is not available"));
     }
     ATrashPath = inTrash;
     return true;
+}
+
+namespace {
+
+// A volume's Trash folder as the move would take it: one that exists, or
+// one the move can make because its parent is a writable folder.
+QString VolumeTrashCandidate(const QString &AFolder)
+{
+    if (QFileInfo(AFolder).isDir())
+        return AFolder;
+    const QString parent = QFileInfo(AFolder).path();
+    if (!QFileInfo::exists(AFolder) && QFileInfo(parent).isDir()
+        && ::access(Native(parent).constData(), W_OK | X_OK) == 0)
+        return AFolder;
+    return QString();
+}
+
+// The nearest folder of APath that exists; empty when what stands in the
+// way is not a folder (a file where a folder is expected).
+QString NearestExistingFolder(const QString &APath)
+{
+    QString path = QDir::cleanPath(APath);
+    for (;;) {
+        struct stat st {};
+        if (::stat(Native(path).constData(), &st) == 0)
+            return S_ISDIR(st.st_mode) ? path : QString();
+        if (errno != ENOENT)
+            return QString();
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return QString();
+        path = parent;
+    }
+}
+
+// "files" and "info" of the Trash exist, or can be created, as writable
+// folders on the given volume.
+bool TrashFoldersUsable(const QString &ATrash, dev_t ADevice, QString &AReason)
+{
+    for (const char *sub : {"/files", "/info"}) {
+        const QString wanted = ATrash + QLatin1String(sub);
+        const QString folder = NearestExistingFolder(wanted);
+        if (folder.isEmpty()) {
+            AReason = QStringLiteral("%1 cannot be created").arg(wanted);
+            return false;
+        }
+        if (::access(Native(folder).constData(), W_OK | X_OK) != 0) {
+            AReason = QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (DeviceOf(folder) != ADevice) {
+            AReason = QStringLiteral("%1 is on another volume").arg(ATrash);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString TrashFolderFor(const QString &AFileName)
+{
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    const QStorageInfo source(QFileInfo(AFileName).absolutePath());
+    if (!source.isValid() || source == QStorageInfo(QDir::home()))
+        return home;
+    const QString top = source.rootPath();
+    const QString uid = QString::number(::getuid());
+    const QString shared = top + QStringLiteral("/.Trash");
+    struct stat st {};
+    QString trash;
+    if (::lstat(Native(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX))
+        trash = VolumeTrashCandidate(shared + QLatin1Char('/') + uid);
+    if (trash.isEmpty())
+        trash = VolumeTrashCandidate(top + QStringLiteral("/.Trash-") + uid);
+    return trash.isEmpty() ? home : QDir::cleanPath(trash);
+}
+
+bool TrashAccepts(const QString &AFileName, QString *AReason)
+{
+    struct stat st {};
+    if (::lstat(Native(AFileName).constData(), &st) != 0)
+        return true; // nothing there to put into the Trash
+    QString reason;
+    const bool usable = TrashFoldersUsable(TrashFolderFor(AFileName), st.st_dev, reason);
+    if (!usable && AReason)
+        *AReason = reason;
+    return usable;
 }
 
 namespace {

@@ -31,7 +31,18 @@ void MakeOwnerWritable(const QString &APath);
 
 // The user's home Trash: $XDG_DATA_HOME/Trash (default ~/.local/share/Trash).
 QString HomeTrashFolder();
-bool MoveToTrash(const QString &AFileName, QString &ATrashPath);
+// On failure AReason (when given) says why in the system's words.
+bool MoveToTrash(const QString &AFileName, QString &ATrashPath, QString *AReason = nullptr);
+// The Trash folder a move to the Trash would use for the file, chosen as
+// the freedesktop Trash specification places it (and as Qt's move to the
+// Trash chooses it): the home Trash for a file on the home volume; on
+// another volume "<top>/.Trash/<uid>" when "<top>/.Trash" is a sticky
+// folder, else "<top>/.Trash-<uid>", else the home Trash. Creates no folder.
+QString TrashFolderFor(const QString &AFileName);
+// Whether that Trash can take the file: its "files" and "info" folders
+// exist as writable folders, or can be created, on the file's own volume
+// (putting a file into the Trash is a rename). Creates nothing.
+bool TrashAccepts(const QString &AFileName, QString *AReason = nullptr);
 // When APath is "<trash>/files/<name>" of a Trash folder, deletes
 // "<trash>/info/<name>.trashinfo". Anything else is left alone.
 void RemoveTrashInfo(const QString &APath);

@@ -4,6 +4,7 @@
 #include "foundation/Common.PlatformUtils.Linux.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -11,6 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 // ---------------------------------------------------------------------------
 // Path comparison
@@ -62,9 +68,119 @@ QString ToDisplayPath(const QString &APath) { return APath; }
 
 void ResetReadOnlyAttribute(const QString &AFileName) { LinuxPlatform::MakeOwnerWritable(AFileName); }
 
-bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath)
+bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath, QString *AReason)
 {
-    return LinuxPlatform::MoveToTrash(AFileName, ATrashPath);
+    return LinuxPlatform::MoveToTrash(AFileName, ATrashPath, AReason);
+}
+
+bool TTrashCheck::Accepts(const QString &AFileName, QString *AReason)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ToSystemPath(AFileName)).constData(), &st) != 0)
+        return true;
+    const quint64 volume = quint64(st.st_dev);
+    auto known = FByVolume.constFind(volume);
+    if (known == FByVolume.constEnd()) {
+        TAnswer answer;
+        answer.Accepts = LinuxPlatform::TrashAccepts(ToSystemPath(AFileName), &answer.Reason);
+        known = FByVolume.insert(volume, answer);
+    }
+    if (AReason)
+        *AReason = known->Reason;
+    return known->Accepts;
+}
+
+namespace {
+
+// Length of the valid UTF-8 character starting at AAt (1 to 4), or 0 when
+// the bytes there are not one (bad lead byte, missing continuation, overlong
+// form, surrogate, beyond U+10FFFF).
+int Utf8CharLength(const QByteArray &ABytes, qsizetype AAt)
+{
+    const auto byte = [&](qsizetype i) { return i < ABytes.size() ? uchar(ABytes[i]) : 0; };
+    const uchar b0 = byte(AAt);
+    if (b0 < 0x80)
+        return 1;
+    int length;
+    uint min;
+    uint code;
+    if ((b0 & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, code = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, code = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, code = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        const uchar b = byte(AAt + i);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (b & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+bool IsValidUtf8(const QByteArray &ABytes)
+{
+    for (qsizetype i = 0; i < ABytes.size();) {
+        const int n = Utf8CharLength(ABytes, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+} // namespace
+
+TFolderListing ListFolderEntries(const QString &AFolder)
+{
+    TFolderListing listing;
+    DIR *dir = ::opendir(QFile::encodeName(ToSystemPath(AFolder)).constData());
+    if (!dir) {
+        listing.Error = errno;
+        return listing;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            listing.Error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (IsValidUtf8(name))
+            listing.Names << QString::fromUtf8(name);
+        else
+            listing.InvalidNames << name;
+    }
+    ::closedir(dir);
+    std::sort(listing.Names.begin(), listing.Names.end());
+    std::sort(listing.InvalidNames.begin(), listing.InvalidNames.end());
+    return listing;
+}
+
+QString EscapedFileName(const QByteArray &AName)
+{
+    QString text;
+    for (qsizetype i = 0; i < AName.size();) {
+        const int n = Utf8CharLength(AName, i);
+        const uchar b = uchar(AName[i]);
+        if (n == 0 || b < 0x20 || b == 0x7F) {
+            text += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+            ++i;
+        } else {
+            text += QString::fromUtf8(AName.constData() + i, n);
+            i += n;
+        }
+    }
+    return text;
 }
 
 bool MoveFileTo(const QString &ASource, const QString &ADestination)

@@ -9,6 +9,9 @@
 // Unless noted, every function may run on a worker thread; the reveal
 // functions and SetWindowAppearance belong to the main thread.
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -63,8 +66,28 @@ void ResetReadOnlyAttribute(const QString &AFileName);
 
 // Moves the file to the user's Trash (freedesktop Trash; a file on another
 // volume may go to that volume's Trash). On success ATrashPath is the file's
-// path inside the Trash, which MoveFileTo accepts to put it back.
-bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath);
+// path inside the Trash, which MoveFileTo accepts to put it back; on
+// failure AReason (when given) says why.
+bool MoveFileToTrash(const QString &AFileName, QString &ATrashPath, QString *AReason = nullptr);
+
+// Tells, before anything is moved, which files the Trash can take: the
+// Trash of each file's volume must exist or be creatable, writable, on that
+// volume. A file that is not there needs no Trash. Nothing is created. The
+// answer is kept per volume, so a whole selection costs one look per volume
+// and one directory lookup per file.
+class TTrashCheck {
+public:
+    // AReason (when given) receives why the Trash of the file's volume
+    // cannot take it.
+    bool Accepts(const QString &AFileName, QString *AReason = nullptr);
+
+private:
+    struct TAnswer {
+        bool Accepts;
+        QString Reason;
+    };
+    QHash<quint64, TAnswer> FByVolume;
+};
 
 // Moves a file: a rename, or a copy and delete across volumes (the copy
 // keeps the modification time). Never replaces an existing destination.
@@ -80,6 +103,20 @@ bool MoveFileTo(const QString &ASource, const QString &ADestination);
 // "/mnt/<volume>/". An empty text when the path ends at the volume name
 // (no "/" after it); "/" for every other path.
 QString GetVolumeRoot(const QString &APath);
+
+// One folder's entries as the file system holds them ("." and ".." left
+// out). Linux names may hold any bytes but "/" and NUL; a name that is not
+// valid UTF-8 has no QString that names the same file again, so such names
+// are kept apart as bytes.
+struct TFolderListing {
+    QStringList Names;              // valid UTF-8 names, sorted
+    QList<QByteArray> InvalidNames; // the other names, sorted
+    int Error = 0;                  // errno when the folder could not be read to its end
+};
+TFolderListing ListFolderEntries(const QString &AFolder);
+// A name for showing and logging: every byte that is not part of a valid
+// UTF-8 character, and every control character, as "\xHH" ("caf\xE9.jpg").
+QString EscapedFileName(const QByteArray &AName);
 
 // No cloud placeholder files on Linux: always false.
 bool IsCloudPlaceholder(const QString &AFileName);

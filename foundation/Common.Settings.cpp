@@ -1,6 +1,7 @@
 #include "foundation/Common.Settings.h"
 
 #include "foundation/Common.AppRuntime.h"
+#include "foundation/Common.AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -193,11 +193,9 @@ void TSettingsBase::TIniSession::Close()
         return;
     // The new text goes to a temporary file that replaces the settings file
     // only once it is completely written.
-    QSaveFile file(FPath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ESettingsError(FileError(QStringLiteral("Cannot create file"), FPath, file.errorString()).toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ESettingsError(FileError(QStringLiteral("Cannot write file"), FPath, file.errorString()).toStdString());
+    QString reason;
+    if (!WriteFileAtomically(FPath, bytes, reason))
+        throw ESettingsError(FileError(QStringLiteral("Cannot write file"), FPath, reason).toStdString());
     FOriginal = bytes;
     Created = false;
 }

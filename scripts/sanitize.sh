@@ -1,14 +1,45 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer/LeakSanitizer into ./build-asan and runs the
-# tests there: any leak (for example file objects of a discarded result set
-# that still reference each other) or memory error fails the run.
+# Builds with a sanitizer and runs the tests in that build.
+#
+#   scripts/sanitize.sh [address] [ctest arguments...]
+#       AddressSanitizer/LeakSanitizer into ./build-asan, every test: any leak
+#       (for example file objects of a discarded result set that still
+#       reference each other) or memory error fails the run.
+#   scripts/sanitize.sh thread [ctest arguments...]
+#       ThreadSanitizer into ./build-tsan: any data race or lock-order
+#       inversion fails the run. Without ctest arguments it runs the engine
+#       and scanner tests (the code with threads of its own); Debian's Qt is
+#       not built with ThreadSanitizer, and scripts/tsan.supp names the Qt
+#       internals it cannot see into.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode=address
+if [[ $# -gt 0 && ( "$1" == address || "$1" == thread ) ]]; then
+    mode=$1
+    shift
+fi
+
 bash scripts/setup.sh
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE=ON >/dev/null
-cmake --build build-asan --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-cd build-asan
+case "$mode" in
+address)
+    dir=build-asan
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    ;;
+thread)
+    dir=build-tsan
+    # halt_on_error: the first report fails the test that caused it, so the
+    # report stands next to the test's name in the output.
+    export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+    if [[ $# -eq 0 ]]; then
+        set -- -R '^(engine|scanners)_'
+    fi
+    ;;
+esac
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE="$mode" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)"
+cd "$dir"
 ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"

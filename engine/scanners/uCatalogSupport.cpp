@@ -65,9 +65,9 @@ void TCatalogRowFile::MoveFileRowLogged(bool ARestore, const QString &AFailure)
     }
 }
 
-bool TCatalogRowFile::DeleteOrTrash(bool APermanently)
+bool TCatalogRowFile::DeleteOrTrash(bool APermanently, TTrashFallback AFallback)
 {
-    const bool result = TLocalFile::DeleteOrTrash(APermanently);
+    const bool result = TLocalFile::DeleteOrTrash(APermanently, AFallback);
     if (result && FDbInfo.IsKnown())
         MoveFileRowLogged(false, FTexts.DeleteFailed);
     return result;

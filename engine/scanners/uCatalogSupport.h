@@ -133,7 +133,7 @@ struct TCatalogFileTexts {
 // failing row move is logged; the file operation stands.
 class TCatalogRowFile : public TLocalFile {
 public:
-    bool DeleteOrTrash(bool APermanently) override;
+    bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback = tfKeepFile) override;
     bool UndoLastOperation() override;
 
     TCatalogFileInfo FDbInfo;

@@ -112,9 +112,7 @@ bool TScannerFragmentSearch::ProcessImage(TImageData &AData)
     QImage image;
     if (!DecodeImage(file->GetFileName(), FSelectorData.ContainerSize.cx, FSelectorData.ContainerSize.cy, false,
                      image, &file->GetExifInfo())) {
-        WriteLog(QStringLiteral("File ") + file->GetFileName() +
-                     QStringLiteral(" has an invalid or unrecognized image data format"),
-                 ltWarning);
+        LogAnalysisLoadFailure(file->GetFileName());
         return false;
     }
     auto proceed = [&engine] { return engine.CheckPaused() == ssProcessing; };

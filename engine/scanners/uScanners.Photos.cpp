@@ -83,7 +83,7 @@ QString TPhotosFile::GetDisplayName() const
     return FOriginalFileName.isEmpty() ? TLocalFile::GetDisplayName() : FOriginalFileName;
 }
 
-bool TPhotosFile::DeleteOrTrash(bool APermanently)
+bool TPhotosFile::DeleteOrTrash(bool APermanently, TTrashFallback)
 {
     try {
         const QString fileName = GetFileName();

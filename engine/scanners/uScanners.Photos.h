@@ -22,7 +22,7 @@ public:
     // The file name the photo had when it was imported, when known.
     QString GetDisplayName() const override;
     // Only a permanent deletion is possible.
-    bool DeleteOrTrash(bool APermanently) override;
+    bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback = tfKeepFile) override;
 
     QString FOriginalFileName; // catalog column ZORIGINALFILENAME
     QString FUUID;             // catalog column ZUUID

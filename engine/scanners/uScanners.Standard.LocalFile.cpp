@@ -79,11 +79,13 @@ void RestoreFrom(const QString &ASource, const QString &ATarget)
         RaiseSystemError(errno, "The file could not be copied");
 }
 
-bool TrashFile(const QString &AFileName, QString &ATrashPath)
+bool TrashFile(const QString &AFileName, QString &ATrashPath, QString &AReason)
 {
-    if (MoveFileToTrash(AFileName, ATrashPath))
+    if (MoveFileToTrash(AFileName, ATrashPath, &AReason))
         return true;
     ATrashPath.clear();
+    if (AReason.isEmpty())
+        AReason = QStringLiteral("The Trash refused the file");
     return false;
 }
 
@@ -149,17 +151,16 @@ bool TLocalFile::MoveToFolder(const QString &AFolder, bool AKeepFolderStructure)
 {
     try {
         const QString folder = ToSystemPath(AFolder);
-        ForceFolder(folder);
         const QString source = GetFileName();
-
-        QString target;
-        if (AKeepFolderStructure) {
-            const QString root = IncludeTrailingSlash(GetVolumeRoot(source));
-            const qsizetype at = source.indexOf(root);
-            target = IncludeTrailingSlash(folder) + (at < 0 ? source : source.mid(at + root.length()));
-        } else {
-            target = IncludeTrailingSlash(folder) + GetName();
+        QString target = MoveTargetPath(source, folder, AKeepFolderStructure);
+        // A move onto itself would only rename the file to a numbered copy
+        // of its own name.
+        if (IsAlreadyAtMoveTarget(source, target)) {
+            WriteLog(QStringLiteral("File skipped (already in the destination folder): ") + ToDisplayPath(source),
+                     ltInfo);
+            return false;
         }
+        ForceFolder(folder);
 
         if (EntryExists(target)) {
             WriteLog(QStringLiteral("Target file already exists: ") + ToDisplayPath(target), ltWarning);
@@ -198,7 +199,7 @@ bool TLocalFile::MoveToFolder(const QString &AFolder, bool AKeepFolderStructure)
 
 // --- links -----------------------------------------------------------------------
 
-bool TLocalFile::ReplaceWithLink(TLinkType ALinkType)
+bool TLocalFile::ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback)
 {
     try {
         const IFilePtr original = GetOriginal();
@@ -211,8 +212,19 @@ bool TLocalFile::ReplaceWithLink(TLinkType ALinkType)
         const QString path = GetFileName();
         const QString originalName = ToSystemPath(original->GetFileName());
 
-        QString trashPath;
-        TrashFile(path, trashPath);
+        // The replaced file waits in the Trash, so that the replacement can
+        // be undone. Without a Trash it is kept unless the user agreed to
+        // lose it.
+        QString trashPath, reason;
+        if (!TrashFile(path, trashPath, reason)) {
+            if (AFallback != tfDeletePermanently)
+                throw std::runtime_error(("The Trash cannot take the file (" + reason +
+                                          "); the file was left as it was")
+                                             .toStdString());
+            WriteLog(QStringLiteral("Failed to move to trash file ") + path + QStringLiteral(": ") + reason +
+                         QStringLiteral("; it is replaced without a copy in the Trash"),
+                     ltWarning);
+        }
 
         bool created = false;
         if (ALinkType == ltNtfsHard)
@@ -229,8 +241,9 @@ bool TLocalFile::ReplaceWithLink(TLinkType ALinkType)
         }
 
         FLinkTargets.insert(path, QFileInfo(originalName).absoluteFilePath());
-        FUndoList.push(TUndoInformation{ALinkType == ltNtfsHard ? opHardLink : opSymLink, path,
-                                        trashPath.isEmpty() ? originalName : trashPath});
+        // Without a Trash copy the record has no source: nothing can bring
+        // the replaced file back.
+        FUndoList.push(TUndoInformation{ALinkType == ltNtfsHard ? opHardLink : opSymLink, path, trashPath});
         SetResolved(true);
         return true;
     } catch (const std::exception &e) {
@@ -271,7 +284,7 @@ QString TLocalFile::DeletionSource(const QString &ATrashPath) const
     return best ? ToSystemPath(best->GetFileName()) : GetFileName();
 }
 
-bool TLocalFile::DeleteOrTrash(bool APermanently)
+bool TLocalFile::DeleteOrTrash(bool APermanently, TTrashFallback AFallback)
 {
     bool deleting = APermanently;
     try {
@@ -280,21 +293,28 @@ bool TLocalFile::DeleteOrTrash(bool APermanently)
                  ltInfo);
 
         bool result = true;
+        bool withoutTrash = false; // meant for the Trash, gone for good
         QString trashPath;
         if (ScanEngine().CurrentScanner().FileExists(name)) {
             ResetReadOnlyAttribute(name);
             if (!APermanently) {
+                QString reason;
                 bool trashed = false;
                 try {
-                    trashed = TrashFile(name, trashPath);
-                    if (!trashed)
-                        WriteLog(QStringLiteral("Failed to move to trash file ") + name, ltWarning);
+                    trashed = TrashFile(name, trashPath, reason);
                 } catch (const std::exception &e) {
-                    WriteLogException(QStringLiteral("Failed to move to trash file ") + name, e);
+                    reason = QString::fromUtf8(e.what());
                 }
+                // A file the Trash refuses is deleted instead only when the
+                // user agreed; otherwise it stays, and the run says so.
+                if (!trashed && AFallback != tfDeletePermanently)
+                    throw std::runtime_error(reason.toStdString() + "; the file was left as it was");
                 if (!trashed) {
+                    WriteLog(QStringLiteral("Failed to move to trash file ") + name + QStringLiteral(": ") + reason,
+                             ltWarning);
                     trashPath.clear();
                     deleting = true;
+                    withoutTrash = true;
                 }
             }
             if (deleting && ::unlink(QFile::encodeName(name).constData()) != 0) {
@@ -314,8 +334,11 @@ bool TLocalFile::DeleteOrTrash(bool APermanently)
         if (result) {
             // Only a file that really is in the Trash is undone by moving it
             // back; a file that was already gone is undone by a copy, never
-            // by carrying the original away.
-            FUndoList.push(TUndoInformation{trashPath.isEmpty() ? opDelete : opTrash, name, DeletionSource(trashPath)});
+            // by carrying the original away. A file that was meant for the
+            // Trash and went for good keeps no source: its undo must not
+            // pass another picture off as it.
+            const QString source = withoutTrash ? QString() : DeletionSource(trashPath);
+            FUndoList.push(TUndoInformation{trashPath.isEmpty() ? opDelete : opTrash, name, source});
         }
         SetResolved(result);
         return result;
@@ -376,6 +399,10 @@ bool TLocalFile::UndoMove(const TUndoInformation &AInfo)
 bool TLocalFile::UndoLink(const TUndoInformation &AInfo)
 {
     try {
+        // The link stays: a copy of the original is not the file it replaced.
+        if (IsUnrestorable(AInfo))
+            throw std::runtime_error("The replaced file was deleted permanently (the Trash was not available) and "
+                                     "cannot be restored");
         const QString path = AInfo.SourcePath;
         QString aside;
         if (EntryExists(path)) {
@@ -411,6 +438,9 @@ bool TLocalFile::UndoLink(const TUndoInformation &AInfo)
 bool TLocalFile::UndoDelete(const TUndoInformation &AInfo)
 {
     try {
+        if (IsUnrestorable(AInfo))
+            throw std::runtime_error("The file was deleted permanently (the Trash was not available) and cannot be "
+                                     "restored");
         if (EntryExists(AInfo.SourcePath)) {
             WriteLog(QStringLiteral("Target file already exists: ") + AInfo.SourcePath, ltWarning);
             return false;

@@ -50,12 +50,24 @@ TEntryKind KindOf(const QString &APath)
     return TEntryKind::Other;
 }
 
-// Every entry of a folder, sorted by name, "." and ".." left out.
-QStringList EntryNames(const QString &AFolder)
+// The kind of an entry whose name is not valid UTF-8: only the raw bytes
+// reach it.
+TEntryKind KindOfRawEntry(const QString &AFolder, const QByteArray &AName)
 {
-    return QDir(AFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name);
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(AFolder) + '/' + AName;
+    if (::lstat(path.constData(), &st) != 0)
+        return TEntryKind::Other;
+    if (S_ISLNK(st.st_mode))
+        return TEntryKind::Link;
+    if (S_ISREG(st.st_mode))
+        return TEntryKind::Regular;
+    if (S_ISDIR(st.st_mode))
+        return TEntryKind::Directory;
+    return TEntryKind::Other;
 }
+
+QString SystemErrorText(int AError) { return QString::fromLocal8Bit(std::strerror(AError)); }
 
 // File names on this system may hold anything but "/" and NUL.
 bool HasValidFileNameChars(const QString &AName)
@@ -178,6 +190,12 @@ bool TScannerStandard::FileFilter(const QString &APath, const TDirectoryEntry &A
     const TScanSettings &settings = GetScannerSettings();
     const qint64 size = AEntry.Size;
 
+    // A link whose target is gone has no size of its own: it is a link, not
+    // an empty file.
+    if (size <= 0 && IsLinkFile(ToSystemPath(fullPath))) {
+        LogSkip(QStringLiteral("File skipped (symlink): "), fullPath);
+        return false;
+    }
     if (size <= 0) {
         LogSkip(QStringLiteral("File skipped (zero size): "), fullPath);
         return false;
@@ -231,12 +249,20 @@ QStringList TScannerStandard::ListFiles(const QString &AFolder, const TGetFilesC
 {
     QStringList accepted;
     const QString folder = ToSystemPath(AFolder);
-    if (!QFileInfo(folder).isDir())
-        return accepted;
+    const QString prefix = IncludeTrailingSlash(AFolder);
+    const TFolderListing listing = ListFolderEntries(folder);
+    // Listing the files reports a folder that cannot be read; listing its
+    // subfolders then says nothing more.
+    if (listing.Error != 0) {
+        LogSkip(QStringLiteral("Folder skipped (cannot be read): "),
+                ToDisplayPath(AFolder) + QStringLiteral(": ") + SystemErrorText(listing.Error));
+        if (listing.Names.isEmpty())
+            return accepted;
+    }
+    SkipInvalidNames(AFolder, listing.InvalidNames);
 
     TScanEngine &engine = ScanEngine();
-    const QString prefix = IncludeTrailingSlash(AFolder);
-    for (const QString &name : EntryNames(folder)) {
+    for (const QString &name : listing.Names) {
         if (engine.CheckPaused() == ssCanceled)
             break;
         if (!IsSupportedImageFile(name))
@@ -265,6 +291,27 @@ QStringList TScannerStandard::ListFiles(const QString &AFolder, const TGetFilesC
     return accepted;
 }
 
+// A file whose name is not valid UTF-8 cannot be named to the decoder or to
+// any file operation: it is left out, said so, and counted.
+void TScannerStandard::SkipInvalidNames(const QString &AFolder, const QList<QByteArray> &ANames)
+{
+    const QString folder = ToSystemPath(AFolder);
+    for (const QByteArray &name : ANames) {
+        const QString shown = EscapedFileName(name);
+        if (!IsSupportedImageFile(shown))
+            continue;
+        const TEntryKind kind = KindOfRawEntry(folder, name);
+        if (kind != TEntryKind::Regular && kind != TEntryKind::Link)
+            continue;
+        if (!DirectoryFilter(AFolder, TDirectoryEntry{}))
+            continue;
+        LogSkip(QStringLiteral("File skipped (name is not valid UTF-8): "), IncludeTrailingSlash(ToDisplayPath(AFolder)) + shown);
+        TScanEngine &engine = ScanEngine();
+        QMutexLocker lock(&engine.DataLock());
+        ++engine.Statistics().InvalidNames;
+    }
+}
+
 QStringList TScannerStandard::GetFiles(const QString &AFolder, const TGetFilesCallback &ACallback)
 {
     return ListFiles(AFolder, ACallback, [](const QString &APath) { return std::make_shared<TLocalFile>(APath); });
@@ -274,10 +321,14 @@ QStringList TScannerStandard::GetFolders(const QString &AFolder)
 {
     QStringList folders;
     const QString folder = ToSystemPath(AFolder);
-    if (!QFileInfo(folder).isDir())
-        return folders;
     const QString prefix = IncludeTrailingSlash(AFolder);
-    for (const QString &name : EntryNames(folder)) {
+    const TFolderListing listing = ListFolderEntries(folder);
+    for (const QByteArray &name : listing.InvalidNames) {
+        if (KindOfRawEntry(folder, name) == TEntryKind::Directory && DirectoryFilter(AFolder, TDirectoryEntry{}))
+            LogSkip(QStringLiteral("Folder skipped (name is not valid UTF-8): "),
+                    ToDisplayPath(prefix) + EscapedFileName(name));
+    }
+    for (const QString &name : listing.Names) {
         const QString path = prefix + name;
         const TEntryKind kind = KindOf(ToSystemPath(path));
         if (kind == TEntryKind::Link && QFileInfo(ToSystemPath(path)).isDir()) {

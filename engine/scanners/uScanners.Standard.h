@@ -38,9 +38,9 @@ public:
 
     // Each pushes one undo record when it succeeds; none throws.
     bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) override;
-    bool ReplaceWithLink(TLinkType ALinkType) override;
+    bool ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback = tfKeepFile) override;
     bool UndoLastOperation() override;
-    bool DeleteOrTrash(bool APermanently) override;
+    bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback = tfKeepFile) override;
 
 protected:
     // The steps of UndoLastOperation by record kind, for file classes that
@@ -130,6 +130,9 @@ protected:
     // checks, supported types only and FileFilter. Returns the accepted paths.
     QStringList ListFiles(const QString &AFolder, const TGetFilesCallback &ACallback,
                           const TLocalFileFactory &AFactory);
+    // Logs and counts the image files of a folder listing whose names are
+    // not valid UTF-8 (names as bytes).
+    void SkipInvalidNames(const QString &AFolder, const QList<QByteArray> &ANames);
     // The analysis settings of the scan: the current scanner's, or this
     // scanner's own when the engine has no scanner for its mode.
     const TScanSettings &AnalysisSettings();

@@ -46,7 +46,7 @@ public:
         SetIsChecked(false);
         return true;
     }
-    bool ReplaceWithLink(TLinkType AType) override
+    bool ReplaceWithLink(TLinkType AType, TTrashFallback = tfKeepFile) override
     {
         if (!Begin())
             return false;
@@ -55,7 +55,7 @@ public:
         SetResolved(true);
         return true;
     }
-    bool DeleteOrTrash(bool APermanently) override
+    bool DeleteOrTrash(bool APermanently, TTrashFallback = tfKeepFile) override
     {
         if (!Begin())
             return false;

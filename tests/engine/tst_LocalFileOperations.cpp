@@ -6,12 +6,20 @@
 #include "foundation/Common.AppLog.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
+#include "support/TrashFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 // Reaches the engine's result list, which only a scan fills otherwise.
 class TScanEngineTest {
@@ -78,6 +86,46 @@ struct TTree {
     }
     QString At(const QString &ARelative) const { return Content(Dir.path() + QLatin1Char('/') + ARelative); }
     static bool Exists(const QString &APath) { return QFileInfo(APath).exists() || QFileInfo(APath).isSymLink(); }
+    // A checksum of every file of the tree by path ("link" for a link).
+    QMap<QString, QByteArray> Checksums() const
+    {
+        QMap<QString, QByteArray> sums;
+        QDirIterator it(Dir.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            sums.insert(path, QFileInfo(path).isSymLink()
+                                  ? QByteArray("link")
+                                  : QCryptographicHash::hash(qftest::ReadFile(path), QCryptographicHash::Sha256));
+        }
+        return sums;
+    }
+    // Adds a duplicate of the original at APath to the engine's results.
+    std::shared_ptr<TLocalFile> AddDuplicate(const QString &APath)
+    {
+        qftest::WriteFile(APath, QFileInfo(APath).fileName().toUtf8());
+        auto file = std::make_shared<TLocalFile>(APath);
+        file->SetOriginal(Files[0]);
+        Files[0]->GetSimilarImages().AddOrSetValue(file, 90);
+        file->GetSimilarImages().AddOrSetValue(Files[0], 90);
+        Files.push_back(file);
+        TScanEngineTest::Files(ScanEngine()).push_back(file);
+        return file;
+    }
+};
+
+// Answers the Trash question as told and remembers what was asked; without
+// an answer (-1) no question handler is installed at all.
+struct TTrashQuestion {
+    QStringList Asked;
+    explicit TTrashQuestion(int AAnswer)
+    {
+        if (AAnswer >= 0)
+            ScanEngine().SetTrashQuestionHandler([this, AAnswer](const QString &AText) {
+                Asked << AText;
+                return AAnswer == 1;
+            });
+    }
+    ~TTrashQuestion() { ScanEngine().SetTrashQuestionHandler({}); }
 };
 
 bool Run(const std::function<void()> &AAction)
@@ -250,6 +298,137 @@ private Q_SLOTS:
         QCOMPARE(t.At("src/sub/dup1.jpg"), QStringLiteral("sub/dup1.jpg"));
         QCOMPARE(t.At("src/dup2.jpg"), QStringLiteral("dup2.jpg"));
         QVERIFY(QDir(t.Dest).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // The Trash cannot take the files: the user is asked before anything is
+    // touched. "No" (also when nobody can be asked) keeps every file as it
+    // is; "Yes" deletes them, reports them as deleted permanently, and their
+    // undo says that they cannot be restored and writes nothing.
+    void unusableTrashAsksFirst_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("answer");
+        for (const TOperation op : {opTrash, opSymLink}) {
+            const char *name = op == opTrash ? "trash" : "link";
+            QTest::addRow("%s, nobody to ask", name) << int(op) << -1;
+            QTest::addRow("%s, no", name) << int(op) << 0;
+            QTest::addRow("%s, yes", name) << int(op) << 1;
+        }
+    }
+
+    void unusableTrashAsksFirst()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, answer);
+        TTree t;
+        qftest::TTrashBlocked blocked;
+        TTrashQuestion question(answer);
+        const auto before = t.Checksums();
+        const qsizetype logStart = qftest::LogText().size();
+        t.Check({1, 2});
+        TCounter<TOperationProgressMessage> progress;
+        QVERIFY(Run([&] {
+            if (operation == opTrash)
+                ScanEngine().DeleteSelected(false);
+            else
+                ScanEngine().LinkSelected(ltSymbolic);
+        }));
+        if (answer >= 0)
+            QCOMPARE(question.Asked,
+                     QStringList{QStringLiteral("The Trash is not available for 2 files. Delete them permanently?")});
+        const TOperationProgress done = LastProgress(progress);
+        QCOMPARE(done.TotalCount, 2);
+        QCOMPARE(done.ErrorCount, 0);
+        const QString dup1 = t.Files[1]->GetFileName(), dup2 = t.Files[2]->GetFileName();
+        const QString log = qftest::LogText().mid(logStart);
+
+        if (answer != 1) {
+            QCOMPARE(t.Checksums(), before);
+            QCOMPARE(done.SkippedCount, 2);
+            QCOMPARE(done.DeletedCount, 0);
+            QVERIFY(log.contains("File kept (the Trash is not available): " + dup1));
+            QVERIFY(log.contains("File kept (the Trash is not available): " + dup2));
+            QCOMPARE(ScanEngine().LastActionDescription(), QString());
+            return;
+        }
+
+        QCOMPARE(done.DeletedCount, 2);
+        QCOMPARE(done.SkippedCount, 0);
+        QCOMPARE(t.At("src/orig.jpg"), QStringLiteral("orig.jpg"));
+        if (operation == opTrash) {
+            QVERIFY(!TTree::Exists(dup1) && !TTree::Exists(dup2));
+            QVERIFY(log.contains("Delete \"" + dup1 + "\" permanently: successful (the Trash is not available)"));
+            QVERIFY(!log.contains("Move \"" + dup1 + "\" to the Recycle Bin: successful"));
+            QCOMPARE(ScanEngine().LastActionDescription(), QStringLiteral("Delete 2 items permanently"));
+        } else {
+            QVERIFY(QFileInfo(dup1).isSymLink() && QFileInfo(dup2).isSymLink());
+            QVERIFY(log.contains("(the replaced file was deleted permanently, the Trash is not available)"));
+        }
+
+        const auto after = t.Checksums();
+        const qsizetype logged = qftest::LogText().count("cannot be restored");
+        QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));
+        QCOMPARE(LastProgress(progress).ErrorCount, 2);
+        QCOMPARE(t.Checksums(), after); // nothing written in their place
+        QCOMPARE(qftest::LogText().count("cannot be restored") - logged, 2);
+    }
+
+    // The Trash of a file is its volume's: a file on another volume goes to
+    // that volume's Trash folder, and only where that cannot be used is the
+    // user asked, for those files alone.
+    void trashIsCheckedPerVolume()
+    {
+        TTree t;
+        qftest::TSmallFileSystem volume(t.Dir.path() + QStringLiteral("/volume"));
+        QF_SKIP_WITHOUT(volume);
+        const QString volumeTrash = volume.Path(QStringLiteral(".Trash-") + QString::number(::getuid()));
+        auto onVolume = t.AddDuplicate(volume.Path(QStringLiteral("dupv.jpg")));
+        TTrashQuestion question(0);
+        TCounter<TOperationProgressMessage> progress;
+
+        t.Check({2, 4});
+        QVERIFY(Run([] { ScanEngine().DeleteSelected(false); }));
+        QVERIFY(question.Asked.isEmpty());
+        QCOMPARE(LastProgress(progress).ErrorCount, 0);
+        QCOMPARE(TTree::Content(volumeTrash + QStringLiteral("/files/dupv.jpg")), QStringLiteral("dupv.jpg"));
+        QCOMPARE(TTree::Content(qftest::TrashFolder() + QStringLiteral("/files/dup2.jpg")), QStringLiteral("dup2.jpg"));
+        QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));
+        QCOMPARE(TTree::Content(onVolume->GetFileName()), QStringLiteral("dupv.jpg"));
+        QCOMPARE(t.At("src/dup2.jpg"), QStringLiteral("dup2.jpg"));
+
+        // The volume's Trash cannot be made; the home Trash is on another
+        // volume, where a file cannot be renamed to.
+        QVERIFY(QDir(volumeTrash).removeRecursively());
+        qftest::WriteFile(volumeTrash, "not a folder");
+        t.Check({2, 4});
+        QVERIFY(Run([] { ScanEngine().DeleteSelected(false); }));
+        QCOMPARE(question.Asked,
+                 QStringList{QStringLiteral("The Trash is not available for 1 files. Delete them permanently?")});
+        QCOMPARE(LastProgress(progress).SkippedCount, 1);
+        QCOMPARE(TTree::Content(onVolume->GetFileName()), QStringLiteral("dupv.jpg"));
+        QVERIFY(!TTree::Exists(t.Src + QStringLiteral("/dup2.jpg")));
+        QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));
+        QCOMPARE(t.At("src/dup2.jpg"), QStringLiteral("dup2.jpg"));
+    }
+
+    // A file already in the destination folder is not moved onto itself
+    // (which used to rename it to "name (1)"): it is skipped, not failed.
+    void moveIntoItsOwnFolderIsSkipped()
+    {
+        TTree t;
+        t.Check({1, 2});
+        TCounter<TOperationProgressMessage> progress;
+        QVERIFY(Run([&] { ScanEngine().MoveSelected(t.Src); }));
+        const TOperationProgress done = LastProgress(progress);
+        QCOMPARE(done.TotalCount, 2);
+        QCOMPARE(done.SkippedCount, 1);
+        QCOMPARE(done.ErrorCount, 0);
+        QCOMPARE(QDir(t.Src).entryList(QDir::Files), QStringList({"dup1.jpg", "dup2.jpg", "orig.jpg"}));
+        QCOMPARE(t.At("src/dup2.jpg"), QStringLiteral("dup2.jpg"));
+        QCOMPARE(t.At("src/dup1.jpg"), QStringLiteral("sub/dup1.jpg"));
+        QVERIFY(qftest::LogText().contains("File skipped (already in the destination folder): " + t.Src +
+                                           QStringLiteral("/dup2.jpg")));
+        QCOMPARE(ScanEngine().LastActionDescription(), QStringLiteral("Move 1 items to a specified folder"));
     }
 
     // With the folder structure kept, one file's target folder cannot be

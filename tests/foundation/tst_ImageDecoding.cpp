@@ -1,8 +1,10 @@
 #include "foundation/Common.ImageDecoding.h"
+#include "support/PhotoFixture.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -15,6 +17,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstdio>
+#include <unistd.h>
 #include <jpeglib.h>
 #include <zlib.h>
 
@@ -124,26 +127,7 @@ void WriteFlatJpeg(const QString &path, int width, int height)
     fclose(file);
 }
 
-QByteArray PngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray chunk;
-    QDataStream out(&chunk, QIODevice::WriteOnly);
-    out << quint32(data.size());
-    const QByteArray body = QByteArray(type, 4) + data;
-    out.writeRawData(body.constData(), int(body.size()));
-    out << quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
-    return chunk;
-}
-
-// A valid PNG whose header claims width x height pixels of RGBA.
-QByteArray PngClaiming(quint32 width, quint32 height)
-{
-    QByteArray ihdr;
-    QDataStream out(&ihdr, QIODevice::WriteOnly);
-    out << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
-           PngChunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + PngChunk("IEND", {});
-}
+using qftest::PngClaiming;
 
 // A minimal uncompressed DNG (RGGB Bayer mosaic, 16 bits) of the upright
 // quadrant picture stored with EXIF orientation o: enough sensor data for a
@@ -556,6 +540,119 @@ private Q_SLOTS:
             QImage out;
             QVERIFY(!DecodeImage(path, 0, 0, scaled, out));
         }
+    }
+
+    // Why a decode failed, for the caller's log line.
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "nothing-here.jpg" << int(TDecodeFailure::dfMissing) << "No such file or directory";
+        QTest::newRow("below a missing folder") << "none/x.jpg" << int(TDecodeFailure::dfMissing) << "No such file or directory";
+        QTest::newRow("a folder") << "folder.jpg" << int(TDecodeFailure::dfUnreadable) << "Is a directory";
+        QTest::newRow("no permission") << "locked.jpg" << int(TDecodeFailure::dfUnreadable) << "Permission denied";
+        QTest::newRow("text") << "text.jpg" << int(TDecodeFailure::dfUnrecognized) << "";
+        QTest::newRow("cut jpeg") << "cut.jpg" << int(TDecodeFailure::dfUnrecognized) << "";
+        QTest::newRow("png bomb") << "bomb.png" << int(TDecodeFailure::dfTooLarge) << "30000 x 30000 pixels";
+        QTest::newRow("jpeg bomb") << "bomb.jpg" << int(TDecodeFailure::dfTooLarge) << "60000 x 60000 pixels";
+        QTest::newRow("fine") << "fine.jpg" << int(TDecodeFailure::dfNone) << "";
+    }
+
+    void failuresSayWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        const QString path = Tmp("why/" + name);
+        QDir().mkpath(Tmp("why"));
+        QByteArray jpeg;
+        {
+            QBuffer buf(&jpeg);
+            buf.open(QIODevice::WriteOnly);
+            UprightPicture(64, 48).save(&buf, "JPEG");
+        }
+        if (name == "folder.jpg") {
+            QDir().mkpath(path);
+        } else if (name == "locked.jpg") {
+            if (::geteuid() == 0)
+                QSKIP("root opens every file whatever its permissions");
+            qftest::WriteFile(path, jpeg);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        } else if (name == "text.jpg") {
+            qftest::WriteFile(path, "words, not a picture");
+        } else if (name == "cut.jpg") {
+            qftest::WriteFile(path, jpeg.left(jpeg.size() / 2));
+        } else if (name == "bomb.png") {
+            qftest::WriteFile(path, PngClaiming(30000, 30000));
+        } else if (name == "bomb.jpg") {
+            const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+            QVERIFY(sof > 0);
+            jpeg[sof + 5] = jpeg[sof + 7] = char(0xEA); // 0xEA60 = 60000
+            jpeg[sof + 6] = jpeg[sof + 8] = char(0x60);
+            qftest::WriteFile(path, jpeg);
+        } else if (name == "fine.jpg") {
+            qftest::WriteFile(path, jpeg);
+        }
+        // A failure before must not linger into this call.
+        QImage out;
+        DecodeImage(Tmp("why/nothing-else.jpg"), 0, 0, false, out);
+        QCOMPARE(DecodeImage(path, 0, 0, false, out), kind == int(TDecodeFailure::dfNone));
+        const TDecodeError error = LastDecodeError();
+        QCOMPARE(int(error.Kind), kind);
+        QVERIFY2(error.Reason.contains(reason), qPrintable(error.Reason));
+        if (kind != int(TDecodeFailure::dfNone))
+            QVERIFY(!error.Reason.isEmpty() || kind == int(TDecodeFailure::dfUnrecognized));
+    }
+
+    // A JPEG larger than the whole-file buffer is decoded from the file in
+    // chunks, with the same result as a small one; here 39 MB of metadata
+    // segments stand before the picture.
+    void largeJpegIsReadInChunks_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("complete") << "complete" << true;
+        QTest::newRow("without end marker") << "noeoi" << true;
+        QTest::newRow("cut inside the image") << "cut" << false;
+    }
+
+    void largeJpegIsReadInChunks()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, decodes);
+        QByteArray jpeg;
+        {
+            QBuffer buf(&jpeg);
+            buf.open(QIODevice::WriteOnly);
+            UprightPicture(320, 240).save(&buf, "JPEG", 90);
+        }
+        const QString small = Tmp("chunks-small.jpg");
+        qftest::WriteFile(small, jpeg);
+        QByteArray padding;
+        const QByteArray segment = QByteArray("\xFF\xEF\xFF\xFF", 4) + QByteArray(65533, 'p');
+        for (int i = 0; i < 600; ++i)
+            padding += segment;
+        QByteArray big = jpeg.left(2) + padding + jpeg.mid(2);
+        if (shape == "noeoi")
+            big.chop(2);
+        else if (shape == "cut")
+            big.truncate(2 + padding.size() + (jpeg.size() - 2) * 6 / 10);
+        QVERIFY(big.size() > 32 * 1024 * 1024);
+        const QString path = Tmp("chunks-" + shape + ".jpg");
+        qftest::WriteFile(path, big);
+        big.clear();
+
+        for (const QSize size : {QSize(0, 0), QSize(64, 64)}) {
+            QImage expected, actual;
+            QVERIFY(DecodeImage(small, size.width(), size.height(), true, expected));
+            QCOMPARE(DecodeImage(path, size.width(), size.height(), true, actual), decodes);
+            if (decodes)
+                QCOMPARE(actual, expected);
+            else
+                QCOMPARE(int(LastDecodeError().Kind), int(TDecodeFailure::dfUnrecognized));
+        }
+        QFile::remove(path);
     }
 
     void missingFileOrFolderFails()

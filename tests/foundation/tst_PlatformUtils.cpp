@@ -9,7 +9,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Catches what the desktop would be asked to open, so no test starts a
@@ -246,6 +250,83 @@ private Q_SLOTS:
         QCOMPARE(qftest::ReadFile(file), QByteArray("jpeg bytes"));
         QVERIFY(!QFileInfo::exists(inTrash));
         QVERIFY(!QFileInfo::exists(info));
+    }
+
+    // The check before a Trash run: whether the Trash can take a file,
+    // without creating anything.
+    void trashCheck_data()
+    {
+        QTest::addColumn<QString>("blocker"); // relative to the data folder; a plain file put there
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("fresh account") << "" << true;
+        QTest::newRow("Trash is a file") << "Trash" << false;
+        QTest::newRow("files is a file") << "Trash/files" << false;
+        QTest::newRow("info is a file") << "Trash/info" << false;
+    }
+
+    void trashCheck()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(bool, accepts);
+        QVERIFY(QDir(DataHome()).removeRecursively());
+        if (!blocker.isEmpty())
+            qftest::WriteFile(DataHome() + "/" + blocker, "in the way");
+        const QString file = FRoot + "/a.jpg";
+        qftest::WriteFile(file, "a");
+        QString reason;
+        QCOMPARE(LinuxPlatform::TrashAccepts(file, &reason), accepts);
+        QCOMPARE(reason.isEmpty(), accepts);
+        QCOMPARE(TTrashCheck().Accepts(file), accepts);
+        QCOMPARE(LinuxPlatform::TrashFolderFor(file), DataHome() + "/Trash");
+        // Nothing was created by asking.
+        if (blocker.isEmpty())
+            QVERIFY(!QFileInfo::exists(DataHome() + "/Trash"));
+        // A file that is not there needs no Trash.
+        QVERIFY(TTrashCheck().Accepts(FRoot + "/gone.jpg"));
+        // What the check says is what the move finds.
+        QString inTrash;
+        QCOMPARE(MoveFileToTrash(file, inTrash, &reason), accepts);
+        QCOMPARE(QFileInfo::exists(file), !accepts);
+        if (!accepts)
+            QVERIFY(!reason.isEmpty());
+    }
+
+    void folderListingKeepsInvalidNamesApart()
+    {
+        const QByteArray folder = QFile::encodeName(FRoot);
+        for (const QByteArray &name : {QByteArray("b.jpg"), QByteArray("caf\xC3\xA9.jpg"), QByteArray("caf\xE9.jpg"),
+                                       QByteArray("\xFF")}) {
+            const int fd = ::open((folder + "/" + name).constData(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const TFolderListing listing = ListFolderEntries(FRoot);
+        QCOMPARE(listing.Error, 0);
+        QCOMPARE(listing.Names, QStringList({"b.jpg", QStringLiteral("café.jpg")}));
+        QCOMPARE(listing.InvalidNames, QList<QByteArray>({QByteArray("caf\xE9.jpg"), QByteArray("\xFF")}));
+
+        QCOMPARE(ListFolderEntries(FRoot + "/missing").Error, ENOENT);
+        QCOMPARE(ListFolderEntries(FRoot + "/b.jpg").Error, ENOTDIR);
+    }
+
+    void escapedFileNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("latin-1") << QByteArray("caf\xE9.jpg") << "caf\\xE9.jpg";
+        QTest::newRow("valid letters kept") << QByteArray("\xC3\xA9t\xE9") << QStringLiteral("ét\\xE9");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << "\\xC0\\xAF";
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << "\\xED\\xA0\\x80";
+        QTest::newRow("cut at the end") << QByteArray("a\xE6\x97") << "a\\xE6\\x97";
+        QTest::newRow("control") << QByteArray("a\x01" "b\x7F") << "a\\x01b\\x7F";
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x93\xB7") << QStringLiteral("📷");
+    }
+
+    void escapedFileNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, shown);
+        QCOMPARE(EscapedFileName(name), shown);
     }
 
     void trashOfMissingFileFails()

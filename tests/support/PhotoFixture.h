@@ -5,11 +5,14 @@
 
 #include "support/TestSupport.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <zlib.h>
 
 namespace qftest {
 
@@ -82,6 +85,28 @@ inline QString Recompressed(const QString &from, const QString &to, int quality)
     if (img.isNull())
         qFatal("cannot read %s", qPrintable(from));
     return SavePhoto(img, to, quality);
+}
+
+inline QByteArray PngChunk(const char *type, const QByteArray &data)
+{
+    QByteArray chunk;
+    QDataStream out(&chunk, QIODevice::WriteOnly);
+    out << quint32(data.size());
+    const QByteArray body = QByteArray(type, 4) + data;
+    out.writeRawData(body.constData(), int(body.size()));
+    out << quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size())));
+    return chunk;
+}
+
+// A valid PNG whose header claims width x height pixels of RGBA, with a few
+// bytes of data: an image no decoder should allocate for.
+inline QByteArray PngClaiming(quint32 width, quint32 height)
+{
+    QByteArray ihdr;
+    QDataStream out(&ihdr, QIODevice::WriteOnly);
+    out << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
+           PngChunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + PngChunk("IEND", {});
 }
 
 } // namespace qftest

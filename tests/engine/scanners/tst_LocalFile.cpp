@@ -4,6 +4,7 @@
 #include "foundation/Common.PlatformUtils.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/TrashFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,11 @@
 
 namespace {
 
-QString TrashFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-}
-
-// Names of the files in the Trash, and of their info entries.
-QStringList TrashFiles() { return QDir(TrashFolder() + "/files").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden); }
-QStringList TrashInfos() { return QDir(TrashFolder() + "/info").entryList(QDir::Files); }
-
-void EmptyTrash() { QDir(TrashFolder()).removeRecursively(); }
+using qftest::EmptyTrash;
+using qftest::TrashFiles;
+using qftest::TrashFolder;
+using qftest::TrashInfos;
+using qftest::TTrashBlocked;
 
 QByteArray Content(const QString &path) { return qftest::ReadFile(path); }
 
@@ -32,17 +28,6 @@ bool IsLinkTo(const QString &link, const QString &target)
     const QFileInfo info(link);
     return info.isSymLink() && SamePath(info.symLinkTarget(), target);
 }
-
-// While alive, the Trash cannot be created: a plain file stands where it
-// would go.
-struct TTrashBlocked {
-    TTrashBlocked()
-    {
-        EmptyTrash();
-        qftest::WriteFile(TrashFolder(), "not a folder");
-    }
-    ~TTrashBlocked() { QFile::remove(TrashFolder()); }
-};
 
 } // namespace
 
@@ -55,6 +40,7 @@ class TestLocalFile : public QObject {
     TFileList FLinked; // files Pair linked, unlinked after each test
 
     QString Path(const QString &rel) const { return FDir->filePath(rel); }
+    bool LogHas(const QString &APart) { return FLog.Count(APart) > 0; }
 
     std::shared_ptr<TLocalFile> Make(const QString &rel, const QByteArray &content)
     {
@@ -388,38 +374,94 @@ private Q_SLOTS:
         QCOMPARE(Content(original->GetFileName()), QByteArray("original")); // not carried away
     }
 
-    void refusedTrashDeletesPermanently()
+    // A Trash that cannot take the file: by default the file stays as it
+    // was; only with the user's consent does it go for good, and then its
+    // undo says it cannot be restored instead of putting another picture
+    // (a copy of the original) under its name.
+    void refusedTrashKeepsTheFileUnlessAllowed()
     {
         auto [original, dup] = Pair();
         const QString path = dup->GetFileName();
         {
             TTrashBlocked blocked;
-            QVERIFY(dup->DeleteOrTrash(false));
+            QVERIFY(!dup->DeleteOrTrash(false));
         }
-        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(Content(path), QByteArray("duplicate"));
+        QVERIFY(dup->GetUndoList().isEmpty());
+        QVERIFY(!dup->GetResolved());
+        QCOMPARE(FLog.Count("[Error]: Failed to move to trash file " + path), 1);
         // Never "trashed" into a folder below the working folder instead.
         QVERIFY(!QFileInfo::exists(QDir::currentPath() + "/files"));
-        QVERIFY(FLog.Contains("[Warning]: Failed to move to trash file " + path));
-        QCOMPARE(dup->GetUndoList().top().Operation, opDelete);
-        QCOMPARE(dup->GetUndoList().top().DestPath, original->GetFileName());
-        QVERIFY(dup->UndoLastOperation());
-        QCOMPARE(Content(path), QByteArray("original"));
+
+        {
+            TTrashBlocked blocked;
+            QVERIFY(dup->DeleteOrTrash(false, tfDeletePermanently));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(dup->GetResolved());
+        QVERIFY(FLog.Count("[Warning]: Failed to move to trash file " + path) >= 1);
+        const TUndoInformation info = dup->GetUndoList().top();
+        QCOMPARE(info.Operation, opDelete);
+        QCOMPARE(info.SourcePath, path);
+        QVERIFY(IsUnrestorable(info));
+
+        QVERIFY(!dup->UndoLastOperation());
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QVERIFY(FLog.Contains("[Error]: Failed to UNDO delete for file " + path));
+        QVERIFY(LogHas("cannot be restored"));
     }
 
-    void linkWithoutTrashIsUndoneByCopy()
+    void linkWithoutTrashKeepsTheFileUnlessAllowed()
     {
         auto [original, dup] = Pair();
         const QString path = dup->GetFileName();
         {
             TTrashBlocked blocked;
-            QVERIFY(dup->ReplaceWithLink(ltSymbolic));
+            QVERIFY(!dup->ReplaceWithLink(ltSymbolic));
+        }
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(Content(path), QByteArray("duplicate"));
+        QVERIFY(dup->GetUndoList().isEmpty());
+        QVERIFY(!dup->GetResolved());
+        QCOMPARE(FLog.Count("[Error]: Failed to replace file with link " + path), 1);
+
+        {
+            TTrashBlocked blocked;
+            QVERIFY(dup->ReplaceWithLink(ltSymbolic, tfDeletePermanently));
         }
         QVERIFY(IsLinkTo(path, original->GetFileName()));
-        QCOMPARE(dup->GetUndoList().top().DestPath, original->GetFileName());
-        QVERIFY(dup->UndoLastOperation());
-        QVERIFY(!QFileInfo(path).isSymLink());
-        QCOMPARE(Content(path), QByteArray("original"));
+        QVERIFY(IsUnrestorable(dup->GetUndoList().top()));
+        // The link stays: a copy of the original is not the file it replaced.
+        QVERIFY(!dup->UndoLastOperation());
+        QVERIFY(IsLinkTo(path, original->GetFileName()));
         QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QVERIFY(FLog.Contains("[Error]: Failed to UNDO link for file " + path));
+    }
+
+    void moveIntoItsOwnFolderLeavesTheFile_data()
+    {
+        QTest::addColumn<QString>("destination"); // relative to the test folder; "@" is the link below
+        QTest::addColumn<bool>("keepStructure");
+        QTest::newRow("the same folder") << "src" << false;
+        QTest::newRow("with a trailing slash") << "src/" << false;
+        QTest::newRow("through a linked folder") << "@" << false;
+    }
+
+    void moveIntoItsOwnFolderLeavesTheFile()
+    {
+        QFETCH(QString, destination);
+        QFETCH(bool, keepStructure);
+        auto file = Make(QStringLiteral("src/c.jpg"), "C");
+        QVERIFY(QFile::link(Path("src"), Path("linked")));
+        const QString folder = destination == "@" ? Path("linked") : Path(destination);
+        QVERIFY(!file->MoveToFolder(folder, keepStructure));
+        QCOMPARE(QDir(Path("src")).entryList(QDir::Files), QStringList{"c.jpg"});
+        QCOMPARE(Content(Path("src/c.jpg")), QByteArray("C"));
+        QCOMPARE(file->GetFileName(), Path("src/c.jpg"));
+        QVERIFY(file->GetUndoList().isEmpty());
+        QVERIFY(FLog.Contains("[Info]: File skipped (already in the destination folder): " + Path("src/c.jpg")));
+        QCOMPARE(FLog.Count("Failed to move"), 0);
     }
 
     void undoRunsLastInFirstOut()
