@@ -26,8 +26,8 @@ namespace {
 class TBenchFile : public TImageFile {
 public:
     using TImageFile::TImageFile;
-    bool DeleteOrTrash(bool) override { return false; }
-    bool ReplaceWithLink(TLinkType) override { return false; }
+    bool DeleteOrTrash(bool, TTrashFallback = tfKeepFile) override { return false; }
+    bool ReplaceWithLink(TLinkType, TTrashFallback = tfKeepFile) override { return false; }
     bool MoveToFolder(const QString &, bool) override { return false; }
     bool UndoLastOperation() override { return false; }
 };

@@ -9,23 +9,12 @@
 
 #include "engine/uImageFile.h"
 #include "engine/uSearchFilter.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.MessageBus.h"
-#include "foundation/Common.ThreadHandOff.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <unordered_set>
 
 namespace {
-
-bool OnMainThread()
-{
-    // Without an application object there is no other thread to hand over
-    // to (headless tools): the caller's thread is the main thread.
-    const QCoreApplication *app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
 
 // A duplicate of the original that the views show.
 bool IsVisibleDuplicateOf(const IFilePtr &ADuplicate, const IFilePtr &AOriginal)
@@ -82,26 +71,28 @@ TFileList BuildMultiView(const TFileList &AFiles)
 
 void TScanEngine::UpdateFilter(bool ADoNotify)
 {
-    if (!OnMainThread()) {
-        RunOnMainThreadAndWait([this, ADoNotify] { UpdateFilter(ADoNotify); });
+    if (!IsMainThread()) {
+        RunOnMainThread([this, ADoNotify] { UpdateFilter(ADoNotify); });
         return;
     }
-    switch (FCurrentView) {
-    case cvGrid:
-        GetDataForExport(FFilteredPairs);
-        break;
-    case cvTree:
-        ApplyFilterToFiles(FFiles);
-        FFilteredTree = BuildTree(FFiles);
-        break;
-    case cvMulti:
-    case cvTheatre:
-        ApplyFilterToFiles(FFiles);
-        FFilteredMultiView = BuildMultiView(FFiles);
-        break;
-    case cvUnknown:
-        break;
-    }
+    RebuildResults([this] {
+        switch (FCurrentView) {
+        case cvGrid:
+            GetDataForExport(FFilteredPairs);
+            break;
+        case cvTree:
+            ApplyFilterToFiles(FFiles);
+            FFilteredTree = BuildTree(FFiles);
+            break;
+        case cvMulti:
+        case cvTheatre:
+            ApplyFilterToFiles(FFiles);
+            FFilteredMultiView = BuildMultiView(FFiles);
+            break;
+        case cvUnknown:
+            break;
+        }
+    });
     if (ADoNotify)
         TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
 }
@@ -166,8 +157,8 @@ void TScanEngine::SetCurrentView(TCurrentView AView)
 
 void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
 {
-    if (!OnMainThread()) {
-        RunOnMainThreadAndWait([&] { SetResults(std::move(AFiles), std::move(APairs)); });
+    if (!IsMainThread()) {
+        RunOnMainThread([&] { SetResults(std::move(AFiles), std::move(APairs)); });
         return;
     }
     // Files of the previous set that the new one does not keep hold each
@@ -178,9 +169,22 @@ void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
     for (const IFilePtr &f : FFiles)
         if (!kept.count(f.get()))
             BreakFileLinks(f);
-    FFilteredPairs.clear();
-    FFilteredTree.clear();
-    FFilteredMultiView.clear();
-    FFiles = std::move(AFiles);
-    FPairs = std::move(APairs);
+    RebuildResults([&] {
+        FFilteredPairs.clear();
+        FFilteredTree.clear();
+        FFilteredMultiView.clear();
+        FFiles = std::move(AFiles);
+        FPairs = std::move(APairs);
+    });
+}
+
+void TScanEngine::BeginResultsRebuild()
+{
+    TMessageManager::DefaultManager().SendMessage(TResultsAboutToRebuildMessage());
+}
+
+void TScanEngine::EndResultsRebuild()
+{
+    const quint64 generation = ++FResultsGeneration;
+    TMessageManager::DefaultManager().SendMessage(TResultsRebuiltMessage(generation));
 }

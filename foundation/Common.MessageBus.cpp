@@ -1,6 +1,6 @@
 #include "foundation/Common.MessageBus.h"
 
-#include "foundation/Common.ThreadHandOff.h"
+#include "foundation/Common.MainThread.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -97,7 +97,9 @@ void TMessageManager::Deliver(std::type_index type, const TMessageBase &message)
         DeliverHere(type, message);
         return;
     }
-    RunOnMainThreadAndWait([this, type, &message] { DeliverHere(type, message); });
+    // Handed to the main thread like every call of a worker, so a main
+    // thread waiting for this worker delivers it too.
+    RunOnMainThread([this, type, &message] { DeliverHere(type, message); });
 }
 
 void TMessageManager::PostRaw(std::type_index type, std::shared_ptr<TMessageBase> message)
