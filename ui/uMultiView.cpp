@@ -12,8 +12,10 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
@@ -234,6 +236,21 @@ void TMultiView::resizeEvent(QResizeEvent *AEvent)
 {
     QListView::resizeEvent(AEvent);
     UpdateVisibleRange();
+}
+
+void TMultiView::wheelEvent(QWheelEvent *AEvent)
+{
+    // The strip has no vertical scroll bar: the wheel moves it sideways.
+    const QPoint delta = AEvent->angleDelta();
+    if (FLayoutView == cvTheatre && std::abs(delta.y()) > std::abs(delta.x())) {
+        QWheelEvent sideways(AEvent->position(), AEvent->globalPosition(), AEvent->pixelDelta().transposed(),
+                             delta.transposed(), AEvent->buttons(), AEvent->modifiers(), AEvent->phase(),
+                             AEvent->inverted());
+        QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+        AEvent->setAccepted(sideways.isAccepted());
+        return;
+    }
+    QListView::wheelEvent(AEvent);
 }
 
 void TMultiView::UpdateVisibleRange()

@@ -119,6 +119,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
     void scrollContentsBy(int ADx, int ADy) override;
     void resizeEvent(QResizeEvent *AEvent) override;
+    void wheelEvent(QWheelEvent *AEvent) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &AIndex,
                                                          const QEvent *AEvent = nullptr) const override;
 

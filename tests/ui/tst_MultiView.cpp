@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <atomic>
 
@@ -397,6 +398,12 @@ private Q_SLOTS:
         QCOMPARE(view.CurrentFile(), ScanEngine().FilteredMultiView().front());
         QVERIFY(!current.isEmpty());
         QCOMPARE(view.visualRect(view.Model()->index(5)).top(), view.visualRect(view.Model()->index(0)).top());
+        // The strip has no vertical scroll bar; the wheel moves it sideways.
+        const QPoint inside = view.viewport()->rect().center();
+        QWheelEvent wheel(inside, view.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view.viewport(), &wheel);
+        QVERIFY(view.horizontalScrollBar()->value() > 0);
 
         view.UpdateMultiLayout(cvMulti);
         view.UpdateMulti(true);
