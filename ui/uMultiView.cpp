@@ -82,9 +82,9 @@ void TMultiView::UpdateMulti(bool ARebuild)
 {
     try {
         if (ARebuild) {
-            // The bridge rebuilt us already when the engine's list changed;
-            // rebuilding the same list again would only throw away pictures.
-            if (FEngineGeneration == 0 || FCopiedGeneration != FEngineGeneration)
+            // Rebuilding from an unchanged list (the bridge rebuilt us as the
+            // engine changed it) would only throw the pictures away.
+            if (!FHasCopy || FCopiedGeneration != ScanEngine().ResultsGeneration())
                 Rebuild();
             else
                 viewport()->update();
@@ -103,7 +103,8 @@ void TMultiView::Rebuild()
 {
     FLoader->Clear();
     FScanner = CurrentScannerOrNull();
-    FCopiedGeneration = FEngineGeneration;
+    FCopiedGeneration = ScanEngine().ResultsGeneration();
+    FHasCopy = true;
     FModel->Rebuild(); // -> OnModelReset
 }
 
@@ -111,7 +112,7 @@ void TMultiView::ClearMultiView()
 {
     try {
         FLoader->Clear();
-        FCopiedGeneration = 0;
+        FHasCopy = false;
         FModel->Clear(); // -> OnModelReset
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to clear MultiView"), e);
@@ -155,14 +156,12 @@ void TMultiView::StopLoader() { FLoader->Stop(); }
 
 void TMultiView::ConnectBridge(TEngineBridge *ABridge)
 {
-    connect(ABridge, SIGNAL(resultsRebuilt(quint64)), this, SLOT(OnResultsRebuilt(quint64)));
-}
-
-void TMultiView::OnResultsRebuilt(quint64 AGeneration)
-{
-    FEngineGeneration = AGeneration;
-    if (IsCurrentView())
-        UpdateMulti(true);
+    // The model keeps its own copy of the list, so it needs no reset before
+    // the engine's rebuild, only a fresh copy after it.
+    connect(ABridge, &TEngineBridge::resultsRebuilt, this, [this] {
+        if (IsCurrentView())
+            UpdateMulti(true);
+    });
 }
 
 bool TMultiView::IsCurrentView() const

@@ -18,7 +18,8 @@
 // shows another file's picture.
 //
 // What the main window calls (main thread):
-//  - UpdateMulti(true) rebuilds the tiles from the engine's list; with false
+//  - UpdateMulti(true) rebuilds the tiles from the engine's list (a list the
+//    engine has not rebuilt since keeps its tiles and pictures); with false
 //    it repaints the tiles in view (new checks after an automatic selection
 //    or a delete).
 //  - UpdateMultiLayout(view) switches between grid and strip.
@@ -126,9 +127,6 @@ protected:
 public:
     void doItemsLayout() override;
 
-private Q_SLOTS:
-    void OnResultsRebuilt(quint64 AGeneration);
-
 private:
     void Rebuild();
     void OnModelReset();
@@ -159,8 +157,7 @@ private:
     QTimer FBusyTimer;
     QElapsedTimer FBusyClock;
 
-    // The engine's list generation last announced by the bridge, and the one
-    // the model's copy was taken at (0: unknown).
-    quint64 FEngineGeneration = 0;
+    // The engine's results generation the model's copy was taken at.
+    bool FHasCopy = false;
     quint64 FCopiedGeneration = 0;
 };

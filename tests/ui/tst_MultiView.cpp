@@ -6,6 +6,7 @@
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "ui/uEngineBridge.h"
 #include "ui/uMultiView.h"
 #include "ui/uMultiViewDelegate.h"
 #include "ui/uMultiViewModel.h"
@@ -387,6 +388,7 @@ private Q_SLOTS:
     void theatreStrip()
     {
         ShowResults(MakeGroups(QStringLiteral("/theatre"), 10, 1));
+        ScanEngine().SetCurrentView(cvTheatre);
         TMultiView view;
         view.resize(700, 600);
         view.show();
@@ -405,10 +407,12 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(view.viewport(), &wheel);
         QVERIFY(view.horizontalScrollBar()->value() > 0);
 
+        ScanEngine().SetCurrentView(cvMulti);
         view.UpdateMultiLayout(cvMulti);
         view.UpdateMulti(true);
         QVERIFY(!view.currentIndex().isValid()); // the grid selects nothing by itself
         QVERIFY(view.maximumHeight() > 10000);
+        QVERIFY(view.visualRect(view.Model()->index(5)).top() > view.visualRect(view.Model()->index(0)).top());
     }
 
     void thumbnailSize()
@@ -449,6 +453,37 @@ private Q_SLOTS:
         QCOMPARE(shown.View.CachedCount(), cached);
         QCOMPARE(shown.View.Model()->index(1).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
         QCOMPARE(Scanner()->LoadCount(results[0].GetFileName()), 1);
+    }
+
+    // Connected to the bridge, the view takes each new list of the engine
+    // while it is current; the window's own rebuild afterwards keeps the
+    // pictures.
+    void followsTheEngineThroughTheBridge()
+    {
+        ShowResults(MakeGroups(QStringLiteral("/bridge-a"), 5, 1));
+        TEngineBridge bridge;
+        TShownView shown;
+        shown.View.ConnectBridge(&bridge);
+        QVERIFY(shown.AllInViewLoaded());
+        const quint64 generation = shown.View.Generation();
+
+        ShowResults(MakeGroups(QStringLiteral("/bridge-b"), 7, 1));
+        QVERIFY(shown.View.Generation() > generation);
+        QCOMPARE(shown.View.Model()->rowCount(), 14);
+        QCOMPARE(shown.View.Model()->FileAt(0)->GetFileName(), QStringLiteral("/bridge-b/g0.jpg"));
+        QVERIFY(shown.AllInViewLoaded());
+        const quint64 rebuilt = shown.View.Generation();
+        shown.View.UpdateMulti(true);
+        QCOMPARE(shown.View.Generation(), rebuilt);
+        QVERIFY(shown.View.CachedCount() > 0);
+
+        // Another view is current: the engine's rebuilds are not ours.
+        ScanEngine().SetCurrentView(cvGrid);
+        Load(ScanEngine(), MakeGroups(QStringLiteral("/bridge-c"), 3, 1));
+        ScanEngine().UpdateFilter(false);
+        QCOMPARE(shown.View.Model()->FileAt(0)->GetFileName(), QStringLiteral("/bridge-b/g0.jpg"));
+        ScanEngine().SetCurrentView(cvMulti);
+        QCOMPARE(shown.View.Model()->FileAt(0)->GetFileName(), QStringLiteral("/bridge-c/g0.jpg"));
     }
 
     // A rebuild, a size change or a scroll while decodes run, or while their
