@@ -336,13 +336,13 @@ void TMultiView::OnThumbnailReady(quint64 AGeneration, int ARow, quintptr AFileI
     const IFilePtr file = FModel->FileAt(ARow);
     if (!file || quintptr(file.get()) != AFileId || ARow < FFirstVisible || ARow > FLastVisible)
         return;
+    // Kept as the decoder made it: the raster engine paints such an image as
+    // fast as a pixmap, and converting would copy every picture once more on
+    // the main thread.
     TTilePicture picture;
-    if (AImage.isNull()) {
-        picture.Unavailable = true;
-    } else {
-        picture.Pixmap = QPixmap::fromImage(AImage);
-        picture.Pixmap.setDevicePixelRatio(devicePixelRatioF());
-    }
+    picture.Unavailable = AImage.isNull();
+    picture.Image = AImage;
+    picture.Image.setDevicePixelRatio(devicePixelRatioF());
     FCache.insert(ARow, picture);
     update(FModel->index(ARow));
 }

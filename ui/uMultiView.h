@@ -49,7 +49,7 @@
 #include <QHash>
 #include <QListView>
 #include <QPersistentModelIndex>
-#include <QPixmap>
+#include <QImage>
 #include <QSet>
 #include <QTimer>
 
@@ -101,7 +101,7 @@ public:
     // For the delegate: the picture of a tile, or null while it loads (which
     // asks the loader for it).
     struct TTilePicture {
-        QPixmap Pixmap;
+        QImage Image;
         bool Unavailable = false;
     };
     const TTilePicture *Picture(int ARow);

@@ -114,13 +114,17 @@ void TMultiViewDelegate::PaintPicture(QPainter &APainter, const TTileLayout &ALa
                           ADark ? QColor(0xE0, 0xE0, 0xE0) : QColor(0x50, 0x50, 0x50));
         return;
     }
-    const QPixmap pixmap = picture->Unavailable
-                               ? PreviewUnavailablePixmap(ALayout.Picture.size(), ADark, APainter.device()->devicePixelRatioF())
-                               : picture->Pixmap;
-    const QSizeF shown = pixmap.deviceIndependentSize();
-    const QPointF topLeft(ALayout.Picture.left() + (ALayout.Picture.width() - shown.width()) / 2,
-                          ALayout.Picture.top() + (ALayout.Picture.height() - shown.height()) / 2);
-    APainter.drawPixmap(topLeft, pixmap);
+    auto topLeft = [&](const QSizeF &AShown) {
+        return QPointF(ALayout.Picture.left() + (ALayout.Picture.width() - AShown.width()) / 2,
+                       ALayout.Picture.top() + (ALayout.Picture.height() - AShown.height()) / 2);
+    };
+    if (picture->Unavailable) {
+        const QPixmap unavailable =
+            PreviewUnavailablePixmap(ALayout.Picture.size(), ADark, APainter.device()->devicePixelRatioF());
+        APainter.drawPixmap(topLeft(unavailable.deviceIndependentSize()), unavailable);
+        return;
+    }
+    APainter.drawImage(topLeft(picture->Image.deviceIndependentSize()), picture->Image);
 }
 
 void TMultiViewDelegate::PaintTexts(QPainter &APainter, const QStyleOptionViewItem &AOption,

@@ -13,6 +13,7 @@
 namespace {
 
 const QString kUnavailableResource = QStringLiteral("PreviewUnavailable");
+const QString kBusyResource = QStringLiteral("Busy");
 
 // A landscape picture frame crossed out: what users know as "no picture".
 QImage DrawUnavailable(const QSize &ASize, bool ADark)
@@ -84,6 +85,25 @@ QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePix
 
 void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor)
 {
+    // The theme's picture, turned; loaded once (a missing one is not retried).
+    static const QPixmap busy = [] {
+        QPixmap picture;
+        if (!ResourcePathOf(kBusyResource).isEmpty())
+            TBitmapHelper::LoadFromResource(picture, kBusyResource);
+        return picture;
+    }();
+    if (!busy.isNull()) {
+        const qreal side = std::min<qreal>({busy.deviceIndependentSize().width(), ABox.width() / 3, ABox.height() / 3});
+        if (side < 8)
+            return;
+        APainter.save();
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        APainter.translate(ABox.center());
+        APainter.rotate(APhase * 360);
+        APainter.drawPixmap(QRectF(-side / 2, -side / 2, side, side), busy, QRectF(QPointF(), busy.size()));
+        APainter.restore();
+        return;
+    }
     const qreal radius = std::min<qreal>(std::min(ABox.width(), ABox.height()) / 6, 28);
     if (radius < 4)
         return;

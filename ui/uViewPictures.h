@@ -2,10 +2,10 @@
 // Pictures the result views share: the "preview unavailable" picture and the
 // busy indicator drawn while a picture loads.
 //
-// The unavailable picture is the theme's resource "PreviewUnavailable" when
-// the resources hold it; otherwise a plain picture is drawn here, so a view
+// Both are the theme's resources ("PreviewUnavailable", "Busy") when the
+// resources hold them; otherwise a plain picture is drawn here, so a view
 // never shows an empty tile for a file it could not read. Nothing is logged
-// when the resource is missing: the drawn picture is a complete answer.
+// when a resource is missing: the drawn picture is a complete answer.
 //
 // Threads: main thread only (pixmaps).
 
@@ -20,6 +20,6 @@ class QPainter;
 // a screen of ADevicePixelRatio. Cached per size and theme.
 QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePixelRatio = 1.0);
 
-// A ring of twelve dots with a bright head, turned by APhase (0 to 1, one
-// turn), centred in ABox.
+// The theme's busy picture ("Busy") turned by APhase (0 to 1, one turn),
+// centred in ABox; without it a ring of twelve dots in AColor.
 void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor);

@@ -365,8 +365,8 @@ private Q_SLOTS:
         QCOMPARE(Scanner()->LoadCount(first), 2);
         // A picture is fitted into the picture area, never larger.
         const QSize area = shown.View.PictureSize();
-        QVERIFY(shown.View.Picture(0)->Pixmap.width() <= area.width());
-        QVERIFY(shown.View.Picture(0)->Pixmap.height() <= area.height());
+        QVERIFY(shown.View.Picture(0)->Image.width() <= area.width());
+        QVERIFY(shown.View.Picture(0)->Image.height() <= area.height());
     }
 
     void unreadableFileShowsTheUnavailablePicture()
@@ -433,7 +433,7 @@ private Q_SLOTS:
         QVERIFY(shown.View.Generation() > generation);
         QCOMPARE(shown.View.visualRect(shown.View.Model()->index(0)).size(), QSize(256, 256 + kTileTextHeight));
         QVERIFY(shown.AllInViewLoaded());
-        QVERIFY(shown.View.Picture(0)->Pixmap.width() > 200);
+        QVERIFY(shown.View.Picture(0)->Image.width() > 200);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -544,7 +544,7 @@ private Q_SLOTS:
         for (int row = shown.View.FirstVisibleItem(); row <= shown.View.LastVisibleItem(); ++row) {
             const TMultiView::TTilePicture *picture = shown.View.Picture(row);
             QVERIFY(picture && !picture->Unavailable);
-            const QImage image = picture->Pixmap.toImage();
+            const QImage &image = picture->Image;
             QCOMPARE(image.width(), area.width());
             QCOMPARE(image.pixelColor(0, 0), ColorOf(shown.View.Model()->FileAt(row)->GetFileName()));
         }
