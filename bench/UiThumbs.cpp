@@ -10,13 +10,14 @@
 //   ui-thumbs<TAB>memory_growth_mb=X<TAB>tiles=N<TAB>size=S<TAB>before_mb=B<TAB>after_mb=A<TAB>target_mb=300
 //       resident memory after scrolling from the first to the last of N
 //       tiles of S px (default 20,000 tiles at 1024 px; the list repeats the
-//       scanned files), minus the memory before scrolling
-//   ui-thumbs<TAB>longest_stall_ms=X<TAB>longest_busy_ms=Y<TAB>target_ms=16
+//       scanned files) in a 1920 x 1160 window, minus the memory before
+//       scrolling
+//   ui-thumbs<TAB>longest_stall_ms=X<TAB>longest_busy_ms=Y<TAB>turns=T<TAB>busy_over_16ms=N<TAB>target_ms=16
 //       the longest gap between two turns of the main thread's event loop
 //       while thumbnails load (the first screen, and every twentieth screen
 //       while scrolling): X on the clock, Y in the main thread's own
 //       processor time (on a busy machine X also holds time spent waiting
-//       for a processor)
+//       for a processor); N of the T turns took more than 16 ms of it
 //   ui-thumbs<TAB>idle_cpu_percent=X<TAB>target_percent=1
 //       processor use of the whole program over 2 s with the loaded view
 //       shown and nothing to do
@@ -58,7 +59,8 @@ namespace {
 constexpr int kFirstScreenSize = 128;
 constexpr int kFirstScreenColumns = 10;
 constexpr int kFirstScreenRows = 6;
-constexpr int kScrollColumns = 2;
+// A maximised window on a 1920 x 1200 screen.
+constexpr QSize kScrollWindow(1920, 1160);
 constexpr int kTileGap = 12; // the view's spacing on both sides
 constexpr int kLoadTimeoutMs = 120000;
 
@@ -203,6 +205,8 @@ public:
             if (FLast >= 0) {
                 FLongestMs = std::max(FLongestMs, double(now - FLast) / 1e6 - 1.0);
                 FLongestBusyMs = std::max(FLongestBusyMs, cpu - FLastCpu);
+                ++FTurns;
+                FBusyOver16 += cpu - FLastCpu > 16 ? 1 : 0;
             }
             FLast = now;
             FLastCpu = cpu;
@@ -217,6 +221,8 @@ public:
     void Stop() { FTimer.stop(); }
     double LongestMs() const { return FLongestMs; }
     double LongestBusyMs() const { return FLongestBusyMs; }
+    int Turns() const { return FTurns; }
+    int BusyOver16() const { return FBusyOver16; }
 
 private:
     QTimer FTimer;
@@ -225,6 +231,8 @@ private:
     double FLastCpu = 0;
     double FLongestMs = 0;
     double FLongestBusyMs = 0;
+    int FTurns = 0;
+    int FBusyOver16 = 0;
 };
 
 // The machine's load average over the last minute, for reading the figures.
@@ -330,7 +338,7 @@ int UiThumbsCommand(const QStringList &AArgs)
     // Memory while scrolling through many large tiles.
     LoadRepeatedResults(o.Tiles);
     AppSettings().SetMVThumbnailSize(o.Size);
-    view.resize(ViewSizeFor(o.Size, kScrollColumns, 2));
+    view.resize(kScrollWindow);
     view.ApplyThumbnailSize();
     view.UpdateMulti(true);
     RunUntil([&] { return ScreenLoaded(view); }, kLoadTimeoutMs);
@@ -360,7 +368,8 @@ int UiThumbsCommand(const QStringList &AArgs)
         << QString::number(before, 'f', 1) << "\tafter_mb=" << QString::number(after, 'f', 1)
         << "\ttarget_mb=300\n";
     out << "ui-thumbs\tlongest_stall_ms=" << QString::number(stalls.LongestMs(), 'f', 1)
-        << "\tlongest_busy_ms=" << QString::number(stalls.LongestBusyMs(), 'f', 1) << "\ttarget_ms=16\n";
+        << "\tlongest_busy_ms=" << QString::number(stalls.LongestBusyMs(), 'f', 1) << "\tturns=" << stalls.Turns()
+        << "\tbusy_over_16ms=" << stalls.BusyOver16() << "\ttarget_ms=16\n";
     out << "ui-thumbs\tidle_cpu_percent=" << QString::number(idle, 'f', 2) << "\ttarget_percent=1\n";
     out.flush();
     view.StopLoader();

@@ -4,10 +4,13 @@
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "ui/uThreadSanitizer.h"
+#include "ui/uViewPictures.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QRunnable>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +20,7 @@ namespace {
 constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 240;
 constexpr int kNameHeight = 40;
+constexpr int kIconSide = 160;
 const QColor kLinkColor(0x0B, 0x90, 0xFD);
 
 QColor PlainNameColor() { return AppSettings().UseDarkTheme() ? QColor(0xCC, 0xCC, 0xCC) : QColor(0x4E, 0x4E, 0x4E); }
@@ -45,6 +49,20 @@ TScanWatchSource EngineSource(TScanWatchSource ASource)
         ASource.PreviewJitterMs = [] { return int(QRandomGenerator::global()->bounded(2000)); };
     return ASource;
 }
+
+// The preview decode on the frame's pool.
+class TPreviewTask : public QRunnable {
+public:
+    explicit TPreviewTask(std::function<void()> AWork) : FWork(std::move(AWork)) {}
+    void run() override
+    {
+        QF_TSAN_ACQUIRE(this);
+        FWork();
+    }
+
+private:
+    std::function<void()> FWork;
+};
 
 bool ShowsPreviews(TScannerStatus AStatus)
 {
@@ -171,6 +189,8 @@ TfrAppScanThumbnails::TfrAppScanThumbnails(QWidget *AParent, TScanWatchSource AS
 
     FTimer.setInterval(kTurnMs);
     connect(&FTimer, &QTimer::timeout, this, &TfrAppScanThumbnails::Turn);
+    connect(this, &TfrAppScanThumbnails::previewDecoded, this, &TfrAppScanThumbnails::PreviewDone,
+            Qt::QueuedConnection);
     FPreviewPool.setMaxThreadCount(1);
     FPreviewPool.setObjectName(QStringLiteral("ScanPreview"));
 }
@@ -215,11 +235,20 @@ void TfrAppScanThumbnails::Turn()
     if (progress.Path.isEmpty() || FSource.ClockMs() < FNextAt)
         return;
     if (status == ssScanning) {
-        // The icon fills the shorter side, so it is shown whole.
-        const int side = std::min(imgThumbnail->width(), imgThumbnail->height());
+        // The icon fits the picture area whole.
+        const int side = std::min({kIconSide, imgThumbnail->width(), imgThumbnail->height()});
         QImage icon(side, side, QImage::Format_ARGB32_Premultiplied);
         const IScannerPtr scanner = FSource.Scanner();
-        if (side > 0 && scanner && scanner->GetFileIcon(progress.Path, icon)) {
+        if (side <= 0 || !scanner)
+            return;
+        bool shown = scanner->GetFileIcon(progress.Path, icon);
+        // Without an icon theme (a bare window manager) the desktop has no
+        // icon to give; a folder still gets a folder.
+        if (!shown && scanner->FolderExists(progress.Path)) {
+            icon = FolderPicture(side);
+            shown = true;
+        }
+        if (shown) {
             Show(icon, progress.Path, progress.Path);
             FNextAt = FSource.ClockMs() + kIconIntervalMs;
         }
@@ -240,7 +269,7 @@ void TfrAppScanThumbnails::StartPreview(const TProgressInfo &AProgress)
     const QString item = file->GetFileName();
     const QString path = AProgress.Path;
     const QSize size = imgThumbnail->size();
-    FPreviewPool.start([this, token, file, scanner, item, path, size] {
+    auto *task = new TPreviewTask([this, token, file, scanner, item, path, size] {
         QImage picture;
         bool ok = false;
         try {
@@ -248,12 +277,10 @@ void TfrAppScanThumbnails::StartPreview(const TProgressInfo &AProgress)
         } catch (...) {
             ok = false;
         }
-        if (!ok)
-            picture = QImage();
-        QMetaObject::invokeMethod(
-            this, [this, token, picture, item, path] { PreviewDone(token, picture, item, path); },
-            Qt::QueuedConnection);
+        Q_EMIT previewDecoded(token, ok ? picture : QImage(), item, path);
     });
+    QF_TSAN_RELEASE(task);
+    FPreviewPool.start(task);
 }
 
 void TfrAppScanThumbnails::PreviewDone(quint64 AToken, const QImage &APicture, const QString &AItem,

@@ -95,6 +95,10 @@ public:
     TFileNameLink *FileNameLink() const { return txtFileName; }
     QLabel *Picture() const { return imgThumbnail; }
 
+Q_SIGNALS:
+    // A preview task's answer (queued to the main thread); not for others.
+    void previewDecoded(quint64 AToken, const QImage &APicture, const QString &AItem, const QString &APath);
+
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 

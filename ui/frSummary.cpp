@@ -34,6 +34,8 @@ QFont DisplayFont(int APixelSize)
     f.setFamilies({QStringLiteral("Bebas Neue"), QStringLiteral("DejaVu Sans Condensed"),
                    QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
     f.setPixelSize(APixelSize);
+    // The family comes in several weights; its usual look is "Regular".
+    f.setStyleName(QStringLiteral("Regular"));
     f.setCapitalization(QFont::AllUppercase);
     return f;
 }

@@ -2,28 +2,52 @@
 
 #include "engine/uScanner.h"
 #include "ui/uProcessorLoad.h"
+#include "ui/uThreadSanitizer.h"
 
 #include <QFileInfo>
+#include <QRunnable>
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+
 
 namespace {
 
 QString LowerSuffix(const QString &AFileName) { return QFileInfo(AFileName).suffix().toLower(); }
 
 // Held while a decoder outside the freely decodable types runs.
-QMutex &SerialDecodeLock()
+std::mutex &SerialDecodeLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
 // How long the dispatcher rests while the processor is busy before it looks
 // at the load again (the sampler has no newer figure before then).
-constexpr int kBusyRecheckMs = TProcessorLoad::kMinSampleIntervalMs;
+constexpr auto kBusyRecheck = std::chrono::milliseconds(TProcessorLoad::kMinSampleIntervalMs);
 
 } // namespace
+
+// One decode on the loader's pool; owns its request until it ends.
+class TThumbnailTask : public QRunnable {
+public:
+    TThumbnailTask(TImageLoader *ALoader, TThumbnailRequest ARequest)
+        : FLoader(ALoader), FRequest(std::move(ARequest))
+    {
+    }
+    void run() override
+    {
+        QF_TSAN_ACQUIRE(this);
+        FLoader->Decode(FRequest);
+        FRequest = TThumbnailRequest(); // the file and scanner go before the loader hears the end
+        FLoader->DecodeFinished();
+    }
+
+private:
+    TImageLoader *FLoader;
+    TThumbnailRequest FRequest;
+};
 
 bool TThumbnailRequest::ScaledFor(const QString &AFileName) { return LowerSuffix(AFileName) != QLatin1String("ico"); }
 
@@ -88,22 +112,22 @@ TImageLoader::~TImageLoader()
 
 void TImageLoader::Enqueue(TThumbnailRequest ARequest)
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     if (FStopping)
         return;
     FQueue.push_back(std::move(ARequest));
-    FWake.wakeAll();
+    FWake.notify_all();
 }
 
 void TImageLoader::Clear()
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     FQueue.clear();
 }
 
 void TImageLoader::SetVisibleRange(quint64 AGeneration, int AFirst, int ALast)
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     FGeneration = AGeneration;
     FFirst = AFirst;
     FLast = ALast;
@@ -116,26 +140,29 @@ void TImageLoader::SetVisibleRange(quint64 AGeneration, int AFirst, int ALast)
 void TImageLoader::Stop()
 {
     {
-        QMutexLocker lock(&FLock);
+        std::lock_guard lock(FLock);
         FStopping = true;
         FQueue.clear();
-        FWake.wakeAll();
+        FWake.notify_all();
     }
     // Neither the dispatcher nor a decode ever waits for the main thread.
     if (FDispatcher)
         FDispatcher->wait();
     FPool.waitForDone();
+    // Both ended with the lock; taking it once more makes their last steps
+    // happen before whatever follows here, for every observer.
+    std::lock_guard lock(FLock);
 }
 
 int TImageLoader::QueuedCount() const
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     return int(FQueue.size());
 }
 
 int TImageLoader::RunningCount() const
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     return FRunning;
 }
 
@@ -146,26 +173,26 @@ bool TImageLoader::InViewLocked(const TThumbnailRequest &ARequest) const
 
 bool TImageLoader::InView(const TThumbnailRequest &ARequest) const
 {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     return InViewLocked(ARequest);
 }
 
 void TImageLoader::Dispatch()
 {
-    QMutexLocker lock(&FLock);
+    std::unique_lock lock(FLock);
     while (!FStopping) {
         if (FQueue.empty() || FRunning >= FMaxThreads) {
-            FWake.wait(&FLock);
+            FWake.wait(lock);
             continue;
         }
         if (FRunning > 0) {
             lock.unlock();
             const int load = FLoadPercent();
-            lock.relock();
+            lock.lock();
             if (load > kMaxLoadPercent && FRunning > 0 && !FStopping) {
                 // Woken early when a decode ends (then one may start anyway)
                 // or new work arrives.
-                FWake.wait(&FLock, kBusyRecheckMs);
+                FWake.wait_for(lock, kBusyRecheck);
                 continue;
             }
             if (FStopping || FQueue.empty())
@@ -177,8 +204,10 @@ void TImageLoader::Dispatch()
             continue;
         ++FRunning;
         lock.unlock();
-        FPool.start([this, request = std::move(request)] { Decode(request); });
-        lock.relock();
+        auto *task = new TThumbnailTask(this, std::move(request));
+        QF_TSAN_RELEASE(task);
+        FPool.start(task);
+        lock.lock();
     }
 }
 
@@ -205,9 +234,13 @@ void TImageLoader::Decode(const TThumbnailRequest &ARequest)
     }
     if (decoded && InView(ARequest))
         Q_EMIT thumbnailReady(ARequest.Generation, ARequest.Row, ARequest.FileId(), image);
-    QMutexLocker lock(&FLock);
+}
+
+void TImageLoader::DecodeFinished()
+{
+    std::lock_guard lock(FLock);
     --FRunning;
-    FWake.wakeAll();
+    FWake.notify_all();
 }
 
 #include "moc_uImageLoader.cpp"

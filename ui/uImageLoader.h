@@ -32,15 +32,15 @@
 #include "engine/uScanTypes.h"
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QThreadPool>
-#include <QWaitCondition>
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QThread;
 
@@ -109,8 +109,10 @@ Q_SIGNALS:
     void thumbnailReady(quint64 AGeneration, int ARow, quintptr AFileId, const QImage &AImage);
 
 private:
+    friend class TThumbnailTask;
     void Dispatch();
     void Decode(const TThumbnailRequest &ARequest);
+    void DecodeFinished();
     bool InViewLocked(const TThumbnailRequest &ARequest) const;
     bool InView(const TThumbnailRequest &ARequest) const;
 
@@ -118,8 +120,10 @@ private:
     const std::function<int()> FLoadPercent;
     const int FMaxThreads;
 
-    mutable QMutex FLock; // everything below
-    QWaitCondition FWake;
+    // The standard library's lock and condition, not Qt's: their waits are
+    // visible to the thread sanitizer, which cannot look into Qt.
+    mutable std::mutex FLock; // everything below
+    std::condition_variable FWake;
     std::deque<TThumbnailRequest> FQueue;
     quint64 FGeneration = 0;
     int FFirst = -1;

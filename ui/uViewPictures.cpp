@@ -124,3 +124,37 @@ void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, con
     }
     APainter.restore();
 }
+
+QImage FolderPicture(int ASide)
+{
+    QImage image(ASide, ASide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (ASide < 8)
+        return image;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(ASide / 24.0, ASide / 24.0); // drawn on a 24 x 24 grid
+    QPainterPath back;
+    back.moveTo(3.5, 4);
+    back.lineTo(9.1, 4);
+    back.lineTo(11.1, 6);
+    back.lineTo(20.5, 6);
+    back.quadTo(22, 6, 22, 7.5);
+    back.lineTo(22, 18.5);
+    back.quadTo(22, 20, 20.5, 20);
+    back.lineTo(3.5, 20);
+    back.quadTo(2, 20, 2, 18.5);
+    back.lineTo(2, 5.5);
+    back.quadTo(2, 4, 3.5, 4);
+    p.fillPath(back, QColor(0x3F, 0x78, 0xB5));
+    QPainterPath front;
+    front.moveTo(2, 9);
+    front.lineTo(22, 9);
+    front.lineTo(22, 18.5);
+    front.quadTo(22, 20, 20.5, 20);
+    front.lineTo(3.5, 20);
+    front.quadTo(2, 20, 2, 18.5);
+    front.closeSubpath();
+    p.fillPath(front, QColor(0x5B, 0x93, 0xCF));
+    return image;
+}

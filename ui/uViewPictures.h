@@ -1,6 +1,7 @@
 #pragma once
-// Pictures the result views share: the "preview unavailable" picture and the
-// busy indicator drawn while a picture loads.
+// Pictures the result views share: the "preview unavailable" picture, the
+// busy indicator drawn while a picture loads, and a folder picture for when
+// the desktop offers no icon for a folder.
 //
 // Both are the theme's resources ("PreviewUnavailable", "Busy") when the
 // resources hold them; otherwise a plain picture is drawn here, so a view
@@ -23,3 +24,6 @@ QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePix
 // The theme's busy picture ("Busy") turned by APhase (0 to 1, one turn),
 // centred in ABox; without it a ring of twelve dots in AColor.
 void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor);
+
+// A closed folder filling a square of ASide pixels; any thread.
+QImage FolderPicture(int ASide);

@@ -24,6 +24,7 @@ public:
     std::atomic<int> Icons{0};
     std::atomic<int> Previews{0};
     bool IconsFail = false;
+    bool PathsAreFolders = true;
     bool PreviewsFail = false;
     bool HoldPreviews = false;
     QSemaphore PreviewGate;
@@ -37,6 +38,7 @@ public:
         AIcon.fill(Qt::yellow);
         return true;
     }
+    bool FolderExists(const QString &) override { return PathsAreFolders; }
     bool LoadPreview(const IFilePtr &, const QSize &ASize, QImage &APreview, bool) override
     {
         ++Previews;
@@ -134,6 +136,7 @@ private Q_SLOTS:
         QCOMPARE(frame.ShownName(), QStringLiteral("2023"));
         scan.Now = 1000;
         scan.Scanner->IconsFail = true;
+        scan.Scanner->PathsAreFolders = false;
         frame.Turn();
         frame.Turn();
         QCOMPARE(scan.Scanner->Icons.load(), 3);
@@ -142,6 +145,16 @@ private Q_SLOTS:
         frame.Turn();
         QCOMPARE(frame.ShownName(), QStringLiteral("2024"));
         QCOMPARE(scan.Scanner->Icons.load(), 4);
+
+        // Without an icon from the desktop a folder is still shown as one.
+        scan.Scanner->IconsFail = true;
+        scan.Scanner->PathsAreFolders = true;
+        scan.Working(ssScanning, QStringLiteral("/home/ann/Pictures/2025"));
+        scan.Now = 2000;
+        frame.Turn();
+        QCOMPARE(frame.ShownName(), QStringLiteral("2025"));
+        const QImage shown = frame.Picture()->pixmap().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(0x5B, 0x93, 0xCF));
     }
 
     // While images are analysed, a new preview every 2 to 4 seconds, decoded
