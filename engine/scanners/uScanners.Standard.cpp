@@ -9,6 +9,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
@@ -365,40 +366,46 @@ QStringList TScannerStandard::GetDroppedFolders(const TDragObject &AData)
     return paths;
 }
 
-QString TScannerStandard::SelectFolder()
+// The dialog is always shown on the main thread; a worker asking waits.
+static QStringList AskForFolders(bool AMultiSelect)
 {
     const TFolderDialogHook &dialog = FolderDialogHook();
-    if (!dialog)
-        return QString();
-    return dialog(Translate(QStringLiteral("Select Folders")), false).value(0);
+    QStringList chosen;
+    if (dialog)
+        RunOnMainThread([&] { chosen = dialog(Translate(QStringLiteral("Select Folders")), AMultiSelect); });
+    return chosen;
 }
 
-QStringList TScannerStandard::SelectFolders()
-{
-    const TFolderDialogHook &dialog = FolderDialogHook();
-    if (!dialog)
-        return {};
-    return dialog(Translate(QStringLiteral("Select Folders")), true);
-}
+QString TScannerStandard::SelectFolder() { return AskForFolders(false).value(0); }
+
+QStringList TScannerStandard::SelectFolders() { return AskForFolders(true); }
 
 // --- images --------------------------------------------------------------------
 
 bool TScannerStandard::LoadImage(const IFilePtr &AFile, QImage &ASurface)
 {
     const TScanSettings &settings = AnalysisSettings();
-    return LoadAnalysisImage(AFile->GetFileName(), &AFile->GetExifInfo(), ASurface, settings.ImageSize,
-                             settings.UseEmbeddedThumbnails);
+    TExifInfo exif = AFile->ExifInfo();
+    const bool loaded = LoadAnalysisImage(AFile->GetFileName(), &exif, ASurface, settings.ImageSize,
+                                          settings.UseEmbeddedThumbnails);
+    AFile->SetExifInfo(std::move(exif));
+    return loaded;
 }
 
 bool TScannerStandard::LoadPreview(const IFilePtr &AFile, const QSize &AControlSize, QImage &APreview, bool AScaled)
 {
-    return LoadImageIntoControl(AFile->GetFileName(), QSizeF(AControlSize), APreview, AScaled,
-                                &AFile->GetExifInfo());
+    TExifInfo exif = AFile->ExifInfo();
+    const bool loaded = LoadImageIntoControl(AFile->GetFileName(), QSizeF(AControlSize), APreview, AScaled, &exif);
+    AFile->SetExifInfo(std::move(exif));
+    return loaded;
 }
 
 bool TScannerStandard::LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled)
 {
-    return LoadImageAtSurfaceSize(AFile->GetFileName(), ASurface, AScaled, &AFile->GetExifInfo());
+    TExifInfo exif = AFile->ExifInfo();
+    const bool loaded = LoadImageAtSurfaceSize(AFile->GetFileName(), ASurface, AScaled, &exif);
+    AFile->SetExifInfo(std::move(exif));
+    return loaded;
 }
 
 bool TScannerStandard::GetFileIcon(const QString &APath, QImage &AIcon)
@@ -428,8 +435,10 @@ void TScannerStandard::SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2)
         return;
 
     auto save = [](TLocalFile &f) {
-        return TSwapData{f.FFileName, f.GetValid(), f.GetMaster(),  f.GetHiddenByFilter(), f.GetRemoved(),
-                         f.GetIsChecked(), f.FFileSize, f.FModified, f.FSize, f.FSizeGet.load(), f.FExifInfo};
+        return TSwapData{f.TImageFile::GetFileName(), f.GetValid(),     f.GetMaster(),
+                         f.GetHiddenByFilter(),       f.GetRemoved(),   f.GetIsChecked(),
+                         f.FFileSize,                 f.FModified,      f.FSize,
+                         f.FSizeGet.load(),           f.ExifInfo()};
     };
     // The checked state goes last: the setters before it decide whether the
     // file may be checked at all.
@@ -444,7 +453,7 @@ void TScannerStandard::SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2)
         f.FModified = d.Modified;
         f.FSize = d.PixelSize;
         f.FSizeGet = d.SizeGet;
-        f.FExifInfo = d.Exif;
+        f.SetExifInfo(d.Exif);
     };
     const TSwapData saved = save(*a);
     restore(*a, save(*b));

@@ -339,7 +339,7 @@ private Q_SLOTS:
             loader->Enqueue(Request(1, row));
         QVERIFY(decoder.Started.tryAcquire(1, kWaitMs));
         {
-            qftest::TDeadlockGuard guard(kWaitMs, "TImageLoader::Stop");
+            qftest::TDeadlockGuard guard("TImageLoader::Stop", kWaitMs);
             loader->Stop();
         }
         QCOMPARE(decoder.Running.load(), 0);
