@@ -1,12 +1,13 @@
-// quillfen-bench ui-thumbs [--make N] [--tiles N] [--size S] FOLDER
+// quillfen-bench ui-thumbs [--make N] [--tiles N] [--size S] [--no-load-gate] FOLDER
 // Scans FOLDER (meant for 12-megapixel JPEGs; --make N first writes N
 // generated 4000 x 3000 pictures into an empty FOLDER, each saved twice so
 // that they group) and opens the thumbnail view over the result, headless.
 // One line per figure:
-//   ui-thumbs<TAB>first_screen_s=X<TAB>tiles=N<TAB>target_s=1<TAB>load_average=L
+//   ui-thumbs<TAB>first_screen_s=X<TAB>tiles=N<TAB>target_s=1<TAB>load_average=L<TAB>load_gate=on|off
 //       time from the rebuild until every tile of the first screen (about 60
 //       tiles of 128 px) shows its thumbnail; L is the machine's load
-//       average, since a busy machine holds the loader to one decode
+//       average, since other programs keeping the processor busy hold the
+//       loader to one decode (--no-load-gate measures without that limit)
 //   ui-thumbs<TAB>memory_growth_mb=X<TAB>tiles=N<TAB>size=S<TAB>before_mb=B<TAB>after_mb=A<TAB>target_mb=300
 //       resident memory after scrolling from the first to the last of N
 //       tiles of S px (default 20,000 tiles at 1024 px; the list repeats the
@@ -68,6 +69,7 @@ struct TOptions {
     int Make = 0;
     int Tiles = 20000;
     int Size = 1024;
+    bool LoadGate = true;
     QString Folder;
 };
 
@@ -95,6 +97,8 @@ bool ParseOptions(QStringList AArgs, TOptions &AOptions)
         } else if (a == QLatin1String("--size")) {
             if (!number(AOptions.Size))
                 return false;
+        } else if (a == QLatin1String("--no-load-gate")) {
+            AOptions.LoadGate = false;
         } else if (a.startsWith(QLatin1String("--")) || !AOptions.Folder.isEmpty()) {
             return false;
         } else {
@@ -284,7 +288,7 @@ int UiThumbsCommand(const QStringList &AArgs)
 {
     TOptions o;
     if (!ParseOptions(AArgs, o)) {
-        Err() << "usage: quillfen-bench ui-thumbs [--make N] [--tiles N] [--size S] FOLDER\n";
+        Err() << "usage: quillfen-bench ui-thumbs [--make N] [--tiles N] [--size S] [--no-load-gate] FOLDER\n";
         return 2;
     }
     QTemporaryDir temp;
@@ -308,23 +312,24 @@ int UiThumbsCommand(const QStringList &AArgs)
     QTextStream out(stdout);
     TStallProbe stalls;
 
-    // First screen.
+    // First screen: the results arrive in a window that is already shown.
     AppSettings().SetMVThumbnailSize(kFirstScreenSize);
-    engine.SetCurrentView(cvMulti);
-    TMultiView view;
+    TMultiView view(nullptr, {}, o.LoadGate ? std::function<int()>() : [] { return 0; });
     view.resize(ViewSizeFor(kFirstScreenSize, kFirstScreenColumns, kFirstScreenRows));
+    view.UpdateMultiLayout(cvMulti);
+    view.show();
+    RunFor(300);
+    engine.SetCurrentView(cvMulti);
     stalls.Start();
     QElapsedTimer clock;
     clock.start();
-    view.show();
-    view.UpdateMultiLayout(cvMulti);
     view.UpdateMulti(true);
     const bool loaded = RunUntil([&] { return ScreenLoaded(view); }, kLoadTimeoutMs);
     QCoreApplication::processEvents(); // paints the last tiles
     const double firstScreen = double(clock.nsecsElapsed()) / 1e9;
     out << "ui-thumbs\tfirst_screen_s=" << (loaded ? QString::number(firstScreen, 'f', 3) : QStringLiteral("timeout"))
         << "\ttiles=" << (view.LastVisibleItem() - view.FirstVisibleItem() + 1) << "\ttarget_s=1\tload_average="
-        << LoadAverage() << '\n';
+        << LoadAverage() << "\tload_gate=" << (o.LoadGate ? "on" : "off") << '\n';
     out.flush();
     stalls.Stop();
 

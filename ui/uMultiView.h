@@ -36,7 +36,10 @@
 // Clicks on tiles: Ctrl toggles the file's check; a plain click sets the
 // anchor; Shift checks the range from the anchor, Ctrl+Shift unchecks it;
 // other checks stay. A click on the check box toggles that file only; a
-// double click shows the file in the file manager.
+// double click shows the file in the file manager. Keys: the arrows move the
+// current tile; the window's key handler (Space, Delete, the size keys)
+// takes the others through an event filter, changes CurrentFile()'s check
+// itself and calls UpdateMulti(false).
 //
 // Failures of a rebuild or clear are logged ("Failed to update MultiView",
 // "Failed to clear MultiView"); an unreadable file shows the unavailable
@@ -48,8 +51,8 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QListView>
-#include <QPersistentModelIndex>
 #include <QImage>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QTimer>
 
