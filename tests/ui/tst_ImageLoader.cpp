@@ -145,7 +145,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<quint64>("ticks");
-        QTest::newRow("plain name") << QByteArray("1234 (quillfen) S 1 1234 1234 0 -1 4194304 500 0 0 0 70 30 0 0 20 0 9 0")
+        QTest::newRow("plain name")
+            << QByteArray("1234 (quillfen) S 1 1234 1234 0 -1 4194304 500 0 0 0 70 30 0 0 20 0 9 0")
                                     << true << quint64(100);
         // A command name may hold blanks and parentheses of its own.
         QTest::newRow("name with ') ('") << QByteArray("77 (a) (b c) R 1 77 77 0 -1 0 0 0 0 0 12 8 0 0 20 0 1 0")

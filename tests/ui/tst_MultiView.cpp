@@ -124,7 +124,8 @@ void ShowResults(const TResultsFixture &AResults)
 // A view over the engine's thumbnail list, shown and rebuilt.
 struct TShownView {
     TMultiView View;
-    explicit TShownView(QSize ASize = QSize(620, 420), TThumbnailDecoder ADecoder = {}) : View(nullptr, std::move(ADecoder))
+    explicit TShownView(QSize ASize = QSize(620, 420), TThumbnailDecoder ADecoder = {})
+        : View(nullptr, std::move(ADecoder))
     {
         View.resize(ASize);
         View.show();

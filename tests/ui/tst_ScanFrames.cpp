@@ -255,7 +255,9 @@ private Q_SLOTS:
         const QFontMetrics metrics = link->fontMetrics();
         const int left = (link->width() - metrics.horizontalAdvance(link->text())) / 2;
         const int y = link->height() / 2;
-        auto at = [&](int AChars) { return QPoint(left + metrics.horizontalAdvance(link->text().left(AChars)) + 1, y); };
+        auto at = [&](int AChars) {
+            return QPoint(left + metrics.horizontalAdvance(link->text().left(AChars)) + 1, y);
+        };
 
         QCOMPARE(link->CharacterAt(at(0)), 0);
         QCOMPARE(link->CharacterAt(at(3)), 3);
@@ -300,10 +302,11 @@ private Q_SLOTS:
                                             "in the settings to get better results.");
         QTest::newRow("no duplicates") << 120 << 0 << 0 << 0 << qint64(0) << hint
                                        << QStringList{QStringLiteral("120"), QStringLiteral("0"), QStringLiteral("0")};
+        const QString space = FormatFileSize(3 * 1024 * 1024);
         QTest::newRow("duplicates") << 1500 << 12 << 30 << 42 << qint64(3 * 1024 * 1024)
-                                    << QStringLiteral("Possible disk space to free up: ") + FormatFileSize(3 * 1024 * 1024)
+                                    << QStringLiteral("Possible disk space to free up: ") + space
                                     << QStringList{QStringLiteral("1500"), QStringLiteral("12"), QStringLiteral("30"),
-                                                   FormatFileSize(3 * 1024 * 1024)};
+                                                   space};
         // Equal numbers: each range is found after its own punctuation.
         QTest::newRow("equal numbers") << 7 << 7 << 7 << 7 << qint64(100)
                                        << QStringLiteral("Possible disk space to free up: ") + FormatFileSize(100)
@@ -369,7 +372,8 @@ private Q_SLOTS:
         QCOMPARE(frame.MatchesFoundLabel()->text(), QStringLiteral("Matches found"));
         QCOMPARE(frame.MatchesFoundLabel()->palette().color(QPalette::WindowText), text);
         QCOMPARE(frame.InfoLabel()->palette().color(QPalette::WindowText), text);
-        QVERIFY(frame.InfoLabel()->text().contains(QStringLiteral("<b style=\"color:%1\">10</b>").arg(emphasis.name())));
+        const QString bold = QStringLiteral("<b style=\"color:%1\">10</b>").arg(emphasis.name());
+        QVERIFY(frame.InfoLabel()->text().contains(bold));
         QVERIFY(frame.InfoLabel()->text().contains(QStringLiteral("<br><br>Please select")));
 
         // Shown again after the scan or the theme changed.
