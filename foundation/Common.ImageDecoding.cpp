@@ -323,8 +323,11 @@ bool ReadJpegData(QFile &file, QByteArray &data)
         got += n;
     }
     data.resize(qsizetype(got));
+    // The file grew while being read (still being copied in): take what
+    // came meanwhile, but no more than the whole-read limit, so that a file
+    // growing without end cannot take the memory with it.
     if (got == size && !file.atEnd())
-        data.append(file.readAll()); // the file grew while being read
+        data.append(file.read(kWholeReadMaxBytes));
     AppendEndMarker(data);
     return true;
 }

@@ -9,12 +9,16 @@
 #include "engine/uScanSettings.h"
 #include "support/LogCapture.h"
 #include "support/PhotoFixture.h"
+#include "support/RootObeysPermissions.h"
 #include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,11 +91,12 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(QString, notLine);
         const QString base = Path(QStringLiteral("enum/") + kind);
+        std::optional<qftest::TRootObeysPermissions> obey; // the scan thread starts under it
         if (kind == "notafolder") {
             qftest::WriteFile(base, "a file");
         } else if (kind == "locked") {
-            if (::geteuid() == 0)
-                QSKIP("root reads every folder whatever its permissions");
+            obey.emplace();
+            QF_SKIP_UNLESS_PERMISSIONS_HOLD(*obey);
             QDir().mkpath(base + "/inner");
             qftest::SavePhoto(qftest::GeneratedPhoto(QSize(64, 48), 1), base + "/inner/a.jpg");
             QVERIFY(QFile::setPermissions(base + "/inner", QFileDevice::Permissions()));
@@ -132,11 +137,12 @@ private Q_SLOTS:
         QFETCH(QString, line);
         const QString path = Path(QStringLiteral("analysis/") + kind);
         QDir().mkpath(Path(QStringLiteral("analysis")));
+        std::optional<qftest::TRootObeysPermissions> obey;
         if (kind == "folder.jpg") {
             QDir().mkpath(path);
         } else if (kind == "locked.jpg") {
-            if (::geteuid() == 0)
-                QSKIP("root opens every file whatever its permissions");
+            obey.emplace();
+            QF_SKIP_UNLESS_PERMISSIONS_HOLD(*obey);
             qftest::SavePhoto(qftest::GeneratedPhoto(QSize(64, 48), 2), path);
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
         } else if (kind == "huge.png") {
@@ -161,11 +167,20 @@ private Q_SLOTS:
         const QByteArray photo = qftest::ReadFile(cafe);
         qftest::WriteFile(folder + QStringLiteral("/café.jpg"), photo);
         const QByteArray latin1 = QFile::encodeName(folder) + "/caf\xE9.jpg";
+        const QByteArray latin1Folder = QFile::encodeName(folder) + "/d\xE9j\xE0";
+        const QByteArray latin1Text = QFile::encodeName(folder) + "/notes\xE9.txt";
+        // QTemporaryDir cannot name these to remove them.
+        const auto removeRaw = qScopeGuard([&] {
+            ::unlink(latin1.constData());
+            ::unlink(latin1Text.constData());
+            ::unlink((latin1Folder + "/inside.jpg").constData());
+            ::rmdir(latin1Folder.constData());
+        });
         WriteRaw(latin1, photo);
         QDir().mkpath(folder + "/sub");
-        QCOMPARE(::mkdir((QFile::encodeName(folder) + "/d\xE9j\xE0").constData(), 0755), 0);
-        WriteRaw(QFile::encodeName(folder) + "/d\xE9j\xE0/inside.jpg", photo);
-        WriteRaw(QFile::encodeName(folder) + "/notes\xE9.txt", "not an image");
+        QCOMPARE(::mkdir(latin1Folder.constData(), 0755), 0);
+        WriteRaw(latin1Folder + "/inside.jpg", photo);
+        WriteRaw(latin1Text, "not an image");
 
         Include(folder);
         RunScan();

@@ -1,5 +1,6 @@
 #include "foundation/Common.ImageDecoding.h"
 #include "support/PhotoFixture.h"
+#include "support/RootObeysPermissions.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #pragma GCC diagnostic pop
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 #include <jpeglib.h>
 #include <zlib.h>
@@ -572,11 +574,12 @@ private Q_SLOTS:
             buf.open(QIODevice::WriteOnly);
             UprightPicture(64, 48).save(&buf, "JPEG");
         }
+        std::optional<qftest::TRootObeysPermissions> obey;
         if (name == "folder.jpg") {
             QDir().mkpath(path);
         } else if (name == "locked.jpg") {
-            if (::geteuid() == 0)
-                QSKIP("root opens every file whatever its permissions");
+            obey.emplace();
+            QF_SKIP_UNLESS_PERMISSIONS_HOLD(*obey);
             qftest::WriteFile(path, jpeg);
             QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
         } else if (name == "text.jpg") {
