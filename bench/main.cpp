@@ -2,14 +2,23 @@
 // Benchmark micro-benchmarks registered in this folder.
 #include "BenchCommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 std::map<std::string, BenchCommandFn> &BenchCommands()
 {
     static std::map<std::string, BenchCommandFn> commands;
+    return commands;
+}
+
+std::set<std::string> &BenchWidgetsCommands()
+{
+    static std::set<std::string> commands;
     return commands;
 }
 
@@ -25,8 +34,12 @@ static int Usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const bool widgets = argc > 1 && BenchWidgetsCommands().count(argv[1]) > 0;
+    if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return Usage();
     const std::string command = args.takeFirst().toStdString();

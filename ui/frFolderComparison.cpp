@@ -81,7 +81,7 @@ void TfrFolderComparison::SettingsChanged()
 void TfrFolderComparison::UpdateTranslations()
 {
     const bool dark = DarkTheme();
-    const QPixmap picture = ThemePicture(QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b"));
+    const QPixmap picture = ThemePicture(QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b"), THintPicture::Folder);
     const QString addFolders = Tr(QStringLiteral("Add folders"));
     const QString clear = Tr(QStringLiteral("Clear list"));
     const QString remove = Tr(QStringLiteral("Remove folder(s)"));

@@ -442,7 +442,7 @@ void TfrFragmentSearch::UpdateTranslations()
     FTarget->SetDarkTheme(dark);
 
     FDropText->setText(HintHtml(Tr(QStringLiteral("Add the Source Image here")), HintPixelSize));
-    FDropPicture->setPixmap(ThemePicture(QStringLiteral("DropImage"), QStringLiteral("DropImageDk")));
+    FDropPicture->setPixmap(ThemePicture(QStringLiteral("DropImage"), QStringLiteral("DropImageDk"), THintPicture::Photo));
     FDropPicture->setVisible(!FDropPicture->pixmap().isNull());
     SetButtonText(FAddImage, Tr(QStringLiteral("Select source image")));
     SetButtonText(FClearSource, Tr(QStringLiteral("Clear")));
@@ -469,7 +469,7 @@ void TfrFragmentSearch::UpdateTranslations()
                               .arg(menuText.name(), menuHover.name()));
 
     FTarget->SetHintText(HintHtml(Tr(QStringLiteral("Add the Target Folder(s) here")), HintPixelSize));
-    FTarget->SetHintPicture(ThemePicture(QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b")));
+    FTarget->SetHintPicture(ThemePicture(QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b"), THintPicture::Folder));
     FTarget->SetAddText(Tr(QStringLiteral("Add folders")));
     FTarget->SetClearText(Tr(QStringLiteral("Clear list")));
     FTarget->SetRemoveHint(Tr(QStringLiteral("Remove folder(s)")));
@@ -477,12 +477,17 @@ void TfrFragmentSearch::UpdateTranslations()
 
 QSize TfrFragmentSearch::DecodeSize() const
 {
-    // Fitted into the screen: the picture can never be shown larger, and a
-    // larger window needs no second decode.
     const QScreen *shown = screen();
-    const QSize available = shown ? shown->availableGeometry().size() : QSize(1920, 1080);
-    const qreal dpr = shown ? shown->devicePixelRatio() : 1.0;
-    return (QSizeF(available) * dpr).toSize().boundedTo(QSize(4096, 4096)).expandedTo(QSize(256, 256));
+    return DecodeSizeFor(shown ? shown->availableGeometry().size() : QSize(1920, 1080),
+                         shown ? shown->devicePixelRatio() : 1.0);
+}
+
+QSize TfrFragmentSearch::DecodeSizeFor(const QSize &AScreen, qreal ADevicePixelRatio)
+{
+    // The picture takes the left half of the frame at most, even in a window
+    // that fills the screen: decoding more would only cost time.
+    const QSizeF largest(AScreen.width() / 2.0, AScreen.height());
+    return (largest * ADevicePixelRatio).toSize().boundedTo(QSize(4096, 4096)).expandedTo(QSize(256, 256));
 }
 
 #include "moc_frFragment.cpp"

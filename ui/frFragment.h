@@ -19,7 +19,7 @@
 // only when the stored path or selection differs from what is shown.
 //
 // The picture is decoded off the main thread (TSourceImageLoader) for the
-// screen's size; an answer for an older request is dropped. Main thread only.
+// largest size the frame can show it at on its screen; an answer for an older request is dropped. Main thread only.
 
 #include "ui/uFolderListPanel.h"
 #include "ui/uSetupFrame.h"
@@ -72,6 +72,9 @@ public:
     const TSourceImageLoader &Loader() const { return FLoader; }
 
     static constexpr int ReloadDelayMs = 10;
+    // The size a source picture is decoded for on a screen of AScreen
+    // logical pixels.
+    static QSize DecodeSizeFor(const QSize &AScreen, qreal ADevicePixelRatio);
 
 Q_SIGNALS:
     // Every change of the selector (see TSelectorWholeImageSelected).
@@ -100,7 +103,7 @@ private:
     void ImageResized();
     void StoreSelection();
     void UpdateSourceControls();
-    // The decode size: the screen's, in device pixels.
+    // The decode size for the frame's screen, in device pixels.
     QSize DecodeSize() const;
     // The fragment search's scan settings while it is the current mode.
     TScanSettings *FragmentSettings() const;

@@ -58,10 +58,11 @@ public:
                      RemoveSide);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
+    // As wide as the button: items take the list's width and long paths
+    // are shortened in the middle, never scrolled sideways.
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(AOption, AIndex).width() + RemoveSide + 2 * ItemPadding,
-                     ItemHeight);
+        return QSize(RemoveSide + 2 * ItemPadding, ItemHeight);
     }
 
     void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override
@@ -128,6 +129,7 @@ TFolderListPanel::TFolderListPanel(const TFolderListNames &ANames, THintLayout A
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FList->setFrameShape(QFrame::NoFrame);
     FList->setUniformItemSizes(true);
+    FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FList->setAutoFillBackground(false);
     FList->viewport()->setAutoFillBackground(false);
     FList->setTextElideMode(Qt::ElideMiddle);

@@ -50,7 +50,7 @@ QString TfmFolderTree::SelectFolder(const QString &APrompt, const TGetRoots &AGe
 {
     TfmFolderTree dialog({AGetRoots, AHasChildren, AGetChildren, AGetImageIdx}, AImageSet,
                          QApplication::activeWindow());
-    dialog.setWindowTitle(Translate(APrompt));
+    dialog.SetPrompt(Translate(APrompt));
     dialog.LoadRoots();
     if (dialog.exec() != QDialog::Accepted)
         return QString();
@@ -151,6 +151,14 @@ TfmFolderTree::TfmFolderTree(const TFolderTreeCallbacks &ACallbacks, TTreeImageS
 
     ApplyTheme();
     FTree->setFocus();
+}
+
+void TfmFolderTree::SetPrompt(const QString &APrompt)
+{
+    setWindowTitle(APrompt);
+    // Without a system title bar the window title is not seen: the caption
+    // shows the caller's question.
+    FCaptionText->setText(APrompt.isEmpty() ? Translate(QStringLiteral("Select Folder")) : APrompt);
 }
 
 void TfmFolderTree::LoadRoots()

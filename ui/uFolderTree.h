@@ -35,6 +35,8 @@ public:
     QPushButton *OkButton() const { return FOk; }
     QToolButton *CloseButton() const { return FClose; }
 
+    // The caller's question, as window title and caption.
+    void SetPrompt(const QString &APrompt);
     // Asks GetRoots for the roots, shows them and expands the last one.
     void LoadRoots();
 

@@ -70,7 +70,7 @@ void TImageSelector::SectorChanged(const QRectF &ABefore)
     // rest of the picture stays as it is painted.
     const QRectF after = FGeometry.Sector();
     if (after != ABefore)
-        update();
+        update(ABefore.united(after).adjusted(-3, -3, 3, 3).toAlignedRect());
     const bool whole = FGeometry.WholeImageSelected();
     TMessageManager::DefaultManager().SendMessage(TSelectorWholeImageSelected(whole, this));
     Q_EMIT sectorChanged(whole);

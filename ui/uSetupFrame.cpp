@@ -4,6 +4,8 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uControlUtils.h"
+#include "ui/uFolderListPanel.h"
+#include "ui/uSetupIcons.h"
 
 TfrSetupFrame::TfrSetupFrame(QWidget *AParent) : QWidget(AParent) {}
 
@@ -29,11 +31,16 @@ TScanSettings *TfrSetupFrame::CurrentScanSettings()
 
 bool TfrSetupFrame::DarkTheme() { return AppSettings().UseDarkTheme(); }
 
-QPixmap TfrSetupFrame::ThemePicture(const QString &ALightName, const QString &ADarkName)
+QPixmap TfrSetupFrame::ThemePicture(const QString &ALightName, const QString &ADarkName,
+                                    THintPicture AFallback) const
 {
     QPixmap picture;
-    TBitmapHelper::LoadFromResource(picture, DarkTheme() ? ADarkName : ALightName);
-    return picture;
+    if (TBitmapHelper::LoadFromResource(picture, DarkTheme() ? ADarkName : ALightName))
+        return picture;
+    constexpr int Side = 88;
+    const QColor ink = HintColor;
+    return AFallback == THintPicture::Folder ? SetupIcons::FolderPicture(ink, Side, devicePixelRatioF())
+                                             : SetupIcons::PhotoPicture(ink, Side, devicePixelRatioF());
 }
 
 QString TfrSetupFrame::Tr(const QString &AText)

@@ -59,9 +59,10 @@ protected:
     // scanner.
     static TScanSettings *CurrentScanSettings();
     static bool DarkTheme();
-    // The named picture of the current theme; empty when it is missing (the
-    // loader logs that).
-    static QPixmap ThemePicture(const QString &ALightName, const QString &ADarkName);
+    enum class THintPicture { Folder, Photo };
+    // The named picture of the current theme; when it is missing (the loader
+    // logs that) a drawn picture of the kind given.
+    QPixmap ThemePicture(const QString &ALightName, const QString &ADarkName, THintPicture AFallback) const;
     // A translated text with its "\n" escapes as line breaks, also before a
     // language is loaded.
     static QString Tr(const QString &AText);

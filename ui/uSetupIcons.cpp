@@ -98,10 +98,9 @@ QIcon Device(const QColor &AColor)
     });
 }
 
-QIcon Folder(const QColor &AColor)
+static void DrawFolder(QPainter &p, qreal s, const QColor &AColor)
 {
-    return MakeIcon([AColor](QPainter &p, qreal s) {
-        QPainterPath path;
+    QPainterPath path;
         path.moveTo(s * 0.06, s * 0.22);
         path.lineTo(s * 0.4, s * 0.22);
         path.lineTo(s * 0.5, s * 0.32);
@@ -109,9 +108,38 @@ QIcon Folder(const QColor &AColor)
         path.lineTo(s * 0.94, s * 0.84);
         path.lineTo(s * 0.06, s * 0.84);
         path.closeSubpath();
-        p.setPen(QPen(AColor.darker(130), std::max(1.0, s / 16)));
+    p.setPen(QPen(AColor.darker(130), std::max(1.0, s / 16)));
+    p.setBrush(AColor);
+    p.drawPath(path);
+}
+
+QIcon Folder(const QColor &AColor)
+{
+    return MakeIcon([AColor](QPainter &p, qreal s) { DrawFolder(p, s, AColor); });
+}
+
+QPixmap FolderPicture(const QColor &AColor, int ASide, qreal ADevicePixelRatio)
+{
+    return Paint(ASide, ADevicePixelRatio, [AColor](QPainter &p, qreal s) { DrawFolder(p, s, AColor); });
+}
+
+QPixmap PhotoPicture(const QColor &AColor, int ASide, qreal ADevicePixelRatio)
+{
+    return Paint(ASide, ADevicePixelRatio, [AColor](QPainter &p, qreal s) {
+        const QRectF frame(s * 0.06, s * 0.16, s * 0.88, s * 0.68);
+        p.setPen(QPen(AColor, std::max(1.0, s / 24)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(frame, s / 16, s / 16);
+        QPainterPath hills;
+        hills.moveTo(frame.left() + s * 0.04, frame.bottom() - s * 0.04);
+        hills.lineTo(s * 0.36, s * 0.46);
+        hills.lineTo(s * 0.52, s * 0.62);
+        hills.lineTo(s * 0.66, s * 0.5);
+        hills.lineTo(frame.right() - s * 0.04, frame.bottom() - s * 0.04);
+        hills.closeSubpath();
         p.setBrush(AColor);
-        p.drawPath(path);
+        p.drawPath(hills);
+        p.drawEllipse(QPointF(s * 0.7, s * 0.32), s * 0.06, s * 0.06);
     });
 }
 

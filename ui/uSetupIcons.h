@@ -23,6 +23,11 @@ QIcon ResetSelection(const QColor &AColor);
 QIcon Device(const QColor &AColor);
 QIcon Folder(const QColor &AColor);
 
+// The hint pictures when the theme's named pictures are missing: a folder,
+// a landscape photo.
+QPixmap FolderPicture(const QColor &AColor, int ASide, qreal ADevicePixelRatio);
+QPixmap PhotoPicture(const QColor &AColor, int ASide, qreal ADevicePixelRatio);
+
 // The red of the remove and clear buttons.
 inline const QColor ClearRed{0xE7, 0x00, 0x00};
 

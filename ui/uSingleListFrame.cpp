@@ -72,7 +72,7 @@ void TfrSingleListFrame::UpdateTranslations()
     FPanel->SetAddText(texts.AddFolders);
     FPanel->SetHintText(texts.Hint);
     FPanel->SetRemoveHint(texts.RemoveHint);
-    FPanel->SetHintPicture(ThemePicture(texts.HintPictureLight, texts.HintPictureDark));
+    FPanel->SetHintPicture(ThemePicture(texts.HintPictureLight, texts.HintPictureDark, THintPicture::Folder));
     const QString clear = Tr(QStringLiteral("Clear list"));
     FClearLabel->setText(clear);
     FClearLabel->setStyleSheet(QStringLiteral("font-size: 21px; color: %1;")

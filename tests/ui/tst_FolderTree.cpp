@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -261,10 +262,11 @@ private Q_SLOTS:
         TFakeTree tree = PhoneTree();
         const TFolderTreeCallbacks c = tree.Callbacks();
         bool reached = false;
-        QString title;
+        QString title, caption;
         WhenShown(
             [&](TfmFolderTree *ADialog) {
                 title = ADialog->windowTitle();
+                caption = ADialog->findChild<QLabel *>(QStringLiteral("lbCaption"))->text();
                 TFolderTreeModel &model = *ADialog->Model();
                 if (!select.isEmpty())
                     ADialog->Tree()->setCurrentIndex(Find(model, model.index(1, 0), select));
@@ -283,6 +285,7 @@ private Q_SLOTS:
         QVERIFY(reached);
         QCOMPARE(result, answer);
         QCOMPARE(title, QStringLiteral("Choose a phone folder"));
+        QCOMPARE(caption, QStringLiteral("Choose a phone folder"));
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!qobject_cast<TfmFolderTree *>(w), "the dialog is freed");
     }
