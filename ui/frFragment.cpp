@@ -267,8 +267,12 @@ void TfrFragmentSearch::ChooseSourceImage(const QString &APath)
 void TfrFragmentSearch::SourceLoaded(quint64, const QString &APath, const QImage &AImage)
 {
     TScanSettings *settings = FragmentSettings();
-    if (!settings)
+    if (!settings) {
+        // The mode changed meanwhile: the next reload starts over.
+        FApplyPending = false;
+        FSourceSynced = false;
         return;
+    }
     if (FLoadKind == TLoadKind::Choice) {
         settings->SourceImageFileName = ToDisplayPath(APath);
         FShownPath = settings->SourceImageFileName;

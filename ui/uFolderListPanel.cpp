@@ -1,6 +1,7 @@
 #include "ui/uFolderListPanel.h"
 
 #include "engine/uScanEngine.h"
+#include "foundation/Common.PlatformUtils.h"
 #include "ui/uRoundedArea.h"
 #include "ui/uSetupIcons.h"
 
@@ -390,7 +391,7 @@ TDragObject DragObjectOf(const QMimeData *AData)
         return result;
     for (const QUrl &url : AData->urls())
         if (url.isLocalFile())
-            result.Files << url.toLocalFile();
+            result.Files << GetDroppedPaths(url.toString(QUrl::FullyEncoded));
     return result;
 }
 

@@ -83,7 +83,7 @@ private Q_SLOTS:
         InitializeEngine();
         SetFolderDialogHook([this](const QString &, bool) { return FChosen; });
         AppSettings().SetAppTheme(TAppThemeMode::Light);
-        for (const char *folder : {"a", "b", "c", "photos"})
+        for (const char *folder : {"a", "b", "c", "photos", "Holiday #1 at 100% ü"})
             QVERIFY(QDir().mkpath(P(folder)));
         qftest::WriteFile(P("photos/file.jpg"), "not really a picture");
         {
@@ -264,6 +264,8 @@ private Q_SLOTS:
         const QString folder = FRoot.filePath("a");
         const QString file = FRoot.filePath("photos/file.jpg");
         QTest::newRow("standard: folder") << int(smStandard) << "rcSimpleScan" << QStringList{folder} << all << true;
+        QTest::newRow("standard: folder named with # and %")
+            << int(smStandard) << "rcSimpleScan" << QStringList{FRoot.filePath("Holiday #1 at 100% ü")} << all << true;
         QTest::newRow("standard: file and folder")
             << int(smStandard) << "rcSimpleScan" << QStringList{file, folder} << all << true;
         QTest::newRow("standard: only a file") << int(smStandard) << "rcSimpleScan" << QStringList{file} << all
