@@ -96,6 +96,10 @@ public:
     // Rebuilds the current view's list (on the main thread; a worker waits
     // for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
+    // Changes with every rebuild or clearing of the filtered lists, which is
+    // announced by TResultsAboutToRebuildMessage before and
+    // TResultsRebuiltMessage (carrying the new value) after. Any thread.
+    quint64 ResultsGeneration() const { return FResultsGeneration.load(); }
     void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
     TCurrentView CurrentView() const { return FCurrentView; }
@@ -168,6 +172,24 @@ private:
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
+    // Every change of the filtered lists runs inside this (main thread): the
+    // announcement before, the new generation and its announcement after,
+    // also when the change fails, so a view model never stays mid-reset.
+    template <class F>
+    void RebuildResults(F AChange)
+    {
+        BeginResultsRebuild();
+        try {
+            AChange();
+        } catch (...) {
+            EndResultsRebuild();
+            throw;
+        }
+        EndResultsRebuild();
+    }
+    void BeginResultsRebuild();
+    void EndResultsRebuild();
+
     void HandleFolderMessage(const TMessageBase &AMessage);
     void SubscribeListeners();
     void UnsubscribeListeners();
@@ -207,6 +229,7 @@ private:
     std::atomic<int> FOperationThreads{0};
     std::atomic<bool> FScanRunning{false};
     std::atomic<quint64> FScanGeneration{0};
+    std::atomic<quint64> FResultsGeneration{0};
 };
 
 // Elapsed time as "hh:mm:ss"; whole days are dropped from the hours.
