@@ -4,6 +4,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uControlUtils.h"
+#include "ui/uEngineBridge.h"
 #include "ui/uFolderListPanel.h"
 #include "ui/uSetupIcons.h"
 
@@ -13,6 +14,12 @@ bool TfrSetupFrame::IsCurrentMode() const
 {
     const int mode = AppSettings().ScanMode();
     return ServesMode(mode) && IsValidOrdinal<TScanMode>(mode) && ScanEngine().IsAvailableScanMode(TScanMode(mode));
+}
+
+void TfrSetupFrame::ConnectTo(const TEngineBridge &ABridge)
+{
+    connect(&ABridge, &TEngineBridge::settingsChanged, this, &TfrSetupFrame::SettingsChanged);
+    connect(&ABridge, &TEngineBridge::translationsUpdated, this, &TfrSetupFrame::UpdateTranslations);
 }
 
 void TfrSetupFrame::Initialize()

@@ -7,12 +7,12 @@
 // engine edits the lists and refills the frame through IFoldersContainer
 // (ITargetFoldersContainer for a target list), inside that same publish.
 //
-// Wiring: the main window connects TEngineBridge::settingsChanged to
+// Wiring: ConnectTo(bridge) connects TEngineBridge::settingsChanged to
 // SettingsChanged() and TEngineBridge::translationsUpdated to
-// UpdateTranslations() of every frame, and calls UpdateTranslations() after
-// a theme change (it also applies the theme's pictures and colours). A
-// frame calls both once when it is created, so a frame made while its mode
-// is current shows the stored folders at once.
+// UpdateTranslations(); the main window also calls UpdateTranslations() of
+// every frame after a theme change (it applies the theme's pictures and
+// colours too). A frame calls both once when it is created, so a frame made
+// while its mode is current shows the stored folders at once.
 //
 // Main thread only.
 
@@ -24,6 +24,7 @@
 
 #include <utility>
 
+class TEngineBridge;
 class TScanSettings;
 
 class TfrSetupFrame : public QWidget, public IFoldersContainer {
@@ -35,6 +36,8 @@ public:
     virtual bool ServesMode(int AScanMode) const = 0;
     // The frame's mode is the current one (and has a scanner).
     bool IsCurrentMode() const;
+    // Follows the bridge's settings and language changes.
+    void ConnectTo(const TEngineBridge &ABridge);
 
 public Q_SLOTS:
     // Refills the lists from the current scan settings while the frame's

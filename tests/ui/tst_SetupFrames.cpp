@@ -14,6 +14,7 @@
 #include "ui/frFolderComparison.h"
 #include "ui/frLibrary.h"
 #include "ui/frStandard.h"
+#include "ui/uEngineBridge.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -492,6 +493,30 @@ private Q_SLOTS:
         LanguageController().SetCurrentLanguage(QStringLiteral("en"));
         standard.UpdateTranslations();
         QCOMPARE(standard.Panel()->AddButton()->text(), QStringLiteral("Add folders"));
+    }
+
+    // Connected to the bridge, a frame follows settings and language
+    // changes by itself, only in its own mode.
+    void followsTheBridge()
+    {
+        TEngineBridge bridge;
+        TfrStandardScan standard;
+        TfrFolderComparison comparison;
+        standard.ConnectTo(bridge);
+        comparison.ConnectTo(bridge);
+        Settings().IncludeList.Assign({P("a"), P("c")});
+        AppSettings().NotifyChange();
+        QTRY_COMPARE(standard.Panel()->Folders(), (QStringList{P("a"), P("c")}));
+        QVERIFY(comparison.SourcePanel()->Folders().isEmpty());
+
+        QTemporaryDir languages;
+        qftest::WriteFile(languages.filePath("fr.lng"), ";LangName=Français\nAdd folders=Ajouter des dossiers\n");
+        LanguageController().SetLanguagesPath(languages.path());
+        LanguageController().SetCurrentLanguage(QStringLiteral("fr"));
+        QTRY_COMPARE(standard.Panel()->AddButton()->text(), QStringLiteral("Ajouter des dossiers"));
+        QTRY_COMPARE(comparison.SourcePanel()->AddButton()->text(), QStringLiteral("Ajouter des dossiers"));
+        LanguageController().SetCurrentLanguage(QStringLiteral("en"));
+        QTRY_COMPARE(standard.Panel()->AddButton()->text(), QStringLiteral("Add folders"));
     }
 
     // Screen readers and automation reach every control by name.
