@@ -12,6 +12,8 @@
 using BenchCommandFn = std::function<int(const QStringList &args)>;
 
 std::map<std::string, BenchCommandFn> &BenchCommands();
+// Commands whose names start with "ui-" measure widgets: they run with a
+// widget application, offscreen unless a display is there.
 
 struct BenchCommandRegistrar {
     BenchCommandRegistrar(const char *name, BenchCommandFn fn) { BenchCommands()[name] = std::move(fn); }
