@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 TBlurKernel BlurKernel = MakeBlurKernel(3.0);
-int WaveletCoefficientCount = 200;
+std::atomic<int> WaveletCoefficientCount{200};
 double DctTable[9][32];
 
 namespace {

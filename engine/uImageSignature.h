@@ -19,6 +19,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +36,9 @@ struct TBlurKernel {
 
 // Written before a scan's workers start, only read while they run.
 extern TBlurKernel BlurKernel;
-extern int WaveletCoefficientCount;  // initially 200
+// Set at each scan start; atomic because a worker of a processor that was
+// given up (stalled) may still be reading it when the next scan starts.
+extern std::atomic<int> WaveletCoefficientCount;  // initially 200
 
 // The number of coefficients a signature keeps for an analysis image size;
 // any size without its own count gives Current back unchanged.

@@ -173,7 +173,9 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
         run->Scanner = scanner;
         FRun = run;
         FScanRunning = true;
-        FScanThreads.Start([this, run] { RunScanThread(run); });
+        TThreadEnd end = FScanThreads.Start([this, run] { RunScanThread(run); });
+        std::lock_guard lock(FStateLock);
+        FScanThreadEnd = std::move(end);
     } catch (...) {
         FScanRunning = false;
         SetStatusText(Translate(QStringLiteral("Scan finished")));
@@ -215,10 +217,16 @@ bool TScanEngine::ValidateSettings()
 
 bool TScanEngine::WaitForScan(int ATimeoutMs)
 {
+    TThreadEnd end;
+    {
+        std::lock_guard lock(FStateLock);
+        end = FScanThreadEnd;
+    }
     // The scan thread's messages wait for the main thread: a wait there keeps
     // running them, or both threads would wait for each other.
-    if (!WaitOnMainThread([this] { return !FScanRunning.load(); }, ATimeoutMs))
+    if (!WaitOnMainThread([&end] { return !end || end->load(); }, ATimeoutMs))
         return false;
+    // Joins it, and the processor it waited for.
     FScanThreads.ReapFinished();
     return true;
 }
@@ -392,7 +400,7 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
     // The processor stays tracked even when given up below: the engine
     // waits for it before it goes.
     TScanRunPtr keep = FRun;
-    FScanThreads.Start([this, keep, ATotal] {
+    const TThreadEnd processorEnd = FScanThreads.Start([this, keep, ATotal] {
         ParallelFor(ATotal, [this, keep] { return ProcessOneItem(*keep); });
         {
             std::lock_guard lock(FStateLock);
@@ -400,7 +408,9 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
         }
         FStateChanged.notify_all();
     });
-    if (!WaitForProcessor(run))
+    if (WaitForProcessor(run))
+        WaitOnMainThread([&] { return processorEnd->load(); }); // done: its thread ends at once
+    else
         WriteLog(QStringLiteral("Processor thread NOT finished!"));
     if (run.Stalled)
         ReportUnfinished(run);

@@ -78,7 +78,7 @@ TAppLog::TAppLog()
     : FClock([] { return QDateTime::currentDateTime(); }),
       FThreadId([] { return quint64(gettid()); })
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     EnsureTimer();
 }
 
@@ -96,56 +96,56 @@ TAppLog::~TAppLog()
 
 void TAppLog::SetClock(std::function<QDateTime()> AClock)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FClock = std::move(AClock);
 }
 
 void TAppLog::SetThreadIdSource(std::function<quint64()> AThreadId)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FThreadId = std::move(AThreadId);
 }
 
 void TAppLog::SetRetryDelay(int AMilliseconds)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FRetryDelayMs = AMilliseconds;
 }
 
 QString TAppLog::LogFileName() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FLogFileName;
 }
 
 QString TAppLog::LogPath() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FLogPath;
 }
 
 QString TAppLog::LogFileNamePrefix() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FLogFileNamePrefix;
 }
 
 int TAppLog::AutoCleanPeriod() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FAutoCleanPeriod;
 }
 
 QByteArray TAppLog::PendingText() const
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     return FBufferStream;
 }
 
 void TAppLog::Initialize(const QString &AppName, const QString &FileNamePrefix, const QString &LogPath,
                          int AutoCleanPeriod, TLogLevel Level)
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     FLogFileNamePrefix = FileNamePrefix;
     const QString defaultPath = GetDefaultLogPath(AppName);
     QString path = LogPath.isEmpty() ? defaultPath : LogPath;
@@ -180,7 +180,7 @@ void TAppLog::TakeEarlyLines()
 void TAppLog::WriteEarly(const QString &AMsg, int AKind) noexcept
 {
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         if (FStarted.load())
             return; // started meanwhile, at level None: dropped like any line
         const QString line = FormatLine(AMsg, AKind);
@@ -229,7 +229,7 @@ void TAppLog::WriteLog(const QString &AMsg, int AKind) noexcept
     if (AKind > level)
         return;
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         AppendBytes(FormatLine(AMsg, AKind));
         if (AKind == ltError || AKind == ltWarning || FlushDue())
             Flush();
@@ -277,7 +277,7 @@ void TAppLog::WriteLogException(const QString &AMsg, const std::exception &AExce
 void TAppLog::AppendToLogStream(const QString &AText) noexcept
 {
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         AppendBytes(AText);
     } catch (...) {
         ReportInternalFailure(QStringLiteral("cannot buffer text"));
@@ -287,7 +287,7 @@ void TAppLog::AppendToLogStream(const QString &AText) noexcept
 void TAppLog::Commit() noexcept
 {
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         Flush();
     } catch (const std::exception &e) {
         ReportInternalFailure(QString::fromLocal8Bit(e.what()));
@@ -298,7 +298,7 @@ void TAppLog::Commit() noexcept
 
 void TAppLog::Detach() noexcept
 {
-    QMutexLocker lock(&FLoggerCS);
+    std::lock_guard lock(FLoggerCS);
     CloseFile();
     FRetryAfter = QDateTime();
 }
@@ -427,7 +427,7 @@ void TAppLog::EnsureTimer()
                 [this, alive = std::weak_ptr<bool>(FAlive)] {
                     if (alive.expired())
                         return;
-                    QMutexLocker lock(&FLoggerCS);
+                    std::lock_guard lock(FLoggerCS);
                     FTimerRequested = false;
                     EnsureTimer();
                 },
@@ -447,7 +447,7 @@ void TAppLog::OnTimer()
     if (timer)
         timer->stop();
     try {
-        QMutexLocker lock(&FLoggerCS);
+        std::lock_guard lock(FLoggerCS);
         if (FlushDue())
             Flush();
     } catch (...) {

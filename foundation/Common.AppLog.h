@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QString>
 #include <QVariantList>
 
@@ -16,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 class QTimer;
@@ -92,7 +92,9 @@ private:
     QString FLogFileName;
     int FAutoCleanPeriod = 0;
     std::unique_ptr<QFile> FLogStream;
-    mutable QRecursiveMutex FLoggerCS;
+    // A standard mutex rather than QRecursiveMutex, whose locking happens
+    // inside QtCore where ThreadSanitizer cannot see it.
+    mutable std::recursive_mutex FLoggerCS;
     std::atomic<int> FLevel{int(TLogLevel::None)};
     QByteArray FBufferStream;
     QDateTime FLastWrite;

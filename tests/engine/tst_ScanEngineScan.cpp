@@ -561,7 +561,7 @@ private Q_SLOTS:
         scanner.GetScannerSettings().IncludeList.Add(Path(QStringLiteral("none")));
         scanner.GetScannerSettings().ImageSize = size;
         RunScan();
-        QCOMPARE(WaveletCoefficientCount, count);
+        QCOMPARE(WaveletCoefficientCount.load(), count);
     }
 };
 
