@@ -408,10 +408,17 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
         }
         FStateChanged.notify_all();
     });
-    if (WaitForProcessor(run))
+    if (WaitForProcessor(run)) {
         WaitOnMainThread([&] { return processorEnd->load(); }); // done: its thread ends at once
-    else
+    } else {
         WriteLog(QStringLiteral("Processor thread NOT finished!"));
+        // Stopped: the items in flight still read the scan's settings, which
+        // the user may change as soon as the scan has ended; they end with
+        // their current file. One that hangs (a stalled read) is given up
+        // after the stall time like a stalled processor.
+        if (!run.Stalled)
+            WaitOnMainThread([&] { return processorEnd->load(); }, FStallTimeoutMs);
+    }
     if (run.Stalled)
         ReportUnfinished(run);
 
