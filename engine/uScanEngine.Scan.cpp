@@ -179,7 +179,9 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
         run->Scanner = scanner;
         FRun = run;
         FScanRunning = true;
-        FScanThreads.Start([this, run] { RunScanThread(run); });
+        TThreadEnd end = FScanThreads.Start([this, run] { RunScanThread(run); });
+        std::lock_guard lock(FStateLock);
+        FScanThreadEnd = std::move(end);
     } catch (...) {
         FScanRunning = false;
         SetStatusText(Translate(QStringLiteral("Scan finished")));
@@ -221,10 +223,16 @@ bool TScanEngine::ValidateSettings()
 
 bool TScanEngine::WaitForScan(int ATimeoutMs)
 {
+    TThreadEnd end;
+    {
+        std::lock_guard lock(FStateLock);
+        end = FScanThreadEnd;
+    }
     // The scan thread's messages wait for the main thread: a wait there keeps
     // running them, or both threads would wait for each other.
-    if (!WaitOnMainThread([this] { return !FScanRunning.load(); }, ATimeoutMs))
+    if (!WaitOnMainThread([&end] { return !end || end->load(); }, ATimeoutMs))
         return false;
+    // Joins it, and the processor it waited for.
     FScanThreads.ReapFinished();
     return true;
 }
@@ -398,7 +406,7 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
     // The processor stays tracked even when given up below: the engine
     // waits for it before it goes.
     TScanRunPtr keep = FRun;
-    FScanThreads.Start([this, keep, ATotal] {
+    const TThreadEnd processorEnd = FScanThreads.Start([this, keep, ATotal] {
         ParallelFor(ATotal, [this, keep] { return ProcessOneItem(*keep); });
         {
             std::lock_guard lock(FStateLock);
@@ -406,8 +414,17 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
         }
         FStateChanged.notify_all();
     });
-    if (!WaitForProcessor(run))
+    if (WaitForProcessor(run)) {
+        WaitOnMainThread([&] { return processorEnd->load(); }); // done: its thread ends at once
+    } else {
         WriteLog(QStringLiteral("Processor thread NOT finished!"));
+        // Stopped: the items in flight still read the scan's settings, which
+        // the user may change as soon as the scan has ended; they end with
+        // their current file. One that hangs (a stalled read) is given up
+        // after the stall time like a stalled processor.
+        if (!run.Stalled)
+            WaitOnMainThread([&] { return processorEnd->load(); }, FStallTimeoutMs);
+    }
     if (run.Stalled)
         ReportUnfinished(run);
 

@@ -314,6 +314,7 @@ private:
     // them (CheckPaused, the scan thread waiting for its processor).
     std::mutex FStateLock;
     std::condition_variable FStateChanged;
+    TThreadEnd FScanThreadEnd; // the last scan thread's; under FStateLock
     // Last, so they are destroyed first: every thread has ended before the
     // state it uses goes.
     TWorkerThreads FScanThreads;      // scan threads and their processors

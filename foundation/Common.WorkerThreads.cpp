@@ -9,7 +9,7 @@
 
 TWorkerThreads::~TWorkerThreads() { WaitAll(); }
 
-void TWorkerThreads::Start(std::function<void()> AFunction)
+TThreadEnd TWorkerThreads::Start(std::function<void()> AFunction)
 {
     ReapFinished();
     auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -28,7 +28,8 @@ void TWorkerThreads::Start(std::function<void()> AFunction)
         ended->store(true);
         WakeMainThreadWaiters();
     });
-    FEntries.push_back(TEntry{std::move(thread), std::move(ended)});
+    FEntries.push_back(TEntry{std::move(thread), ended});
+    return ended;
 }
 
 int TWorkerThreads::Running() const

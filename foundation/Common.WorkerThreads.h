@@ -18,6 +18,10 @@
 #include <mutex>
 #include <thread>
 
+// Becomes true when a thread has ended (its function returned and released
+// what it held); it may then be joined at once.
+using TThreadEnd = std::shared_ptr<const std::atomic<bool>>;
+
 class TWorkerThreads {
 public:
     TWorkerThreads() = default;
@@ -26,8 +30,9 @@ public:
     TWorkerThreads &operator=(const TWorkerThreads &) = delete;
 
     // Runs AFunction on a new thread. An exception that escapes it is logged.
-    // Throws std::system_error when no thread can be created.
-    void Start(std::function<void()> AFunction);
+    // Throws std::system_error when no thread can be created. Wait for the
+    // returned end with WaitOnMainThread (the end wakes such waits).
+    TThreadEnd Start(std::function<void()> AFunction);
 
     // Threads started and not yet ended.
     int Running() const;

@@ -1,11 +1,13 @@
 #include "engine/uImageFile.h"
 #include "foundation/uAppSettings.h"
+#include "support/DeadlockGuard.h"
 #include "support/FakeScanner.h"
 #include "support/TestSupport.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 std::shared_ptr<TTestFile> MakeFile(const QString &name)
@@ -175,14 +177,14 @@ private Q_SLOTS:
                               {QStringLiteral("Keywords"), QStringLiteral("d")}};
         f->SetExifInfo(small);
         std::atomic<bool> done{false};
-        QThread *writer = QThread::create([&] {
+        qftest::TDeadlockGuard guard("name and metadata writer");
+        std::thread writer([&] {
             for (int i = 0; i < 20000; ++i) {
                 f->SetFileName(i % 2 ? other : QStringLiteral("/photos/2024/summer/beach.jpg"));
                 f->SetExifInfo(i % 2 ? large : small);
             }
             done = true;
         });
-        writer->start();
         int torn = 0;
         while (!done) {
             const QString name = f->GetFileName();
@@ -198,8 +200,7 @@ private Q_SLOTS:
             if (exif != small && exif != large)
                 ++torn;
         }
-        QVERIFY(writer->wait(30000));
-        delete writer;
+        writer.join();
         QCOMPARE(torn, 0);
     }
 

@@ -1,7 +1,11 @@
 #include "foundation/Common.MessageBus.h"
+#include "support/DeadlockGuard.h"
 #include "support/TestSupport.h"
 
 #include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 class TPingMessage : public TValueMessage<int> {
@@ -39,15 +43,16 @@ private Q_SLOTS:
             deliveredOn = QThread::currentThread();
             value = m.Value;
         });
-        bool sawDelivery = false;
-        QThread *worker = QThread::create([&] {
+        std::atomic<bool> sawDelivery{false}, finished{false};
+        std::thread worker([&] {
             bus.SendMessage(TPingMessage(42));
             // The handler has run by the time SendMessage returns.
             sawDelivery = (value == 42);
+            finished = true;
         });
-        worker->start();
-        QTRY_VERIFY(worker->isFinished());
-        delete worker;
+        // On a time-out the worker is still running: the test ends the process.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), qftest::ScaledMs(10000));
+        worker.join();
         QVERIFY(sawDelivery);
         QCOMPARE(deliveredOn, QThread::currentThread());
         bus.Unsubscribe(id);
