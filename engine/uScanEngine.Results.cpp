@@ -108,6 +108,10 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
         TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
 }
 
+void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort) { ASort(FFilteredPairs); }
+
+void TScanEngine::ReplaceFilteredTree(TFileList ARows) { FFilteredTree = std::move(ARows); }
+
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
     const TSearchFilterCondition &filter = CurrentSearchFilter;

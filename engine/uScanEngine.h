@@ -96,6 +96,10 @@ public:
     // Rebuilds the current view's list (on the main thread; a worker waits
     // for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
+    // The views' header sorts reorder the current lists in place, on the
+    // main thread, between two rebuilds.
+    void SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort);
+    void ReplaceFilteredTree(TFileList ARows);
     void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
     TCurrentView CurrentView() const { return FCurrentView; }
