@@ -458,7 +458,4 @@ void TfmMain::CreateTimers()
     ThemeTimer = timer("ThemeTimer", 1000, false);
     SelectionTimer = timer("SelectionTimer", 50, true);
 
-    MediaPlayer = Named(new QMediaPlayer(this), "MediaPlayer");
-    FAudioOutput = new QAudioOutput(this);
-    MediaPlayer->setAudioOutput(FAudioOutput);
 }

@@ -69,16 +69,39 @@ void TfmMain::CreateResultViews()
                 ResultsGridCellClick(AColumn, ARow, AModifiers);
             });
     connect(ResultsGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmMain::ResultsGridHeaderClick);
-    connect(ResultsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfmMain::ResultsGridSelChanged);
+    connect(ResultsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!FGridResetting)
+            FGridSelectedRow = ResultsGrid->SelectedRow();
+        ResultsGridSelChanged();
+    });
+    // A reset (rebuild, sort, another row count) keeps the selected row's
+    // place: rows are replaced one for one.
+    connect(FGridModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FGridResetting = true; });
+    connect(FGridModel, &QAbstractItemModel::modelReset, this, [this] {
+        FGridResetting = false;
+        if (FGridSelectedRow >= 0 && FGridModel->rowCount() > 0)
+            ResultsGrid->SelectRow(std::min(FGridSelectedRow, FGridModel->rowCount() - 1));
+    });
     connect(ResultsGrid, &TResultsView::resized, this, &TfmMain::ResultsGridResize);
     connect(SelectionTimer, &QTimer::timeout, this, &TfmMain::SelectionTimerTimer);
 
     connect(ResultsTree, &TResultsView::cellClicked, this,
             [this](int ARow, int AColumn, Qt::KeyboardModifiers) { ResultsTreeCellClick(AColumn, ARow); });
     connect(ResultsTree->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmMain::ResultsTreeHeaderClick);
-    connect(ResultsTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfmMain::ResultsTreeSelChanged);
+    connect(ResultsTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!FTreeResetting)
+            FTreeSelectedFile = FTreeModel->FileAt(ResultsTree->SelectedRow());
+        ResultsTreeSelChanged();
+    });
+    // The file the user looked at stays selected and in view when its
+    // group opens or closes, or the list is sorted or filtered again.
+    connect(FTreeModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FTreeResetting = true; });
+    connect(FTreeModel, &QAbstractItemModel::modelReset, this, [this] {
+        FTreeResetting = false;
+        const int row = FTreeSelectedFile ? FTreeModel->RowOf(FTreeSelectedFile.get()) : -1;
+        if (row >= 0)
+            ResultsTree->SelectRow(row);
+    });
     connect(ResultsTree, &TResultsView::resized, this, &TfmMain::ResultsTreeResize);
 
     for (TResultsView *view : {ResultsGrid, ResultsTree})
@@ -273,11 +296,9 @@ void TfmMain::ResultsGridHeaderClick(int AColumn)
     FGridModel->ResetSortTags();
     if (AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity) {
         FGridModel->SetSortTag(AColumn, direction);
-        KeepSelectionAcrossRebuild(true);
         FGridModel->BeginRebuild();
         ScanEngine().SortFilteredPairs([&](TFilePairs &APairs) { SortPairs(APairs, AColumn, direction); });
         FGridModel->EndRebuild();
-        KeepSelectionAcrossRebuild(false);
     }
     UpdateGrid();
 }

@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QMenuBar>
 #include <QPushButton>
@@ -145,7 +146,6 @@ void TfmMain::SubscribeMessages()
         // The models reset around every rebuild of the engine's lists.
         connect(b, &TEngineBridge::resultsAboutToRebuild, this,
                 [this] {
-                    KeepSelectionAcrossRebuild(true);
                     FGridModel->BeginRebuild();
                     FTreeModel->BeginRebuild();
                 }),
@@ -153,7 +153,6 @@ void TfmMain::SubscribeMessages()
                 [this] {
                     FGridModel->EndRebuild();
                     FTreeModel->EndRebuild();
-                    KeepSelectionAcrossRebuild(false);
                 }),
     };
 }
@@ -283,7 +282,7 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
 
     switch (AValue) {
     case ssScanning:
-        MediaPlayer->stop();
+        StopSound();
         // A new scan (or a resumed one) starts unpaused: the first click pauses.
         SetPauseState(false);
         FImageSizes->Clear();
@@ -301,15 +300,15 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
     case ssMatching:
     case ssGrouping:
         StatusTimer->setInterval(1000);
-        MediaPlayer->stop();
+        StopSound();
         PlayStatusSound(AValue);
         break;
     case ssCanceled:
         StatusTimer->setInterval(500);
-        MediaPlayer->stop();
+        StopSound();
         break;
     case ssFinished:
-        MediaPlayer->stop();
+        StopSound();
         SetPauseState(false);
         PlayStatusSound(AValue);
         FImageSizes->Fill(engine.Files());
@@ -446,8 +445,29 @@ void TfmMain::PlayStatusSound(TScannerStatus AValue)
     }
     if (path.isEmpty() || !QFile::exists(path))
         return;
-    MediaPlayer->setSource(QUrl::fromLocalFile(path));
-    MediaPlayer->play();
+    QMediaPlayer *player = Player();
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
+}
+
+QMediaPlayer *TfmMain::Player()
+{
+    // Made on first use: the audio back end takes a while to come up and
+    // most scans play no sound.
+    if (!MediaPlayer) {
+        MediaPlayer = new QMediaPlayer(this);
+        MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+        FAudioOutput = new QAudioOutput(this);
+        MediaPlayer->setAudioOutput(FAudioOutput);
+        connect(MediaPlayer, &QMediaPlayer::errorOccurred, this, &TfmMain::MediaPlayerError);
+    }
+    return MediaPlayer;
+}
+
+void TfmMain::StopSound()
+{
+    if (MediaPlayer)
+        MediaPlayer->stop();
 }
 
 void TfmMain::MediaPlayerError()

@@ -41,26 +41,6 @@ void TfmMain::ResultsTreeResize()
     header->resizeSection(colFileName, std::max(120, ResultsTree->viewport()->width() - others - 23));
 }
 
-void TfmMain::KeepSelectionAcrossRebuild(bool ABefore)
-{
-    // The file the user looked at stays selected and in view when its
-    // group opens or closes, or when the list is sorted again.
-    if (ABefore) {
-        FTreeSelectedFile = FTreeModel->FileAt(ResultsTree->SelectedRow());
-        FGridSelectedRow = ResultsGrid->SelectedRow();
-        return;
-    }
-    if (const IFilePtr file = std::exchange(FTreeSelectedFile, nullptr)) {
-        const int row = FTreeModel->RowOf(file.get());
-        if (row >= 0)
-            ResultsTree->SelectRow(row);
-    }
-    // The grid keeps the row's place, as rows are replaced one for one.
-    const int gridRow = std::exchange(FGridSelectedRow, -1);
-    if (gridRow >= 0 && FGridModel->rowCount() > 0)
-        ResultsGrid->SelectRow(std::min(gridRow, FGridModel->rowCount() - 1));
-}
-
 void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
 {
     const IFilePtr file = FTreeModel->FileAt(ARow);
@@ -100,11 +80,9 @@ void TfmMain::ResultsTreeHeaderClick(int AColumn)
         TImageSizeCache &sizes = *FImageSizes;
         TFileList rows = SortTreeRows(engine.FilteredTree(), AColumn, direction,
                                       [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
-        KeepSelectionAcrossRebuild(true);
         FTreeModel->BeginRebuild();
         engine.ReplaceFilteredTree(std::move(rows));
         FTreeModel->EndRebuild();
-        KeepSelectionAcrossRebuild(false);
     }
     UpdateTree();
 }

@@ -188,7 +188,6 @@ void TfmMain::ConnectControls()
     connect(btnPause, &QPushButton::clicked, this, &TfmMain::btnPauseClick);
     connect(StatusTimer, &QTimer::timeout, this, &TfmMain::StatusTimerTimer);
     connect(CheckUpdateTimer, &QTimer::timeout, this, &TfmMain::CheckUpdateTimerTimer);
-    connect(MediaPlayer, &QMediaPlayer::errorOccurred, this, &TfmMain::MediaPlayerError);
     ConnectMenus();
     ConnectActions();
 }
@@ -198,7 +197,7 @@ void TfmMain::ConnectControls()
 void TfmMain::GoToStep(int AStep)
 {
     if (AStep != 2)
-        MediaPlayer->stop();
+        StopSound();
     if (AStep == FCurrentStep)
         return;
     FCurrentStep = AStep;

@@ -239,7 +239,7 @@ public:
     // timers and sound
     QTimer *CheckUpdateTimer = nullptr, *StatusTimer = nullptr, *PreviewWaitTimer = nullptr,
            *ThemeTimer = nullptr, *SelectionTimer = nullptr;
-    QMediaPlayer *MediaPlayer = nullptr;
+    QMediaPlayer *MediaPlayer = nullptr; // made when the first sound plays
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -294,6 +294,8 @@ private:
     void ApplyPausedLook(bool APaused);
     void ShowOperationResult(const TOperationProgress &AProgress);
     void MediaPlayerError();
+    QMediaPlayer *Player();
+    void StopSound();
     void StartScanThumbnails();
     void StopScanThumbnails();
     void ShowSummary();
@@ -304,7 +306,6 @@ private:
     void ResultsTreeResize();
     void ToggleCheck(IFile &AFile);
     void AfterManualCheck();
-    void KeepSelectionAcrossRebuild(bool ABefore);
 
     // ----- setup frames (MainForm.Setup.cpp)
     void CreateSetupFrames();
@@ -340,8 +341,10 @@ private:
     int FLastSelectedRow = 0;
     int FLastColClicked = -1;
     Qt::KeyboardModifiers FLastClickModifiers = Qt::NoModifier;
-    IFilePtr FTreeSelectedFile; // kept across a rebuild of the tree list
-    int FGridSelectedRow = -1;  // likewise for the grid
+    // The selection as the user left it, restored after a model reset.
+    IFilePtr FTreeSelectedFile;
+    int FGridSelectedRow = -1;
+    bool FGridResetting = false, FTreeResetting = false;
     bool FPaused = false;
     bool FClosing = false;
     bool FShown = false;
