@@ -88,29 +88,37 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
             Qt::BlockingQueuedConnection);
         return;
     }
-    switch (FCurrentView) {
-    case cvGrid:
-        GetDataForExport(FFilteredPairs);
-        break;
-    case cvTree:
-        ApplyFilterToFiles(FFiles);
-        FFilteredTree = BuildTree(FFiles);
-        break;
-    case cvMulti:
-    case cvTheatre:
-        ApplyFilterToFiles(FFiles);
-        FFilteredMultiView = BuildMultiView(FFiles);
-        break;
-    case cvUnknown:
-        break;
-    }
+    RebuildResults([this] {
+        switch (FCurrentView) {
+        case cvGrid:
+            GetDataForExport(FFilteredPairs);
+            break;
+        case cvTree:
+            ApplyFilterToFiles(FFiles);
+            FFilteredTree = BuildTree(FFiles);
+            break;
+        case cvMulti:
+        case cvTheatre:
+            ApplyFilterToFiles(FFiles);
+            FFilteredMultiView = BuildMultiView(FFiles);
+            break;
+        case cvUnknown:
+            break;
+        }
+    });
     if (ADoNotify)
         TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
 }
 
-void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort) { ASort(FFilteredPairs); }
+void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort)
+{
+    RebuildResults([&] { ASort(FFilteredPairs); });
+}
 
-void TScanEngine::ReplaceFilteredTree(TFileList ARows) { FFilteredTree = std::move(ARows); }
+void TScanEngine::ReplaceFilteredTree(TFileList ARows)
+{
+    RebuildResults([&] { FFilteredTree = std::move(ARows); });
+}
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
@@ -186,9 +194,22 @@ void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
     for (const IFilePtr &f : FFiles)
         if (!kept.count(f.get()))
             BreakFileLinks(f);
-    FFilteredPairs.clear();
-    FFilteredTree.clear();
-    FFilteredMultiView.clear();
-    FFiles = std::move(AFiles);
-    FPairs = std::move(APairs);
+    RebuildResults([&] {
+        FFilteredPairs.clear();
+        FFilteredTree.clear();
+        FFilteredMultiView.clear();
+        FFiles = std::move(AFiles);
+        FPairs = std::move(APairs);
+    });
+}
+
+void TScanEngine::BeginResultsRebuild()
+{
+    TMessageManager::DefaultManager().SendMessage(TResultsAboutToRebuildMessage());
+}
+
+void TScanEngine::EndResultsRebuild()
+{
+    const quint64 generation = ++FResultsGeneration;
+    TMessageManager::DefaultManager().SendMessage(TResultsRebuiltMessage(generation));
 }

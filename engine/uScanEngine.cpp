@@ -234,16 +234,19 @@ void TScanEngine::CleanupScanData()
         FUndo.clear();
     }
     UndoNotify();
-    WriteLog(QStringLiteral("Cleanup: filtered pairs"));
-    FFilteredPairs.clear();
-    WriteLog(QStringLiteral("Cleanup: filtered tree"));
-    FFilteredTree.clear();
-    WriteLog(QStringLiteral("Cleanup: filtered multiview"));
-    FFilteredMultiView.clear();
-    WriteLog(QStringLiteral("Cleanup: pairs"));
-    FPairs.clear();
-    WriteLog(QStringLiteral("Cleanup: files"));
-    ReleaseFiles(FFiles);
+    // The views stop reading before the lists and the files go.
+    RebuildResults([this] {
+        WriteLog(QStringLiteral("Cleanup: filtered pairs"));
+        FFilteredPairs.clear();
+        WriteLog(QStringLiteral("Cleanup: filtered tree"));
+        FFilteredTree.clear();
+        WriteLog(QStringLiteral("Cleanup: filtered multiview"));
+        FFilteredMultiView.clear();
+        WriteLog(QStringLiteral("Cleanup: pairs"));
+        FPairs.clear();
+        WriteLog(QStringLiteral("Cleanup: files"));
+        ReleaseFiles(FFiles);
+    });
     WriteLog(QStringLiteral("Cleanup: image data"));
     {
         QMutexLocker lock(&FProcessedLock);

@@ -96,8 +96,12 @@ public:
     // Rebuilds the current view's list (on the main thread; a worker waits
     // for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
-    // The views' header sorts reorder the current lists in place, on the
-    // main thread, between two rebuilds.
+    // Changes with every rebuild or clearing of the filtered lists, which is
+    // announced by TResultsAboutToRebuildMessage before and
+    // TResultsRebuiltMessage (carrying the new value) after. Any thread.
+    quint64 ResultsGeneration() const { return FResultsGeneration.load(); }
+    // The views' header sorts reorder the current lists in place (main
+    // thread); announced like every rebuild.
     void SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort);
     void ReplaceFilteredTree(TFileList ARows);
     void GetDataForExport(TFilePairs &AData);
@@ -172,6 +176,24 @@ private:
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
+    // Every change of the filtered lists runs inside this (main thread): the
+    // announcement before, the new generation and its announcement after,
+    // also when the change fails, so a view model never stays mid-reset.
+    template <class F>
+    void RebuildResults(F AChange)
+    {
+        BeginResultsRebuild();
+        try {
+            AChange();
+        } catch (...) {
+            EndResultsRebuild();
+            throw;
+        }
+        EndResultsRebuild();
+    }
+    void BeginResultsRebuild();
+    void EndResultsRebuild();
+
     void HandleFolderMessage(const TMessageBase &AMessage);
     void SubscribeListeners();
     void UnsubscribeListeners();
@@ -211,6 +233,7 @@ private:
     std::atomic<int> FOperationThreads{0};
     std::atomic<bool> FScanRunning{false};
     std::atomic<quint64> FScanGeneration{0};
+    std::atomic<quint64> FResultsGeneration{0};
 };
 
 // Elapsed time as "hh:mm:ss"; whole days are dropped from the hours.

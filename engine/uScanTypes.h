@@ -294,6 +294,17 @@ public:
 
 class TResultsChangedMessage : public TMessageBase {};
 
+// The filtered result lists are about to be rebuilt (sent on the main thread,
+// delivered at once): a view model that reads them must stop reading now.
+class TResultsAboutToRebuildMessage : public TMessageBase {};
+
+// The filtered result lists were rebuilt; the value is the engine's new
+// results generation (sent on the main thread right after the rebuild).
+class TResultsRebuiltMessage : public TValueMessage<quint64> {
+public:
+    using TValueMessage::TValueMessage;
+};
+
 class TAutoSelectMessage : public TValueMessage<TAutoSelectMode> {
 public:
     using TValueMessage::TValueMessage;

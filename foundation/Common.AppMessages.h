@@ -12,3 +12,10 @@ class TFadeRequestMessage : public TValueMessage<bool> {
 public:
     using TValueMessage::TValueMessage;
 };
+
+// The desktop's appearance switched between dark (true) and light; posted on
+// the main thread when the settings portal announces a change.
+class TSystemThemeChangedMessage : public TValueMessage<bool> {
+public:
+    using TValueMessage::TValueMessage;
+};

@@ -1,10 +1,9 @@
-// The bridge's subscriptions: each message of the bus becomes a signal,
-// queued to the main thread's event loop except where the header asks for
-// direct delivery. (Minimal form: the engine announces no list rebuilds
-// yet, so resultsAboutToRebuild and resultsRebuilt are not emitted here.)
 #include "ui/uEngineBridge.h"
 
 #include "engine/uAppMessages.h"
+#include "engine/uScanEngine.h"
+#include "foundation/Common.AppMessages.h"
+#include "foundation/Common.MessageBus.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 
@@ -12,56 +11,99 @@
 
 namespace {
 
-template <class M, class F>
-quint64 On(F AHandler)
-{
-    return TMessageManager::DefaultManager().Subscribe<M>(std::function<void(const M &)>(AHandler));
-}
+// How a message reaches the widgets: Queued hands the emission to the main
+// thread's event loop, so the bus (and a worker blocked in it) is released
+// before any widget code runs; Direct emits inside the delivery, for the
+// messages whose receivers must have acted before the publisher goes on.
+enum class TDelivery { Queued, Direct };
 
 } // namespace
 
+// Subscribes to one message class; AEmit turns the message into a signal.
+// The emission gets a copy of what it needs (the message itself is only
+// valid during delivery).
+template <class M, class TEmit>
+static quint64 Forward(TEngineBridge *ABridge, TDelivery ADelivery, TEmit AEmit)
+{
+    return TMessageManager::DefaultManager().Subscribe<M>([ABridge, ADelivery, AEmit](const M &AMessage) {
+        if (ADelivery == TDelivery::Direct) {
+            AEmit(ABridge, AMessage);
+            return;
+        }
+        // Invoked on the bridge: dropped if the bridge is gone by then.
+        QMetaObject::invokeMethod(
+            ABridge, [ABridge, AEmit, copy = AMessage] { AEmit(ABridge, copy); }, Qt::QueuedConnection);
+    });
+}
+
 TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
 {
-    auto queue = [this](auto AEmit) { QMetaObject::invokeMethod(this, AEmit, Qt::QueuedConnection); };
-    FSubscriptions = {
-        On<TScanStatusMessage>([this, queue](const TScanStatusMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT scanStatusChanged(v); });
-        }),
-        On<TViewChangedMessage>([this, queue](const TViewChangedMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT viewChanged(v); });
-        }),
-        On<TChangeScanModeMessage>([this](const TChangeScanModeMessage &m) { Q_EMIT scanModeChanging(m.Value); }),
-        On<TSettingsValidationMessage>([this, queue](const TSettingsValidationMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT settingsValidationFailed(v); });
-        }),
-        On<TUndoAvailableMessage>([this, queue](const TUndoAvailableMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT undoAvailableChanged(v); });
-        }),
-        On<TResultsChangedMessage>([this, queue](const TResultsChangedMessage &) { queue([this] { Q_EMIT resultsChanged(); }); }),
-        On<TAutoSelectMessage>([this, queue](const TAutoSelectMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT autoSelected(v); });
-        }),
-        On<TOperationProgressMessage>([this, queue](const TOperationProgressMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT operationProgress(v); });
-        }),
-        On<TImportScanMessage>([this, queue](const TImportScanMessage &) { queue([this] { Q_EMIT importScanRequested(); }); }),
-        On<TPhotosLibraryDetected>(
-            [this, queue](const TPhotosLibraryDetected &) { queue([this] { Q_EMIT photosLibraryDetected(); }); }),
-        On<TSettingsChangedMessage>([this, queue](const TSettingsChangedMessage &) { queue([this] { Q_EMIT settingsChanged(); }); }),
-        On<TThumbnailSizeChangedMessage>(
-            [this, queue](const TThumbnailSizeChangedMessage &) { queue([this] { Q_EMIT thumbnailSizeChanged(); }); }),
-        On<TUpdateTranslationsMessage>(
-            [this, queue](const TUpdateTranslationsMessage &) { queue([this] { Q_EMIT translationsUpdated(); }); }),
-        On<TFadeRequestMessage>([this, queue](const TFadeRequestMessage &m) {
-            queue([this, v = m.Value] { Q_EMIT fadeRequested(v); });
-        }),
-    };
+    using D = TDelivery;
+    auto add = [this](quint64 AId) { FSubscriptions.push_back(AId); };
+
+    // Engine
+    add(Forward<TScanStatusMessage>(this, D::Queued, [](TEngineBridge *b, const TScanStatusMessage &m) {
+        Q_EMIT b->scanStatusChanged(m.Value);
+    }));
+    add(Forward<TViewChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TViewChangedMessage &m) {
+        Q_EMIT b->viewChanged(m.Value);
+    }));
+    add(Forward<TChangeScanModeMessage>(this, D::Direct, [](TEngineBridge *b, const TChangeScanModeMessage &m) {
+        Q_EMIT b->scanModeChanging(m.Value);
+    }));
+    add(Forward<TSettingsValidationMessage>(this, D::Queued,
+                                            [](TEngineBridge *b, const TSettingsValidationMessage &m) {
+                                                Q_EMIT b->settingsValidationFailed(m.Value);
+                                            }));
+    add(Forward<TUndoAvailableMessage>(this, D::Queued, [](TEngineBridge *b, const TUndoAvailableMessage &m) {
+        Q_EMIT b->undoAvailableChanged(m.Value);
+    }));
+    add(Forward<TResultsAboutToRebuildMessage>(this, D::Direct, [](TEngineBridge *b, const TResultsAboutToRebuildMessage &) {
+        Q_EMIT b->resultsAboutToRebuild();
+    }));
+    add(Forward<TResultsRebuiltMessage>(this, D::Direct, [](TEngineBridge *b, const TResultsRebuiltMessage &m) {
+        Q_EMIT b->resultsRebuilt(m.Value);
+    }));
+    add(Forward<TResultsChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TResultsChangedMessage &) {
+        Q_EMIT b->resultsChanged();
+    }));
+    add(Forward<TAutoSelectMessage>(this, D::Queued, [](TEngineBridge *b, const TAutoSelectMessage &m) {
+        Q_EMIT b->autoSelected(m.Value);
+    }));
+    add(Forward<TOperationProgressMessage>(this, D::Queued, [](TEngineBridge *b, const TOperationProgressMessage &m) {
+        Q_EMIT b->operationProgress(m.Value);
+    }));
+    add(Forward<TImportScanMessage>(this, D::Queued, [](TEngineBridge *b, const TImportScanMessage &) {
+        Q_EMIT b->importScanRequested();
+    }));
+    add(Forward<TPhotosLibraryDetected>(this, D::Queued, [](TEngineBridge *b, const TPhotosLibraryDetected &) {
+        Q_EMIT b->photosLibraryDetected();
+    }));
+
+    // Foundation
+    add(Forward<TSettingsChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TSettingsChangedMessage &) {
+        Q_EMIT b->settingsChanged();
+    }));
+    add(Forward<TThumbnailSizeChangedMessage>(this, D::Queued,
+                                              [](TEngineBridge *b, const TThumbnailSizeChangedMessage &) {
+                                                  Q_EMIT b->thumbnailSizeChanged();
+                                              }));
+    add(Forward<TUpdateTranslationsMessage>(this, D::Queued, [](TEngineBridge *b, const TUpdateTranslationsMessage &) {
+        Q_EMIT b->translationsUpdated();
+    }));
+    add(Forward<TFadeRequestMessage>(this, D::Queued, [](TEngineBridge *b, const TFadeRequestMessage &m) {
+        Q_EMIT b->fadeRequested(m.Value);
+    }));
+    add(Forward<TSystemThemeChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TSystemThemeChangedMessage &m) {
+        Q_EMIT b->systemDarkThemeChanged(m.Value);
+    }));
 }
 
 TEngineBridge::~TEngineBridge()
 {
-    for (const quint64 id : FSubscriptions)
-        TMessageManager::DefaultManager().Unsubscribe(id);
+    auto &bus = TMessageManager::DefaultManager();
+    for (quint64 id : FSubscriptions)
+        bus.Unsubscribe(id);
 }
 
-quint64 TEngineBridge::ResultsGeneration() { return 0; }
+quint64 TEngineBridge::ResultsGeneration() { return ScanEngine().ResultsGeneration(); }
