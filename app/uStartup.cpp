@@ -3,6 +3,7 @@
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/uAppFonts.h"
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
@@ -12,7 +13,6 @@
 #include "ui/uEngineUiHooks.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QStyleFactory>
 
 namespace {
@@ -71,8 +71,7 @@ void StartApplication(const TStartupOptions &AOptions)
     settings.LoadSettings();
     AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), settings.LogDirectory(),
                         settings.LoggingMaxDays(), settings.LoggingLevel());
-    if (!AOptions.FontResource.isEmpty() && QFile::exists(AOptions.FontResource))
-        QFontDatabase::addApplicationFont(AOptions.FontResource);
+    AddDisplayFont();
     WriteLog(QStringLiteral("Starting application (") + QStringLiteral("normal") + QLatin1Char(')'));
 }
 

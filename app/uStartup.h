@@ -14,8 +14,6 @@ struct TStartupOptions {
     // Asked when the settings file was written by another version; true
     // keeps the settings. Without it the message dialog asks.
     std::function<bool(const QString &AText)> KeepOldSettings;
-    // The display font's resource; a missing one is skipped.
-    QString FontResource = QStringLiteral(":/fonts/Bebas");
 };
 
 // Everything before the window: engine registration and hooks, languages,
