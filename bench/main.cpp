@@ -2,8 +2,11 @@
 // Benchmark micro-benchmarks registered in this folder.
 #include "BenchCommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +26,23 @@ static int Usage()
     return 2;
 }
 
+// Commands named "ui-..." measure widgets and get a widgets application,
+// headless unless a display is there.
+static std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv)
+{
+    if (argc > 1 && QByteArray(argv[1]).startsWith("ui-")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const auto app = MakeApplication(argc, argv);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return Usage();
     const std::string command = args.takeFirst().toStdString();

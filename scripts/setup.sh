@@ -7,6 +7,11 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-l10n-tools
   qt6-svg-dev qt6-multimedia-dev
+  # Sound notifications: Qt 6.4 plays through GStreamer by default on Linux
+  # (its ffmpeg backend is a preview that crashes without a sound server).
+  # -base brings playback, Ogg and Vorbis; -good brings FLAC, MP3 (mpg123),
+  # WAV and the PulseAudio/PipeWire sink. The desktop session provides the
+  # sound server; without one, sounds end silently.
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl-dev libvulkan-dev libxkbcommon-dev
   libjpeg62-turbo-dev libheif-dev libheif-examples libraw-dev libexiv2-dev

@@ -3,10 +3,10 @@
 #include "foundation/Common.AppMessages.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uControlUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -101,15 +101,10 @@ QPixmap KindIcon(TMsgDlgType ADlgType, const QStyle *AStyle)
     case mtConfirmation: name = QStringLiteral("Confirm"); fallback = QStyle::SP_MessageBoxQuestion; break;
     default: return {};
     }
-    const QStringList entries = QDir(QStringLiteral(":/")).entryList(QDir::Files);
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0 ||
-            entry.compare(name + QStringLiteral(".png"), Qt::CaseInsensitive) == 0) {
-            QPixmap pixmap(QStringLiteral(":/") + entry);
-            if (!pixmap.isNull())
-                return pixmap.scaled(IconSize, IconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
-    }
+    QPixmap pixmap;
+    if (!ResourcePathOf(name).isEmpty() &&
+        TBitmapHelper::LoadFromResource(pixmap, name, QSize(IconSize, IconSize)))
+        return pixmap;
     return AStyle->standardIcon(fallback).pixmap(IconSize, IconSize);
 }
 

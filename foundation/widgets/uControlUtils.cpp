@@ -3,19 +3,66 @@
 #include "foundation/Common.AppLog.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPixmapCache>
 
 #include <stdexcept>
 
+namespace {
+
+void LogMissing(const QString &AResourceName, const char *AReason)
+{
+    WriteLogException(QStringLiteral("Failed to load resource ") + AResourceName, std::runtime_error(AReason));
+}
+
+} // namespace
+
 bool TBitmapHelper::LoadFromResource(QPixmap &ABitmap, const QString &AResourceName)
 {
+    return LoadFromResource(ABitmap, AResourceName, QSize());
+}
+
+bool TBitmapHelper::LoadFromResource(QPixmap &ABitmap, const QString &AResourceName, const QSize &ALogicalSize)
+{
     ABitmap = QPixmap();
-    QImage image;
-    // The image loader logs a failure itself.
-    if (!TBitmapSurfaceHelper::LoadFromResource(image, AResourceName))
+    const QString path = ResourcePathOf(AResourceName);
+    if (path.isEmpty()) {
+        LogMissing(AResourceName, "Resource not found");
         return false;
+    }
+    // A raster picture keeps its own pixels; a drawing is drawn for the
+    // screen, and both are kept so a theme switch reloads from memory.
+    const qreal ratio = IsSvgResource(path) ? qApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("qf-picture:%1:%2x%3@%4")
+                            .arg(path)
+                            .arg(ALogicalSize.width())
+                            .arg(ALogicalSize.height())
+                            .arg(ratio);
+    if (QPixmapCache::find(key, &ABitmap))
+        return true;
+    const QImage image = RenderPicture(path, ALogicalSize, ratio);
+    if (image.isNull()) {
+        LogMissing(AResourceName, "The resource is no readable image");
+        return false;
+    }
     ABitmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, ABitmap);
     return true;
+}
+
+QIcon TBitmapHelper::LoadIcon(const QString &AResourceName)
+{
+    const QString path = ResourcePathOf(AResourceName);
+    if (path.isEmpty()) {
+        LogMissing(AResourceName, "Resource not found");
+        return {};
+    }
+    // Qt's SVG icon engine draws the drawing afresh for every size and mode.
+    QIcon icon(path);
+    if (icon.isNull())
+        LogMissing(AResourceName, "The resource is no readable image");
+    return icon;
 }
 
 TLabelMemo *TLabelMemo::CreateMemo(QWidget *AParent) { return new TLabelMemo(AParent); }

@@ -1,11 +1,13 @@
 #pragma once
 // Pictures from the resources for widgets, and a scroll box that shows lines
-// of text as labels.
+// of text as labels. Main thread only (pixmaps and icons); worker threads
+// load pictures with TBitmapSurfaceHelper (foundation/uControlUtils.h).
 
 #include "foundation/uControlUtils.h"
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QScrollArea>
@@ -15,7 +17,15 @@ class QLabel;
 struct TBitmapHelper {
     // Empties the pixmap and loads the named resource into it. A failure is
     // logged ("Failed to load resource <name>") and leaves the pixmap empty.
+    // An SVG picture comes at its own size in layout units, drawn sharp for
+    // the screen's pixel ratio (the pixmap carries that ratio).
     static bool LoadFromResource(QPixmap &ABitmap, const QString &AResourceName);
+    // The same, as large as fits into ALogicalSize with its shape kept.
+    static bool LoadFromResource(QPixmap &ABitmap, const QString &AResourceName, const QSize &ALogicalSize);
+    // The named picture as an icon that is drawn sharp at every size (for
+    // buttons, menus and actions); a missing picture is logged and gives a
+    // null icon.
+    static QIcon LoadIcon(const QString &AResourceName);
 };
 
 // Lines of text as labels, one below the other, in a scroll box that fills

@@ -1,0 +1,460 @@
+#include "foundation/widgets/uAppTheme.h"
+
+#include "foundation/uAppSettings.h"
+#include "foundation/widgets/uControlUtils.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QWidget>
+
+namespace {
+
+QColor Rgb(QRgb AValue) { return QColor::fromRgb(AValue); }
+
+TThemeColors MakeColors(bool ADark)
+{
+    TThemeColors c;
+    c.Dark = ADark;
+
+    // Shared by both themes.
+    c.Link = Rgb(0x0B90FD);
+    c.StepButtonStroke = Rgb(0x18568F);
+    c.ResolvedText = Rgb(0xFF0000);
+    c.TileBorderChecked = Rgb(0x00DF00);
+    c.TileBorderUnchecked = Rgb(0xC0C0C0);
+    c.DropHintText = Rgb(0x8AB7E0);
+    c.ClearCircle = Rgb(0xE70000);
+    c.SummaryCount = Rgb(0x3F83F6);
+    c.SelectorVeil = QColor(0, 0, 0, qRound(0.35 * 255));
+    c.SectorStroke = Rgb(0x00FF00);
+    c.ErrorText = Rgb(0xFF0000);
+    c.DialogBorder = Rgb(0x1B4EB8);
+    c.DialogTopBar = {{0.0, Rgb(0x3271CC)}, {0.475, Rgb(0x205DC2)}, {1.0, Rgb(0x1B4EB8)}};
+    c.MessageLink = Rgb(0x276BE7);
+    c.MessageBorder = Rgb(0x1B4EB8);
+    c.StartText = Rgb(0xFFFFFF);
+    c.StatsText = Rgb(0xFFFFFF);
+    c.StatsTotal = Rgb(0x3F83F6);
+
+    if (ADark) {
+        c.Window = Rgb(0x222222);
+        c.WindowText = Rgb(0xDADADA);
+        // Lists and edits a step lighter than the window, so Fusion's boxes
+        // and check marks stand out from the dark fill around them.
+        c.Base = Rgb(0x2A2C31);
+        c.AlternateBase = Rgb(0x303238);
+        c.Text = Rgb(0xE0E0E0);
+        c.Button = Rgb(0x33363C);
+        c.ButtonText = Rgb(0xE6E6E6);
+        c.Highlight = Rgb(0x2F6FD6);
+        c.HighlightedText = Rgb(0xFFFFFF);
+        c.Border = Rgb(0x44474E);
+        c.DisabledText = Rgb(0x74767B);
+
+        c.MenuBarFill = Rgb(0x292C32);
+        c.MenuText = Rgb(0xC6C6C6);
+        c.MenuHoverText = Rgb(0xFFFFFF);
+        c.MenuFill = Rgb(0x2B2E34);
+        c.ToolbarButton = Rgb(0x292C32);
+        c.ToolbarHover = Rgb(0x000000);
+        c.StatusPanel = Rgb(0x292C32);
+        c.StatusText = Rgb(0xC6C6C6);
+        c.StartGradient = {{0.0, Rgb(0x00A010)}, {1.0, Rgb(0x00C723)}};
+        c.StatsDuplicates = Rgb(0xFE9900);
+
+        c.GridText = Rgb(0xC0C0C0);
+        c.MasterText = Rgb(0x90EE90);
+        c.Badge = Rgb(0xFE9900);
+        c.BadgeText = Rgb(0xFFFFFF);
+        c.TileText = Rgb(0xFFFFFF);
+        c.PreviewCaption = Rgb(0xC0C0C0);
+
+        c.ListAreaFill = Rgb(0x2A2C31);
+        c.ListAreaStroke = Rgb(0x3E5873);
+        c.FrameLabel = Rgb(0xCCCCCC);
+        c.FolderItemText = Rgb(0xABABAB);
+        c.OrText = Rgb(0xFFFFFF);
+
+        c.ProgressFileName = Rgb(0xCCCCCC);
+        c.SummaryText = Rgb(0xCCCCCC);
+        c.SummaryEmphasis = Rgb(0xFFFFFF);
+
+        c.DialogFill = Rgb(0x222222);
+        c.DialogCaption = Rgb(0x111111);
+        c.DialogCaptionText = Rgb(0xE6E6E6);
+        c.DialogText = Rgb(0xDFDFDF);
+        c.CloseGlow = Rgb(0xFFFFFF);
+        c.HintText = Rgb(0x6495ED);
+        c.WarningText = Rgb(0xFF0000);
+        c.SupportLink = Rgb(0x87CEFA);
+        c.AboutText = Rgb(0x9A9A96);
+        c.ListButtonHover = Rgb(0x1A1A1A);
+        c.MutedLabel = Rgb(0xC0C0C0);
+        c.MessageText = Rgb(0xEEEEEE);
+    } else {
+        c.Window = Rgb(0xF2F2F2);
+        c.WindowText = Rgb(0x1E1E1E);
+        c.Base = Rgb(0xFFFFFF);
+        c.AlternateBase = Rgb(0xF4F7FB);
+        c.Text = Rgb(0x1E1E1E);
+        c.Button = Rgb(0xE8E8E8);
+        c.ButtonText = Rgb(0x1E1E1E);
+        c.Highlight = Rgb(0x2F6FD6);
+        c.HighlightedText = Rgb(0xFFFFFF);
+        c.Border = Rgb(0xC8C8C8);
+        c.DisabledText = Rgb(0x9A9A9A);
+
+        c.MenuBarFill = Rgb(0xDEDEDE);
+        c.MenuText = Rgb(0x3B3B3B);
+        c.MenuHoverText = Rgb(0x000000);
+        c.MenuFill = Rgb(0xFFFFFF);
+        c.ToolbarButton = Rgb(0xDEDEDE);
+        c.ToolbarHover = Rgb(0xBCBCBC);
+        c.StatusPanel = Rgb(0x333333);
+        c.StatusText = Rgb(0xE6E6E6);
+        c.StartGradient = {{0.0, Rgb(0x2DDE33)},
+                           {0.25, Rgb(0x43DA46)},
+                           {0.5, Rgb(0x2AE12E)},
+                           {0.75, Rgb(0x23E529)},
+                           {1.0, Rgb(0x24E72B)}};
+        c.StatsDuplicates = Rgb(0x00AD44);
+
+        c.GridText = Rgb(0x000000);
+        c.MasterText = Rgb(0x008000);
+        c.Badge = Rgb(0x00AD44);
+        c.BadgeText = Rgb(0xEEEEEE);
+        c.TileText = Rgb(0x000000);
+        c.PreviewCaption = Rgb(0x3B3B3B);
+
+        c.ListAreaFill = Rgb(0xFFFFFF);
+        c.ListAreaStroke = Rgb(0xD7ECFF);
+        c.FrameLabel = Rgb(0x575757);
+        c.FolderItemText = Rgb(0x000000);
+        c.OrText = Rgb(0x8B8B8B);
+
+        c.ProgressFileName = Rgb(0x4E4E4E);
+        c.SummaryText = Rgb(0x575757);
+        c.SummaryEmphasis = Rgb(0x000000);
+
+        c.DialogFill = c.Window;
+        c.DialogCaption = Rgb(0xD3D3D3);
+        c.DialogCaptionText = Rgb(0x303030);
+        c.DialogText = Rgb(0x303030);
+        c.CloseGlow = Rgb(0x000000);
+        c.HintText = Rgb(0x4169E1);
+        c.WarningText = Rgb(0x800000);
+        c.SupportLink = Rgb(0x4169E1);
+        c.AboutText = Rgb(0x575757);
+        c.ListButtonHover = Rgb(0xE0E0E0);
+        c.MutedLabel = Rgb(0x808080);
+        c.MessageText = Rgb(0x505050);
+    }
+    return c;
+}
+
+QString Css(const QColor &AColor)
+{
+    return AColor.alpha() == 255 ? AColor.name(QColor::HexRgb)
+                                 : QStringLiteral("rgba(%1,%2,%3,%4)")
+                                       .arg(AColor.red())
+                                       .arg(AColor.green())
+                                       .arg(AColor.blue())
+                                       .arg(AColor.alpha());
+}
+
+QString CssGradient(const QGradientStops &AStops)
+{
+    QString stops;
+    for (const auto &stop : AStops)
+        stops += QStringLiteral(", stop:%1 %2").arg(stop.first).arg(Css(stop.second));
+    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1%1)").arg(stops);
+}
+
+// The look of each role; {Name} stands for a colour of TThemeColors. A
+// role's rules name its property, so they reach only widgets of that role
+// and leave their children to the palette.
+const char *RoleTemplate(TThemeRole ARole)
+{
+    switch (ARole) {
+    case TThemeRole::None:
+        return "";
+    case TThemeRole::MenuBar:
+        return R"(
+QMenuBar[qfRole="menuBar"] { background: {MenuBarFill}; color: {MenuText}; }
+QMenuBar[qfRole="menuBar"]::item { background: transparent; color: {MenuText}; padding: 4px 10px; }
+QMenuBar[qfRole="menuBar"]::item:selected, QMenuBar[qfRole="menuBar"]::item:pressed {
+  background: {ToolbarHover}; color: {MenuHoverText}; }
+QMenu { background: {MenuFill}; color: {MenuText}; border: 1px solid {Border}; padding: 4px 0; }
+QMenu::item { padding: 5px 24px 5px 24px; background: transparent; }
+QMenu::item:selected { background: {Highlight}; color: {HighlightedText}; }
+QMenu::item:disabled { color: {DisabledText}; }
+QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
+    case TThemeRole::Menu:
+        return R"(
+QMenu { background: {MenuFill}; color: {MenuText}; border: 1px solid {Border}; padding: 4px 0; }
+QMenu::item { padding: 5px 24px 5px 24px; background: transparent; }
+QMenu::item:selected { background: {Highlight}; color: {HighlightedText}; }
+QMenu::item:disabled { color: {DisabledText}; }
+QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
+    case TThemeRole::Toolbar:
+        return R"(*[qfRole="toolbar"] { background: {ToolbarButton}; })";
+    case TThemeRole::ToolbarButton:
+        return R"(
+*[qfRole="toolbarButton"] { background: {ToolbarButton}; color: {MenuText}; border: none; border-radius: 3px;
+  padding: 4px 8px; }
+*[qfRole="toolbarButton"]:hover { background: {ToolbarHover}; color: {MenuHoverText}; }
+*[qfRole="toolbarButton"]:pressed, *[qfRole="toolbarButton"]:checked { background: {Highlight};
+  color: {HighlightedText}; }
+*[qfRole="toolbarButton"]:disabled { color: {DisabledText}; })";
+    case TThemeRole::StatusPanel:
+        return R"(*[qfRole="statusPanel"] { background: {StatusPanel}; color: {StatusText}; })";
+    case TThemeRole::StartButton:
+        return R"(
+*[qfRole="startButton"] { background: {StartGradient}; color: {StartText}; border: 1px solid {StartBorder};
+  border-radius: 6px; padding: 8px 20px; font-weight: bold; }
+*[qfRole="startButton"]:hover { background: {StartHover}; }
+*[qfRole="startButton"]:pressed { background: {StartPressed}; }
+*[qfRole="startButton"]:disabled { background: {Button}; color: {DisabledText}; border-color: {Border}; })";
+    case TThemeRole::StepButton:
+        return R"(
+*[qfRole="stepButton"] { background: {Button}; color: {ButtonText}; border: 2px solid {StepButtonStroke};
+  border-radius: 6px; padding: 6px 16px; font-weight: bold; }
+*[qfRole="stepButton"]:hover { background: {ToolbarHover}; color: {MenuHoverText}; }
+*[qfRole="stepButton"]:disabled { color: {DisabledText}; })";
+    case TThemeRole::StatsTotal:
+        return R"(*[qfRole="statsTotal"] { background: {StatsTotal}; color: {StatsText}; border-radius: 4px;
+  padding: 4px 8px; })";
+    case TThemeRole::StatsDuplicates:
+        return R"(*[qfRole="statsDuplicates"] { background: {StatsDuplicates}; color: {StatsText};
+  border-radius: 4px; padding: 4px 8px; })";
+    case TThemeRole::DialogCaption:
+        return R"(
+*[qfRole="dialogCaption"] { background: {DialogCaption}; color: {DialogCaptionText}; }
+QLabel { color: {DialogCaptionText}; background: transparent; })";
+    case TThemeRole::CloseButton:
+        return R"(
+*[qfRole="closeButton"] { background: transparent; border: none; padding: 2px; }
+*[qfRole="closeButton"]:hover { background: {CloseHover}; border-radius: 3px; })";
+    case TThemeRole::ListArea:
+        return R"(*[qfRole="listArea"] { background: {ListAreaFill}; border: 3px solid {ListAreaStroke};
+  border-radius: 20px; })";
+    case TThemeRole::DropHint:
+        return R"(*[qfRole="dropHint"] { color: {DropHintText}; background: transparent; })";
+    case TThemeRole::FrameLabel:
+        return R"(*[qfRole="frameLabel"] { color: {FrameLabel}; })";
+    case TThemeRole::HintText:
+        return R"(*[qfRole="hintText"] { color: {HintText}; })";
+    case TThemeRole::WarningText:
+        return R"(*[qfRole="warningText"] { color: {WarningText}; })";
+    case TThemeRole::LinkText:
+        return R"(*[qfRole="linkText"] { color: {Link}; background: transparent; border: none;
+  text-decoration: underline; })";
+    }
+    return "";
+}
+
+constexpr int RoleCount = int(TThemeRole::LinkText) + 1;
+
+QHash<QString, QString> StyleValues(const TThemeColors &c)
+{
+    QColor closeHover = c.CloseGlow;
+    closeHover.setAlpha(40);
+    return {
+        {QStringLiteral("MenuBarFill"), Css(c.MenuBarFill)},
+        {QStringLiteral("MenuText"), Css(c.MenuText)},
+        {QStringLiteral("MenuHoverText"), Css(c.MenuHoverText)},
+        {QStringLiteral("MenuFill"), Css(c.MenuFill)},
+        {QStringLiteral("ToolbarButton"), Css(c.ToolbarButton)},
+        {QStringLiteral("ToolbarHover"), Css(c.ToolbarHover)},
+        {QStringLiteral("StatusPanel"), Css(c.StatusPanel)},
+        {QStringLiteral("StatusText"), Css(c.StatusText)},
+        {QStringLiteral("StartGradient"), CssGradient(c.StartGradient)},
+        {QStringLiteral("StartHover"), CssGradient({{0.0, c.StartGradient.first().second.lighter(110)},
+                                                    {1.0, c.StartGradient.last().second.lighter(110)}})},
+        {QStringLiteral("StartPressed"), CssGradient({{0.0, c.StartGradient.last().second.darker(115)},
+                                                      {1.0, c.StartGradient.first().second.darker(115)}})},
+        {QStringLiteral("StartBorder"), Css(c.StartGradient.first().second.darker(125))},
+        {QStringLiteral("StartText"), Css(c.StartText)},
+        {QStringLiteral("StepButtonStroke"), Css(c.StepButtonStroke)},
+        {QStringLiteral("StatsTotal"), Css(c.StatsTotal)},
+        {QStringLiteral("StatsDuplicates"), Css(c.StatsDuplicates)},
+        {QStringLiteral("StatsText"), Css(c.StatsText)},
+        {QStringLiteral("DialogCaption"), Css(c.DialogCaption)},
+        {QStringLiteral("DialogCaptionText"), Css(c.DialogCaptionText)},
+        {QStringLiteral("CloseHover"), Css(closeHover)},
+        {QStringLiteral("ListAreaFill"), Css(c.ListAreaFill)},
+        {QStringLiteral("ListAreaStroke"), Css(c.ListAreaStroke)},
+        {QStringLiteral("DropHintText"), Css(c.DropHintText)},
+        {QStringLiteral("FrameLabel"), Css(c.FrameLabel)},
+        {QStringLiteral("HintText"), Css(c.HintText)},
+        {QStringLiteral("WarningText"), Css(c.WarningText)},
+        {QStringLiteral("Link"), Css(c.Link)},
+        {QStringLiteral("Text"), Css(c.Text)},
+        {QStringLiteral("Button"), Css(c.Button)},
+        {QStringLiteral("ButtonText"), Css(c.ButtonText)},
+        {QStringLiteral("Border"), Css(c.Border)},
+        {QStringLiteral("Highlight"), Css(c.Highlight)},
+        {QStringLiteral("HighlightedText"), Css(c.HighlightedText)},
+        {QStringLiteral("DisabledText"), Css(c.DisabledText)},
+    };
+}
+
+QString BuildRoleStyleSheet(TThemeRole ARole, bool ADark)
+{
+    static const QHash<QString, QString> light = StyleValues(TAppTheme::Colors(false));
+    static const QHash<QString, QString> dark = StyleValues(TAppTheme::Colors(true));
+    const QHash<QString, QString> &values = ADark ? dark : light;
+    QString sheet = QString::fromLatin1(RoleTemplate(ARole)).trimmed();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        sheet.replace(u'{' + it.key() + u'}', it.value());
+    return sheet;
+}
+
+const char *const RoleProperty = "qfRole";
+// Set on a widget once it follows theme switches.
+const char *const FollowsThemeProperty = "qfFollowsTheme";
+
+} // namespace
+
+QString ThemeRoleName(TThemeRole ARole)
+{
+    switch (ARole) {
+    case TThemeRole::None: return {};
+    case TThemeRole::MenuBar: return QStringLiteral("menuBar");
+    case TThemeRole::Menu: return QStringLiteral("menu");
+    case TThemeRole::Toolbar: return QStringLiteral("toolbar");
+    case TThemeRole::ToolbarButton: return QStringLiteral("toolbarButton");
+    case TThemeRole::StatusPanel: return QStringLiteral("statusPanel");
+    case TThemeRole::StartButton: return QStringLiteral("startButton");
+    case TThemeRole::StepButton: return QStringLiteral("stepButton");
+    case TThemeRole::StatsTotal: return QStringLiteral("statsTotal");
+    case TThemeRole::StatsDuplicates: return QStringLiteral("statsDuplicates");
+    case TThemeRole::DialogCaption: return QStringLiteral("dialogCaption");
+    case TThemeRole::CloseButton: return QStringLiteral("closeButton");
+    case TThemeRole::ListArea: return QStringLiteral("listArea");
+    case TThemeRole::DropHint: return QStringLiteral("dropHint");
+    case TThemeRole::FrameLabel: return QStringLiteral("frameLabel");
+    case TThemeRole::HintText: return QStringLiteral("hintText");
+    case TThemeRole::WarningText: return QStringLiteral("warningText");
+    case TThemeRole::LinkText: return QStringLiteral("linkText");
+    }
+    return {};
+}
+
+QString ThemeRoleStyleSheet(TThemeRole ARole, bool ADark)
+{
+    static QString cache[2][RoleCount];
+    const int role = int(ARole);
+    if (role < 0 || role >= RoleCount)
+        return {};
+    QString &sheet = cache[ADark ? 1 : 0][role];
+    if (sheet.isNull())
+        sheet = BuildRoleStyleSheet(ARole, ADark);
+    return sheet;
+}
+
+void SetThemeRole(QWidget *AWidget, TThemeRole ARole)
+{
+    if (!AWidget)
+        return;
+    const QString name = ThemeRoleName(ARole);
+    AWidget->setProperty(RoleProperty, name.isEmpty() ? QVariant() : QVariant(name));
+    AWidget->setStyleSheet(ThemeRoleStyleSheet(ARole, ThemeColors().Dark));
+    if (!AWidget->property(FollowsThemeProperty).toBool()) {
+        AWidget->setProperty(FollowsThemeProperty, true);
+        // The role is read at each switch, so a later SetThemeRole needs no
+        // connection of its own; the widget as context ends it with the widget.
+        QObject::connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, AWidget, [AWidget](bool ADark) {
+            const QString role = AWidget->property(RoleProperty).toString();
+            for (int i = 0; i < RoleCount; ++i)
+                if (ThemeRoleName(TThemeRole(i)) == role) {
+                    AWidget->setStyleSheet(ThemeRoleStyleSheet(TThemeRole(i), ADark));
+                    return;
+                }
+        });
+    }
+}
+
+TAppTheme &TAppTheme::Instance()
+{
+    static TAppTheme *theme = new TAppTheme;  // lives until the process ends
+    return *theme;
+}
+
+bool TAppTheme::IsDark() { return AppSettings().UseDarkTheme(); }
+
+const TThemeColors &TAppTheme::Colors(bool ADark)
+{
+    static const TThemeColors light = MakeColors(false);
+    static const TThemeColors dark = MakeColors(true);
+    return ADark ? dark : light;
+}
+
+QPalette TAppTheme::Palette(bool ADark)
+{
+    const TThemeColors &c = Colors(ADark);
+    QPalette p;
+    p.setColor(QPalette::Window, c.Window);
+    p.setColor(QPalette::WindowText, c.WindowText);
+    p.setColor(QPalette::Base, c.Base);
+    p.setColor(QPalette::AlternateBase, c.AlternateBase);
+    p.setColor(QPalette::Text, c.Text);
+    p.setColor(QPalette::Button, c.Button);
+    p.setColor(QPalette::ButtonText, c.ButtonText);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, c.Highlight);
+    p.setColor(QPalette::HighlightedText, c.HighlightedText);
+    p.setColor(QPalette::Link, c.Link);
+    p.setColor(QPalette::LinkVisited, c.Link.darker(120));
+    p.setColor(QPalette::ToolTipBase, c.MenuFill);
+    p.setColor(QPalette::ToolTipText, c.Text);
+    p.setColor(QPalette::PlaceholderText, c.DisabledText);
+    // The bevel shades Fusion draws frames, handles and grooves with.
+    p.setColor(QPalette::Light, c.Button.lighter(ADark ? 130 : 115));
+    p.setColor(QPalette::Midlight, c.Button.lighter(ADark ? 115 : 107));
+    p.setColor(QPalette::Mid, c.Border);
+    p.setColor(QPalette::Dark, c.Button.darker(ADark ? 150 : 130));
+    p.setColor(QPalette::Shadow, ADark ? QColor(0, 0, 0) : QColor(0x76, 0x76, 0x76));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        p.setColor(QPalette::Disabled, role, c.DisabledText);
+    }
+    p.setColor(QPalette::Disabled, QPalette::Highlight, c.Border);
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, c.DisabledText);
+    return p;
+}
+
+void TAppTheme::Apply() { Apply(IsDark()); }
+
+void TAppTheme::Apply(bool ADark)
+{
+    if (FApplied && FDark == ADark)
+        return;
+    if (!FApplied) {
+        // One style for both themes: Fusion draws from the palette alone.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    FApplied = true;
+    FDark = ADark;
+    const QPalette palette = Palette(ADark);
+    QApplication::setPalette(palette);
+    // Tool tips keep a palette of their own.
+    QToolTip::setPalette(palette);
+    Q_EMIT ThemeChanged(ADark);
+}
+
+const TThemeColors &ThemeColors()
+{
+    const TAppTheme &theme = TAppTheme::Instance();
+    return TAppTheme::Colors(theme.IsApplied() ? theme.AppliedDark() : TAppTheme::IsDark());
+}
+
+void InstallApplicationIcon()
+{
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppDesktopId));
+    const QIcon icon = TBitmapHelper::LoadIcon(QStringLiteral("AppIcon"));
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
