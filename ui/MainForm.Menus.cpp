@@ -8,9 +8,14 @@
 #include "foundation/uAppSettings.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
+#include "ui/uFadeOverlay.h"
 #include "ui/uProgressPie.h"
+#include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uControlUtils.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,74 +27,18 @@
 
 namespace {
 
-QPalette ThemePalette(bool ADark)
-{
-    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    if (!ADark)
-        return p;
-    const QColor window(0x22, 0x22, 0x22), base(0x1A, 0x1B, 0x1E), text(0xC0, 0xC0, 0xC0);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, QColor(0x26, 0x28, 0x2C));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x29, 0x2C, 0x32));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::ToolTipBase, QColor(0x33, 0x33, 0x33));
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::Highlight, QColor(0x18, 0x56, 0x8F));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Light, QColor(0x3A, 0x3D, 0x44));
-    p.setColor(QPalette::Midlight, QColor(0x33, 0x36, 0x3C));
-    p.setColor(QPalette::Mid, QColor(0x2A, 0x2C, 0x30));
-    p.setColor(QPalette::Dark, QColor(0x15, 0x15, 0x15));
-    p.setColor(QPalette::Shadow, Qt::black);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x70));
-    return p;
-}
+// Toolbar pictures: "_w" drawn on the dark toolbar, "_b" on the light one.
+const std::pair<const char *, const char *> kToolbarPictures[] = {
+    {"btnSearch", "Search"}, {"btnMove", "Move"},     {"btnLink", "Link"},
+    {"btnDelete", "Trash"},  {"btnUndo", "Undo"},     {"btnSettings", "Settings"},
+    {"txtImportScan", "ImportScan"}, {"imgFilterEdit", "FilterEdit"}};
 
-QString ThemeStyleSheet(bool ADark)
+void SetFontSize(QWidget *AWidget, int APixels, bool ABold = false)
 {
-    const QString toolbar = ADark ? QStringLiteral("#292C32") : QStringLiteral("#DEDEDE");
-    const QString status = ADark ? QStringLiteral("#292C32") : QStringLiteral("#333333");
-    const QString dups = ADark ? QStringLiteral("#FE9900") : QStringLiteral("#00AD44");
-    const QString box = ADark ? QStringLiteral("#33363C") : QStringLiteral("#E4E4E4");
-    const QString start = ADark ? QStringLiteral("stop:0 #00A010, stop:1 #00C723")
-                                : QStringLiteral("stop:0 #2DDE33, stop:0.5 #2AE12E, stop:1 #24E72B");
-    const QString round = ADark ? QStringLiteral("stop:0 #3A3D44, stop:1 #23252A")
-                                : QStringLiteral("stop:0 #FFFFFF, stop:1 #D8D8D8");
-    const QString ink = ADark ? QStringLiteral("#C6C6C6") : QStringLiteral("#3B3B3B");
-    return QStringLiteral(R"(
-#ltToolbar { background: %1; }
-#ltToolbar QToolButton, #ltToolbar QPushButton { color: %7; padding: 4px 8px; }
-#MainMenu { background: %1; color: %7; }
-#rcStatusPanel { background: %2; }
-#rcStatusPanel QLabel { color: #E0E0E0; }
-#btnStartScan { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %5); color: white;
-  font-size: 20px; font-weight: bold; border: none; border-radius: 26px; padding: 0 40px; }
-#btnStartScan:hover { background: #00B81B; }
-#btnStop, #btnPause { border: 2px solid #18568F; border-radius: 32px; color: #18568F;
-  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %6); }
-#btnStop[paused="true"], #btnPause[paused="true"] { border: none; background: transparent; }
-#btnGoBack, #btnGoFixThem { border: 2px solid #18568F; border-radius: 26px; font-size: 18px; font-weight: bold;
-  padding: 0 32px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %6); }
-#btnGoFixThem { background: #18568F; color: white; }
-#txtProgress { font-size: 48px; font-weight: bold; }
-#txtProgressInfo { font-size: 16px; font-weight: bold; letter-spacing: 2px; }
-#PauseProgress { font-size: 28px; color: #18568F; }
-#PauseButtons { font-size: 16px; font-weight: bold; color: #18568F; }
-#txtStatsTotal, #txtStatsDups { padding: 6px 14px; border-radius: 4px; font-weight: bold; }
-#txtStatsTotal { background: %4; }
-#txtStatsDups { background: %3; color: white; }
-#rcFilter { background: %4; border-radius: 4px; }
-#txtSimilarityValue { font-size: 18px; font-weight: bold; }
-#elSwap { border-radius: 20px; border: 1px solid #18568F; }
-#txtSummary { font-size: 16px; }
-#FadeRect { background: rgba(0, 0, 0, 166); }
-)")
-        .arg(toolbar, status, dups, box, start, round, ink);
+    QFont font = AWidget->font();
+    font.setPixelSize(APixels);
+    font.setBold(ABold);
+    AWidget->setFont(font);
 }
 
 } // namespace
@@ -160,19 +109,61 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
 
 void TfmMain::ApplyTheme()
 {
-    const bool dark = AppSettings().UseDarkTheme();
-    // The whole application follows, so dialogs match the window.
-    QApplication::setPalette(ThemePalette(dark));
-    setStyleSheet(ThemeStyleSheet(dark));
-    ProgressPie->SetColors(QColor(0x3F, 0x83, 0xF6), dark ? QColor(0xFF, 0xFF, 0xFF, 0x20) : QColor(0, 0, 0, 0x18));
+    TAppTheme::Instance().Apply();
+    LoadThemePictures();
+}
+
+void TfmMain::LoadThemePictures()
+{
+    const TThemeColors &colors = ThemeColors();
+    const QString suffix = colors.Dark ? QStringLiteral("_w") : QStringLiteral("_b");
+    for (const auto &[name, picture] : kToolbarPictures)
+        if (auto *button = findChild<QAbstractButton *>(QString::fromLatin1(name))) {
+            button->setIcon(TBitmapHelper::LoadIcon(QString::fromLatin1(picture) + suffix));
+            if (auto *tool = qobject_cast<QToolButton *>(button))
+                tool->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+        }
+    elSwap->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("Swap")));
+    btnOperMove->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperMove")));
+    btnOperDelete->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperDelete")));
+    btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));
+    ProgressPie->SetColors(colors.SummaryCount, colors.Dark ? QColor(0xFF, 0xFF, 0xFF, 0x20) : QColor(0, 0, 0, 0x18));
+    AniIndicator->SetColor(colors.SummaryCount);
+    txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
     if (FCurrentStep == 3)
         UpdateCurrentView();
+    if (FSummaryText && FSummaryText->isVisible())
+        ShowSummary();
 }
 
 void TfmMain::SetUpStyle()
 {
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        setStyle(fusion);
+    SetThemeRole(MainMenu, TThemeRole::MenuBar);
+    SetThemeRole(pmScanMode, TThemeRole::Menu);
+    SetThemeRole(pmLink, TThemeRole::Menu);
+    SetThemeRole(ltToolbar, TThemeRole::Toolbar);
+    for (QWidget *button : ltToolbar->findChildren<QAbstractButton *>())
+        SetThemeRole(button, TThemeRole::ToolbarButton);
+    SetThemeRole(rcStatusPanel, TThemeRole::StatusPanel);
+    SetThemeRole(btnStartScan, TThemeRole::StartButton);
+    for (QWidget *button : {btnStop, btnPause, btnGoBack, btnGoFixThem})
+        SetThemeRole(button, TThemeRole::StepButton);
+    SetThemeRole(txtStatsTotal, TThemeRole::StatsTotal);
+    SetThemeRole(txtStatsDups, TThemeRole::StatsDuplicates);
+    ltToolbar->setAttribute(Qt::WA_StyledBackground);
+    rcStatusPanel->setAttribute(Qt::WA_StyledBackground);
+    SetFontSize(btnStartScan, 20, true);
+    SetFontSize(btnGoBack, 17, true);
+    SetFontSize(btnGoFixThem, 17, true);
+    SetFontSize(btnStop, 19);
+    SetFontSize(txtProgress, 48, true);
+    SetFontSize(txtProgressInfo, 15, true);
+    SetFontSize(PauseProgress, 28, true);
+    SetFontSize(PauseButtons, 16, true);
+    SetFontSize(txtStatsTotal, 14, true);
+    SetFontSize(txtStatsDups, 14, true);
+    SetFontSize(txtSimilarityValue, 16, true);
+    connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
     ApplyTheme();
 }
 
@@ -180,29 +171,5 @@ void TfmMain::Fade(bool AFade)
 {
     if (FDisableFade)
         return;
-    QWidget *target = this;
-    QWidget *active = QApplication::activeWindow();
-    if (AFade) {
-        target = active ? active : this;
-        if (FFadeStack.isEmpty() || FFadeStack.last() != target)
-            FFadeStack.append(target);
-        ++FFadeRequests;
-    } else {
-        --FFadeRequests;
-        while (!FFadeStack.isEmpty() && FFadeStack.last() == active)
-            FFadeStack.removeLast();
-        if (!FFadeStack.isEmpty() && FFadeStack.last())
-            target = FFadeStack.takeLast();
-    }
-    FFadeRequests = std::max(0, FFadeRequests);
-    if (FFadeRequests > 0) {
-        QWidget *host = target == this ? centralWidget() : target;
-        FadeRect->setParent(host);
-        FadeRect->setGeometry(host->rect());
-        FadeRect->show();
-        FadeRect->raise();
-    } else {
-        FadeRect->hide();
-        FadeRect->setParent(centralWidget());
-    }
+    FFade->Fade(AFade);
 }

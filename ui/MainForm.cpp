@@ -11,6 +11,7 @@
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uApplication.h"
 #include "ui/uEngineBridge.h"
+#include "ui/uFadeOverlay.h"
 #include "ui/uImageSizeCache.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -72,10 +73,7 @@ void TfmMain::FormCreate()
     column->addWidget(ltToolbar);
     column->addWidget(tcMain, 1);
     column->addWidget(rcStatusPanel);
-    FadeRect = new QWidget(client);
-    FadeRect->setObjectName(QStringLiteral("FadeRect"));
-    FadeRect->setAccessibleName(QStringLiteral("Dimmed"));
-    FadeRect->hide();
+    FFade = new TFadeController(this);
     CreateTimers();
     CreateResultViews();
     // 5: the wizard buttons' outline.

@@ -51,6 +51,7 @@ class QTimer;
 class QToolButton;
 class TBusyIndicator;
 class TEngineBridge;
+class TFadeController;
 class TImageSizeCache;
 class TProgressPie;
 class TResultsGridModel;
@@ -234,8 +235,6 @@ public:
     QListView *MultiView = nullptr;
     QLabel *TheatreImage = nullptr;
     TBusyIndicator *AniIndicatorTheatre = nullptr;
-    // over the whole window
-    QWidget *FadeRect = nullptr;
     // timers and sound
     QTimer *CheckUpdateTimer = nullptr, *StatusTimer = nullptr, *PreviewWaitTimer = nullptr,
            *ThemeTimer = nullptr, *SelectionTimer = nullptr;
@@ -267,6 +266,7 @@ private:
     void ConnectActions();
     void ConnectMenus();
     void SetUpStyle();
+    void LoadThemePictures();
     // Waits for a running scan and file operation before the window goes.
     void FinishWorkBeforeClose();
     std::optional<QRect> NormalWindowGeometry() const;
@@ -328,8 +328,7 @@ private:
     QLabel *FSummaryText = nullptr;
     QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations
 
-    int FFadeRequests = 0;
-    QList<QPointer<QWidget>> FFadeStack;
+    TFadeController *FFade = nullptr;
     bool FTrackBarChanging = false, FTrackBarUpdating = false;
     int FCurrentStep = 0;
     int FPieProgress = -1;

@@ -1,6 +1,6 @@
 #include "ui/uResultsModels.h"
 
-#include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "ui/uImageSizeCache.h"
@@ -12,10 +12,6 @@
 #include <QLocale>
 
 namespace {
-
-const QColor kResolvedColor(0xFF, 0x00, 0x00);
-const QColor kMasterDark(0x90, 0xEE, 0x90);
-const QColor kMasterLight(0x00, 0x80, 0x00);
 
 QString ArrowOf(int ATag) { return ATag > 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"); }
 
@@ -134,15 +130,16 @@ bool TResultsModelBase::IsCheckable(const IFile &AFile) const
 QVariant TResultsModelBase::NameStyle(const IFile &AFile, int ARole) const
 {
     // A resolved file is struck out in red even when it is a master file.
+    const TThemeColors &colors = TAppTheme::Colors(TAppTheme::IsDark());
     if (AFile.GetResolved()) {
         if (ARole == Qt::ForegroundRole)
-            return QBrush(kResolvedColor);
+            return QBrush(colors.ResolvedText);
         QFont font;
         font.setStrikeOut(true);
         return font;
     }
     if (AFile.GetMaster() && ARole == Qt::ForegroundRole)
-        return QBrush(AppSettings().UseDarkTheme() ? kMasterDark : kMasterLight);
+        return QBrush(colors.MasterText);
     return {};
 }
 

@@ -1,6 +1,6 @@
 #include "ui/uResultsView.h"
 
-#include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "ui/uResultColumns.h"
 
 #include <QApplication>
@@ -108,9 +108,6 @@ QItemSelectionModel::SelectionFlags TResultsView::selectionCommand(const QModelI
 
 // --- delegate ----------------------------------------------------------------------
 
-QColor SimilarityBadgeFill(bool ADark) { return ADark ? QColor(0xFE, 0x99, 0x00) : QColor(0x00, 0xAD, 0x44); }
-
-QColor SimilarityBadgeText(bool ADark) { return ADark ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xEE, 0xEE, 0xEE); }
 
 void TResultsDelegate::PaintBackground(QPainter *APainter, const QStyleOptionViewItem &AOption,
                                        const QModelIndex &AIndex) const
@@ -143,7 +140,7 @@ void TResultsDelegate::PaintCheck(QPainter *APainter, const QStyleOptionViewItem
 
 void TResultsDelegate::PaintExpand(QPainter *APainter, const QRect &ARect, bool AExpanded) const
 {
-    const QColor colour = AppSettings().UseDarkTheme() ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor colour = TAppTheme::Colors(TAppTheme::IsDark()).Dark ? QColor(Qt::white) : QColor(Qt::black);
     const int side = 11;
     const QRectF box(ARect.center().x() - side / 2.0 + 0.5, ARect.center().y() - side / 2.0 + 0.5, side - 1,
                      side - 1);
@@ -161,13 +158,13 @@ void TResultsDelegate::PaintExpand(QPainter *APainter, const QRect &ARect, bool 
 
 void TResultsDelegate::PaintBadge(QPainter *APainter, const QStyleOptionViewItem &AOption, int APercent) const
 {
-    const bool dark = AppSettings().UseDarkTheme();
+    const TThemeColors &colors = TAppTheme::Colors(TAppTheme::IsDark());
     APainter->save();
     APainter->setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
     path.addRoundedRect(QRectF(AOption.rect).adjusted(0.5, 1.5, -0.5, -1.5), 3, 3);
-    APainter->fillPath(path, SimilarityBadgeFill(dark));
-    APainter->setPen(SimilarityBadgeText(dark));
+    APainter->fillPath(path, colors.Badge);
+    APainter->setPen(colors.BadgeText);
     APainter->setFont(AOption.font);
     APainter->drawText(AOption.rect, Qt::AlignCenter | Qt::TextSingleLine, QString::number(APercent) + QLatin1Char('%'));
     APainter->restore();

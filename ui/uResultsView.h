@@ -68,7 +68,3 @@ private:
     void PaintExpand(QPainter *APainter, const QRect &ARect, bool AExpanded) const;
     void PaintBadge(QPainter *APainter, const QStyleOptionViewItem &AOption, int APercent) const;
 };
-
-// The badge colours: fill and text, by theme.
-QColor SimilarityBadgeFill(bool ADark);
-QColor SimilarityBadgeText(bool ADark);
