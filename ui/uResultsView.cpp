@@ -38,8 +38,9 @@ void TResultsView::SetFixedColumnWidth(int AColumn, int AWidth)
 
 int TResultsView::SelectedRow() const
 {
+    // The current row: during a click it is current before it is selected.
     const QModelIndex current = selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
-    return current.isValid() && selectionModel()->isRowSelected(current.row()) ? current.row() : -1;
+    return current.isValid() ? current.row() : -1;
 }
 
 void TResultsView::SelectRow(int ARow)
