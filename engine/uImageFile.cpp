@@ -52,7 +52,30 @@ void TSimilarImages::Clear()
 
 // --- TImageFile ------------------------------------------------------------
 
-void TImageFile::SetFileName(const QString &AValue) { FFileName = AValue; }
+void TImageFile::SetFileName(const QString &AValue)
+{
+    QMutexLocker lock(&FFieldsLock);
+    FFileName = AValue;
+}
+
+QString TImageFile::GetFileName() const
+{
+    QMutexLocker lock(&FFieldsLock);
+    return FFileName;
+}
+
+TExifInfo TImageFile::ExifInfo() const
+{
+    QMutexLocker lock(&FFieldsLock);
+    return FExifInfo;
+}
+
+void TImageFile::SetExifInfo(TExifInfo AInfo)
+{
+    QMutexLocker lock(&FFieldsLock);
+    FExifInfo.swap(AInfo);
+    // The old map is freed outside the lock, when AInfo goes.
+}
 
 void TImageFile::SetFileFlag(TFileFlag f, bool on)
 {
@@ -136,14 +159,16 @@ int TImageFile::GetDuplicateCount() const
 
 QString TImageFile::GetName() const
 {
-    const int slash = FFileName.lastIndexOf(QLatin1Char('/'));
-    return FFileName.mid(slash + 1);
+    const QString name = TImageFile::GetFileName();
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    return name.mid(slash + 1);
 }
 
 QString TImageFile::GetPath() const
 {
-    const int slash = FFileName.lastIndexOf(QLatin1Char('/'));
-    return FFileName.left(slash + 1);
+    const QString name = TImageFile::GetFileName();
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    return name.left(slash + 1);
 }
 
 QString TImageFile::GetShortInfo()
@@ -163,7 +188,8 @@ QString TImageFile::GetDetails()
 {
     QStringList lines;
     QString width, height;
-    for (auto it = FExifInfo.cbegin(); it != FExifInfo.cend(); ++it) {
+    const TExifInfo exif = ExifInfo();
+    for (auto it = exif.cbegin(); it != exif.cend(); ++it) {
         const QString &key = it.key();
         const QString value = it.value().trimmed();
         if (key == QLatin1String("Width")) {

@@ -70,7 +70,16 @@ public:
     virtual bool UndoLastOperation() = 0;
 
     virtual QString GetDetails() = 0;
+    // The metadata map itself, for filling a file before any other thread
+    // can see it (tests, file creation). Everywhere else use ExifInfo and
+    // SetExifInfo: views, loaders and the scan read and fill it at once.
     virtual TExifInfo &GetExifInfo() = 0;
+    // A copy of the metadata (cheap: the map is shared until changed). Any thread.
+    virtual TExifInfo ExifInfo() const = 0;
+    // Replaces the metadata at once. Loaders decode into a map of their own
+    // and publish it here, never filling the file's map while others read it.
+    // Any thread.
+    virtual void SetExifInfo(TExifInfo AInfo) = 0;
     virtual bool GetExpanded() const = 0;
     virtual QString GetFileName() const = 0;
     virtual QString GetDisplayName() const = 0;
@@ -131,9 +140,13 @@ public:
 
     QString GetDetails() override;
     TExifInfo &GetExifInfo() override { return FExifInfo; }
+    TExifInfo ExifInfo() const override;
+    void SetExifInfo(TExifInfo AInfo) override;
     bool GetExpanded() const override { return HasFlag(ffExpanded); }
-    QString GetFileName() const override { return FFileName; }
-    QString GetDisplayName() const override { return FFileName; }
+    // The name changes when a move or undo renames the file on an operation
+    // thread while the views read it: read and written under a lock.
+    QString GetFileName() const override;
+    QString GetDisplayName() const override { return TImageFile::GetFileName(); }
     qint64 GetFileSize() const override { return FFileSize; }
     bool GetFlag() const override { return HasFlag(ffFlag); }
     bool GetHiddenByFilter() const override { return HasFlag(ffHidden); }
@@ -165,6 +178,9 @@ protected:
     void SetFileFlag(TFileFlag f, bool on);
     static quint16 Bit(TFileFlag f) { return quint16(1u << unsigned(f)); }
 
+    // Guards FFileName and FExifInfo; held only to copy or replace them, never
+    // around file access or decoding, so a reader never waits for long.
+    mutable QMutex FFieldsLock;
     QString FFileName;
     std::atomic<quint16> FFileFlags{0};
     QRecursiveMutex FLock;

@@ -25,7 +25,7 @@ const QStringList kTagKeys = {
 
 bool HasTags(IFile &AFile)
 {
-    const TExifInfo &exif = AFile.GetExifInfo();
+    const TExifInfo exif = AFile.ExifInfo();
     for (const QString &key : kTagKeys)
         if (exif.contains(key))
             return true;

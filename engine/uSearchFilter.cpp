@@ -156,7 +156,7 @@ QString ExifKey(TExifFilter AFilter)
 
 bool ExifHolds(const TSearchFilterCondition &C, IFile &AFile)
 {
-    const TExifInfo &exif = AFile.GetExifInfo();
+    const TExifInfo exif = AFile.ExifInfo();
     const QString key = ExifKey(C.FExifFilter);
     if (exif.isEmpty() || key.isEmpty())
         return false;

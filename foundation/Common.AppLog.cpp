@@ -160,6 +160,37 @@ void TAppLog::Initialize(const QString &AppName, const QString &FileNamePrefix, 
     FLevel = int(Level);
     CloseFile();
     FRetryAfter = QDateTime();
+    TakeEarlyLines();
+}
+
+// Lock held. The lines written before the log started go first into the
+// file, those the level admits; the next flush writes them.
+void TAppLog::TakeEarlyLines()
+{
+    if (FStarted.exchange(true))
+        return;
+    const int level = FLevel.load();
+    if (level != int(TLogLevel::None))
+        for (const auto &[kind, line] : FEarlyLines)
+            if (kind <= level)
+                AppendBytes(line);
+    FEarlyLines = {};
+}
+
+void TAppLog::WriteEarly(const QString &AMsg, int AKind) noexcept
+{
+    try {
+        QMutexLocker lock(&FLoggerCS);
+        if (FStarted.load())
+            return; // started meanwhile, at level None: dropped like any line
+        const QString line = FormatLine(AMsg, AKind);
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        if (FEarlyLines.size() >= size_t(MaxEarlyLines))
+            FEarlyLines.pop_front();
+        FEarlyLines.emplace_back(AKind, line);
+    } catch (...) {
+        ReportInternalFailure(QStringLiteral("cannot keep an early line"));
+    }
 }
 
 QString TAppLog::FormatLine(const QString &AMsg, int AKind) const
@@ -190,7 +221,12 @@ void TAppLog::AppendBytes(const QString &AText)
 void TAppLog::WriteLog(const QString &AMsg, int AKind) noexcept
 {
     const int level = FLevel.load();
-    if (level == int(TLogLevel::None) || AKind > level)
+    if (level == int(TLogLevel::None)) {
+        if (!FStarted.load())
+            WriteEarly(AMsg, AKind);
+        return;
+    }
+    if (AKind > level)
         return;
     try {
         QMutexLocker lock(&FLoggerCS);

@@ -12,9 +12,11 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QTimer;
 
@@ -63,6 +65,9 @@ public:
     void SetThreadIdSource(std::function<quint64()> AThreadId);
     void SetRetryDelay(int AMilliseconds);
 
+    // Lines written before the first Initialize are kept (up to this many,
+    // the newest) and reach the file once the log starts.
+    static constexpr int MaxEarlyLines = 2000;
     // How long a log whose file cannot be opened waits before it tries again.
     static constexpr int ReopenBackoffMs = 30000;
     // The most unflushed text kept while no file can be written.
@@ -80,6 +85,8 @@ private:
     void EnsureTimer();
     void OnTimer();
     void ReportInternalFailure(const QString &AWhat) noexcept;
+    void WriteEarly(const QString &AMsg, int AKind) noexcept;
+    void TakeEarlyLines();
 
     QString FLogPath;
     QString FLogFileName;
@@ -94,6 +101,10 @@ private:
     // Lets a timer request queued to the main thread see that the log is gone.
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     QString FLogFileNamePrefix;
+    // Before the first Initialize: lines on the standard error and kept here
+    // with their kinds, so a failure met during start-up is not lost.
+    std::atomic<bool> FStarted{false};
+    std::deque<std::pair<int, QString>> FEarlyLines;
     QDateTime FRetryAfter;
     bool FReportedFailure = false;
 

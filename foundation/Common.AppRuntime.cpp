@@ -3,17 +3,12 @@
 #include "foundation/uTranslationSupport.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSysInfo>
 
-#include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -30,12 +25,6 @@ QString XdgFolder(const char *variable, const QString &fallback)
 }
 
 QString WithSlash(const QString &path) { return path.endsWith(u'/') ? path : path + u'/'; }
-
-std::atomic<bool> gDarkTheme{false};
-std::once_flag gFirstDetection;
-
-// How long the desktop gets to answer; a missing portal must not delay start-up.
-constexpr int PortalTimeoutMs = 300;
 
 } // namespace
 
@@ -154,40 +143,6 @@ TSystemThemeKind ThemeKindFromPortalValue(uint AValue)
     default:
         return TSystemThemeKind::Unspecified;
     }
-}
-
-TSystemThemeKind DetectSystemDarkTheme()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return TSystemThemeKind::Unspecified;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
-    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, PortalTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return TSystemThemeKind::Unspecified;
-    // The portal wraps the value in a variant, some versions twice.
-    QVariant value = reply.arguments().constFirst();
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    bool ok = false;
-    const uint scheme = value.toUInt(&ok);
-    return ok ? ThemeKindFromPortalValue(scheme) : TSystemThemeKind::Unspecified;
-}
-
-TSystemThemeKind UpdateSystemDarkTheme()
-{
-    const TSystemThemeKind kind = DetectSystemDarkTheme();
-    gDarkTheme = (kind == TSystemThemeKind::Dark);
-    return kind;
-}
-
-bool IsSystemDarkTheme()
-{
-    std::call_once(gFirstDetection, [] { UpdateSystemDarkTheme(); });
-    return gDarkTheme;
 }
 
 QString GetSystemLanguage()

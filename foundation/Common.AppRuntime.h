@@ -38,11 +38,18 @@ bool IsSetupRunning(const QString &AMarkerName);
 QString GetPartnerTag();
 QString GetPartnerTagOf(const QString &AFolder);
 
-// Asks the desktop (freedesktop settings portal) for its colour scheme.
-// Without a session bus or an answer within a short time: Unspecified.
+// The desktop's colour scheme, from the freedesktop settings portal. None of
+// these waits for the desktop: the first call starts listening to the
+// portal's SettingChanged signal and asks for the current value, and the
+// answers arrive on the main thread's event loop, which keeps the cached
+// kind; each change of darkness is posted as TSystemThemeChangedMessage.
+// Without a session bus, a portal or an application object: Unspecified.
+// Any thread.
+// Asks the portal for the value again and returns the kind known now.
 TSystemThemeKind DetectSystemDarkTheme();
+// The kind known now (the theme timer's question).
 TSystemThemeKind UpdateSystemDarkTheme();
-// The result of the last detection; the first call detects once.
+// Whether the kind known now is dark.
 bool IsSystemDarkTheme();
 // Maps the portal's color-scheme value (0 none, 1 dark, 2 light).
 TSystemThemeKind ThemeKindFromPortalValue(uint AValue);

@@ -3,6 +3,7 @@
 #include "foundation/Common.AppRuntime.h"
 #include "foundation/uAppRuntime.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -258,6 +259,38 @@ void TAppSettings::SaveSettings()
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to save settings: "), e);
     }
+}
+
+void TAppSettings::SaveScanSettings()
+{
+    try {
+        const auto &link = AppSettingsLinks().SaveScanSettings;
+        if (!link)
+            return;
+        auto session = OpenIni();
+        link(session->Ini);
+        session->Close();
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to save scan settings"), e);
+    }
+}
+
+void TAppSettings::LoadFromStream(QIODevice *AStream, const QStringList &AOnlyValues)
+{
+    if (!AStream) {
+        TSettingsBase::LoadFromStream(AStream, AOnlyValues);
+        return;
+    }
+    QByteArray block = AStream->readAll();
+    if (!IsApplying() && (AOnlyValues.isEmpty() || AOnlyValues.contains(QStringLiteral("ScanMode")))) {
+        const auto mode = TMemIniFile::FromBytes(block).Value(QStringLiteral("General"), QStringLiteral("ScanMode"));
+        const auto ordinal = mode ? ParseIniInteger(*mode) : std::nullopt;
+        if (ordinal && *ordinal != ScanMode())
+            SaveScanSettings();
+    }
+    QBuffer rest(&block);
+    rest.open(QIODevice::ReadOnly);
+    TSettingsBase::LoadFromStream(&rest, AOnlyValues);
 }
 
 void TAppSettings::LoadScanSettings()

@@ -83,6 +83,15 @@ public:
     void SaveSettings() override;
     // Reloads only the current scanner's scan settings.
     void LoadScanSettings();
+    // Writes only the current scanner's scan settings into the settings file;
+    // failures are logged. Unlike SaveSettings it also works while values are
+    // being applied: the scan settings are not part of what is applied.
+    void SaveScanSettings();
+    // An import (a scan file's settings block) that switches the scan mode
+    // first saves the scan settings of the mode it leaves: the mode change
+    // inside the import cannot save them (SaveSettings is skipped then), and
+    // the user's edits of that mode would be lost.
+    void LoadFromStream(QIODevice *AStream, const QStringList &AOnlyValues = {}) override;
     using TSettingsBase::NotifyChange;
 
     bool CheckUpdatesOnStartup() const { return FCheckUpdatesOnStartup; }

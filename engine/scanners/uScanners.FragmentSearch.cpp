@@ -110,8 +110,11 @@ bool TScannerFragmentSearch::ProcessImage(TImageData &AData)
         return true;
     TScanEngine &engine = ScanEngine();
     QImage image;
-    if (!DecodeImage(file->GetFileName(), FSelectorData.ContainerSize.cx, FSelectorData.ContainerSize.cy, false,
-                     image, &file->GetExifInfo())) {
+    TExifInfo exif = file->ExifInfo();
+    const bool decoded = DecodeImage(file->GetFileName(), FSelectorData.ContainerSize.cx,
+                                     FSelectorData.ContainerSize.cy, false, image, &exif);
+    file->SetExifInfo(std::move(exif));
+    if (!decoded) {
         WriteLog(QStringLiteral("File ") + file->GetFileName() +
                      QStringLiteral(" has an invalid or unrecognized image data format"),
                  ltWarning);

@@ -111,8 +111,9 @@ QSize TLocalFile::GetImageSize()
         return FSize;
     try {
         if (FSize.width() == 0 && FSize.height() == 0) {
-            const double width = MetadataNumber(FExifInfo, QStringLiteral("Width"));
-            const double height = MetadataNumber(FExifInfo, QStringLiteral("Height"));
+            const TExifInfo exif = ExifInfo();
+            const double width = MetadataNumber(exif, QStringLiteral("Width"));
+            const double height = MetadataNumber(exif, QStringLiteral("Height"));
             if (width >= 0 && height >= 0 && width <= 65535 && height <= 65535)
                 FSize = QSize(RoundHalfEven(width), RoundHalfEven(height));
         }

@@ -386,19 +386,27 @@ QStringList TScannerStandard::SelectFolders()
 bool TScannerStandard::LoadImage(const IFilePtr &AFile, QImage &ASurface)
 {
     const TScanSettings &settings = AnalysisSettings();
-    return LoadAnalysisImage(AFile->GetFileName(), &AFile->GetExifInfo(), ASurface, settings.ImageSize,
-                             settings.UseEmbeddedThumbnails);
+    TExifInfo exif = AFile->ExifInfo();
+    const bool loaded = LoadAnalysisImage(AFile->GetFileName(), &exif, ASurface, settings.ImageSize,
+                                          settings.UseEmbeddedThumbnails);
+    AFile->SetExifInfo(std::move(exif));
+    return loaded;
 }
 
 bool TScannerStandard::LoadPreview(const IFilePtr &AFile, const QSize &AControlSize, QImage &APreview, bool AScaled)
 {
-    return LoadImageIntoControl(AFile->GetFileName(), QSizeF(AControlSize), APreview, AScaled,
-                                &AFile->GetExifInfo());
+    TExifInfo exif = AFile->ExifInfo();
+    const bool loaded = LoadImageIntoControl(AFile->GetFileName(), QSizeF(AControlSize), APreview, AScaled, &exif);
+    AFile->SetExifInfo(std::move(exif));
+    return loaded;
 }
 
 bool TScannerStandard::LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled)
 {
-    return LoadImageAtSurfaceSize(AFile->GetFileName(), ASurface, AScaled, &AFile->GetExifInfo());
+    TExifInfo exif = AFile->ExifInfo();
+    const bool loaded = LoadImageAtSurfaceSize(AFile->GetFileName(), ASurface, AScaled, &exif);
+    AFile->SetExifInfo(std::move(exif));
+    return loaded;
 }
 
 bool TScannerStandard::GetFileIcon(const QString &APath, QImage &AIcon)
@@ -428,8 +436,10 @@ void TScannerStandard::SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2)
         return;
 
     auto save = [](TLocalFile &f) {
-        return TSwapData{f.FFileName, f.GetValid(), f.GetMaster(),  f.GetHiddenByFilter(), f.GetRemoved(),
-                         f.GetIsChecked(), f.FFileSize, f.FModified, f.FSize, f.FSizeGet.load(), f.FExifInfo};
+        return TSwapData{f.TImageFile::GetFileName(), f.GetValid(),     f.GetMaster(),
+                         f.GetHiddenByFilter(),       f.GetRemoved(),   f.GetIsChecked(),
+                         f.FFileSize,                 f.FModified,      f.FSize,
+                         f.FSizeGet.load(),           f.ExifInfo()};
     };
     // The checked state goes last: the setters before it decide whether the
     // file may be checked at all.
@@ -444,7 +454,7 @@ void TScannerStandard::SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2)
         f.FModified = d.Modified;
         f.FSize = d.PixelSize;
         f.FSizeGet = d.SizeGet;
-        f.FExifInfo = d.Exif;
+        f.SetExifInfo(d.Exif);
     };
     const TSwapData saved = save(*a);
     restore(*a, save(*b));

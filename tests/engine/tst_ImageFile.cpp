@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 std::shared_ptr<TTestFile> MakeFile(const QString &name)
 {
@@ -158,6 +160,47 @@ private Q_SLOTS:
         delete t2;
         QVERIFY(f->GetValid());
         QVERIFY(f->GetMaster());
+    }
+
+    // A move or undo renames a file on its operation thread while the views
+    // read its name, and loaders publish metadata while the filter reads it:
+    // every read sees one whole value, before or after the change.
+    void namesAndMetadataReadWhileChanged()
+    {
+        auto f = MakeFile(QStringLiteral("/photos/2024/summer/beach.jpg"));
+        const QString other = QStringLiteral("/moved/elsewhere/with/a/longer/path/beach (1).jpg");
+        const TExifInfo small{{QStringLiteral("Title"), QStringLiteral("a")}};
+        const TExifInfo large{{QStringLiteral("Title"), QStringLiteral("b")},
+                              {QStringLiteral("Artist"), QStringLiteral("c")},
+                              {QStringLiteral("Keywords"), QStringLiteral("d")}};
+        f->SetExifInfo(small);
+        std::atomic<bool> done{false};
+        QThread *writer = QThread::create([&] {
+            for (int i = 0; i < 20000; ++i) {
+                f->SetFileName(i % 2 ? other : QStringLiteral("/photos/2024/summer/beach.jpg"));
+                f->SetExifInfo(i % 2 ? large : small);
+            }
+            done = true;
+        });
+        writer->start();
+        int torn = 0;
+        while (!done) {
+            const QString name = f->GetFileName();
+            const QString path = f->GetPath();
+            if (name != other && name != QLatin1String("/photos/2024/summer/beach.jpg"))
+                ++torn;
+            if (path != QLatin1String("/moved/elsewhere/with/a/longer/path/") && path != QLatin1String("/photos/2024/summer/"))
+                ++torn;
+            const QString shortName = f->GetName();
+            if (shortName != QLatin1String("beach.jpg") && shortName != QLatin1String("beach (1).jpg"))
+                ++torn;
+            const TExifInfo exif = f->ExifInfo();
+            if (exif != small && exif != large)
+                ++torn;
+        }
+        QVERIFY(writer->wait(30000));
+        delete writer;
+        QCOMPARE(torn, 0);
     }
 
     void breakingLinksReleasesAGroup()

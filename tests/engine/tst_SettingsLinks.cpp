@@ -4,6 +4,8 @@
 #include "support/FakeScanner.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
+
 namespace {
 
 QString SettingsPath(const QString &name) { return qftest::HomeDir() + QStringLiteral("/links/") + name; }
@@ -152,6 +154,46 @@ private Q_SLOTS:
         f.Settings->SaveSettings();
         QCOMPARE(ReadIni(f.Settings->FileName()).ReadString(QStringLiteral("General"), QStringLiteral("ScanMode"), {}),
                  QStringLiteral("0"));
+    }
+
+    // An import (a scan file's settings) that switches the scan mode keeps
+    // the unsaved edits of the mode it leaves in the settings file; one that
+    // keeps the mode leaves the file alone.
+    void importThatSwitchesModeKeepsTheEditsOfTheModeLeft_data()
+    {
+        QTest::addColumn<QString>("imported");
+        QTest::addColumn<bool>("switches");
+        QTest::newRow("switches mode") << "2" << true;
+        QTest::newRow("keeps mode") << "0" << false;
+        QTest::newRow("mode without scanner") << "4" << false;
+    }
+    void importThatSwitchesModeKeepsTheEditsOfTheModeLeft()
+    {
+        QFETCH(QString, imported);
+        QFETCH(bool, switches);
+        const QString path = SettingsPath(QStringLiteral("import.appsettings"));
+        const TMemIniFile file = FileWith(QStringLiteral("0"));
+        TFixture f(path, &file);
+        f.Settings->LoadSettings();
+        TScanSettings &standard = f.Standard->GetScannerSettings();
+        standard.SimilarityThreshold = 66;
+        standard.IncludeList.Add(QStringLiteral("/edited/not/saved"));
+
+        QByteArray block = FileWith(imported).ToBytes();
+        QBuffer stream(&block);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        f.Settings->LoadFromStream(&stream);
+
+        QCOMPARE(f.Engine.ScanMode(), switches ? smFolderComparison : smStandard);
+        const TMemIniFile saved = ReadIni(path);
+        const bool mustSave = imported != QLatin1String("0");
+        QCOMPARE(saved.ReadInteger(QStringLiteral("Standard"), QStringLiteral("SimilarityThreshold"), 0),
+                 mustSave ? 66 : 61);
+        QCOMPARE(saved.ValueExists(QStringLiteral("Standard.IncludeList"), QStringLiteral("/edited/not/saved")),
+                 mustSave);
+        // Only the scan settings were written: the rest is as the file was.
+        QCOMPARE(saved.ReadString(QStringLiteral("General"), QStringLiteral("ScanMode"), {}), QStringLiteral("0"));
+        QCOMPARE(saved.ReadInteger(QStringLiteral("Folders"), QStringLiteral("SimilarityThreshold"), 0), 82);
     }
 
     void unknownModeFallsBack_data()

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 #include <stdexcept>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +91,59 @@ private Q_SLOTS:
             QVERIFY(bytes.startsWith("\xFF\xFE"));
             QCOMPARE(FromUtf16LE(bytes.mid(2)), expected);
         }
+    }
+
+    // A failure met before the log starts (a settings file reset at start-up)
+    // is not lost: it goes to the standard error at once and into the file
+    // once the log starts, at its own time, if the level admits it.
+    void linesBeforeTheStartAreKept_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("expected");
+        const QString head = QStringLiteral("13:04:05   #4242          ");
+        const QString error = head + "[Error]: settings reset\n";
+        const QString warning = head + "[Warning]: folder missing\n";
+        const QString info = head + "[Info]: loading\n";
+        QTest::newRow("all") << 3 << error + warning + info + head + "[Info]: started\n";
+        QTest::newRow("warnings") << 2 << error + warning;
+        QTest::newRow("errors") << 1 << error;
+        QTest::newRow("none") << 0 << QString();
+    }
+    void linesBeforeTheStartAreKept()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, expected);
+        TestLog t;
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int saved = dup(STDERR_FILENO);
+        dup2(captured.handle(), STDERR_FILENO);
+        t.log.WriteLog(QStringLiteral("settings reset"), ltError);
+        t.log.WriteLog(QStringLiteral("folder missing"), ltWarning);
+        t.log.WriteLog(QStringLiteral("loading"), ltInfo);
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        const QString stderrText = QString::fromLocal8Bit(qftest::ReadFile(captured.fileName()));
+        QVERIFY2(stderrText.contains(QLatin1String("[Error]: settings reset")), qPrintable(stderrText));
+        QVERIFY(stderrText.contains(QLatin1String("[Info]: loading")));
+        QVERIFY(t.log.PendingText().isEmpty());
+
+        t.log.Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), FreshFolder("early"), 0, TLogLevel(level));
+        t.log.WriteLog(QStringLiteral("started"), ltInfo);
+        t.log.Commit();
+        const QString file = t.log.LogPath() + QStringLiteral("qfn2025-12-21.log");
+        if (expected.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(file));
+        } else {
+            QCOMPARE(FromUtf16LE(qftest::ReadFile(file).mid(2)), expected);
+        }
+
+        // Written once: starting the log again does not repeat them.
+        t.log.Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), t.log.LogPath(), 0, TLogLevel::All);
+        t.log.WriteLog(QStringLiteral("again"), ltWarning);
+        QCOMPARE(FromUtf16LE(qftest::ReadFile(file)).count(QStringLiteral("settings reset")), level > 0 ? 1 : 0);
     }
 
     void longThreadNumbersAreNotCut()
