@@ -48,7 +48,10 @@ void CheckSettingsVersion(const TStartupOptions &AOptions)
     const bool keep = AOptions.KeepOldSettings ? AOptions.KeepOldSettings(text) : AskKeepOldSettings(text);
     if (keep)
         return;
-    QFile::remove(settings.FileName());
+    if (AOptions.DeleteFile)
+        AOptions.DeleteFile(settings.FileName());
+    else
+        QFile::remove(settings.FileName());
     settings.ResetToDefaults(true);
     // Written at once: when the old file could not be deleted, the full load
     // that follows must read the defaults, not the settings the user chose

@@ -14,6 +14,9 @@ struct TStartupOptions {
     // Asked when the settings file was written by another version; true
     // keeps the settings. Without it the message dialog asks.
     std::function<bool(const QString &AText)> KeepOldSettings;
+    // Deletes the dropped settings file; QFile::remove unless a test needs
+    // a file that cannot be deleted.
+    std::function<bool(const QString &AFileName)> DeleteFile;
 };
 
 // Everything before the window: engine registration and hooks, languages,
