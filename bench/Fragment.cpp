@@ -18,6 +18,7 @@
 // search; --column-pause adds a 1 ms sleep after every column, to compare.
 
 #include "BenchCommand.h"
+#include "BenchSupport.h"
 
 #include "engine/uFragmentSearch.h"
 #include "engine/uImageSignature.h"
@@ -100,53 +101,6 @@ std::optional<TOptions> ParseOptions(QStringList args)
     return o;
 }
 
-// A photo-like picture: a colour ramp, detail at every scale (large areas,
-// objects, small items, thin lines) and sensor-like noise. Pictures this
-// rich keep windows of unrelated pictures away from the region's hash.
-QImage Picture(const QSize &size, quint32 seed)
-{
-    QImage img(size, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    const int w = size.width(), h = size.height();
-    const int base[3] = {int(rng.bounded(60, 200)), int(rng.bounded(60, 200)), int(rng.bounded(60, 200))};
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int ramp = 50 * (x + y) / (w + h);
-            row[x] = qRgb(base[0] + ramp, base[1] - ramp / 2, base[2] + ramp / 3);
-        }
-    }
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 160; ++i) {
-        const QColor colour(int(rng.bounded(256)), int(rng.bounded(256)), int(rng.bounded(256)));
-        const double scale = i < 15 ? 2.5 : i < 60 ? 6.0 : 16.0;
-        const QRectF r(rng.bounded(w) - w / 10.0, rng.bounded(h) - h / 10.0,
-                       w / (scale * 2) + rng.bounded(w / scale), h / (scale * 2) + rng.bounded(h / scale));
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        if (i % 4 == 0) {
-            p.drawRect(r);
-        } else if (i % 4 == 3) {
-            p.setPen(QPen(colour, 1 + rng.bounded(4)));
-            p.drawLine(r.topLeft(), r.bottomRight());
-        } else {
-            p.drawEllipse(r);
-        }
-    }
-    p.end();
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(17)) - 8;
-            const QRgb c = row[x];
-            row[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                          std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
-    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 double ThreadCpuSeconds()
 {
     timespec t{};
@@ -211,9 +165,9 @@ int FragmentCommand(const QStringList &args)
 
     std::vector<QImage> targets;
     for (int i = 0; i < count; ++i)
-        targets.push_back(Picture(o.Target, 1000 + quint32(i)));
+        targets.push_back(PhotoLikePicture(o.Target, 1000 + quint32(i)));
     // The region comes from a picture none of the targets shows.
-    const QImage source = Picture(o.Target, 7);
+    const QImage source = PhotoLikePicture(o.Target, 7);
     const uint64_t hash = ComputeRegionHash(source.copy(QRect(QPoint(o.Target.width() / 4, o.Target.height() / 4),
                                                               o.Region)));
 

@@ -18,6 +18,7 @@
 // settings and logs are never touched: HOME and the XDG folders point at a
 // temporary folder.
 #include "BenchCommand.h"
+#include "BenchSupport.h"
 
 #if __has_include("engine/scanners/uScannerRegistry.h")
 #include "engine/scanners/uScannerRegistry.h"
@@ -122,27 +123,6 @@ bool ParseOptions(QStringList args, TScanOptions &o)
     return !o.Folders.isEmpty();
 }
 
-// Keeps the run away from the user's settings and log files.
-void IsolateEnvironment(const QString &root)
-{
-    const QByteArray base = QFile::encodeName(root);
-    const std::pair<const char *, const char *> dirs[] = {
-        {"HOME", ""},
-        {"XDG_CONFIG_HOME", "/.config"},
-        {"XDG_DATA_HOME", "/.local/share"},
-        {"XDG_STATE_HOME", "/.local/state"},
-        {"XDG_CACHE_HOME", "/.cache"},
-    };
-    for (const auto &[name, sub] : dirs) {
-        const QByteArray value = base + sub;
-        QDir().mkpath(QFile::decodeName(value));
-        setenv(name, value.constData(), 1);
-    }
-    const QString logs = root + QStringLiteral("/logs");
-    QDir().mkpath(logs);
-    AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), logs, 0, TLogLevel::All);
-}
-
 QStringList ReadList(const QString &path)
 {
     QFile f(path);
@@ -182,7 +162,7 @@ int RunScanBench(const QStringList &args)
     if (!ParseOptions(args, o))
         return ScanUsage();
     QTemporaryDir temp;
-    IsolateEnvironment(temp.path());
+    IsolateBenchEnvironment(temp.path());
     if (o.Threads > 0)
         QThreadPool::globalInstance()->setMaxThreadCount(o.Threads);
     const QStringList list = o.ListFile.isEmpty() ? QStringList() : ReadList(o.ListFile);

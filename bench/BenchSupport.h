@@ -1,0 +1,15 @@
+#pragma once
+// Helpers several quillfen-bench commands share.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Points HOME and the XDG folders at ARoot and sends the log there, so a run
+// never touches the user's settings, logs or Trash.
+void IsolateBenchEnvironment(const QString &ARoot);
+
+// A photo-like picture: a colour ramp, detail at every scale (large areas,
+// objects, small items, thin lines) and sensor-like noise. The same seed
+// gives the same picture.
+QImage PhotoLikePicture(const QSize &ASize, quint32 ASeed);

@@ -1,0 +1,180 @@
+#include "ui/frSummary.h"
+
+#include "engine/uScanEngine.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uCodeUtils.h"
+#include "foundation/uTranslationSupport.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFrameWidth = 401;
+constexpr int kFrameHeight = 293;
+const QColor kCountColor(0x3F, 0x83, 0xF6);
+
+struct TSummaryColors {
+    QColor Text;
+    QColor Emphasis;
+};
+TSummaryColors ColorsFor(bool ADark)
+{
+    return ADark ? TSummaryColors{QColor(0xCC, 0xCC, 0xCC), QColor(0xFF, 0xFF, 0xFF)}
+                 : TSummaryColors{QColor(0x57, 0x57, 0x57), QColor(0x00, 0x00, 0x00)};
+}
+
+// The display font where it is installed; otherwise a condensed sans in
+// capitals comes closest to it.
+QFont DisplayFont(int APixelSize)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("Bebas Neue"), QStringLiteral("DejaVu Sans Condensed"),
+                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
+    f.setPixelSize(APixelSize);
+    f.setCapitalization(QFont::AllUppercase);
+    return f;
+}
+
+void SetTextColor(QLabel *ALabel, const QColor &AColor)
+{
+    QPalette p = ALabel->palette();
+    p.setColor(QPalette::WindowText, AColor);
+    ALabel->setPalette(p);
+}
+
+// The range of ANeedle's digits where APrefix + ANeedle first occurs.
+void AddEmphasis(TSummaryText &ASummary, const QString &APrefix, const QString &ANeedle)
+{
+    const qsizetype at = ASummary.Info.indexOf(APrefix + ANeedle);
+    if (at >= 0)
+        ASummary.Emphasis.append({int(at + APrefix.size()), int(ANeedle.size())});
+}
+
+QString ToHtml(const TSummaryText &ASummary, const QColor &AEmphasis)
+{
+    QList<std::pair<int, int>> ranges = ASummary.Emphasis;
+    std::sort(ranges.begin(), ranges.end());
+    QString html;
+    int at = 0;
+    auto plain = [&](int AEnd) {
+        if (AEnd > at)
+            html += ASummary.Info.mid(at, AEnd - at).toHtmlEscaped();
+        at = std::max(at, AEnd);
+    };
+    for (const auto &[start, length] : ranges) {
+        if (start < at)
+            continue; // overlapping ranges: the first one wins
+        plain(start);
+        html += QStringLiteral("<b style=\"color:%1\">").arg(AEmphasis.name()) +
+                ASummary.Info.mid(start, length).toHtmlEscaped() + QStringLiteral("</b>");
+        at = start + length;
+    }
+    plain(int(ASummary.Info.size()));
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return html;
+}
+
+} // namespace
+
+QString FormatPlaceholders(const QString &AFormat, const QStringList &AArgs)
+{
+    QString result;
+    int next = 0;
+    for (qsizetype i = 0; i < AFormat.size(); ++i) {
+        if (AFormat[i] == QLatin1Char('%') && i + 1 < AFormat.size() &&
+            (AFormat[i + 1] == QLatin1Char('d') || AFormat[i + 1] == QLatin1Char('s')) && next < AArgs.size()) {
+            result += AArgs[next++];
+            ++i;
+        } else {
+            result += AFormat[i];
+        }
+    }
+    return result;
+}
+
+TSummaryText BuildSummaryText(const TFileStats &AStats)
+{
+    TSummaryText s;
+    s.Count = QString::number(AStats.Duplicates);
+    const QString total = QString::number(AStats.TotalScanned);
+    const QString exact = QString::number(AStats.ExactMatches);
+    const QString similar = QString::number(AStats.SimilarFiles);
+    s.Info = FormatPlaceholders(Translate(QStringLiteral("A total of %d photo files were scanned. %d have exact "
+                                                         "matches, %d are considered to have similar content.")),
+                                {total, exact, similar});
+    const QString space = FormatFileSize(AStats.FreeUpSpace);
+    if (AStats.Duplicates <= 0)
+        s.Info += QStringLiteral("\n\n") + Translate(QStringLiteral("Please select more file types and configure the "
+                                                                    "similarity threshold in the settings to get "
+                                                                    "better results."));
+    else
+        s.Info += QStringLiteral("\n\n") +
+                  FormatPlaceholders(Translate(QStringLiteral("Possible disk space to free up: %s")), {space});
+    AddEmphasis(s, QString(), total);
+    AddEmphasis(s, QStringLiteral(". "), exact);
+    AddEmphasis(s, QStringLiteral(", "), similar);
+    if (AStats.Duplicates > 0)
+        AddEmphasis(s, QStringLiteral(": "), space);
+    return s;
+}
+
+TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> AStats)
+    : QFrame(AParent), FStats(AStats ? std::move(AStats) : std::function<TFileStats()>([] {
+          return ScanEngine().FileStats();
+      }))
+{
+    setObjectName(QStringLiteral("frSummary"));
+    setAccessibleName(Translate(QStringLiteral("Scan summary")));
+    setFixedSize(kFrameWidth, kFrameHeight);
+
+    txtCount = new QLabel(this);
+    txtCount->setObjectName(QStringLiteral("txtCount"));
+    txtCount->setAccessibleName(Translate(QStringLiteral("Duplicates")));
+    txtCount->setFont(DisplayFont(90));
+    txtCount->setFixedHeight(88);
+    txtCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetTextColor(txtCount, kCountColor);
+
+    txtMatchesFound = new QLabel(this);
+    txtMatchesFound->setObjectName(QStringLiteral("txtMatchesFound"));
+    txtMatchesFound->setAccessibleName(Translate(QStringLiteral("Matches found")));
+    txtMatchesFound->setFont(DisplayFont(30));
+    txtMatchesFound->setFixedHeight(50);
+    txtMatchesFound->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    txtInfo = new QLabel(this);
+    txtInfo->setObjectName(QStringLiteral("txtInfo"));
+    txtInfo->setAccessibleName(Translate(QStringLiteral("Scan totals")));
+    QFont info;
+    info.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    info.setPixelSize(16);
+    txtInfo->setFont(info);
+    txtInfo->setTextFormat(Qt::RichText);
+    txtInfo->setWordWrap(true);
+    txtInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    txtInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 0, 20, 0);
+    layout->setSpacing(0);
+    layout->addWidget(txtCount);
+    layout->addWidget(txtMatchesFound);
+    layout->addSpacing(20);
+    layout->addWidget(txtInfo, 1);
+}
+
+void TfrScanSummary::ShowInfo()
+{
+    FSummary = BuildSummaryText(FStats());
+    const TSummaryColors colors = ColorsFor(AppSettings().UseDarkTheme());
+    txtCount->setText(FSummary.Count);
+    txtMatchesFound->setText(Translate(QStringLiteral("Matches found")));
+    SetTextColor(txtMatchesFound, colors.Text);
+    SetTextColor(txtInfo, colors.Text);
+    txtInfo->setText(ToHtml(FSummary, colors.Emphasis));
+}
+
+#include "moc_frSummary.cpp"

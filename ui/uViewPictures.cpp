@@ -1,0 +1,126 @@
+#include "ui/uViewPictures.h"
+
+#include "foundation/widgets/uControlUtils.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kUnavailableResource = QStringLiteral("PreviewUnavailable");
+const QString kBusyResource = QStringLiteral("Busy");
+
+// A landscape picture frame crossed out: what users know as "no picture".
+QImage DrawUnavailable(const QSize &ASize, bool ADark)
+{
+    QImage image(ASize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = ADark ? QColor(0x8A, 0x8A, 0x8A) : QColor(0x9A, 0x9A, 0x9A);
+    const qreal side = std::min(ASize.width(), ASize.height()) * 0.5;
+    const QRectF frame(QPointF((ASize.width() - side) / 2, (ASize.height() - side * 0.8) / 2),
+                       QSizeF(side, side * 0.8));
+    const qreal pen = std::max<qreal>(1.5, side / 24);
+    p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(frame, pen * 2, pen * 2);
+    // Hills and sun inside the frame.
+    QPainterPath hills;
+    hills.moveTo(frame.left() + pen, frame.bottom() - pen);
+    hills.lineTo(frame.left() + frame.width() * 0.38, frame.top() + frame.height() * 0.45);
+    hills.lineTo(frame.left() + frame.width() * 0.58, frame.top() + frame.height() * 0.68);
+    hills.lineTo(frame.left() + frame.width() * 0.72, frame.top() + frame.height() * 0.55);
+    hills.lineTo(frame.right() - pen, frame.bottom() - pen);
+    p.drawPath(hills);
+    const qreal sun = frame.width() * 0.09;
+    p.drawEllipse(QPointF(frame.left() + frame.width() * 0.74, frame.top() + frame.height() * 0.27), sun, sun);
+    // The slash, with a gap cut out of the frame around it.
+    const QLineF slash(frame.bottomLeft() + QPointF(-side * 0.08, side * 0.08),
+                       frame.topRight() + QPointF(side * 0.08, -side * 0.08));
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::transparent, pen * 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(slash);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(slash);
+    return image;
+}
+
+} // namespace
+
+QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePixelRatio)
+{
+    if (ABox.isEmpty())
+        return {};
+    const QSize device = (QSizeF(ABox) * ADevicePixelRatio).toSize();
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1x%2/%3").arg(device.width()).arg(device.height()).arg(ADark);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+
+    QPixmap result;
+    if (!ResourcePathOf(kUnavailableResource).isEmpty()) {
+        QPixmap resource;
+        if (TBitmapHelper::LoadFromResource(resource, kUnavailableResource) && !resource.isNull())
+            // Fitted into the box, never enlarged beyond its own size.
+            result = resource.scaled(resource.size().scaled(device, Qt::KeepAspectRatio).boundedTo(resource.size()),
+                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (result.isNull())
+        result = QPixmap::fromImage(DrawUnavailable(device, ADark));
+    result.setDevicePixelRatio(ADevicePixelRatio);
+    // Sizes change in steps of 64 only; a handful of entries at most.
+    if (cache.size() > 16)
+        cache.clear();
+    cache.insert(key, result);
+    return result;
+}
+
+void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor)
+{
+    // The theme's picture, turned; loaded once (a missing one is not retried).
+    static const QPixmap busy = [] {
+        QPixmap picture;
+        if (!ResourcePathOf(kBusyResource).isEmpty())
+            TBitmapHelper::LoadFromResource(picture, kBusyResource);
+        return picture;
+    }();
+    if (!busy.isNull()) {
+        const qreal side = std::min<qreal>({busy.deviceIndependentSize().width(), ABox.width() / 3, ABox.height() / 3});
+        if (side < 8)
+            return;
+        APainter.save();
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform);
+        APainter.translate(ABox.center());
+        APainter.rotate(APhase * 360);
+        APainter.drawPixmap(QRectF(-side / 2, -side / 2, side, side), busy, QRectF(QPointF(), busy.size()));
+        APainter.restore();
+        return;
+    }
+    const qreal radius = std::min<qreal>(std::min(ABox.width(), ABox.height()) / 6, 28);
+    if (radius < 4)
+        return;
+    constexpr int kDots = 12;
+    const int head = int(std::floor(APhase * kDots)) % kDots;
+    const qreal dot = std::max<qreal>(1.5, radius / 6);
+    APainter.save();
+    APainter.setRenderHint(QPainter::Antialiasing);
+    APainter.setPen(Qt::NoPen);
+    for (int i = 0; i < kDots; ++i) {
+        // The head is brightest; the dots behind it fade out.
+        const int age = (head - i + kDots) % kDots;
+        QColor c = AColor;
+        c.setAlphaF(std::max(0.15, 1.0 - age / qreal(kDots)));
+        APainter.setBrush(c);
+        const qreal angle = 2 * M_PI * i / kDots - M_PI / 2;
+        APainter.drawEllipse(ABox.center() + QPointF(std::cos(angle), std::sin(angle)) * radius, dot, dot);
+    }
+    APainter.restore();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Pictures the result views share: the "preview unavailable" picture and the
+// busy indicator drawn while a picture loads.
+//
+// Both are the theme's resources ("PreviewUnavailable", "Busy") when the
+// resources hold them; otherwise a plain picture is drawn here, so a view
+// never shows an empty tile for a file it could not read. Nothing is logged
+// when a resource is missing: the drawn picture is a complete answer.
+//
+// Threads: main thread only (pixmaps).
+
+#include <QPixmap>
+#include <QRectF>
+#include <QSize>
+
+class QColor;
+class QPainter;
+
+// The unavailable picture fitted into ABox (device-independent pixels) for
+// a screen of ADevicePixelRatio. Cached per size and theme.
+QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePixelRatio = 1.0);
+
+// The theme's busy picture ("Busy") turned by APhase (0 to 1, one turn),
+// centred in ABox; without it a ring of twelve dots in AColor.
+void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor);
