@@ -5,6 +5,7 @@
 
 #include "foundation/uTranslationSupport.h"
 #include "ui/uBusyIndicator.h"
+#include "ui/uMultiView.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
 
@@ -384,7 +385,7 @@ QWidget *TfmMain::CreateMultiPage()
     AniIndicatorTheatre = Named(new TBusyIndicator(TheatreImage), "AniIndicatorTheatre", QStringLiteral("Loading"));
     AniIndicatorTheatre->hide();
     TheatreImage->hide();
-    MultiView = Named(new QListView(tiMulti), "MultiView", QStringLiteral("Thumbnails"));
+    MultiView = Named(new TMultiView(tiMulti), "MultiView", QStringLiteral("Thumbnails"));
     column->addWidget(TheatreImage, 1);
     column->addWidget(MultiView, 1);
     return tiMulti;

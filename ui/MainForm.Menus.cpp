@@ -8,7 +8,9 @@
 #include "foundation/uAppSettings.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
+#include "ui/frSummary.h"
 #include "ui/uFadeOverlay.h"
+#include "ui/uMultiView.h"
 #include "ui/uProgressPie.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uControlUtils.h"
@@ -99,6 +101,7 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         if (size < 128 || size > 1024)
             return true;
         settings.SetMVThumbnailSize(size);
+        MultiView->ClearLoaderQueue();
         ApplyThumbnailSize();
         return true;
     }
@@ -132,8 +135,8 @@ void TfmMain::LoadThemePictures()
     txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
     if (FCurrentStep == 3)
         UpdateCurrentView();
-    if (FSummaryText && FSummaryText->isVisible())
-        ShowSummary();
+    if (FSummary && FSummary->isVisible())
+        FSummary->ShowInfo();
 }
 
 void TfmMain::SetUpStyle()

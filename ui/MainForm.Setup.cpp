@@ -6,6 +6,7 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "ui/frSummary.h"
 #include "ui/uResultsModels.h"
 
 #include <QAction>
@@ -164,7 +165,7 @@ void TfmMain::StartScan(const QStringList &AFilesToScan)
     FTreeModel->ResetSortTags();
     ClearResults();
     rcFilter->hide();
-    FSummaryText->hide();
+    FSummary->hide();
     AppSettings().SetDeleteChoice(dcAsk);
 
     // The settings of this scan, between two rulers, in the log.
