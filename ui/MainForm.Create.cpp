@@ -262,7 +262,7 @@ QWidget *TfmMain::CreateStep2()
     auto *pauseMark = Label(pieCell, "PauseProgress", QStringLiteral("\u2590\u2590"), QStringLiteral("Paused"));
     pauseMark->setAlignment(Qt::AlignCenter);
     PauseProgress = pauseMark;
-    pieStack->addWidget(PauseProgress, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    pieStack->addWidget(PauseProgress, 1, 0, Qt::AlignHCenter | Qt::AlignTop);
     grid->addWidget(pieCell, 0, 0, Qt::AlignCenter);
 
     ltProgressInfo = Named(new QWidget(gplStep2), "ltProgressInfo", QStringLiteral("Progress details"));

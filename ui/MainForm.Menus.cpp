@@ -133,6 +133,11 @@ void TfmMain::LoadThemePictures()
     ProgressPie->SetColors(colors.SummaryCount, colors.Dark ? QColor(0xFF, 0xFF, 0xFF, 0x20) : QColor(0, 0, 0, 0x18));
     AniIndicator->SetColor(colors.SummaryCount);
     txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
+    for (QLabel *label : {txtTimer, txtStatus}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colors.StatusText);
+        label->setPalette(palette);
+    }
     if (FCurrentStep == 3)
         UpdateCurrentView();
     if (FSummary && FSummary->isVisible())
@@ -167,7 +172,7 @@ void TfmMain::SetUpStyle()
     SetFontSize(txtStatsDups, 14, true);
     SetFontSize(txtSimilarityValue, 16, true);
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
-    ApplyTheme();
+    LoadThemePictures();
 }
 
 void TfmMain::Fade(bool AFade)

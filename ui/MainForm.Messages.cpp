@@ -19,6 +19,7 @@
 #include "ui/uImageSizeCache.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
 
 #include <QAction>
@@ -194,7 +195,22 @@ void TfmMain::HandleAutoSelect(TAutoSelectMode AMode)
 
 void TfmMain::HandleUndoAvailable(bool AAvailable) { btnUndo->setEnabled(AAvailable); }
 
-void TfmMain::HandleViewChanged(TCurrentView) { UpdateViewMode(); }
+void TfmMain::HandleViewChanged(TCurrentView AView)
+{
+    UpdateViewMode();
+    if (FCurrentStep != 3)
+        return;
+    // The list of a view is built when the view becomes current: it takes
+    // the view's last sort, and its first row when none is selected, so the
+    // preview shows something.
+    if (AView == cvGrid && FGridLastSort >= 0)
+        ReapplyGridSort();
+    else if (AView == cvTree && FTreeLastSort >= 0)
+        ReapplyTreeSort();
+    TResultsView *view = AView == cvGrid ? ResultsGrid : AView == cvTree ? ResultsTree : nullptr;
+    if (view && view->SelectedRow() < 0 && view->model()->rowCount() > 0)
+        view->SelectRow(0);
+}
 
 void TfmMain::HandlePhotosLibraryDetected()
 {

@@ -151,6 +151,7 @@ void TfmMain::LoadSettingsToControls()
     for (const QString &extension : scan.IncludeFileTypes)
         types += QStringLiteral(" *.") + extension + QLatin1Char(';');
     edFileTypes->setText(types);
+    edFileTypes->setCursorPosition(0);
     UpdateScanModeButton();
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uApplication.h"
 #include "ui/uEngineBridge.h"
@@ -62,6 +63,9 @@ void TfmMain::FormCreate()
     AppExceptionHook() = &TfmMain::AppException;
     setMinimumSize(827, 620);
     resize(800, 540);
+    // The theme before any widget exists: widgets made under one theme and
+    // switched before they first show can keep parts of the old look.
+    TAppTheme::Instance().Apply();
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ltClient"));

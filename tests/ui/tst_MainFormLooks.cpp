@@ -94,10 +94,14 @@ private Q_SLOTS:
         window->SetCurrentView(cvGrid);
         Deliver();
         QVERIFY(window->GridModel()->rowCount() >= 12);
+        QCOMPARE(window->ResultsGrid->SelectedRow(), 0);
         QVERIFY(!Shot(window.get(), QStringLiteral("main-grid-") + theme).isEmpty());
         window->SetCurrentView(cvTree);
         Deliver();
         QVERIFY(window->TreeModel()->rowCount() >= 12);
+        // A new scan's tree comes sorted by size, largest group first.
+        QCOMPARE(window->TreeModel()->SortTag(colFileSize), -1);
+        QCOMPARE(window->ResultsTree->SelectedRow(), 0);
         QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-") + theme).isEmpty());
         window->GoToStep(1);
         window.reset();
