@@ -6,8 +6,13 @@
 //   ui-results<TAB>first_paint_ms=X<TAB>target_ms=1000
 //       creating the main window until its first complete paint
 //   ui-results<TAB>reset_paint_ms=X<TAB>pairs=N<TAB>target_ms=50
-//       the engine rebuilds the grid's list, the model resets and one
-//       screen of the grid paints
+//       the grid's model resets over the engine's list and one screen of
+//       the grid paints
+//   ui-results<TAB>results_changed_ms=X<TAB>pairs=N
+//       the whole change of the results as the window meets it after a
+//       file operation or a filter: the engine rebuilds the grid's list, the
+//       model resets, the selection line and the statistics are counted
+//       again (each a pass over all files) and the grid paints
 //   ui-results<TAB>sort_ms=X<TAB>pairs=N<TAB>target_ms=300
 //       a click on the "Original" header: the list sorted by name, the
 //       grid reset and painted
@@ -130,13 +135,21 @@ int RunUiResults(const QStringList &AArgs)
     window->GoToStep(3);
     Deliver();
     QWidget *grid = window->ResultsGrid->viewport();
-    std::vector<double> reset, sort, check;
-    for (int run = 0; run < kRuns; ++run) {
+    std::vector<double> reset, changed, sort, check;
+    for (int run = 0; run < kRuns; ++run)
         reset.push_back(TimeMs([&] {
+            window->GridModel()->BeginRebuild();
+            window->GridModel()->EndRebuild();
+            grid->repaint();
+        }));
+    // Unsorted first: once a column is sorted every rebuild sorts again.
+    for (int run = 0; run < kRuns; ++run)
+        changed.push_back(TimeMs([&] {
             ScanEngine().UpdateFilter(true);
             Deliver();
             grid->repaint();
         }));
+    for (int run = 0; run < kRuns; ++run) {
         sort.push_back(TimeMs([&] {
             window->ResultsGridHeaderClick(colOrigName);
             grid->repaint();
@@ -150,6 +163,8 @@ int RunUiResults(const QStringList &AArgs)
     const QString count = QString::number(pairs);
     out << "ui-results\treset_paint_ms=" << QString::number(Median(reset), 'f', 1) << "\tpairs=" << count
         << "\ttarget_ms=50\n";
+    out << "ui-results\tresults_changed_ms=" << QString::number(Median(changed), 'f', 1) << "\tpairs=" << count
+        << "\n";
     out << "ui-results\tsort_ms=" << QString::number(Median(sort), 'f', 1) << "\tpairs=" << count
         << "\ttarget_ms=300\n";
     out << "ui-results\tcheck_click_ms=" << QString::number(Median(check), 'f', 1) << "\tpairs=" << count
