@@ -132,6 +132,8 @@ void SortWith(std::vector<T> &AList, Compare ACompare, Tie ATie)
 
 } // namespace
 
+QThreadPool &ScanThreadPool() { return *ScanPool(); }
+
 // --- start -------------------------------------------------------------------
 
 void TScanEngine::Start(const QStringList &AFiles)

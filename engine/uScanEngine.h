@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+class QThreadPool;
+
 class TScanSettings;
 
 // One undo entry: the files one operation changed, in order.
@@ -235,6 +237,11 @@ private:
     std::atomic<quint64> FScanGeneration{0};
     std::atomic<quint64> FResultsGeneration{0};
 };
+
+// The pool the processing stage runs its parallel loop on: a pool of its
+// own, not Qt's global one, which painting uses and must never find busy
+// for a whole stage (or parked while a scan is paused). Any thread.
+QThreadPool &ScanThreadPool();
 
 // Elapsed time as "hh:mm:ss"; whole days are dropped from the hours.
 QString FormatElapsedTime(qint64 AMilliseconds);
