@@ -31,6 +31,17 @@ void TfmMain::ClearTree()
     }
 }
 
+void TfmMain::OpenFirstTreeGroup()
+{
+    FOpenFirstTreeGroup = false;
+    const IFilePtr first = FTreeModel->rowCount() > 0 ? FTreeModel->FileAt(0) : nullptr;
+    if (!first)
+        return;
+    ResultsTree->SelectRow(0);
+    ResultsTreeSelChanged();
+    first->SetExpanded(true);
+}
+
 void TfmMain::ResultsTreeResize()
 {
     QHeaderView *header = ResultsTree->horizontalHeader();
