@@ -95,6 +95,11 @@ private Q_SLOTS:
         Deliver();
         QVERIFY(window->GridModel()->rowCount() >= 12);
         QCOMPARE(window->ResultsGrid->SelectedRow(), 0);
+        // One duplicate checked by a click on its box, so both kinds of box show.
+        const QRect box = window->ResultsGrid->visualRect(window->GridModel()->index(1, colDupCheck));
+        QTest::mouseClick(window->ResultsGrid->viewport(), Qt::LeftButton, {}, box.center());
+        QTRY_VERIFY(!window->SelectionTimer->isActive());
+        QCOMPARE(window->GridModel()->index(1, colDupCheck).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(!Shot(window.get(), QStringLiteral("main-grid-") + theme).isEmpty());
         window->SetCurrentView(cvTree);
         Deliver();
