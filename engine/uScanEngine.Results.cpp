@@ -97,6 +97,16 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
         TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
 }
 
+void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort)
+{
+    RebuildResults([&] { ASort(FFilteredPairs); });
+}
+
+void TScanEngine::ReplaceFilteredTree(TFileList ARows)
+{
+    RebuildResults([&] { FFilteredTree = std::move(ARows); });
+}
+
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
     const TSearchFilterCondition &filter = CurrentSearchFilter;

@@ -1,0 +1,138 @@
+// The start-up sequence run as the program runs it: first start, settings
+// of another version kept or dropped (also when the old file cannot be
+// deleted), the log's first line and the lines written before it started,
+// and the end of the run after the window closes.
+//
+// The cases share one process and its single instances, so they run in
+// order: the first one is the process's first start-up.
+#include "app/uStartup.h"
+#include "engine/uScanEngine.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.IniFile.h"
+#include "foundation/uAppRuntime.h"
+#include "foundation/uAppSettings.h"
+#include "support/TestSupport.h"
+#include "ui/MainForm.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Quillfen has detected settings left over from previous installations of "
+                                         "the application. Do you want to keep and use them?");
+
+QStringList LogLines()
+{
+    AppLog().Commit();
+    const QByteArray bytes = qftest::ReadFile(AppLog().LogFileName());
+    QStringList lines;
+    const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (const qsizetype at = line.indexOf(QStringLiteral("    [")); at >= 0)
+            lines << line.mid(at + 4).trimmed();
+    return lines;
+}
+
+// A settings file as another version left it.
+void WriteOldSettings(const QString &AVersion, bool AConfirmAppExit)
+{
+    const QString file = TSettingsBase::GetSettingsFileName();
+    QFile::remove(file);
+    qftest::WriteFile(file, QStringLiteral("[General]\nConfirmAppExit=%1\nMaximizeOnStartup=1\n[Other]\nAppVersion=%2\n")
+                                .arg(AConfirmAppExit ? 1 : 0)
+                                .arg(AVersion)
+                                .toUtf8());
+}
+
+QString StoredVersion()
+{
+    return QString::fromUtf8(qftest::ReadFile(TSettingsBase::GetSettingsFileName())).contains(
+               QStringLiteral("AppVersion=") + GetAppVersion())
+               ? GetAppVersion()
+               : QString();
+}
+
+} // namespace
+
+class TStartupTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartAsksNothingAndLogsItsStartFirst()
+    {
+        QVERIFY(!QFile::exists(TSettingsBase::GetSettingsFileName()));
+        // Before the log starts: kept, and written once it starts.
+        WriteLog(QStringLiteral("Early trouble"), ltError);
+        int questions = 0;
+        TStartupOptions options;
+        options.KeepOldSettings = [&](const QString &) { return ++questions, true; };
+        StartApplication(options);
+        QCOMPARE(questions, 0);
+        QVERIFY(QFile::exists(TSettingsBase::GetSettingsFileName()));
+        QCOMPARE(AppSettings().SettingsVersion(), GetAppVersion());
+        const QStringList lines = LogLines();
+        // The lines from before the start keep their place in time; the run's
+        // own first line is the start line.
+        QCOMPARE(lines.value(0), QStringLiteral("[Error]: Early trouble"));
+        QCOMPARE(lines.value(1), QStringLiteral("[Info]: Starting application (normal)"));
+        QCOMPARE(lines.size(), 2);
+    }
+
+    void settingsOfAnotherVersion_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("deletable");
+        QTest::addColumn<bool>("confirmAppExit");
+        QTest::addColumn<QString>("versionOnDisk");
+        QTest::newRow("yes keeps them until they are saved") << true << true << false << QString();
+        QTest::newRow("no drops them") << false << true << true << GetAppVersion();
+        QTest::newRow("no drops them even when the file stays") << false << false << true << GetAppVersion();
+    }
+    void settingsOfAnotherVersion()
+    {
+        QFETCH(bool, keep);
+        QFETCH(bool, deletable);
+        QFETCH(bool, confirmAppExit);
+        QFETCH(QString, versionOnDisk);
+        WriteOldSettings(QStringLiteral("6.2.0"), false);
+        QStringList asked;
+        TStartupOptions options;
+        options.KeepOldSettings = [&](const QString &AText) {
+            asked << AText;
+            return keep;
+        };
+        options.DeleteFile = [&](const QString &AFile) { return deletable && QFile::remove(AFile); };
+        StartApplication(options);
+        QCOMPARE(asked, QStringList{kQuestion});
+        QCOMPARE(AppSettings().ConfirmAppExit(), confirmAppExit);
+        QCOMPARE(AppSettings().MaximizeOnStartup(), keep);
+        QCOMPARE(StoredVersion(), versionOnDisk);
+        // Asked again at the next start until this version saves.
+        asked.clear();
+        StartApplication(options);
+        QCOMPARE(asked.size(), keep ? 1 : 0);
+        AppSettings().SaveSettings();
+        asked.clear();
+        StartApplication(options);
+        QCOMPARE(asked.size(), 0);
+    }
+
+    void theRunEndsAfterTheWindowWithItsLastLine()
+    {
+        AppSettings().SetConfirmAppExit(false);
+        AppSettings().SetMaximizeOnStartup(false);
+        QTimer::singleShot(200, [] {
+            QVERIFY(MainWindow());
+            MainWindow()->close();
+        });
+        QCOMPARE(RunMainWindow(), 0);
+        QVERIFY(!MainWindow());
+        const QStringList lines = LogLines();
+        QCOMPARE(lines.last(), QStringLiteral("[Info]: Application closed"));
+        QVERIFY(lines.contains(QStringLiteral("[Info]: ") + GetAppTitle()));
+    }
+};
+
+QF_TEST_WIDGETS_MAIN(TStartupTest)
+#include "tst_Startup.moc"

@@ -1,0 +1,71 @@
+#pragma once
+// Shared set-up of the main-window tests: the engine with its scanners, a
+// window that closes without asking, results loaded into the engine, and a
+// way to put the engine into any scan status.
+
+#include "engine/ResultsFixture.h"
+#include "engine/uEngineStartup.h"
+#include "engine/uScanEngine.h"
+#include "foundation/uAppSettings.h"
+#include "support/TestSupport.h"
+#include "ui/MainForm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <memory>
+
+// Reaches the engine's status for tests: the scan states otherwise come only
+// from a running scan.
+class TScanEngineTest {
+public:
+    static void SetStatus(TScanEngine &AEngine, TScannerStatus AStatus) { AEngine.SetStatus(AStatus); }
+};
+
+namespace mainformfixture {
+
+inline void StartEngineOnce()
+{
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+    InitializeEngine();
+    AppSettings().SetConfirmAppExit(false);
+}
+
+// Lets queued signals of the bridge arrive.
+inline void Deliver()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline std::unique_ptr<TfmMain> NewWindow()
+{
+    StartEngineOnce();
+    auto window = std::make_unique<TfmMain>();
+    window->resize(1000, 700);
+    window->show();
+    Deliver();
+    return window;
+}
+
+// Puts the engine's status to AStatus and lets the window hear of it.
+inline void SetStatus(TScannerStatus AStatus)
+{
+    TScanEngineTest::SetStatus(ScanEngine(), AStatus);
+    Deliver();
+}
+
+// The fixture's results in the engine, shown in AView.
+inline resultsfixture::TResultsFixture LoadResults(TCurrentView AView)
+{
+    resultsfixture::TResultsFixture results = resultsfixture::MakeResults();
+    resultsfixture::Load(ScanEngine(), results);
+    ScanEngine().SetCurrentView(cvUnknown);
+    ScanEngine().SetCurrentView(AView);
+    Deliver();
+    return results;
+}
+
+} // namespace mainformfixture

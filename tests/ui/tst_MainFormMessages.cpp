@@ -1,0 +1,492 @@
+// How the main window follows the engine and the settings: every message's
+// reaction, the scan-status display of step 2 with its timer, pause and
+// stop, sounds, file-operation progress and results, and importing a scan.
+#include "MainFormFixture.h"
+#include "engine/uScanSettings.h"
+#include "export/uExportData.h"
+#include "support/DeadlockGuard.h"
+#include "support/DialogDriver.h"
+#include "support/FakeScanner.h"
+#include "support/LogCapture.h"
+#include "support/PhotoFixture.h"
+#include "foundation/uTranslationSupport.h"
+#include "ui/uProgressPie.h"
+#include "ui/uResultsView.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace mainformfixture;
+using namespace resultsfixture;
+
+namespace {
+
+template <class M>
+void Publish(const M &AMessage)
+{
+    TMessageManager::DefaultManager().SendMessage(AMessage);
+    Deliver();
+}
+
+TOperationProgress Done(TOperation AOperation, bool AUndo, int AErrors, int ATotal)
+{
+    TOperationProgress p;
+    p.Operation = AOperation;
+    p.IsUndo = AUndo;
+    p.Status = osDone;
+    p.ErrorCount = AErrors;
+    p.TotalCount = ATotal;
+    p.Progress = 100;
+    return p;
+}
+
+} // namespace
+
+class TMainFormMessagesTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TfmMain> FWindow;
+    QTemporaryDir FDir;
+
+private Q_SLOTS:
+    void init()
+    {
+        FWindow = NewWindow();
+        AppSettings().SetSuccessfulCompletionPopup(true);
+    }
+    void cleanup()
+    {
+        SetStatus(ssIdle);
+        FWindow.reset();
+        ScanEngine().SetResults({}, {});
+        TfmMain::SilentUpdateCheck() = nullptr;
+    }
+
+    void scanStatusDrivesStepTwo_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("timerRuns");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<bool>("pauseMarks");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("scanning") << int(ssScanning) << true << 100 << false << false << "SCANNING";
+        QTest::newRow("processing") << int(ssProcessing) << true << 1000 << false << false << "PROCESSING";
+        QTest::newRow("matching") << int(ssMatching) << true << 1000 << false << false << "ANALYZING";
+        QTest::newRow("grouping") << int(ssGrouping) << true << 1000 << false << false << "GROUPING";
+        QTest::newRow("stopping") << int(ssCanceled) << false << 500 << false << false << "STOPPING";
+        QTest::newRow("paused") << int(ssPaused) << false << 100 << false << true << "PAUSED";
+        QTest::newRow("finished") << int(ssFinished) << false << 100 << true << false << "FINISHED";
+    }
+    void scanStatusDrivesStepTwo()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, timerRuns);
+        QFETCH(int, interval);
+        QFETCH(bool, menu);
+        QFETCH(bool, pauseMarks);
+        QFETCH(QString, caption);
+        SetStatus(ssScanning);
+        QCOMPARE(FWindow->CurrentStep(), 2);
+        SetStatus(TScannerStatus(status));
+        QCOMPARE(FWindow->StatusTimer->isActive(), timerRuns);
+        QCOMPARE(FWindow->StatusTimer->interval(), interval);
+        QCOMPARE(FWindow->MainMenu->isEnabled(), menu);
+        QCOMPARE(FWindow->PauseProgress->isVisible(), pauseMarks);
+        QCOMPARE(FWindow->PauseButtons->isVisible(), pauseMarks);
+        QCOMPARE(FWindow->ltProgressInfo->isVisible(), !pauseMarks);
+        QCOMPARE(FWindow->txtProgressInfo->text(), caption);
+        if (status == ssPaused)
+            QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan paused"));
+        // While running the stop and pause buttons show, the finish buttons not.
+        QCOMPARE(FWindow->btnStop->isVisible(), status != ssFinished);
+        QCOMPARE(FWindow->btnGoBack->isVisible() || FWindow->btnGoFixThem->isVisible(), status == ssFinished);
+    }
+
+    void finishScreenLeadsOnByTheDuplicatesFound_data()
+    {
+        QTest::addColumn<bool>("duplicates");
+        QTest::newRow("none") << false;
+        QTest::newRow("some") << true;
+    }
+    void finishScreenLeadsOnByTheDuplicatesFound()
+    {
+        QFETCH(bool, duplicates);
+        SetStatus(ssScanning);
+        if (duplicates)
+            Load(ScanEngine(), MakeResults());
+        SetStatus(ssFinished);
+        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan finished"));
+        QCOMPARE(FWindow->btnGoBack->isVisible(), !duplicates);
+        QCOMPARE(FWindow->btnGoFixThem->isVisible(), duplicates);
+        QCOMPARE(FWindow->txtStatsTotal->text(), duplicates ? QStringLiteral("Total files: 6") : QStringLiteral("Total files: 0"));
+        QCOMPARE(FWindow->txtStatsDups->text(), duplicates ? QStringLiteral("Duplicates: 4") : QStringLiteral("Duplicates: 0"));
+        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("100%"));
+        FWindow->btnGoFixThem->click();
+        if (duplicates)
+            QCOMPARE(FWindow->CurrentStep(), 3);
+        FWindow->btnGoBack->click();
+    }
+
+    void pieRedrawsOnlyForANewWholePercent()
+    {
+        SetStatus(ssScanning);
+        FWindow->ShowScanStatus(false, 37.2);
+        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("37%"));
+        const double drawn = FWindow->ProgressPie->StartAngle();
+        QCOMPARE(drawn, TProgressPie::StartAngleFor(37.2));
+        FWindow->ShowScanStatus(false, 37.9);
+        QCOMPARE(FWindow->ProgressPie->StartAngle(), drawn);
+        FWindow->ShowScanStatus(false, 38.1);
+        QCOMPARE(FWindow->ProgressPie->StartAngle(), TProgressPie::StartAngleFor(38.1));
+        // 0 and 100 always draw; the arc spans 305 degrees.
+        FWindow->ShowScanStatus(false, 0);
+        FWindow->ShowScanStatus(false, 0);
+        QCOMPARE(FWindow->ProgressPie->StartAngle(), FWindow->ProgressPie->EndAngle());
+        FWindow->ShowScanStatus(false, 100);
+        QCOMPARE(FWindow->ProgressPie->StartAngle() - FWindow->ProgressPie->EndAngle(), 305.0);
+        QCOMPARE(FWindow->ProgressPie->EndAngle(), -242.0);
+    }
+
+    void pauseThenStopThenANewScanPausesOnTheFirstClick()
+    {
+        SetStatus(ssScanning);
+        FWindow->btnPause->click();
+        Deliver();
+        QCOMPARE(ScanEngine().Status(), ssPaused);
+        QCOMPARE(FWindow->btnPause->text(), QStringLiteral("\u25BA"));
+        FWindow->btnPause->click();
+        Deliver();
+        QCOMPARE(ScanEngine().Status(), ssScanning); // resumed
+        FWindow->btnPause->click();
+        Deliver();
+        FWindow->btnStop->click();
+        Deliver();
+        QCOMPARE(ScanEngine().Status(), ssCanceled);
+        SetStatus(ssFinished);
+        SetStatus(ssScanning); // the next scan
+        QCOMPARE(FWindow->btnPause->text(), QStringLiteral("\u2590 \u258C"));
+        FWindow->btnPause->click();
+        Deliver();
+        QCOMPARE(ScanEngine().Status(), ssPaused);
+    }
+
+    void statusSoundsPlayOnlyExistingFiles()
+    {
+        const QString chime = FDir.filePath(QStringLiteral("chime.wav"));
+        qftest::WriteFile(chime, QByteArray("RIFF"));
+        AppSettings().SetSoundAllProcessed(chime);
+        AppSettings().SetSoundPathsScanned(FDir.filePath(QStringLiteral("gone.wav")));
+        SetStatus(ssScanning);
+        SetStatus(ssProcessing); // its sound file does not exist
+        QVERIFY(!FWindow->MediaPlayer);
+        SetStatus(ssMatching);
+        QVERIFY(FWindow->MediaPlayer);
+        QCOMPARE(FWindow->MediaPlayer->source().toLocalFile(), chime);
+        // A failure is reported by signal, logged, and stops the player.
+        qftest::TLogCapture log;
+        log.Start(qftest::HomeDir() + QStringLiteral("/logs/"));
+        Q_EMIT FWindow->MediaPlayer->errorOccurred(QMediaPlayer::FormatError, QStringLiteral("not a sound"));
+        QVERIFY(log.Contains(QStringLiteral("[Error]: Failed to play sound: ") + chime));
+        AppSettings().SetSoundAllProcessed(QString());
+    }
+
+    void operationFailuresAreReported_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("move") << int(opMove) << false << "2 of 5 items were not moved.";
+        QTest::newRow("undo a move") << int(opMove) << true << "2 of 5 items were not moved.";
+        QTest::newRow("symbolic link") << int(opSymLink) << false << "2 of 5 items were not replaced with symlink.";
+        QTest::newRow("hard link") << int(opHardLink) << false << "2 of 5 items were not replaced with hardlink.";
+        QTest::newRow("delete") << int(opDelete) << false << "2 of 5 items were not deleted.";
+        QTest::newRow("undo a delete") << int(opDelete) << true << "2 of 5 items were not restored.";
+        QTest::newRow("trash") << int(opTrash) << false << "2 of 5 items were not moved to Trash.";
+        QTest::newRow("undo the trash") << int(opTrash) << true << "2 of 5 items were not restored from Trash.";
+        QTest::newRow("remove selected") << int(opRemoveSelected) << false << "2 of 5 items were not removed from the list.";
+        QTest::newRow("remove resolved") << int(opRemoveResolved) << false << "2 of 5 items were not removed from the list.";
+        QTest::newRow("undo of no known operation") << 255 << true << "2 of 5 items could not be restored.";
+    }
+    void operationFailuresAreReported()
+    {
+        QFETCH(int, operation);
+        QFETCH(bool, undo);
+        QFETCH(QString, text);
+        FWindow->GoToStep(3);
+        qftest::TDialogDriver driver({{1, false}});
+        Publish(TOperationProgressMessage(Done(TOperation(operation), undo, 2, 5)));
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(text + QStringLiteral("\nPlease check the application log for more details.")),
+                 qPrintable(driver.Texts[0]));
+    }
+
+    void successMessageCanBeSilenced()
+    {
+        FWindow->GoToStep(3);
+        {
+            qftest::TDialogDriver driver({{1, true}});
+            Publish(TOperationProgressMessage(Done(opMove, false, 0, 3)));
+            QTRY_COMPARE(driver.Count(), 1);
+            QVERIFY(driver.Texts[0].contains(QStringLiteral("Operation completed successfully")));
+        }
+        QVERIFY(!AppSettings().SuccessfulCompletionPopup());
+        qftest::TDialogDriver driver;
+        Publish(TOperationProgressMessage(Done(opMove, false, 0, 3)));
+        QTest::qWait(50);
+        QCOMPARE(driver.Count(), 0);
+    }
+
+    void operationBorrowsThePieWhileItRuns()
+    {
+        AppSettings().SetSuccessfulCompletionPopup(false);
+        Load(ScanEngine(), MakeResults());
+        FWindow->GoToStep(3);
+        TOperationProgress p = Done(opTrash, false, 0, 4);
+        p.Status = osPrepare;
+        Publish(TOperationProgressMessage(p));
+        QVERIFY(!FWindow->MainMenu->isEnabled());
+        QVERIFY(!FWindow->ltManageDups->isEnabled());
+        p.Status = osInProgress;
+        p.Progress = 40;
+        Publish(TOperationProgressMessage(p));
+        QVERIFY(!FWindow->tcViewMode->isVisible());
+        QVERIFY(FWindow->ProgressPie->isVisible());
+        QVERIFY(FWindow->tiStep3->isAncestorOf(FWindow->ProgressPie));
+        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("PROCESSING"));
+        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("40%"));
+        p.Status = osDone;
+        Publish(TOperationProgressMessage(p));
+        QVERIFY(FWindow->tcViewMode->isVisible());
+        QVERIFY(FWindow->gplStep2->isAncestorOf(FWindow->ProgressPie));
+        QVERIFY(FWindow->MainMenu->isEnabled());
+        QVERIFY(FWindow->ltManageDups->isVisible() && FWindow->ltManageDups->isEnabled());
+    }
+
+    void importScanFile_data()
+    {
+        QTest::addColumn<QString>("content"); // corrupt, empty, nothing, paths
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("cancelled") << "" << "";
+        QTest::newRow("corrupt") << "corrupt" << "The selected file could not be read as a scan file.";
+        QTest::newRow("no paths") << "nothing" << "There is nothing to import from the selected file";
+        QTest::newRow("paths") << "paths" << "";
+    }
+    void importScanFile()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, warning);
+        const QString file = FDir.filePath(QStringLiteral("import.scandata"));
+        QBuffer block;
+        block.open(QIODevice::WriteOnly);
+        AppSettings().SaveToStream(&block);
+        if (content == QLatin1String("corrupt"))
+            qftest::WriteFile(file, QByteArray("this is not a scan file"));
+        else if (content == QLatin1String("nothing"))
+            WriteScanData(file, block.data(), {});
+        else if (content == QLatin1String("paths"))
+            WriteScanData(file, block.data(),
+                          {qftest::SavePhoto(qftest::GeneratedPhoto(QSize(64, 48), 7), FDir.filePath(QStringLiteral("a.jpg")))});
+        TfmMain::ImportFileDialog() = [&](QWidget *) { return content.isEmpty() ? QString() : file; };
+        // The engine scans an imported list only with include folders set.
+        TSortedStringList &include = ScanEngine().CurrentScanner().GetScannerSettings().IncludeList;
+        include.Add(FDir.path());
+        qftest::TDialogDriver driver;
+        FWindow->txtImportScanClick();
+        Deliver();
+        if (warning.isEmpty()) {
+            QTest::qWait(30);
+            QVERIFY2(driver.Count() == 0, qPrintable(driver.Texts.join(QLatin1Char('|'))));
+        } else {
+            QTRY_COMPARE(driver.Count(), 1);
+            QVERIFY2(driver.Texts[0].contains(warning), qPrintable(driver.Texts[0]));
+        }
+        if (content == QLatin1String("paths")) {
+            QVERIFY(ScanEngine().WaitForScan(20000));
+            Deliver();
+            QCOMPARE(ScanEngine().Status(), ssFinished);
+            QCOMPARE(FWindow->CurrentStep(), 2);
+        }
+        include.Clear();
+    }
+
+    void warningsFromTheEngine_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("settings not valid") << 0 << QStringList{"Please add at least one folder"};
+        QTest::newRow("photo library excluded")
+            << 1
+            << QStringList{"Quillfen has detected and excluded the Photos library from this scan.",
+                           "Please use specialized \"Mac Photos Scan\" mode to find duplicates in your Photos Library.",
+                           "Photos libraries cannot be scanned on this system."};
+    }
+    void warningsFromTheEngine()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, lines);
+        qftest::TDialogDriver driver;
+        if (kind == 0)
+            TMessageManager::DefaultManager().SendMessage(TSettingsValidationMessage(lines[0]));
+        else
+            TMessageManager::DefaultManager().SendMessage(TPhotosLibraryDetected());
+        // Shown once the delivery has returned, never inside it.
+        QCOMPARE(driver.Count(), 0);
+        Deliver();
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(lines.join(QLatin1Char('\n'))), qPrintable(driver.Texts[0]));
+    }
+
+    void undoButtonFollowsTheUndoStack()
+    {
+        Publish(TUndoAvailableMessage(true));
+        QVERIFY(FWindow->btnUndo->isEnabled());
+        Publish(TUndoAvailableMessage(false));
+        QVERIFY(!FWindow->btnUndo->isEnabled());
+    }
+
+    void automaticSelectionNamesItsRule()
+    {
+        Load(ScanEngine(), MakeResults());
+        Publish(TAutoSelectMessage(asmDuplicates));
+        QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: Select duplicates (")),
+                 qPrintable(FWindow->txtStatus->text()));
+    }
+
+    void settingsChangeReloadsTheControls()
+    {
+        ScanEngine().CurrentScanner().GetScannerSettings().SimilarityThreshold = 61;
+        AppSettings().NotifyChange();
+        Deliver();
+        QCOMPARE(FWindow->trkSimilarityThreshold->value(), 61);
+        QCOMPARE(FWindow->lbSimilarityThreshold->text(), QStringLiteral("61%"));
+        ScanEngine().CurrentScanner().GetScannerSettings().SimilarityThreshold = 75;
+    }
+
+    void viewChangeShowsTheView_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("table") << int(cvGrid);
+        QTest::newRow("tree") << int(cvTree);
+        QTest::newRow("thumbnails") << int(cvMulti);
+        QTest::newRow("theatre") << int(cvTheatre);
+    }
+    void viewChangeShowsTheView()
+    {
+        QFETCH(int, view);
+        FWindow->GoToStep(3);
+        ScanEngine().SetCurrentView(cvUnknown);
+        ScanEngine().SetCurrentView(TCurrentView(view));
+        Deliver();
+        QCOMPARE(FWindow->miViewAsTable->isChecked(), view == cvGrid);
+        QCOMPARE(FWindow->miViewAsTree->isChecked(), view == cvTree);
+        QCOMPARE(FWindow->miViewAsMulti->isChecked(), view == cvMulti);
+        QCOMPARE(FWindow->miViewAsTheatre->isChecked(), view == cvTheatre);
+        QCOMPARE(FWindow->ResultsGrid->isVisible(), view == cvGrid);
+        QCOMPARE(FWindow->ResultsTree->isVisible(), view == cvTree);
+        QCOMPARE(FWindow->tcViewMode->currentWidget(), view >= cvMulti ? FWindow->tiMulti : FWindow->tiTable);
+        // Choosing from the View menu switches the engine's view.
+        FWindow->miViewAsTree->trigger();
+        Deliver();
+        QCOMPARE(ScanEngine().CurrentView(), cvTree);
+        QCOMPARE(AppSettings().ViewMode(), int(cvTree));
+    }
+
+    void scanModeWithoutScannerFallsBackToTheStandardScan()
+    {
+        FWindow->GoToStep(3);
+        ScanEngine().SetScanMode(smPicasa);
+        Deliver();
+        QCOMPARE(ScanEngine().ScanMode(), smStandard);
+        QCOMPARE(FWindow->CurrentStep(), 1);
+        FWindow->GoToStep(3);
+        ScanEngine().SetScanMode(smFolderComparison);
+        Deliver();
+        QCOMPARE(FWindow->CurrentStep(), 1);
+        QVERIFY(FWindow->btnScanMode->text().endsWith(Translate(ScanEngine().CurrentScanner().GetName())));
+        ScanEngine().SetScanMode(smStandard);
+        Deliver();
+    }
+
+    void aPausedScanLeavesTheWindowPaintable()
+    {
+        // Qt splits large fills over its global pool and waits for them; a
+        // scan holding that pool would freeze the painting of step 2 while
+        // images are analysed, and for good while it is paused.
+        static std::atomic<int> loads{0};
+        static bool registered = false;
+        if (!std::exchange(registered, true))
+            ScanEngine().AddScanner(smMobile, [] {
+                auto scanner = std::make_shared<TFakeScanner>();
+                for (int i = 0; i < 3000; ++i)
+                    scanner->FilesOf[QStringLiteral("/fake")] << QStringLiteral("/fake/%1.jpg").arg(i);
+                scanner->Loader = [](const IFilePtr &, QImage &AImage) {
+                    ++loads;
+                    QThread::msleep(30);
+                    AImage = QImage(64, 64, QImage::Format_RGB32);
+                    AImage.fill(Qt::gray);
+                    return true;
+                };
+                return scanner;
+            });
+        ScanEngine().SetScanMode(smMobile);
+        Deliver();
+        TScanSettings &settings = ScanEngine().CurrentScanner().GetScannerSettings();
+        settings.IncludeList.Clear();
+        settings.IncludeList.Add(QStringLiteral("/fake"));
+        loads = 0;
+        ScanEngine().Start();
+        // Paused in the middle of the images, the processor's threads parked.
+        QTRY_VERIFY_WITH_TIMEOUT(loads > 40, 10000);
+        // The window kept turning (and painting) while the images were
+        // analysed: it saw the first ones, not only the end.
+        QVERIFY2(loads < 1500, qPrintable(QString::number(loads)));
+        FWindow->btnPause->click();
+        Deliver();
+        QCOMPARE(ScanEngine().Status(), ssPaused);
+        QTest::qWait(100);
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        {
+            qftest::TDeadlockGuard guard(10000, "painting step 2 of a paused scan");
+            FWindow->resize(1600, 1200);
+            QVERIFY(!FWindow->grab().isNull());
+        }
+        FWindow->btnStop->click();
+        QVERIFY(ScanEngine().WaitForScan(20000));
+        Deliver();
+        settings.IncludeList.Clear();
+        ScanEngine().SetScanMode(smStandard);
+        Deliver();
+    }
+
+    void silentUpdateCheckRunsOnceWhenWanted_data()
+    {
+        QTest::addColumn<bool>("wanted");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void silentUpdateCheckRunsOnceWhenWanted()
+    {
+        QFETCH(bool, wanted);
+        int checks = 0;
+        TfmMain::SilentUpdateCheck() = [&] { ++checks; };
+        AppSettings().SetCheckUpdatesOnStartup(wanted);
+        FWindow = NewWindow();
+        QTest::qWait(1300);
+        QCOMPARE(checks, wanted ? 1 : 0);
+        QVERIFY(!FWindow->CheckUpdateTimer->isActive());
+    }
+};
+
+QF_TEST_WIDGETS_MAIN(TMainFormMessagesTest)
+#include "tst_MainFormMessages.moc"

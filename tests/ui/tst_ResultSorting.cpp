@@ -1,0 +1,151 @@
+// The header sorts of the results grid and tree over small result sets:
+// name folding, similarity ties, the tree's heads-then-members order.
+#include "engine/ResultsFixture.h"
+#include "support/TestSupport.h"
+#include "ui/uResultColumns.h"
+#include "ui/uResultSorting.h"
+
+using namespace resultsfixture;
+
+namespace {
+
+TFilePairs PairsOf(const QList<std::tuple<QString, QString, int>> &ARows)
+{
+    TFilePairs pairs;
+    std::map<QString, IFilePtr> files;
+    auto file = [&](const QString &APath) {
+        auto &f = files[APath];
+        if (!f)
+            f = std::make_shared<TTestFile>(APath);
+        return f;
+    };
+    for (const auto &[original, duplicate, similarity] : ARows) {
+        const IFilePtr o = file(original), d = file(duplicate);
+        if (similarity >= 0)
+            o->GetSimilarImages().AddOrSetValue(d, similarity);
+        pairs.push_back({o, d});
+    }
+    return pairs;
+}
+
+QSize FixtureSize(const IFilePtr &AFile) { return AFile->GetImageSize(); }
+
+} // namespace
+
+class TResultSortingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pairsSortByColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QStringList>("expected");
+        // Rows: a>B 90, C>a 90, b>c 100, Ab>d 90, e>f (not in the map: 0 %).
+        // "C" sorts after "b" only when case is folded.
+        QTest::newRow("original ascending, case folded")
+            << int(colOrigName) << 1 << QStringList{"a>B", "Ab>d", "b>c", "C>a", "e>f"};
+        QTest::newRow("original descending")
+            << int(colOrigName) << -1 << QStringList{"e>f", "C>a", "b>c", "Ab>d", "a>B"};
+        QTest::newRow("duplicate ascending") << int(colDupName) << 1 << QStringList{"C>a", "a>B", "b>c", "Ab>d", "e>f"};
+        QTest::newRow("similarity: most similar first, ties by original then duplicate")
+            << int(colSimilarity) << 1 << QStringList{"b>c", "a>B", "Ab>d", "C>a", "e>f"};
+        QTest::newRow("similarity descending reverses ties too")
+            << int(colSimilarity) << -1 << QStringList{"e>f", "C>a", "Ab>d", "a>B", "b>c"};
+        QTest::newRow("row number column keeps the order")
+            << int(colRowNo) << 1 << QStringList{"a>B", "C>a", "b>c", "Ab>d", "e>f"};
+    }
+    void pairsSortByColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(QStringList, expected);
+        TFilePairs pairs = PairsOf({{"a", "B", 90}, {"C", "a", 90}, {"b", "c", 100}, {"Ab", "d", 90}, {"e", "f", -1}});
+        SortPairs(pairs, column, direction);
+        QStringList got;
+        for (const TFilePair &p : pairs)
+            got << p.first->GetFileName() + QLatin1Char('>') + p.second->GetFileName();
+        QCOMPARE(got, expected);
+    }
+
+    void pairSimilarityIsZeroWhenNotRecorded()
+    {
+        const TFilePairs pairs = PairsOf({{"a", "b", -1}, {"c", "d", 77}});
+        QCOMPARE(PairSimilarity(pairs[0]), 0);
+        QCOMPARE(PairSimilarity(pairs[1]), 77);
+    }
+
+    // Fixture groups: O1 (D1 100 %, D2 90 %, 300 B) and O2 (D3 95 %, D4 80 %,
+    // 500 B); D2 also holds D3 in its own map, which must not pull D3 under
+    // D2 or O1.
+    void treeRowsSort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("expanded"); // mask over O1 D1 D2 O2 D3 D4
+        QTest::addColumn<QStringList>("expected");
+        const QString o1 = "/a/IMG_0001.jpg", d1 = "/b/IMG_0001 (1).jpg", d2 = "/c/Copy of IMG_0001.jpg",
+                      o2 = "/a/sunset.jpg", d3 = "/b/sunset.jpg", d4 = "/b/sunset-2.jpg";
+        QTest::newRow("collapsed groups: heads only") << int(colFileSize) << -1 << "000000" << QStringList{o2, o1};
+        QTest::newRow("size descending, members by size descending")
+            << int(colFileSize) << -1 << "100100" << QStringList{o2, d4, d3, o1, d1, d2};
+        // "sunset-2" before "sunset.": '-' is below '.'.
+        QTest::newRow("name ascending") << int(colFileName) << 1 << "100100" << QStringList{o1, d1, d2, o2, d4, d3};
+        QTest::newRow("similarity ascending: weakest member first, members ascending")
+            << int(colOrigSimilarity) << 1 << "100100" << QStringList{o2, d4, d3, o1, d2, d1};
+        QTest::newRow("similarity descending: strongest member first, members descending")
+            << int(colOrigSimilarity) << -1 << "100100" << QStringList{o1, d1, d2, o2, d3, d4};
+        QTest::newRow("width ascending, only the expanded group opens")
+            << int(colWidth) << 1 << "000100" << QStringList{o2, d3, d4, o1};
+        QTest::newRow("modified descending") << int(colModified) << -1 << "100000" << QStringList{o2, o1, d2, d1};
+        QTest::newRow("check column keeps the list")
+            << int(colCheck) << 1 << "100100" << QStringList{o1, d1, d2, o2, d3, d4};
+    }
+    void treeRowsSort()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(QString, expanded);
+        QFETCH(QStringList, expected);
+        TResultsFixture r = MakeResults();
+        r.Apply(expanded, [](IFile &f, bool on) { f.SetExpanded(on); });
+        // The engine's tree list: heads, each followed by its members when expanded.
+        TFileList rows;
+        for (int head : {O1, O2}) {
+            rows.push_back(r.Ptr(head));
+            if (r[head].GetExpanded())
+                for (const auto &[member, similarity] : r[head].GetSimilarImages())
+                    rows.push_back(member);
+        }
+        QCOMPARE(Paths(SortTreeRows(rows, column, direction, FixtureSize)), expected);
+    }
+
+    void treeSortLeavesOutHiddenAndRemovedMembers()
+    {
+        TResultsFixture r = MakeResults();
+        r[O1].SetExpanded(true);
+        r[D1].SetHiddenByFilter(true);
+        r[D2].SetRemoved(true);
+        r[O2].SetExpanded(true);
+        const TFileList rows = {r.Ptr(O1), r.Ptr(O2), r.Ptr(D3), r.Ptr(D4)};
+        QCOMPARE(Paths(SortTreeRows(rows, colFileName, 1, FixtureSize)),
+                 (QStringList{"/a/IMG_0001.jpg", "/a/sunset.jpg", "/b/sunset-2.jpg", "/b/sunset.jpg"}));
+    }
+
+    void sortingKeepsEveryPairOfALargeList()
+    {
+        TFilePairs pairs;
+        for (int i = 0; i < 5000; ++i) {
+            auto o = std::make_shared<TTestFile>(QStringLiteral("/o/%1").arg((i * 7919) % 5000));
+            auto d = std::make_shared<TTestFile>(QStringLiteral("/d/%1").arg(i));
+            o->GetSimilarImages().AddOrSetValue(d, 50 + i % 50);
+            pairs.push_back({o, d});
+        }
+        SortPairs(pairs, colSimilarity, 1);
+        QCOMPARE(pairs.size(), size_t(5000));
+        for (size_t i = 1; i < pairs.size(); ++i)
+            QVERIFY(PairSimilarity(pairs[i - 1]) >= PairSimilarity(pairs[i]));
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TResultSortingTest)
+#include "tst_ResultSorting.moc"

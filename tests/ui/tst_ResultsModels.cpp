@@ -1,0 +1,250 @@
+// The item models of the results grid and tree over the engine's filtered
+// lists: cell values, colours, check rules, and a row count that never lets
+// the view read beyond the list.
+#include "engine/ResultsFixture.h"
+#include "engine/uScanEngine.h"
+#include "foundation/uAppSettings.h"
+#include "support/TestSupport.h"
+#include "ui/uImageSizeCache.h"
+#include "ui/uResultsModels.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QBrush>
+#include <QFont>
+
+using namespace resultsfixture;
+
+class TResultsModelsTest : public QObject {
+    Q_OBJECT
+    TResultsFixture FResults;
+    TScanEngine &Engine() { return ScanEngine(); }
+
+    void LoadView(TCurrentView AView)
+    {
+        FResults = MakeResults();
+        Load(Engine(), FResults);
+        Engine().SetCurrentView(cvUnknown);
+        Engine().SetCurrentView(AView);
+    }
+
+private Q_SLOTS:
+    void init() { Engine().SetScanMode(smStandard); }
+
+    void modelsPassTheModelTesterThroughUpdatesAndRebuilds()
+    {
+        LoadView(cvGrid);
+        TImageSizeCache sizes;
+        TResultsGridModel grid(Engine());
+        TResultsTreeModel tree(Engine(), sizes);
+        QAbstractItemModelTester gridTester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester treeTester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        grid.Update();
+        QCOMPARE(grid.rowCount(), 4);
+        grid.Update(); // same count: repaint only
+        grid.Clear();
+        QCOMPARE(grid.rowCount(), 0);
+        Engine().SetCurrentView(cvTree);
+        FResults[O1].SetExpanded(true);
+        tree.BeginRebuild();
+        Engine().UpdateFilter(false);
+        tree.EndRebuild();
+        QCOMPARE(tree.rowCount(), 4); // O1 D1 D2 O2
+        sizes.Fill(FResults.List());
+        QVERIFY(sizes.WaitForIdle(5000));
+        tree.SetSortTag(colFileSize, -1);
+        tree.ResetSortTags();
+    }
+
+    void gridCellValues_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("row number") << 1 << int(colRowNo) << int(Qt::DisplayRole) << QVariant(2);
+        QTest::newRow("original name") << 0 << int(colOrigName) << int(Qt::DisplayRole)
+                                       << QVariant(QStringLiteral("/a/IMG_0001.jpg"));
+        QTest::newRow("duplicate name") << 1 << int(colDupName) << int(Qt::DisplayRole)
+                                        << QVariant(QStringLiteral("/c/Copy of IMG_0001.jpg"));
+        QTest::newRow("similarity text") << 2 << int(colSimilarity) << int(Qt::DisplayRole)
+                                         << QVariant(QStringLiteral("95%"));
+        QTest::newRow("similarity badge value") << 3 << int(colSimilarity) << int(ResultRoles::Similarity)
+                                                << QVariant(80);
+        QTest::newRow("original check") << 0 << int(colOrigCheck) << int(Qt::CheckStateRole)
+                                        << QVariant(int(Qt::Unchecked));
+        QTest::newRow("names carry no check") << 0 << int(colOrigName) << int(Qt::CheckStateRole) << QVariant();
+    }
+    void gridCellValues()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, role);
+        QFETCH(QVariant, expected);
+        LoadView(cvGrid);
+        TResultsGridModel grid(Engine());
+        grid.Update();
+        const QVariant value = grid.index(row, column).data(role);
+        if (expected.typeId() == QMetaType::Int && value.isValid())
+            QCOMPARE(value.toInt(), expected.toInt());
+        else
+            QCOMPARE(value, expected);
+    }
+
+    void duplicateMissingFromTheMapShowsZeroInTheGridAndNothingInTheTree()
+    {
+        LoadView(cvGrid);
+        FResults[O2].GetSimilarImages().Remove(&FResults[D4]);
+        TResultsGridModel grid(Engine());
+        grid.Update();
+        QCOMPARE(grid.index(3, colSimilarity).data().toString(), QStringLiteral("0%"));
+        QCOMPARE(grid.index(3, colSimilarity).data(ResultRoles::Similarity).toInt(), 0);
+
+        // A tree list that still holds the member (the engine's own rebuild
+        // lists only members found in the map).
+        Engine().SetCurrentView(cvTree);
+        Engine().ReplaceFilteredTree({FResults.Ptr(O2), FResults.Ptr(D3), FResults.Ptr(D4)});
+        TImageSizeCache sizes;
+        TResultsTreeModel tree(Engine(), sizes);
+        tree.Update();
+        const int row = tree.RowOf(&FResults[D4]);
+        QVERIFY(row > 0);
+        QVERIFY(!tree.index(row, colOrigSimilarity).data(ResultRoles::Similarity).isValid());
+        QCOMPARE(tree.index(row, colOrigSimilarity).data().toString(), QString());
+        QCOMPARE(tree.index(tree.RowOf(&FResults[D3]), colOrigSimilarity).data().toString(), QStringLiteral("95%"));
+    }
+
+    void nameColours_data()
+    {
+        QTest::addColumn<bool>("resolved");
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("struck");
+        QTest::newRow("plain") << false << false << true << QColor() << false;
+        QTest::newRow("resolved") << true << false << false << QColor(0xFF, 0, 0) << true;
+        QTest::newRow("resolved wins over master") << true << true << true << QColor(0xFF, 0, 0) << true;
+        QTest::newRow("master, dark") << false << true << true << QColor(0x90, 0xEE, 0x90) << false;
+        QTest::newRow("master, light") << false << true << false << QColor(0x00, 0x80, 0x00) << false;
+    }
+    void nameColours()
+    {
+        QFETCH(bool, resolved);
+        QFETCH(bool, master);
+        QFETCH(bool, dark);
+        QFETCH(QColor, colour);
+        QFETCH(bool, struck);
+        AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
+        LoadView(cvGrid);
+        FResults[D1].SetResolved(resolved);
+        FResults[D1].SetMaster(master);
+        TResultsGridModel grid(Engine());
+        grid.Update();
+        const QModelIndex cell = grid.index(0, colDupName);
+        const QVariant brush = cell.data(Qt::ForegroundRole);
+        QCOMPARE(brush.isValid() ? brush.value<QBrush>().color() : QColor(), colour);
+        QCOMPARE(cell.data(Qt::FontRole).value<QFont>().strikeOut(), struck);
+    }
+
+    void checkBoxEnabled_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<bool>("resolved");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("standard") << int(smStandard) << false << false << true;
+        QTest::newRow("master in standard scan") << int(smStandard) << true << false << true;
+        QTest::newRow("master in folder comparison") << int(smFolderComparison) << true << false << false;
+        QTest::newRow("master in fragment search") << int(smFragmentSearch) << true << false << false;
+        QTest::newRow("other file in folder comparison") << int(smFolderComparison) << false << false << true;
+        QTest::newRow("resolved") << int(smStandard) << false << true << false;
+    }
+    void checkBoxEnabled()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, master);
+        QFETCH(bool, resolved);
+        QFETCH(bool, enabled);
+        LoadView(cvGrid);
+        Engine().SetScanMode(TScanMode(mode));
+        FResults[O1].SetMaster(master);
+        FResults[O1].SetResolved(resolved);
+        TResultsGridModel grid(Engine());
+        grid.Update();
+        QCOMPARE(grid.index(0, colOrigCheck).data(ResultRoles::CheckEnabled).toBool(), enabled);
+        Engine().SetCurrentView(cvTree);
+        TImageSizeCache sizes;
+        TResultsTreeModel tree(Engine(), sizes);
+        tree.Update();
+        QCOMPARE(tree.index(tree.RowOf(&FResults[O1]), colCheck).data(ResultRoles::CheckEnabled).toBool(), enabled);
+    }
+
+    void treeHeadsAndMembers()
+    {
+        LoadView(cvTree);
+        FResults[O1].SetExpanded(true);
+        Engine().UpdateFilter(false);
+        TImageSizeCache sizes;
+        TResultsTreeModel tree(Engine(), sizes);
+        tree.Update();
+        QCOMPARE(tree.rowCount(), 4);
+        const int head = tree.RowOf(&FResults[O1]), member = tree.RowOf(&FResults[D1]), closed = tree.RowOf(&FResults[O2]);
+        QCOMPARE(tree.index(head, colExpand).data(ResultRoles::Expanded), QVariant(true));
+        QCOMPARE(tree.index(closed, colExpand).data(ResultRoles::Expanded), QVariant(false));
+        QVERIFY(!tree.index(member, colExpand).data(ResultRoles::Expanded).isValid());
+        QCOMPARE(tree.index(head, colDuplicates).data().toInt(), 2);
+        QVERIFY(!tree.index(member, colDuplicates).data().isValid());
+        QVERIFY(!tree.index(head, colOrigSimilarity).data(ResultRoles::Similarity).isValid());
+        QCOMPARE(tree.index(member, colOrigSimilarity).data(ResultRoles::Similarity).toInt(), 100);
+    }
+
+    void pixelSizesAppearOnceLookedUpAndCarryNoGrouping()
+    {
+        LoadView(cvTree);
+        TImageSizeCache sizes;
+        TResultsTreeModel tree(Engine(), sizes);
+        tree.Update();
+        const int head = tree.RowOf(&FResults[O1]);
+        // Unknown until the pool has looked it up: painting never waits.
+        QCOMPARE(tree.index(head, colWidth).data().toString(), QString());
+        QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+        QVERIFY(sizes.WaitForIdle(5000));
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(tree.index(head, colWidth).data().toString(), QStringLiteral("50000 px"));
+        QCOMPARE(tree.index(head, colHeight).data().toString(), QStringLiteral("50000 px"));
+    }
+
+    void cellsBeyondAShrunkListReadEmptyUntilTheUpdate()
+    {
+        LoadView(cvGrid);
+        TResultsGridModel grid(Engine());
+        grid.Update();
+        QCOMPARE(grid.rowCount(), 4);
+        // The engine drops a pair without telling this model.
+        TFilePairs fewer(FResults.Pairs.begin(), FResults.Pairs.begin() + 2);
+        Engine().SetResults(FResults.List(), fewer);
+        Engine().UpdateFilter(false);
+        QCOMPARE(grid.rowCount(), 4);
+        QVERIFY(!grid.index(3, colDupName).data().isValid());
+        QVERIFY(!grid.PairAt(3));
+        grid.Update();
+        QCOMPARE(grid.rowCount(), 2);
+    }
+
+    void sortedHeaderShowsTheArrow()
+    {
+        LoadView(cvGrid);
+        TResultsGridModel grid(Engine());
+        QCOMPARE(grid.headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
+        grid.SetSortTag(colSimilarity, 1);
+        QCOMPARE(grid.headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));
+        grid.SetSortTag(colSimilarity, -1);
+        QCOMPARE(grid.headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25BC Similarity"));
+        grid.ResetSortTags();
+        QCOMPARE(grid.headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
+        QCOMPARE(grid.headerData(colOrigCheck, Qt::Horizontal).toString(), QString());
+    }
+};
+
+QF_TEST_WIDGETS_MAIN(TResultsModelsTest)
+#include "tst_ResultsModels.moc"

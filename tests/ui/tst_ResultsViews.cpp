@@ -1,0 +1,315 @@
+// The results grid and tree in the window, driven as a user drives them:
+// clicks with and without modifiers, the deferred Shift range, the Space
+// key, header sorts, expanding groups, finding the next match.
+#include "MainFormFixture.h"
+#include "engine/uSearchFilter.h"
+#include "support/DialogDriver.h"
+#include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTimer>
+
+using namespace mainformfixture;
+using namespace resultsfixture;
+
+namespace {
+
+void ClickCell(TResultsView *AView, int ARow, int AColumn, Qt::KeyboardModifiers AModifiers = {})
+{
+    const QRect cell = AView->visualRect(AView->model()->index(ARow, AColumn));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(AView->viewport(), Qt::LeftButton, AModifiers, cell.center());
+}
+
+// One click: modifier letters (C control, S shift), the row, and the column
+// letter (N number, o original check, O original name, d duplicate check,
+// D duplicate name).
+struct TClick {
+    int Row = 0;
+    int Column = colRowNo;
+    Qt::KeyboardModifiers Modifiers;
+};
+
+QList<TClick> ParseClicks(const QString &AText)
+{
+    QList<TClick> clicks;
+    for (const QString &word : AText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        TClick click;
+        for (const QChar c : word) {
+            if (c == QLatin1Char('C'))
+                click.Modifiers |= Qt::ControlModifier;
+            else if (c == QLatin1Char('S'))
+                click.Modifiers |= Qt::ShiftModifier;
+            else if (c.isDigit())
+                click.Row = c.digitValue();
+            else
+                click.Column = QStringLiteral("NoOdD").indexOf(c);
+        }
+        clicks << click;
+    }
+    return clicks;
+}
+
+QStringList GridDuplicates(TfmMain &AWindow)
+{
+    QStringList names;
+    for (int row = 0; row < AWindow.GridModel()->rowCount(); ++row)
+        names << AWindow.GridModel()->index(row, colDupName).data().toString().section(QLatin1Char('/'), -1);
+    return names;
+}
+
+} // namespace
+
+class TResultsViewsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TfmMain> FWindow;
+    TResultsFixture FResults;
+
+    void Open(TCurrentView AView)
+    {
+        FWindow = NewWindow();
+        FResults = LoadResults(AView);
+        FWindow->GoToStep(3);
+        Deliver();
+        WaitForSelectionTimer();
+    }
+    void WaitForSelectionTimer() { QTRY_VERIFY(!FWindow->SelectionTimer->isActive()); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        FWindow.reset();
+        ScanEngine().SetResults({}, {});
+    }
+
+    // Pairs by row: 0 O1>D1, 1 O1>D2, 2 O2>D3, 3 O2>D4. Masks run over
+    // O1 D1 D2 O2 D3 D4.
+    void gridClicks_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("original's check box") << "000000" << "0o" << "100000";
+        QTest::newRow("duplicate's check box") << "000000" << "1d" << "001000";
+        QTest::newRow("check box twice") << "000000" << "1d 1d" << "000000";
+        QTest::newRow("plain click on a name changes no check") << "000000" << "0D" << "000000";
+        QTest::newRow("control on the number toggles the duplicate") << "000000" << "C2N" << "000010";
+        QTest::newRow("control on the original's name toggles the duplicate") << "000000" << "C0O" << "010000";
+        QTest::newRow("shift range up from the anchor, other checks cleared") << "100000" << "3D S1D" << "001011";
+        QTest::newRow("shift range down") << "000000" << "0D S2D" << "011010";
+        QTest::newRow("anchor after an original-column click is that row") << "000000" << "2O S3D" << "000011";
+        QTest::newRow("control+shift unchecks the range, keeps the rest") << "111111" << "0D CS2D" << "100101";
+        QTest::newRow("shift click in an original column checks nothing") << "000000" << "0D S2O" << "000000";
+        QTest::newRow("shift range reaches from the same anchor again") << "000000" << "1D S3D S0D" << "011000";
+    }
+    void gridClicks()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, clicks);
+        QFETCH(QString, after);
+        Open(cvGrid);
+        FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
+        for (const TClick &click : ParseClicks(clicks)) {
+            ClickCell(FWindow->ResultsGrid, click.Row, click.Column, click.Modifiers);
+            WaitForSelectionTimer();
+        }
+        QCOMPARE(FResults.Checked(), after);
+    }
+
+    void shiftReleasedBeforeTheDeferredRangeStillCounts()
+    {
+        Open(cvGrid);
+        ClickCell(FWindow->ResultsGrid, 3, colDupName);
+        WaitForSelectionTimer();
+        ClickCell(FWindow->ResultsGrid, 1, colDupName, Qt::ShiftModifier);
+        // The key goes up before the range handler runs 50 ms later.
+        QTest::keyRelease(FWindow->ResultsGrid, Qt::Key_Shift);
+        QVERIFY(FWindow->SelectionTimer->isActive());
+        WaitForSelectionTimer();
+        QCOMPARE(FResults.Checked(), QStringLiteral("001011"));
+    }
+
+    void manualChecksShowTheCustomRuleAndTheSelection()
+    {
+        Open(cvGrid);
+        ClickCell(FWindow->ResultsGrid, 1, colDupCheck);
+        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Current selection mode: Custom (1 items / 200 B selected)"));
+    }
+
+    void spaceTogglesTheCurrentItemOnce()
+    {
+        Open(cvGrid);
+        ClickCell(FWindow->ResultsGrid, 2, colDupName);
+        WaitForSelectionTimer();
+        QTest::keyClick(FWindow->ResultsGrid, Qt::Key_Space);
+        QCOMPARE(FResults.Checked(), QStringLiteral("000010"));
+        QTest::keyClick(FWindow->ResultsGrid, Qt::Key_Space, Qt::ShiftModifier);
+        QCOMPARE(FResults.Checked(), QStringLiteral("000110"));
+        // Only the results step reacts to keys.
+        FWindow->GoToStep(1);
+        QTest::keyClick(FWindow->ResultsGrid, Qt::Key_Space);
+        QCOMPARE(FResults.Checked(), QStringLiteral("000110"));
+    }
+
+    void checkCurrentItemActions_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        // The grid's current row is 0 (O1>D1); the tree's is 0 (O1).
+        QTest::newRow("grid check") << int(cvGrid) << int(caCheck) << "000000" << "010000";
+        QTest::newRow("grid uncheck") << int(cvGrid) << int(caUncheck) << "010000" << "000000";
+        QTest::newRow("grid toggle") << int(cvGrid) << int(caToggle) << "010000" << "000000";
+        QTest::newRow("tree check") << int(cvTree) << int(caCheck) << "000000" << "100000";
+        QTest::newRow("tree toggle") << int(cvTree) << int(caToggle) << "100000" << "000000";
+    }
+    void checkCurrentItemActions()
+    {
+        QFETCH(int, view);
+        QFETCH(int, action);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        Open(TCurrentView(view));
+        FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
+        FWindow->CheckCurrentItem(TCheckAction(action), {});
+        QCOMPARE(FResults.Checked(), after);
+    }
+
+    void gridHeaderSorts()
+    {
+        Open(cvGrid);
+        QHeaderView *header = FWindow->ResultsGrid->horizontalHeader();
+        header->sectionClicked(colSimilarity);
+        QCOMPARE(GridDuplicates(*FWindow), (QStringList{"IMG_0001 (1).jpg", "sunset.jpg", "Copy of IMG_0001.jpg", "sunset-2.jpg"}));
+        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));
+        header->sectionClicked(colSimilarity);
+        QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
+        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25BC Similarity"));
+        // The number column only takes the arrows away.
+        header->sectionClicked(colRowNo);
+        QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
+        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
+    }
+
+    void gridSortIsKeptWhenTheResultsChange()
+    {
+        Open(cvGrid);
+        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
+        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
+        ScanEngine().UpdateFilter(true); // back to the engine's own order
+        Deliver();
+        QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
+        QCOMPARE(FWindow->GridModel()->SortTag(colSimilarity), -1);
+    }
+
+    void treeExpandKeepsTheSelectedFile()
+    {
+        Open(cvTree);
+        TResultsTreeModel *tree = FWindow->TreeModel();
+        // Entering the results opened the first group: O1 D1 D2 O2.
+        QCOMPARE(tree->rowCount(), 4);
+        // Clicking a group's mark selects it and opens it; it stays selected.
+        ClickCell(FWindow->ResultsTree, 3, colExpand);
+        Deliver();
+        QCOMPARE(tree->rowCount(), 6);
+        QCOMPARE(tree->FileAt(FWindow->ResultsTree->SelectedRow()).get(), &FResults[O2]);
+        // Another group closing moves the selected file up; it stays selected.
+        FResults[O1].SetExpanded(false);
+        Deliver();
+        QCOMPARE(tree->rowCount(), 4);
+        QCOMPARE(FWindow->ResultsTree->SelectedRow(), 1);
+        QCOMPARE(tree->FileAt(1).get(), &FResults[O2]);
+        // Members carry no expand mark: a click there changes nothing.
+        ClickCell(FWindow->ResultsTree, 2, colExpand);
+        Deliver();
+        QCOMPARE(tree->rowCount(), 4);
+    }
+
+    void treeCheckClickSetsTheCustomRule()
+    {
+        Open(cvTree);
+        ClickCell(FWindow->ResultsTree, FWindow->TreeModel()->RowOf(&FResults[D2]), colCheck);
+        QCOMPARE(FResults.Checked(), QStringLiteral("001000"));
+        QVERIFY(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: Custom")));
+    }
+
+    void treeIsSortedBySizeDescendingAfterEveryScan()
+    {
+        FWindow = NewWindow();
+        {
+            // No folders: the start is refused with a warning, which is fine
+            // here; the new scan's sort state is what counts.
+            qftest::TDialogDriver driver;
+            FWindow->StartScan();
+            QTRY_COMPARE(driver.Count(), 1);
+        }
+        FResults = LoadResults(cvTree);
+        ScanEngine().UpdateFilter(true);
+        Deliver();
+        TResultsTreeModel *tree = FWindow->TreeModel();
+        QCOMPARE(tree->FileAt(0).get(), &FResults[O2]);
+        QCOMPARE(tree->SortTag(colFileSize), -1);
+        QCOMPARE(tree->headerData(colFileSize, Qt::Horizontal).toString(), QStringLiteral("\u25BC File size"));
+    }
+
+    void treeSimilaritySortOrdersGroupsByTheirWeakestMember()
+    {
+        Open(cvTree);
+        FWindow->ResultsTree->horizontalHeader()->sectionClicked(colOrigSimilarity);
+        TResultsTreeModel *tree = FWindow->TreeModel();
+        QCOMPARE(tree->FileAt(0).get(), &FResults[O2]); // weakest 80 %
+        FWindow->ResultsTree->horizontalHeader()->sectionClicked(colOrigSimilarity);
+        QCOMPARE(tree->FileAt(0).get(), &FResults[O1]); // strongest 100 %
+        QCOMPARE(tree->FileAt(1).get(), &FResults[D1]);
+        // The check column's header only removes the arrows.
+        FWindow->ResultsTree->horizontalHeader()->sectionClicked(colCheck);
+        QCOMPARE(tree->FileAt(0).get(), &FResults[O1]);
+        QCOMPARE(tree->SortTag(colOrigSimilarity), 0);
+    }
+
+    void findNextMatchWalksThroughTheMatches_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("grid") << int(cvGrid) << QList<int>{2, 3};
+        QTest::newRow("tree") << int(cvTree) << QList<int>{3};
+    }
+    void findNextMatchWalksThroughTheMatches()
+    {
+        QFETCH(int, view);
+        QFETCH(QList<int>, rows);
+        Open(TCurrentView(view));
+        const TSearchFilterCondition saved = CurrentSearchFilter;
+        CurrentSearchFilter.FSearchByFileName = slAnd;
+        CurrentSearchFilter.FFileNamePattern = QStringLiteral("*sunset*");
+        TResultsView *shown = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+        int from = -5;
+        for (const int row : rows) {
+            QVERIFY(FWindow->FindNextMatch(from));
+            QCOMPARE(shown->SelectedRow(), row);
+            QCOMPARE(from, row + 1);
+        }
+        const int last = from;
+        QVERIFY(!FWindow->FindNextMatch(from));
+        QCOMPARE(from, last);
+        CurrentSearchFilter = saved;
+    }
+
+    void emptyResultsStartNoSelectionTimer()
+    {
+        FWindow = NewWindow();
+        ScanEngine().SetResults({}, {});
+        ScanEngine().SetCurrentView(cvGrid);
+        FWindow->GoToStep(3);
+        FWindow->ResultsGridSelChanged();
+        QVERIFY(!FWindow->SelectionTimer->isActive());
+        int from = 0;
+        QVERIFY(!FWindow->FindNextMatch(from));
+    }
+};
+
+QF_TEST_WIDGETS_MAIN(TResultsViewsTest)
+#include "tst_ResultsViews.moc"

@@ -1,0 +1,462 @@
+// The main window's widgets and their layout. Every control gets its
+// component name as object name and a readable accessible name, so screen
+// readers and UI automation can find and drive it.
+#include "ui/MainForm.h"
+
+#include "foundation/uTranslationSupport.h"
+#include "ui/uBusyIndicator.h"
+#include "ui/uMultiView.h"
+#include "ui/uProgressPie.h"
+#include "ui/uResultsView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QAudioOutput>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class T>
+T *Named(T *AObject, const char *AName, const QString &AAccessible = {})
+{
+    AObject->setObjectName(QString::fromLatin1(AName));
+    if constexpr (std::is_base_of_v<QWidget, T>)
+        AObject->setAccessibleName(AAccessible.isEmpty() ? QString::fromLatin1(AName) : AAccessible);
+    return AObject;
+}
+
+QAction *AddAction(QMenu *AMenu, const char *AName, const QString &AText, int ATag = -1)
+{
+    QAction *action = Named(AMenu->addAction(AText), AName);
+    if (ATag >= 0)
+        action->setData(ATag);
+    return action;
+}
+
+QMenu *AddMenu(QMenuBar *ABar, const char *AName, const QString &ATitle)
+{
+    QMenu *menu = Named(ABar->addMenu(ATitle), AName, ATitle);
+    menu->menuAction()->setObjectName(QString::fromLatin1(AName) + QStringLiteral("Action"));
+    return menu;
+}
+
+QToolButton *ToolButton(QWidget *AParent, const char *AName, const QString &AText)
+{
+    auto *button = Named(new QToolButton(AParent), AName, AText);
+    button->setText(AText);
+    button->setToolTip(AText);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QLabel *Label(QWidget *AParent, const char *AName, const QString &AText, const QString &AAccessible = {})
+{
+    auto *label = Named(new QLabel(AText, AParent), AName, AAccessible.isEmpty() ? AText : AAccessible);
+    return label;
+}
+
+QVBoxLayout *VBox(QWidget *AOwner, int AMargin = 0, int ASpacing = 6)
+{
+    auto *layout = new QVBoxLayout(AOwner);
+    layout->setContentsMargins(AMargin, AMargin, AMargin, AMargin);
+    layout->setSpacing(ASpacing);
+    return layout;
+}
+
+QHBoxLayout *HBox(QWidget *AOwner, int AMargin = 0, int ASpacing = 6)
+{
+    auto *layout = new QHBoxLayout(AOwner);
+    layout->setContentsMargins(AMargin, AMargin, AMargin, AMargin);
+    layout->setSpacing(ASpacing);
+    return layout;
+}
+
+} // namespace
+
+void TfmMain::CreateMenus()
+{
+    MainMenu = Named(new QMenuBar(this), "MainMenu", QStringLiteral("Main menu"));
+    setMenuBar(MainMenu);
+
+    miFile = AddMenu(MainMenu, "miFile", QStringLiteral("File"));
+    miFileScan = AddAction(miFile, "miFileScan", QStringLiteral("Start scan"));
+    miFile->addSeparator();
+    miFileExit = AddAction(miFile, "miFileExit", QStringLiteral("Exit"));
+
+    miView = AddMenu(MainMenu, "miView", QStringLiteral("View"));
+    auto *views = new QActionGroup(this);
+    miViewAsTable = AddAction(miView, "miViewAsTable", QStringLiteral("as Table"), cvGrid);
+    miViewAsTree = AddAction(miView, "miViewAsTree", QStringLiteral("as Tree"), cvTree);
+    miViewAsMulti = AddAction(miView, "miViewAsMulti", QStringLiteral("as MultiView"), cvMulti);
+    miViewAsTheatre = AddAction(miView, "miViewAsTheatre", QStringLiteral("as Theatre"), cvTheatre);
+    for (QAction *a : {miViewAsTable, miViewAsTree, miViewAsMulti, miViewAsTheatre}) {
+        a->setCheckable(true);
+        views->addAction(a);
+    }
+    miViewAsTable->setChecked(true);
+
+    miSelect = AddMenu(MainMenu, "miSelect", QStringLiteral("Select"));
+    miSelectDuplicates = AddAction(miSelect, "miSelectDuplicates", QStringLiteral("Select duplicates"), 1);
+    miSelectOriginals = AddAction(miSelect, "miSelectOriginals", QStringLiteral("Select originals"), 2);
+    miClearSelection = AddAction(miSelect, "miClearSelection", QStringLiteral("Clear selection"), 3);
+    miReverseSelection = AddAction(miSelect, "miReverseSelection", QStringLiteral("Reverse selection"), 4);
+    miSelSeparator = Named(miSelect->addSeparator(), "miSelSeparator");
+    miSelectHiRes = AddAction(miSelect, "miSelectHiRes", QStringLiteral("Select high resolution images"), 5);
+    miSelectLowRes = AddAction(miSelect, "miSelectLowRes", QStringLiteral("Select low resolution images"), 6);
+    miSelectLargest = AddAction(miSelect, "miSelectLargest", QStringLiteral("Select the largest file size"), 7);
+    miSelectSmallest = AddAction(miSelect, "miSelectSmallest", QStringLiteral("Select the smallest file size"), 8);
+    miSelectAllButOldest = AddAction(miSelect, "miSelectAllButOldest", QStringLiteral("Select all but oldest"), 9);
+    miSelectAllButNewest = AddAction(miSelect, "miSelectAllButNewest", QStringLiteral("Select all but newest"), 10);
+    miSelectWithTags = AddAction(miSelect, "miSelectWithTags", QStringLiteral("Select images with tags"), 11);
+    miSelectWithoutTags = AddAction(miSelect, "miSelectWithoutTags", QStringLiteral("Select images without tags"), 12);
+    miSelectOriginalNames =
+        AddAction(miSelect, "miSelectOriginalNames", QStringLiteral("Select files with original names"), 13);
+
+    miExport = AddMenu(MainMenu, "miExport", QStringLiteral("Export"));
+    miExportAllTxt = AddAction(miExport, "miExportAllTxt", QStringLiteral("Export to TXT"), 0);
+    miExportAllCsv = AddAction(miExport, "miExportAllCsv", QStringLiteral("Export to CSV"), 1);
+    miExportAllHtml = AddAction(miExport, "miExportAllHtml", QStringLiteral("Export to HTML"), 2);
+    miExportAllXls = AddAction(miExport, "miExportAllXls", QStringLiteral("Export to XLS"), 3);
+    miExportAllXlsx = AddAction(miExport, "miExportAllXlsx", QStringLiteral("Export to XLSX"), 4);
+    miExport->addSeparator();
+    miSaveScan = AddAction(miExport, "miSaveScan", QStringLiteral("Save scan"));
+
+    miClear = AddMenu(MainMenu, "miClear", QStringLiteral("Clear"));
+    miRemoveSelected = AddAction(miClear, "miRemoveSelected", QStringLiteral("Remove selected from the results list"));
+    miRemoveResolved = AddAction(miClear, "miRemoveResolved", QStringLiteral("Remove resolved from the results list"));
+
+    miHelp = AddMenu(MainMenu, "miHelp", QStringLiteral("Help"));
+    miHelpGuide = AddAction(miHelp, "miHelpGuide", QStringLiteral("User guide"));
+    miHelpUpdate = AddAction(miHelp, "miHelpUpdate", QStringLiteral("Update"));
+    miHelpAbout = AddAction(miHelp, "miHelpAbout", QStringLiteral("About"));
+
+    pmScanMode = Named(new QMenu(this), "pmScanMode", QStringLiteral("Scan mode"));
+    AddAction(pmScanMode, "miStandardScan", QStringLiteral("Standard scan"), smStandard);
+    AddAction(pmScanMode, "miMobileScan", QStringLiteral("Mobile KeenSift"), smMobile);
+    AddAction(pmScanMode, "miFolderComparison", QStringLiteral("Folder Comparison"), smFolderComparison);
+    AddAction(pmScanMode, "miPicasaScan", QStringLiteral("Picasa scan"), smPicasa);
+    AddAction(pmScanMode, "miPhotosScan", QStringLiteral("Mac Photos scan"), smPhotos);
+    AddAction(pmScanMode, "miLightroomClassic", QStringLiteral("Lightroom Classic"), smLightroomClassic);
+    AddAction(pmScanMode, "miPaintShopPro", QStringLiteral("PaintShop Pro"), smPaintShopPro);
+    AddAction(pmScanMode, "miFragmentSearch", QStringLiteral("Fragment Search"), smFragmentSearch);
+    for (QAction *a : pmScanMode->actions())
+        a->setCheckable(true);
+
+    pmLink = Named(new QMenu(this), "pmLink", QStringLiteral("Link kind"));
+    miSymLink = AddAction(pmLink, "miSymLink", QStringLiteral("Symbolic link"));
+    miHardLink = AddAction(pmLink, "miHardLink", QStringLiteral("NTFS hard link"));
+}
+
+void TfmMain::CreateToolbar(QWidget *AParent)
+{
+    ltToolbar = Named(new QWidget(AParent), "ltToolbar", QStringLiteral("Toolbar"));
+    auto *row = HBox(ltToolbar, 8, 6);
+    txtImportScan = Named(new QPushButton(QStringLiteral("Import scan"), ltToolbar), "txtImportScan",
+                          QStringLiteral("Import scan"));
+    txtImportScan->setFlat(true);
+    txtImportScan->setCursor(Qt::PointingHandCursor);
+    row->addWidget(txtImportScan);
+    row->addStretch(1);
+
+    ltManageDups = Named(new QWidget(ltToolbar), "ltManageDups", QStringLiteral("Result actions"));
+    auto *actions = HBox(ltManageDups, 0, 2);
+    btnUndo = ToolButton(ltManageDups, "btnUndo", QStringLiteral("Undo"));
+    btnDelete = ToolButton(ltManageDups, "btnDelete", QStringLiteral("Delete"));
+    btnLink = ToolButton(ltManageDups, "btnLink", QStringLiteral("Link"));
+    btnMove = ToolButton(ltManageDups, "btnMove", QStringLiteral("Move"));
+    btnSearch = ToolButton(ltManageDups, "btnSearch", QStringLiteral("Search"));
+    for (QToolButton *b : {btnUndo, btnDelete, btnLink, btnMove, btnSearch})
+        actions->addWidget(b);
+    btnUndo->setEnabled(false);
+    row->addWidget(ltManageDups);
+
+    btnScanMode = ToolButton(ltToolbar, "btnScanMode", QStringLiteral("Scan Mode"));
+    btnScanMode->setPopupMode(QToolButton::InstantPopup);
+    btnScanMode->setMenu(pmScanMode);
+    row->addWidget(btnScanMode);
+    btnSettings = ToolButton(ltToolbar, "btnSettings", QStringLiteral("Settings"));
+    row->addWidget(btnSettings);
+}
+
+void TfmMain::CreateStatusPanel(QWidget *AParent)
+{
+    rcStatusPanel = Named(new QFrame(AParent), "rcStatusPanel", QStringLiteral("Status"));
+    auto *row = HBox(rcStatusPanel, 8, 12);
+    txtTimer = Label(rcStatusPanel, "txtTimer", QStringLiteral("00:00:00"), QStringLiteral("Elapsed time"));
+    txtStatus = Label(rcStatusPanel, "txtStatus", QStringLiteral("Ready"), QStringLiteral("Status"));
+    txtStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    txtStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(txtTimer);
+    row->addWidget(txtStatus, 1);
+}
+
+QWidget *TfmMain::CreateStep1()
+{
+    tiStep1 = Named(new QWidget, "tiStep1", QStringLiteral("Set up a scan"));
+    auto *column = VBox(tiStep1, 16, 12);
+    ltStep1Folders = Named(new QWidget(tiStep1), "ltStep1Folders", QStringLiteral("Folders"));
+    VBox(ltStep1Folders);
+    ltStep1Folders->setMinimumHeight(200);
+    column->addWidget(ltStep1Folders, 1);
+    ltStep1Options = Named(new QWidget(tiStep1), "ltStep1Options", QStringLiteral("Scan options"));
+    column->addWidget(ltStep1Options);
+    btnStartScan = Named(new QPushButton(QStringLiteral("START SCAN"), tiStep1), "btnStartScan",
+                         QStringLiteral("Start scan"));
+    btnStartScan->setMinimumSize(330, 52);
+    btnStartScan->setDefault(true);
+    column->addWidget(btnStartScan, 0, Qt::AlignHCenter);
+    CreateSetupControls(ltStep1Options);
+    return tiStep1;
+}
+
+QWidget *TfmMain::CreateStep2()
+{
+    tiStep2 = Named(new QWidget, "tiStep2", QStringLiteral("Scan progress"));
+    auto *column = VBox(tiStep2, 16, 12);
+
+    gplStep2 = Named(new QWidget(tiStep2), "gplStep2", QStringLiteral("Progress"));
+    auto *grid = new QGridLayout(gplStep2);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(32);
+
+    // The pie with the percent text and the caption laid over its centre.
+    auto *pieCell = FPieCell = new QWidget(gplStep2);
+    pieCell->setObjectName(QStringLiteral("ltPie"));
+    auto *pieStack = new QGridLayout(pieCell);
+    pieStack->setContentsMargins(0, 0, 0, 0);
+    ProgressPie = Named(new TProgressPie(pieCell), "ProgressPie", QStringLiteral("Scan progress"));
+    ProgressPie->setFixedSize(260, 260);
+    pieStack->addWidget(ProgressPie, 0, 0, Qt::AlignCenter);
+    auto *centre = new QWidget(pieCell);
+    auto *centreColumn = VBox(centre, 0, 0);
+    txtProgress = Label(centre, "txtProgress", QStringLiteral("0%"), QStringLiteral("Percent done"));
+    txtProgressInfo = Label(centre, "txtProgressInfo", QString(), QStringLiteral("Scan stage"));
+    txtProgress->setAlignment(Qt::AlignCenter);
+    txtProgressInfo->setAlignment(Qt::AlignCenter);
+    centreColumn->addStretch(1);
+    centreColumn->addWidget(txtProgress);
+    centreColumn->addWidget(txtProgressInfo);
+    centreColumn->addStretch(1);
+    pieStack->addWidget(centre, 0, 0, Qt::AlignCenter);
+    auto *pauseMark = Label(pieCell, "PauseProgress", QStringLiteral("\u2590\u2590"), QStringLiteral("Paused"));
+    pauseMark->setAlignment(Qt::AlignCenter);
+    PauseProgress = pauseMark;
+    pieStack->addWidget(PauseProgress, 1, 0, Qt::AlignHCenter | Qt::AlignTop);
+    grid->addWidget(pieCell, 0, 0, Qt::AlignCenter);
+
+    ltProgressInfo = Named(new QWidget(gplStep2), "ltProgressInfo", QStringLiteral("Progress details"));
+    ltProgressInfo->setMinimumSize(320, 240);
+    auto *info = VBox(ltProgressInfo);
+    AniIndicator = Named(new TBusyIndicator(ltProgressInfo), "AniIndicator", QStringLiteral("Working"));
+    info->addWidget(AniIndicator, 0, Qt::AlignHCenter);
+    grid->addWidget(ltProgressInfo, 0, 1, Qt::AlignCenter);
+    column->addWidget(gplStep2, 1);
+
+    auto *buttons = new QWidget(tiStep2);
+    auto *row = HBox(buttons, 0, 16);
+    row->addStretch(1);
+    btnPause = Named(new QPushButton(QStringLiteral("\u2590 \u258C"), buttons), "btnPause", QStringLiteral("Pause"));
+    btnStop = Named(new QPushButton(QStringLiteral("\u25A0"), buttons), "btnStop", QStringLiteral("Stop"));
+    for (QPushButton *b : {btnPause, btnStop}) {
+        b->setFixedSize(64, 64);
+        b->setToolTip(b->accessibleName());
+    }
+    PauseButtons = Label(buttons, "PauseButtons", QStringLiteral("PAUSED"), QStringLiteral("Paused"));
+    btnGoBack = Named(new QPushButton(QStringLiteral("GO BACK"), buttons), "btnGoBack", QStringLiteral("Go back"));
+    btnGoFixThem =
+        Named(new QPushButton(QStringLiteral("GO FIX THEM"), buttons), "btnGoFixThem", QStringLiteral("Go fix them"));
+    for (QPushButton *b : {btnGoBack, btnGoFixThem})
+        b->setMinimumSize(220, 52);
+    row->addWidget(btnPause);
+    row->addWidget(btnStop);
+    row->addWidget(PauseButtons);
+    row->addWidget(btnGoBack);
+    row->addWidget(btnGoFixThem);
+    row->addStretch(1);
+    column->addWidget(buttons);
+    return tiStep2;
+}
+
+QWidget *TfmMain::CreateResultsTable()
+{
+    auto *tables = new QWidget;
+    auto *stack = VBox(tables);
+    ltGrid = Named(new QWidget(tables), "ltGrid", QStringLiteral("Results table"));
+    VBox(ltGrid)->addWidget(ResultsGrid = Named(new TResultsView(ltGrid), "ResultsGrid", QStringLiteral("Results")));
+    ltTree = Named(new QWidget(tables), "ltTree", QStringLiteral("Results tree"));
+    VBox(ltTree)->addWidget(ResultsTree =
+                                Named(new TResultsView(ltTree), "ResultsTree", QStringLiteral("Result groups")));
+    ResultsTree->setShowGrid(false);
+    stack->addWidget(ltGrid);
+    stack->addWidget(ltTree);
+    return tables;
+}
+
+QWidget *TfmMain::CreatePreviewPane()
+{
+    gplPreview = Named(new QWidget, "gplPreview", QStringLiteral("Preview"));
+    auto *grid = new QGridLayout(gplPreview);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    auto side = [&](int AColumn, QLabel *&ACaption, const char *ACaptionName, const QString &ACaptionText,
+                    QLabel *&AImage, const char *AImageName, TBusyIndicator *&ABusy, const char *ABusyName,
+                    QLabel *&AFileName, const char *AFileNameName, QLabel *&AInfo, const char *AInfoName) {
+        ACaption = Label(gplPreview, ACaptionName, ACaptionText);
+        ACaption->setAlignment(Qt::AlignCenter);
+        AImage = Label(gplPreview, AImageName, QString(), ACaptionText + QStringLiteral(" preview"));
+        AImage->setAlignment(Qt::AlignCenter);
+        AImage->setMinimumSize(160, 120);
+        AImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        ABusy = Named(new TBusyIndicator(AImage), ABusyName, QStringLiteral("Loading"));
+        ABusy->hide();
+        AFileName = Label(gplPreview, AFileNameName, QString(), ACaptionText + QStringLiteral(" file name"));
+        AFileName->setAlignment(Qt::AlignCenter);
+        AFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        AInfo = Label(gplPreview, AInfoName, QString(), ACaptionText + QStringLiteral(" details"));
+        AInfo->setAlignment(Qt::AlignCenter);
+        AInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        grid->addWidget(ACaption, 0, AColumn);
+        grid->addWidget(AImage, 1, AColumn);
+        grid->addWidget(AFileName, 2, AColumn);
+        grid->addWidget(AInfo, 3, AColumn);
+        grid->setColumnStretch(AColumn, 1);
+    };
+    side(0, txtPreviewOriginalText, "txtPreviewOriginalText", QStringLiteral("Original"), imgPreviewLeft,
+         "imgPreviewLeft", AniIndicatorLeft, "AniIndicatorLeft", txtPreviewFileNameLeft, "txtPreviewFileNameLeft",
+         txtPreviewInfoLeft, "txtPreviewInfoLeft");
+    side(2, txtPreviewDuplicateText, "txtPreviewDuplicateText", QStringLiteral("Duplicate"), imgPreviewRight,
+         "imgPreviewRight", AniIndicatorRight, "AniIndicatorRight", txtPreviewFileNameRight,
+         "txtPreviewFileNameRight", txtPreviewInfoRight, "txtPreviewInfoRight");
+    grid->setRowStretch(1, 1);
+
+    auto *middle = new QWidget(gplPreview);
+    auto *middleColumn = VBox(middle, 0, 8);
+    txtSimilarityValue = Label(middle, "txtSimilarityValue", QString(), QStringLiteral("Similarity"));
+    txtSimilarityValue->setAlignment(Qt::AlignCenter);
+    elSwap = ToolButton(middle, "elSwap", QStringLiteral("\u21C4"));
+    elSwap->setAccessibleName(QStringLiteral("Swap images"));
+    elSwap->setFixedSize(40, 40);
+    middleColumn->addStretch(1);
+    middleColumn->addWidget(txtSimilarityValue);
+    middleColumn->addWidget(elSwap, 0, Qt::AlignHCenter);
+    middleColumn->addStretch(1);
+    grid->addWidget(middle, 1, 1);
+
+    ltOperations = Named(new QWidget(gplPreview), "ltOperations", QStringLiteral("File actions"));
+    auto *ops = HBox(ltOperations, 0, 2);
+    btnOperMove = ToolButton(ltOperations, "btnOperMove", QStringLiteral("Move"));
+    btnOperDelete = ToolButton(ltOperations, "btnOperDelete", QStringLiteral("Delete"));
+    btnOperShow = ToolButton(ltOperations, "btnOperShow", QStringLiteral("Show"));
+    for (QToolButton *b : {btnOperMove, btnOperDelete, btnOperShow})
+        ops->addWidget(b);
+    ltOperations->hide();
+    return gplPreview;
+}
+
+QWidget *TfmMain::CreateMultiPage()
+{
+    tiMulti = Named(new QWidget, "tiMulti", QStringLiteral("Thumbnails"));
+    auto *column = VBox(tiMulti, 0, 4);
+    TheatreImage = Label(tiMulti, "TheatreImage", QString(), QStringLiteral("Selected image"));
+    TheatreImage->setAlignment(Qt::AlignCenter);
+    TheatreImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    AniIndicatorTheatre = Named(new TBusyIndicator(TheatreImage), "AniIndicatorTheatre", QStringLiteral("Loading"));
+    AniIndicatorTheatre->hide();
+    TheatreImage->hide();
+    MultiView = Named(new TMultiView(tiMulti), "MultiView", QStringLiteral("Thumbnails"));
+    column->addWidget(TheatreImage, 1);
+    column->addWidget(MultiView, 1);
+    return tiMulti;
+}
+
+QWidget *TfmMain::CreateStep3()
+{
+    tiStep3 = Named(new QWidget, "tiStep3", QStringLiteral("Results"));
+    auto *column = VBox(tiStep3, 8, 6);
+
+    auto *stats = new QWidget(tiStep3);
+    auto *statsRow = HBox(stats, 0, 8);
+    txtStatsTotal = Label(stats, "txtStatsTotal", QString(), QStringLiteral("Total files"));
+    txtStatsDups = Label(stats, "txtStatsDups", QString(), QStringLiteral("Duplicates"));
+    statsRow->addWidget(txtStatsTotal);
+    statsRow->addWidget(txtStatsDups);
+    statsRow->addStretch(1);
+    column->addWidget(stats);
+
+    rcFilter = Named(new QFrame(tiStep3), "rcFilter", QStringLiteral("Filter"));
+    auto *filterRow = HBox(rcFilter, 6, 6);
+    txtFilterCondition = Label(rcFilter, "txtFilterCondition", QString(), QStringLiteral("Filter condition"));
+    txtFilterCondition->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    imgFilterEdit = ToolButton(rcFilter, "imgFilterEdit", QStringLiteral("Edit filter"));
+    imgFilterClose = ToolButton(rcFilter, "imgFilterClose", QStringLiteral("Remove filter"));
+    filterRow->addWidget(txtFilterCondition, 1);
+    filterRow->addWidget(imgFilterEdit);
+    filterRow->addWidget(imgFilterClose);
+    column->addWidget(rcFilter);
+
+    tcViewMode = Named(new QTabWidget(tiStep3), "tcViewMode", QStringLiteral("Result views"));
+    tcViewMode->tabBar()->hide();
+    tcViewMode->setDocumentMode(true);
+    tiTable = Named(new QWidget, "tiTable", QStringLiteral("Table"));
+    auto *tableColumn = VBox(tiTable);
+    splResults = Named(new QSplitter(Qt::Vertical, tiTable), "splResults", QStringLiteral("Results and preview"));
+    splResults->addWidget(CreateResultsTable());
+    splResults->addWidget(CreatePreviewPane());
+    splResults->setStretchFactor(0, 3);
+    splResults->setStretchFactor(1, 2);
+    splResults->setChildrenCollapsible(false);
+    tableColumn->addWidget(splResults);
+    tcViewMode->addTab(tiTable, QStringLiteral("Table"));
+    tcViewMode->addTab(CreateMultiPage(), QStringLiteral("Thumbnails"));
+    column->addWidget(tcViewMode, 1);
+    return tiStep3;
+}
+
+void TfmMain::CreateSteps(QWidget *AParent)
+{
+    tcMain = Named(new QTabWidget(AParent), "tcMain", QStringLiteral("Steps"));
+    // The code switches steps; the user moves through the wizard's buttons.
+    tcMain->tabBar()->hide();
+    tcMain->setDocumentMode(true);
+    tcMain->addTab(CreateStep1(), QStringLiteral("1"));
+    tcMain->addTab(CreateStep2(), QStringLiteral("2"));
+    tcMain->addTab(CreateStep3(), QStringLiteral("3"));
+}
+
+void TfmMain::CreateTimers()
+{
+    auto timer = [this](const char *AName, int AInterval, bool ASingleShot) {
+        auto *t = Named(new QTimer(this), AName);
+        t->setInterval(AInterval);
+        t->setSingleShot(ASingleShot);
+        return t;
+    };
+    CheckUpdateTimer = timer("CheckUpdateTimer", 1000, true);
+    StatusTimer = timer("StatusTimer", 100, false);
+    PreviewWaitTimer = timer("PreviewWaitTimer", 500, true);
+    ThemeTimer = timer("ThemeTimer", 1000, false);
+    SelectionTimer = timer("SelectionTimer", 50, true);
+
+}

@@ -1,0 +1,627 @@
+// How the main window follows the rest of the program: one reaction per
+// message (heard through the engine bridge), the scan-progress display of
+// step 2, the finish screen, the statistics and the window's timers.
+#include "ui/MainForm.h"
+
+#include "engine/uScanEngine.h"
+#include "export/uExportData.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uCodeUtils.h"
+#include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uTranslationSupport.h"
+#include "ui/frScanThumbnails.h"
+#include "ui/frSummary.h"
+#include "ui/uBusyIndicator.h"
+#include "ui/uEngineBridge.h"
+#include "ui/uImageSizeCache.h"
+#include "ui/uProgressPie.h"
+#include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
+#include "ui/uTextFormat.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+bool IsActiveScanStatus(TScannerStatus AStatus) { return AStatus >= ssScanning && AStatus <= ssGrouping; }
+
+QString StatusCaption(TScannerStatus AStatus)
+{
+    switch (AStatus) {
+    case ssScanning:
+        return QStringLiteral("SCANNING");
+    case ssProcessing:
+        return QStringLiteral("PROCESSING");
+    case ssMatching:
+        return QStringLiteral("ANALYZING");
+    case ssGrouping:
+        return QStringLiteral("GROUPING");
+    case ssCanceled:
+        return QStringLiteral("STOPPING");
+    case ssPaused:
+        return QStringLiteral("PAUSED");
+    case ssFinished:
+        return QStringLiteral("FINISHED");
+    case ssIdle:
+        break;
+    }
+    return {};
+}
+
+// The warning after an operation that failed for some files: what was not
+// done, counted, for every operation and its undo.
+QString OperationErrorPattern(const TOperationProgress &AProgress)
+{
+    switch (AProgress.Operation) {
+    case opMove:
+        return Translate(QStringLiteral("%d of %d items were not moved."));
+    case opSymLink:
+        return Translate(QStringLiteral("%d of %d items were not replaced with symlink."));
+    case opHardLink:
+        return Translate(QStringLiteral("%d of %d items were not replaced with hardlink."));
+    case opDelete:
+        return Translate(AProgress.IsUndo ? QStringLiteral("%d of %d items were not restored.")
+                                          : QStringLiteral("%d of %d items were not deleted."));
+    case opTrash:
+        return Translate(AdaptRecycleBinText(AProgress.IsUndo
+                                                 ? QStringLiteral("%d of %d items were not restored from the Recycle Bin.")
+                                                 : QStringLiteral("%d of %d items were not moved to the Recycle Bin.")));
+    case opRemoveSelected:
+    case opRemoveResolved:
+        if (!AProgress.IsUndo)
+            return Translate(QStringLiteral("%d of %d items were not removed from the list."));
+        break;
+    default:
+        break;
+    }
+    // An undo whose entry names no operation (its first file kept no undo
+    // record), or of a removal.
+    return Translate(QStringLiteral("%d of %d items could not be restored."));
+}
+
+} // namespace
+
+std::function<void()> &TfmMain::SilentUpdateCheck()
+{
+    static std::function<void()> check;
+    return check;
+}
+
+std::function<QString(QWidget *)> &TfmMain::ImportFileDialog()
+{
+    static std::function<QString(QWidget *)> dialog = [](QWidget *AParent) {
+        QString filter = ScanDataFilter();
+        filter = filter.left(filter.indexOf(QLatin1Char('|')));
+        QFileDialog dlg(AParent, Translate(QStringLiteral("Import...")), QString(), filter);
+        dlg.setObjectName(QStringLiteral("dlgImportScan"));
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        dlg.setDefaultSuffix(ScanDataDefaultExtension());
+        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
+    };
+    return dialog;
+}
+
+// --- subscriptions -----------------------------------------------------------------
+
+void TfmMain::SubscribeMessages()
+{
+    TEngineBridge *b = FBridge;
+    // The fragment selector's whole-image flag reaches the window through
+    // HandleSelectorWholeImageSelected, called by the fragment frame.
+    FBridgeConnections = {
+        connect(b, &TEngineBridge::thumbnailSizeChanged, this, &TfmMain::HandleThumbnailSizeChanged),
+        connect(b, &TEngineBridge::settingsChanged, this, &TfmMain::HandleSettingsChanged),
+        connect(b, &TEngineBridge::translationsUpdated, this, &TfmMain::HandleTranslationsUpdated),
+        connect(b, &TEngineBridge::fadeRequested, this, &TfmMain::HandleFadeRequest),
+        connect(b, &TEngineBridge::settingsValidationFailed, this, &TfmMain::HandleSettingsValidation),
+        connect(b, &TEngineBridge::scanStatusChanged, this, &TfmMain::HandleScanStatus),
+        connect(b, &TEngineBridge::autoSelected, this, &TfmMain::HandleAutoSelect),
+        connect(b, &TEngineBridge::operationProgress, this, &TfmMain::HandleOperationProgress),
+        connect(b, &TEngineBridge::undoAvailableChanged, this, &TfmMain::HandleUndoAvailable),
+        connect(b, &TEngineBridge::resultsChanged, this, &TfmMain::HandleResultsChanged),
+        connect(b, &TEngineBridge::importScanRequested, this, &TfmMain::HandleImportScan),
+        connect(b, &TEngineBridge::viewChanged, this, &TfmMain::HandleViewChanged),
+        connect(b, &TEngineBridge::scanModeChanging, this, &TfmMain::HandleChangeScanMode),
+        connect(b, &TEngineBridge::photosLibraryDetected, this, &TfmMain::HandlePhotosLibraryDetected),
+        // The models reset around every rebuild of the engine's lists.
+        connect(b, &TEngineBridge::resultsAboutToRebuild, this,
+                [this] {
+                    FGridModel->BeginRebuild();
+                    FTreeModel->BeginRebuild();
+                }),
+        connect(b, &TEngineBridge::resultsRebuilt, this,
+                [this] {
+                    FGridModel->EndRebuild();
+                    FTreeModel->EndRebuild();
+                }),
+    };
+}
+
+void TfmMain::UnsubscribeMessages()
+{
+    for (auto it = FBridgeConnections.rbegin(); it != FBridgeConnections.rend(); ++it)
+        disconnect(*it);
+    FBridgeConnections.clear();
+}
+
+// --- the reactions -----------------------------------------------------------------
+
+void TfmMain::HandleSelectorWholeImageSelected(bool AWholeImage)
+{
+    trkSimilarityThreshold->setEnabled(AWholeImage || ScanEngine().ScanMode() != smFragmentSearch);
+}
+
+void TfmMain::HandleThumbnailSizeChanged() { ClearImageCache(); }
+
+void TfmMain::HandleSettingsChanged() { LoadSettingsToControls(); }
+
+void TfmMain::HandleTranslationsUpdated() { TranslateCaptions(); }
+
+void TfmMain::HandleFadeRequest(bool AFade) { Fade(AFade); }
+
+void TfmMain::HandleSettingsValidation(const QString &AText)
+{
+    TAppDialog::ShowMsgDialog(mtWarning, AText, {Translate(QStringLiteral("OK"))}, 1, false);
+}
+
+void TfmMain::HandleAutoSelect(TAutoSelectMode AMode)
+{
+    FCurrentSelMode = AMode;
+    ShowSelectionMode();
+}
+
+void TfmMain::HandleUndoAvailable(bool AAvailable) { btnUndo->setEnabled(AAvailable); }
+
+void TfmMain::HandleViewChanged(TCurrentView AView)
+{
+    UpdateViewMode();
+    if (FCurrentStep != 3)
+        return;
+    // The list of a view is built when the view becomes current: it takes
+    // the view's last sort, and its first row when none is selected, so the
+    // preview shows something.
+    if (AView == cvGrid && FGridLastSort >= 0)
+        ReapplyGridSort();
+    else if (AView == cvTree && FTreeLastSort >= 0)
+        ReapplyTreeSort();
+    if (AView == cvTree && FOpenFirstTreeGroup)
+        OpenFirstTreeGroup();
+    TResultsView *view = AView == cvGrid ? ResultsGrid : AView == cvTree ? ResultsTree : nullptr;
+    if (view && view->SelectedRow() < 0 && view->model()->rowCount() > 0)
+        view->SelectRow(0);
+}
+
+void TfmMain::HandlePhotosLibraryDetected()
+{
+    const QString text = Translate(QStringLiteral("Quillfen has detected and excluded the Photos library from this scan.")) +
+                         QLatin1Char('\n') +
+                         Translate(QStringLiteral("Please use specialized \"Mac Photos Scan\" mode to find duplicates in "
+                                                  "your Photos Library.")) +
+                         QLatin1Char('\n') +
+                         Translate(QStringLiteral("Photos libraries cannot be scanned on this system."));
+    TAppDialog::ShowMsgDialog(mtWarning, text, {Translate(QStringLiteral("OK"))}, 1, true);
+}
+
+void TfmMain::HandleChangeScanMode(TChangeScanModeEvent AEvent)
+{
+    TScanEngine &engine = ScanEngine();
+    if (AEvent == csmBefore) {
+        AppSettings().SaveSettings();
+        FPrevScanMode = engine.ScanMode();
+        return;
+    }
+    if (engine.IsAvailableScanMode(engine.ScanMode())) {
+        AppSettings().LoadScanSettings();
+        UpdateScanModeButton();
+    } else {
+        engine.SetScanMode(smStandard);
+    }
+    if (engine.ScanMode() != FPrevScanMode)
+        GoToStep(1);
+}
+
+void TfmMain::HandleResultsChanged()
+{
+    const TCurrentView view = CurrentView();
+    if (view == cvGrid && FGridLastSort >= 0)
+        ReapplyGridSort();
+    else if (view == cvTree && FTreeLastSort >= 0)
+        ReapplyTreeSort();
+    else
+        UpdateCurrentView();
+    ShowSelectionMode();
+    UpdatePreview();
+    if (FCurrentStep == 2 || FCurrentStep == 3)
+        UpdateTopStats();
+}
+
+void TfmMain::HandleImportScan()
+{
+    const QString fileName = ImportFileDialog()(this);
+    if (fileName.isEmpty())
+        return;
+    QStringList paths;
+    try {
+        paths = LoadScanData(fileName);
+    } catch (const std::exception &e) {
+        // A damaged file must not fail silently: the user chose it.
+        WriteLogException(QStringLiteral("Failed to import scan ") + ToDisplayPath(fileName), e);
+        TAppDialog::ShowMsgDialog(mtWarning,
+                                  Translate(QStringLiteral("The selected file could not be read as a scan file.")),
+                                  {Translate(QStringLiteral("OK"))}, 1, true);
+        return;
+    }
+    if (!paths.isEmpty())
+        StartScan(paths);
+    else
+        TAppDialog::ShowMsgDialog(mtWarning, Translate(QStringLiteral("There is nothing to import from the selected file")),
+                                  {Translate(QStringLiteral("OK"))}, 1, true);
+}
+
+// --- scan status -------------------------------------------------------------------
+
+void TfmMain::HandleScanStatus(TScannerStatus AValue)
+{
+    TScanEngine &engine = ScanEngine();
+    const TScannerStatus status = engine.Status();
+    MainMenu->setEnabled(status == ssIdle || status == ssFinished);
+    const bool paused = status == ssPaused;
+    PauseProgress->setVisible(paused);
+    PauseButtons->setVisible(paused);
+    ltProgressInfo->setVisible(!paused);
+    AniIndicator->SetRunning(!paused);
+    if (IsActiveScanStatus(status))
+        StatusTimer->start();
+    else
+        StatusTimer->stop();
+    StatusTimerTimer();
+    ApplyPausedLook(paused);
+
+    switch (AValue) {
+    case ssScanning:
+        StopSound();
+        // A new scan (or a resumed one) starts unpaused: the first click pauses.
+        SetPauseState(false);
+        FImageSizes->Clear();
+        StartScanThumbnails();
+        GoToStep(2);
+        btnStop->show();
+        btnPause->show();
+        btnGoBack->hide();
+        btnGoFixThem->hide();
+        ShowScanStatus(false, 0);
+        AniIndicator->show();
+        StatusTimer->setInterval(100);
+        break;
+    case ssProcessing:
+    case ssMatching:
+    case ssGrouping:
+        StatusTimer->setInterval(1000);
+        StopSound();
+        PlayStatusSound(AValue);
+        break;
+    case ssCanceled:
+        StatusTimer->setInterval(500);
+        StopSound();
+        break;
+    case ssFinished:
+        StopSound();
+        SetPauseState(false);
+        PlayStatusSound(AValue);
+        FImageSizes->Fill(engine.Files());
+        ShowScanFinished();
+        break;
+    case ssIdle:
+    case ssPaused:
+        break;
+    }
+}
+
+void TfmMain::StatusTimerTimer()
+{
+    TScanEngine &engine = ScanEngine();
+    const bool wasActive = IsActiveScanStatus(engine.Status());
+    StatusTimer->stop();
+    const auto restart = qScopeGuard([&] {
+        if (wasActive && engine.Status() != ssFinished)
+            StatusTimer->start();
+    });
+    const TProgressInfo progress = engine.CurrentProgress();
+    txtStatus->setText(progress.StatusText);
+    txtTimer->setText(progress.TimeElapsed);
+    if (engine.Status() != ssFinished)
+        ShowScanStatus(false, progress.PercentDone);
+}
+
+void TfmMain::ShowScanStatus(bool AKeepCaption, double APercent)
+{
+    const TScannerStatus status = ScanEngine().Status();
+    const int whole = int(APercent);
+    const QString caption = AKeepCaption ? txtProgressInfo->text() : Translate(StatusCaption(status));
+    // Redrawn when the whole percent changes, at 0 and 100, and when the
+    // caption changes (a pause at an unchanged percent still says so).
+    if (whole == FPieProgress && APercent != 0 && APercent != 100 && caption == txtProgressInfo->text())
+        return;
+    if (!AKeepCaption) {
+        txtProgressInfo->setText(caption);
+        if (status == ssPaused)
+            txtStatus->setText(Translate(QStringLiteral("Scan paused")));
+    }
+    txtProgress->setText(QString::number(whole) + QLatin1Char('%'));
+    FPieProgress = whole;
+    ProgressPie->SetAngles(TProgressPie::StartAngleFor(APercent), TProgressPie::kEndAngle);
+}
+
+void TfmMain::ShowScanFinished()
+{
+    ShowScanStatus(false, 100);
+    AniIndicator->hide();
+    txtStatus->setText(Translate(QStringLiteral("Scan finished")));
+    txtProgressInfo->setText(Translate(QStringLiteral("FINISHED")));
+    StopScanThumbnails();
+    ShowSummary();
+    btnStop->hide();
+    btnPause->hide();
+    const TFileStats stats = ScanEngine().FileStats();
+    btnGoBack->setVisible(stats.Duplicates == 0);
+    btnGoFixThem->setVisible(stats.Duplicates > 0);
+    UpdateTopStats();
+}
+
+void TfmMain::UpdateTopStats()
+{
+    const TFileStats stats = ScanEngine().FileStats();
+    txtStatsTotal->setText(FillPlaceholders(Translate(QStringLiteral("Total files: %d")), {QString::number(stats.TotalFiles)}));
+    txtStatsDups->setText(FillPlaceholders(Translate(QStringLiteral("Duplicates: %d")), {QString::number(stats.Duplicates)}));
+}
+
+void TfmMain::EnableResultControls(bool AEnabled)
+{
+    MainMenu->setEnabled(AEnabled);
+    if (FCurrentStep == 3) {
+        ltManageDups->setEnabled(AEnabled);
+        tcViewMode->setEnabled(AEnabled);
+    }
+}
+
+// --- pause and stop ----------------------------------------------------------------
+
+void TfmMain::SetPauseState(bool APaused)
+{
+    FPaused = APaused;
+    QFont font = btnPause->font();
+    font.setPixelSize(APaused ? 34 : 19);
+    btnPause->setFont(font);
+    btnPause->setText(APaused ? QStringLiteral("\u25BA") : QStringLiteral("\u2590 \u258C"));
+    btnPause->setContentsMargins(APaused ? 4 : 0, 0, 0, 0);
+    btnPause->setAccessibleName(Translate(APaused ? QStringLiteral("Resume") : QStringLiteral("Pause")));
+    btnPause->setToolTip(btnPause->accessibleName());
+}
+
+void TfmMain::ApplyPausedLook(bool APaused)
+{
+    // The style sheet draws the buttons flat while the scan is paused.
+    for (QPushButton *b : {btnPause, btnStop}) {
+        b->setProperty("paused", APaused);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
+}
+
+void TfmMain::btnStopClick() { ScanEngine().Stop(); }
+
+void TfmMain::btnPauseClick()
+{
+    if (FPaused) {
+        SetPauseState(false);
+        ScanEngine().Resume();
+    } else {
+        SetPauseState(true);
+        ScanEngine().Pause();
+    }
+}
+
+// --- sounds ------------------------------------------------------------------------
+
+void TfmMain::PlayStatusSound(TScannerStatus AValue)
+{
+    const TAppSettings &settings = AppSettings();
+    QString path;
+    switch (AValue) {
+    case ssProcessing:
+        path = settings.SoundPathsScanned();
+        break;
+    case ssMatching:
+        path = settings.SoundAllProcessed();
+        break;
+    case ssFinished:
+        path = settings.SoundScanComplete();
+        break;
+    default:
+        return;
+    }
+    if (path.isEmpty() || !QFile::exists(path))
+        return;
+    QMediaPlayer *player = Player();
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
+}
+
+QMediaPlayer *TfmMain::Player()
+{
+    // Made on first use: the audio back end takes a while to come up and
+    // most scans play no sound.
+    if (!MediaPlayer) {
+        MediaPlayer = new QMediaPlayer(this);
+        MediaPlayer->setObjectName(QStringLiteral("MediaPlayer"));
+        FAudioOutput = new QAudioOutput(this);
+        MediaPlayer->setAudioOutput(FAudioOutput);
+        connect(MediaPlayer, &QMediaPlayer::errorOccurred, this, &TfmMain::MediaPlayerError);
+    }
+    return MediaPlayer;
+}
+
+void TfmMain::StopSound()
+{
+    if (MediaPlayer)
+        MediaPlayer->stop();
+}
+
+void TfmMain::MediaPlayerError()
+{
+    // Playback fails asynchronously; the file that failed is the source.
+    const QString path = MediaPlayer->source().toLocalFile();
+    WriteLogException(QStringLiteral("Failed to play sound: ") + ToDisplayPath(path),
+                      std::runtime_error(MediaPlayer->errorString().toStdString()));
+    MediaPlayer->stop();
+}
+
+// --- operations --------------------------------------------------------------------
+
+void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
+{
+    switch (AProgress.Status) {
+    case osPrepare:
+        EnableResultControls(false);
+        ShowScanStatus(false, 0);
+        break;
+    case osInProgress:
+        tcViewMode->hide();
+        ltManageDups->hide();
+        // The pie borrows the results step while the operation runs.
+        if (FPieCell->parentWidget() != tiStep3) {
+            static_cast<QVBoxLayout *>(tiStep3->layout())->insertWidget(tiStep3->layout()->indexOf(tcViewMode),
+                                                                        FPieCell, 1, Qt::AlignCenter);
+            FPieCell->show();
+        }
+        txtProgressInfo->setText(Translate(QStringLiteral("PROCESSING")));
+        ShowScanStatus(true, AProgress.Progress);
+        break;
+    case osDone:
+        ShowScanStatus(false, 100);
+        if (FPieCell->parentWidget() != gplStep2) {
+            static_cast<QGridLayout *>(gplStep2->layout())->addWidget(FPieCell, 0, 0, Qt::AlignCenter);
+            FPieCell->show();
+        }
+        ltManageDups->setVisible(FCurrentStep == 3);
+        tcViewMode->show();
+        EnableResultControls(true);
+        UpdateCurrentView();
+        ShowSelectionMode();
+        UpdatePreview();
+        ShowOperationResult(AProgress);
+        break;
+    }
+}
+
+void TfmMain::ShowOperationResult(const TOperationProgress &AProgress)
+{
+    TAppSettings &settings = AppSettings();
+    if (AProgress.ErrorCount == 0) {
+        if (!settings.SuccessfulCompletionPopup())
+            return;
+        TAppDialogCheckState check = dcsUnchecked;
+        TAppDialog::ShowDialogEx(mtInformation, QString(), Translate(QStringLiteral("Operation completed successfully")),
+                                 {Translate(QStringLiteral("OK"))}, 1, Translate(QStringLiteral("Don't show again")),
+                                 check, false);
+        settings.SetSuccessfulCompletionPopup(check != dcsChecked);
+        return;
+    }
+    const QString text =
+        FillPlaceholders(OperationErrorPattern(AProgress),
+                         {QString::number(AProgress.ErrorCount), QString::number(AProgress.TotalCount)}) +
+        QLatin1Char('\n') + Translate(QStringLiteral("Please check the application log for more details."));
+    TAppDialog::ShowMsgDialog(mtWarning, text, {Translate(QStringLiteral("OK"))}, 1, true);
+}
+
+// --- captions, views, timers -------------------------------------------------------
+
+void TfmMain::TranslateCaptions()
+{
+    TranslateComponent(this);
+    TranslateMenuItems(MainMenu);
+    TranslateMenuItems(pmLink);
+    txtPreviewOriginalText->setText(Translate(QStringLiteral("Original")));
+    txtPreviewDuplicateText->setText(Translate(QStringLiteral("Duplicate")));
+    const std::pair<QToolButton *, const char *> hints[] = {
+        {btnSettings, "Settings"}, {btnUndo, "Undo"}, {btnDelete, "Delete"},
+        {btnLink, "Link"},         {btnMove, "Move"}, {btnSearch, "Search"}};
+    for (const auto &[button, hint] : hints)
+        button->setToolTip(Translate(QString::fromLatin1(hint)));
+    FGridModel->RetranslateHeaders();
+    FTreeModel->RetranslateHeaders();
+    UpdateScanModeButton();
+    if (FCurrentStep == 2 || FCurrentStep == 3) {
+        UpdateTopStats();
+        UpdatePreview();
+    }
+}
+
+void TfmMain::UpdateViewMode()
+{
+    const TCurrentView view = CurrentView();
+    miViewAsTable->setChecked(view == cvGrid);
+    miViewAsTree->setChecked(view == cvTree);
+    miViewAsMulti->setChecked(view == cvMulti);
+    miViewAsTheatre->setChecked(view == cvTheatre);
+    ltGrid->setVisible(view == cvGrid);
+    ltTree->setVisible(view == cvTree);
+    if (view == cvMulti || view == cvTheatre) {
+        tcViewMode->setCurrentWidget(tiMulti);
+        UpdateMultiLayout();
+    } else {
+        tcViewMode->setCurrentWidget(tiTable);
+    }
+    UpdateCurrentView();
+}
+
+void TfmMain::CheckUpdateTimerTimer()
+{
+    CheckUpdateTimer->stop();
+    if (AppSettings().CheckUpdatesOnStartup() && SilentUpdateCheck())
+        SilentUpdateCheck()();
+}
+
+// --- progress and summary frames ---------------------------------------------------
+
+void TfmMain::StartScanThumbnails()
+{
+    FSummary->hide();
+    FScanThumbnails->show();
+    FScanThumbnails->Start();
+}
+
+void TfmMain::StopScanThumbnails()
+{
+    FScanThumbnails->hide();
+    FScanThumbnails->Stop();
+}
+
+void TfmMain::ShowSummary()
+{
+    FSummary->ShowInfo();
+    FSummary->show();
+}

@@ -1,0 +1,328 @@
+// The main window's life: what it creates and in which order, the switch
+// between the wizard's steps, the stored geometry, and closing.
+#include "ui/MainForm.h"
+
+#include "engine/uScanEngine.h"
+#include "foundation/Common.AppLog.h"
+#include "foundation/uAppRuntime.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uTranslationSupport.h"
+#include "ui/uApplication.h"
+#include "ui/uEngineBridge.h"
+#include "ui/uFadeOverlay.h"
+#include "ui/frScanThumbnails.h"
+#include "ui/frSummary.h"
+#include "ui/uImageSizeCache.h"
+#include "ui/uMultiView.h"
+#include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
+#include "ui/uWindowGeometry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+TfmMain *gMainWindow = nullptr;
+} // namespace
+
+TfmMain *MainWindow() { return gMainWindow; }
+
+TfmMain::TfmMain(TEngineBridge *ABridge, QWidget *AParent) : QMainWindow(AParent), FBridge(ABridge)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setAccessibleName(QStringLiteral("Quillfen"));
+    if (!FBridge)
+        FBridge = new TEngineBridge(this);
+    FormCreate();
+}
+
+TfmMain::~TfmMain() { FormDestroy(); }
+
+void TfmMain::FormCreate()
+{
+    gMainWindow = this;
+    // 1-4: title in the log, exception hook, minimum size, platform hook
+    // (nothing to do on this platform).
+    WriteLog(GetAppTitle());
+    AppExceptionHook() = &TfmMain::AppException;
+    setMinimumSize(827, 620);
+    resize(800, 540);
+    // The theme before any widget exists: widgets made under one theme and
+    // switched before they first show can keep parts of the old look.
+    TAppTheme::Instance().Apply();
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ltClient"));
+    setCentralWidget(client);
+    auto *column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    CreateMenus();
+    CreateToolbar(client);
+    CreateSteps(client);
+    CreateStatusPanel(client);
+    column->addWidget(ltToolbar);
+    column->addWidget(tcMain, 1);
+    column->addWidget(rcStatusPanel);
+    FFade = new TFadeController(this);
+    CreateTimers();
+    CreateResultViews();
+    // 5: the wizard buttons' outline.
+    SetUpStyle();
+    // 6: messages, in the order the reactions expect.
+    SubscribeMessages();
+    // 7-8: thumbnail cache and loader, the progress and summary frames.
+    ClearImageCache();
+    FScanThumbnails = new TfrAppScanThumbnails(ltProgressInfo);
+    FSummary = new TfrScanSummary(ltProgressInfo);
+    for (QWidget *frame : {static_cast<QWidget *>(FScanThumbnails), static_cast<QWidget *>(FSummary)}) {
+        ltProgressInfo->layout()->addWidget(frame);
+        ltProgressInfo->layout()->setAlignment(frame, Qt::AlignCenter);
+        frame->hide();
+    }
+    // 9: caption.
+    setWindowTitle(GetAppTitle());
+    // 10: the setup frames (placed by LoadSettingsToControls).
+    CreateSetupFrames();
+    // 11
+    if (AppSettings().MaximizeOnStartup())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    // 12-13: the key handler of both result views, set in ConnectControls.
+    ConnectControls();
+    // 14-17
+    TranslateCaptions();
+    LoadSettingsToControls();
+    UpdateViewMode();
+    rcFilter->hide();
+    GoToStep(1);
+    RestoreWindowPosition();
+    AppSettingsLinks().NormalWindowGeometry = [this] { return NormalWindowGeometry(); };
+    CheckUpdateTimer->start();
+}
+
+void TfmMain::FormDestroy()
+{
+    UnsubscribeMessages();
+    if (AppSettingsLinks().NormalWindowGeometry)
+        AppSettingsLinks().NormalWindowGeometry = nullptr;
+    StatusTimer->stop();
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
+}
+
+std::optional<QRect> TfmMain::NormalWindowGeometry() const
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return std::nullopt;
+    return QRect(pos(), size());
+}
+
+void TfmMain::showEvent(QShowEvent *AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (!AEvent->spontaneous())
+        FormShow();
+}
+
+void TfmMain::FormShow()
+{
+    if (std::exchange(FShown, true))
+        return;
+    const TRawValues &raw = AppSettings().RawValues();
+    const auto state = raw.constFind(QStringLiteral("WindowState"));
+    if (state != raw.constEnd()) {
+        // A value of the wrong kind counts as the normal state.
+        bool ok = false;
+        const int value = state->toInt(&ok);
+        if (ok && value == 2)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    if (!(windowState() & Qt::WindowMaximized))
+        RestoreWindowPosition();
+}
+
+void TfmMain::RestoreWindowPosition()
+{
+    QList<QRect> screens;
+    int primary = 0;
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (s == QGuiApplication::primaryScreen())
+            primary = int(screens.size());
+        screens.append(s->availableGeometry());
+    }
+    const QRect placed = PlaceWindow(AppSettings().WindowGeometry(), screens, primary);
+    resize(placed.size());
+    move(placed.topLeft());
+    if (AppSettings().MaximizeOnStartup())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TCurrentView TfmMain::CurrentView() const { return ScanEngine().CurrentView(); }
+
+void TfmMain::SetCurrentView(TCurrentView AValue)
+{
+    AppSettings().SetViewMode(AValue);
+    ScanEngine().SetCurrentView(AValue);
+}
+
+void TfmMain::AppException(const std::exception &AException)
+{
+    WriteLogException(QStringLiteral("An unhandled exception occured"), AException);
+}
+
+void TfmMain::ConnectControls()
+{
+    connect(btnGoBack, &QPushButton::clicked, this, &TfmMain::btnGoBackClick);
+    connect(btnGoFixThem, &QPushButton::clicked, this, &TfmMain::btnGoFixThemClick);
+    connect(btnStop, &QPushButton::clicked, this, &TfmMain::btnStopClick);
+    connect(btnPause, &QPushButton::clicked, this, &TfmMain::btnPauseClick);
+    connect(StatusTimer, &QTimer::timeout, this, &TfmMain::StatusTimerTimer);
+    connect(CheckUpdateTimer, &QTimer::timeout, this, &TfmMain::CheckUpdateTimerTimer);
+    ConnectMenus();
+    ConnectActions();
+    ConnectMultiView();
+}
+
+// --- steps -------------------------------------------------------------------------
+
+void TfmMain::GoToStep(int AStep)
+{
+    if (AStep != 2)
+        StopSound();
+    if (AStep == FCurrentStep)
+        return;
+    FCurrentStep = AStep;
+    FOpenFirstTreeGroup = false;
+    txtImportScan->setVisible(AStep == 1);
+    btnScanMode->setVisible(AStep == 1);
+    for (QMenu *menu : {miSelect, miExport, miClear})
+        menu->menuAction()->setVisible(AStep == 3);
+    ltManageDups->setVisible(AStep == 3);
+    miFileScan->setProperty(EnglishTextProperty, AStep == 1 ? QStringLiteral("Start scan") : QStringLiteral("New scan"));
+    miFileScan->setText(Translate(miFileScan->property(EnglishTextProperty).toString()));
+    switch (AStep) {
+    case 1:
+        tcMain->setCurrentWidget(tiStep1);
+        break;
+    case 2:
+        tcMain->setCurrentWidget(tiStep2);
+        ltOperations->hide();
+        break;
+    case 3: {
+        tcMain->setCurrentWidget(tiStep3);
+        txtSimilarityValue->clear();
+        const TScanMode mode = ScanEngine().ScanMode();
+        elSwap->setVisible(mode != smFolderComparison && mode != smFragmentSearch);
+        FGridModel->Update();
+        if (FGridModel->rowCount() > 0) {
+            ResultsGrid->SelectRow(0);
+            ResultsGridSelChanged();
+        }
+        FTreeModel->Update();
+        FOpenFirstTreeGroup = true;
+        if (CurrentView() == cvTree)
+            OpenFirstTreeGroup();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TfmMain::miFileExitClick() { close(); }
+
+void TfmMain::miFileScanClick()
+{
+    if (FCurrentStep == 1)
+        btnStartScan->click();
+    else
+        GoToStep(1);
+}
+
+void TfmMain::btnGoBackClick() { GoToStep(1); }
+
+void TfmMain::btnGoFixThemClick() { GoToStep(3); }
+
+// --- closing -----------------------------------------------------------------------
+
+bool TfmMain::FormCloseQuery()
+{
+    bool canClose = true;
+    TAppSettings &settings = AppSettings();
+    try {
+        if (!IsSetupRunning() && settings.ConfirmAppExit()) {
+            TAppDialogCheckState check = dcsUnchecked;
+            const int answer = TAppDialog::ShowDialogEx(
+                mtConfirmation, QString(), Translate(QStringLiteral("Are you sure you want to close the application?")),
+                {Translate(QStringLiteral("Yes")), Translate(QStringLiteral("No"))}, 2,
+                Translate(QStringLiteral("Do not ask again")), check, false);
+            canClose = answer == 1;
+            settings.SetConfirmAppExit(check != dcsChecked);
+        }
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to ask before closing"), e);
+        canClose = false;
+    }
+    settings.SaveSettings();
+    return canClose;
+}
+
+void TfmMain::closeEvent(QCloseEvent *AEvent)
+{
+    if (FClosing) {
+        AEvent->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        AEvent->ignore();
+        return;
+    }
+    FClosing = true;
+    FinishWorkBeforeClose();
+    AEvent->accept();
+}
+
+void TfmMain::FinishWorkBeforeClose()
+{
+    // Nothing the window does may run while it goes: the engine's last
+    // messages would reach a closing window.
+    UnsubscribeMessages();
+    StatusTimer->stop();
+    FScanThumbnails->Stop();
+    MultiView->StopLoader();
+    TScanEngine &engine = ScanEngine();
+    const TScannerStatus status = engine.Status();
+    const bool scanning = status != ssIdle && status != ssFinished;
+    if (!scanning && !engine.IsOperationRunning())
+        return;
+    // A move or a catalog change cut in half loses files: wait for it, and
+    // say why the window does not go away at once.
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (scanning) {
+        txtStatus->setText(Translate(QStringLiteral("Stopping scan ...")));
+        engine.Stop();
+        engine.WaitForScan();
+    }
+    if (engine.IsOperationRunning()) {
+        txtStatus->setText(Translate(QStringLiteral("Finishing the current operation ...")));
+        engine.WaitForOperation();
+    }
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,360 @@
+#pragma once
+// The main window: a three-step wizard. Step 1 sets up a scan, step 2 shows
+// the running scan, step 3 shows the results and the actions on them.
+//
+// The window hears the engine, the settings and the language controller only
+// through TEngineBridge's signals (never by subscribing to the bus), so that a
+// dialog it opens in reaction never runs while a worker waits in the bus.
+//
+// Sources, one per concern (members below are grouped the same way):
+//   MainForm.cpp           construction order, steps, geometry, close
+//   MainForm.Create.cpp    the widgets and their layout
+//   MainForm.Messages.cpp  reactions to messages, scan status, timers, sounds
+//   MainForm.Setup.cpp     step 1: scan setup controls, scan-mode menu, StartScan
+//   MainForm.Actions.cpp   step 3: result actions
+//   MainForm.Menus.cpp     menus, commands, keys, theme, fading
+//   MainForm.Grid.cpp      the results grid and what acts on the current view
+//   MainForm.Tree.cpp      the results tree
+//   MainForm.Multi.cpp     thumbnail and theatre view
+//   MainForm.Preview.cpp   the preview pane and the theatre image
+//
+// Threads: everything here runs on the main thread.
+
+#include "engine/uScanTypes.h"
+#include "ui/uResultColumns.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QAudioOutput;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMediaPlayer;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSlider;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TBusyIndicator;
+class TEngineBridge;
+class TFadeController;
+class TImageSizeCache;
+class TMultiView;
+class TfrAppScanThumbnails;
+class TfrScanSummary;
+class TProgressPie;
+class TResultsGridModel;
+class TResultsTreeModel;
+class TResultsView;
+struct TOperationProgress;
+
+class TfmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Without a bridge the window makes its own.
+    explicit TfmMain(TEngineBridge *ABridge = nullptr, QWidget *AParent = nullptr);
+    ~TfmMain() override;
+
+    // ===== Creation, steps, geometry, close (MainForm.cpp) =====================
+    void GoToStep(int AStep);
+    int CurrentStep() const { return FCurrentStep; }
+    // Applies the geometry stored in the settings' "UI" values.
+    void RestoreWindowPosition();
+    TCurrentView CurrentView() const;
+    void SetCurrentView(TCurrentView AValue);
+    // The application's exception hook: logs, shows nothing.
+    static void AppException(const std::exception &AException);
+    void miFileExitClick();
+    void miFileScanClick();
+    void btnGoBackClick();
+    void btnGoFixThemClick();
+
+    // ===== Messages, status display, timers (MainForm.Messages.cpp) ============
+    void ShowScanStatus(bool AKeepCaption, double APercent);
+    void ShowScanFinished();
+    void UpdateTopStats();
+    void EnableResultControls(bool AEnabled);
+    void TranslateCaptions();
+    void UpdateViewMode();
+    void StatusTimerTimer();
+    void btnStopClick();
+    void btnPauseClick();
+    void CheckUpdateTimerTimer();
+    int PieProgress() const { return FPieProgress; }
+    // The silent update check run one second after start when the setting
+    // asks for it; installed by whoever provides the updater.
+    static std::function<void()> &SilentUpdateCheck();
+    // The file dialog of the import command; tests replace it.
+    static std::function<QString(QWidget *)> &ImportFileDialog();
+
+    // ===== Scan setup, step 1 (MainForm.Setup.cpp) =============================
+    void LoadSettingsToControls();
+    // Starts a scan over the current settings' folders or over AFilesToScan.
+    void StartScan(const QStringList &AFilesToScan = {});
+    void btnStartScanClick();
+
+    // ===== Result actions, step 3 (MainForm.Actions.cpp) =======================
+    void btnDeleteClick();
+    void btnMoveClick();
+    void btnLinkClick();
+    void btnUndoClick();
+    void btnSearchClick();
+    void AutoSelect(QAction *ASender);
+    void miRemoveSelectedClick();
+    void miRemoveResolvedClick();
+    void imgFilterCloseClick();
+
+    // ===== Menus, commands, keys, theme, fading (MainForm.Menus.cpp) ===========
+    void miViewClick(QAction *ASender);
+    void txtImportScanClick();
+    // True when the key was handled (and must not reach the focused control).
+    bool FormKeyDown(int AKey, Qt::KeyboardModifiers AShift);
+    void ApplyTheme();
+    void Fade(bool AFade);
+
+    // ===== Results grid and the current view (MainForm.Grid.cpp) ===============
+    void UpdateGrid();
+    void ClearGrid();
+    void UpdateCurrentView();
+    void ClearResults();
+    void CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShift);
+    bool FindNextMatch(int &AStartFrom);
+    void ShowSelectionMode();
+    void ResultsGridHeaderClick(int AColumn);
+    void ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers AModifiers);
+    void ResultsGridSelChanged();
+    void SelectionTimerTimer();
+    // Sorts again by the last sorted column, keeping its direction.
+    void ReapplyGridSort();
+    TResultsGridModel *GridModel() const { return FGridModel; }
+
+    // ===== Results tree (MainForm.Tree.cpp) ====================================
+    void UpdateTree();
+    void ClearTree();
+    void ResultsTreeHeaderClick(int AColumn);
+    void ResultsTreeCellClick(int AColumn, int ARow);
+    void ResultsTreeSelChanged();
+    void ReapplyTreeSort();
+    TResultsTreeModel *TreeModel() const { return FTreeModel; }
+    TImageSizeCache *ImageSizes() const { return FImageSizes; }
+
+    // ===== Thumbnail and theatre view (MainForm.Multi.cpp) =====================
+    void UpdateMulti(bool ARebuild);
+    void UpdateMultiLayout();
+    void ApplyThumbnailSize();
+    void ClearMultiView();
+    void ClearImageCache();
+
+    // ===== Preview pane (MainForm.Preview.cpp) =================================
+    void UpdatePreview();
+
+    // ===== Components ==========================================================
+    // Named as the rest of the program and its tests address them; every one
+    // also carries that name as its object name.
+    QMenuBar *MainMenu = nullptr;
+    QMenu *miFile = nullptr, *miView = nullptr, *miSelect = nullptr, *miExport = nullptr, *miClear = nullptr,
+          *miHelp = nullptr;
+    QAction *miFileScan = nullptr, *miFileExit = nullptr;
+    QAction *miViewAsTable = nullptr, *miViewAsTree = nullptr, *miViewAsMulti = nullptr, *miViewAsTheatre = nullptr;
+    QAction *miSelectDuplicates = nullptr, *miSelectOriginals = nullptr, *miClearSelection = nullptr,
+            *miReverseSelection = nullptr, *miSelSeparator = nullptr, *miSelectHiRes = nullptr,
+            *miSelectLowRes = nullptr, *miSelectLargest = nullptr, *miSelectSmallest = nullptr,
+            *miSelectAllButOldest = nullptr, *miSelectAllButNewest = nullptr, *miSelectWithTags = nullptr,
+            *miSelectWithoutTags = nullptr, *miSelectOriginalNames = nullptr;
+    QAction *miExportAllTxt = nullptr, *miExportAllCsv = nullptr, *miExportAllHtml = nullptr,
+            *miExportAllXls = nullptr, *miExportAllXlsx = nullptr, *miSaveScan = nullptr;
+    QAction *miRemoveSelected = nullptr, *miRemoveResolved = nullptr;
+    QAction *miHelpGuide = nullptr, *miHelpUpdate = nullptr, *miHelpAbout = nullptr;
+    QMenu *pmScanMode = nullptr, *pmLink = nullptr;
+    QAction *miSymLink = nullptr, *miHardLink = nullptr;
+
+    // toolbar
+    QWidget *ltToolbar = nullptr;
+    QToolButton *btnSettings = nullptr, *btnScanMode = nullptr;
+    QPushButton *txtImportScan = nullptr;
+    QWidget *ltManageDups = nullptr;
+    QToolButton *btnUndo = nullptr, *btnDelete = nullptr, *btnLink = nullptr, *btnMove = nullptr,
+                *btnSearch = nullptr;
+    // status panel
+    QFrame *rcStatusPanel = nullptr;
+    QLabel *txtTimer = nullptr, *txtStatus = nullptr;
+    // steps
+    QTabWidget *tcMain = nullptr;
+    QWidget *tiStep1 = nullptr, *tiStep2 = nullptr, *tiStep3 = nullptr;
+    // step 1
+    QWidget *ltStep1Folders = nullptr;
+    QWidget *ltStep1Options = nullptr;
+    QCheckBox *chkMinFileSize = nullptr, *chkMaxFileSize = nullptr;
+    QDoubleSpinBox *nbMinFileSize = nullptr, *nbMaxFileSize = nullptr;
+    QComboBox *cbMinFileSize = nullptr, *cbMaxFileSize = nullptr;
+    QSlider *trkFileSizeLimit = nullptr;
+    QLineEdit *edFileTypes = nullptr;
+    QPushButton *btnPreScanSelect = nullptr;
+    QSlider *trkSimilarityThreshold = nullptr;
+    QLabel *lbSimilarityThreshold = nullptr;
+    QPushButton *btnStartScan = nullptr;
+    // step 2
+    QWidget *gplStep2 = nullptr;
+    TProgressPie *ProgressPie = nullptr;
+    QLabel *txtProgress = nullptr, *txtProgressInfo = nullptr;
+    TBusyIndicator *AniIndicator = nullptr;
+    QWidget *ltProgressInfo = nullptr;
+    QPushButton *btnStop = nullptr, *btnPause = nullptr, *btnGoBack = nullptr, *btnGoFixThem = nullptr;
+    QWidget *PauseProgress = nullptr, *PauseButtons = nullptr;
+    // step 3
+    QLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
+    QFrame *rcFilter = nullptr;
+    QLabel *txtFilterCondition = nullptr;
+    QToolButton *imgFilterEdit = nullptr, *imgFilterClose = nullptr;
+    QTabWidget *tcViewMode = nullptr;
+    QWidget *tiTable = nullptr, *tiMulti = nullptr;
+    QSplitter *splResults = nullptr;
+    QWidget *ltGrid = nullptr, *ltTree = nullptr;
+    TResultsView *ResultsGrid = nullptr, *ResultsTree = nullptr;
+    QWidget *gplPreview = nullptr;
+    QLabel *imgPreviewLeft = nullptr, *imgPreviewRight = nullptr;
+    TBusyIndicator *AniIndicatorLeft = nullptr, *AniIndicatorRight = nullptr;
+    QLabel *txtPreviewInfoLeft = nullptr, *txtPreviewInfoRight = nullptr;
+    QLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
+    QLabel *txtPreviewOriginalText = nullptr, *txtPreviewDuplicateText = nullptr;
+    QLabel *txtSimilarityValue = nullptr;
+    QToolButton *elSwap = nullptr;
+    QWidget *ltOperations = nullptr;
+    QToolButton *btnOperMove = nullptr, *btnOperDelete = nullptr, *btnOperShow = nullptr;
+    TMultiView *MultiView = nullptr;
+    QLabel *TheatreImage = nullptr;
+    TBusyIndicator *AniIndicatorTheatre = nullptr;
+    // timers and sound
+    QTimer *CheckUpdateTimer = nullptr, *StatusTimer = nullptr, *PreviewWaitTimer = nullptr,
+           *ThemeTimer = nullptr, *SelectionTimer = nullptr;
+    QMediaPlayer *MediaPlayer = nullptr; // made when the first sound plays
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
+
+private:
+    // ----- creation (MainForm.cpp, MainForm.Create.cpp)
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void CreateMenus();
+    void CreateToolbar(QWidget *AParent);
+    void CreateStatusPanel(QWidget *AParent);
+    void CreateSteps(QWidget *AParent);
+    QWidget *CreateStep1();
+    QWidget *CreateStep2();
+    QWidget *CreateStep3();
+    QWidget *CreateResultsTable();
+    QWidget *CreatePreviewPane();
+    QWidget *CreateMultiPage();
+    void CreateTimers();
+    void CreateResultViews();
+    void ConnectControls();
+    void ConnectActions();
+    void ConnectMenus();
+    void ConnectMultiView();
+    void SetUpStyle();
+    void LoadThemePictures();
+    // Waits for a running scan and file operation before the window goes.
+    void FinishWorkBeforeClose();
+    std::optional<QRect> NormalWindowGeometry() const;
+
+    // ----- messages (MainForm.Messages.cpp)
+    void SubscribeMessages();
+    void UnsubscribeMessages();
+    void HandleSelectorWholeImageSelected(bool AWholeImage);
+    void HandleThumbnailSizeChanged();
+    void HandleSettingsChanged();
+    void HandleTranslationsUpdated();
+    void HandleFadeRequest(bool AFade);
+    void HandleSettingsValidation(const QString &AText);
+    void HandleScanStatus(TScannerStatus AValue);
+    void HandleAutoSelect(TAutoSelectMode AMode);
+    void HandleOperationProgress(const TOperationProgress &AProgress);
+    void HandleUndoAvailable(bool AAvailable);
+    void HandleResultsChanged();
+    void HandleImportScan();
+    void HandleViewChanged(TCurrentView AView);
+    void HandleChangeScanMode(TChangeScanModeEvent AEvent);
+    void HandlePhotosLibraryDetected();
+    void PlayStatusSound(TScannerStatus AValue);
+    void SetPauseState(bool APaused);
+    void ApplyPausedLook(bool APaused);
+    void ShowOperationResult(const TOperationProgress &AProgress);
+    void MediaPlayerError();
+    QMediaPlayer *Player();
+    void StopSound();
+    void StartScanThumbnails();
+    void StopScanThumbnails();
+    void ShowSummary();
+
+    // ----- grid and tree (MainForm.Grid.cpp, MainForm.Tree.cpp)
+    void ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers);
+    void ResultsGridResize();
+    void ResultsTreeResize();
+    void OpenFirstTreeGroup();
+    void ToggleCheck(IFile &AFile);
+    void AfterManualCheck();
+
+    // ----- setup frames (MainForm.Setup.cpp)
+    void CreateSetupFrames();
+    void CreateSetupControls(QWidget *AParent);
+    void UpdateScanModeButton();
+    QString GetScanModeCaption() const;
+
+    TEngineBridge *FBridge = nullptr;
+    QList<QMetaObject::Connection> FBridgeConnections;
+    TResultsGridModel *FGridModel = nullptr;
+    TResultsTreeModel *FTreeModel = nullptr;
+    TImageSizeCache *FImageSizes = nullptr;
+    QAudioOutput *FAudioOutput = nullptr;
+
+    // The five setup frames and the two progress frames.
+    QWidget *FStandardScanFrame = nullptr, *FMobileScanFrame = nullptr, *FFolderComparisonFrame = nullptr,
+            *FLibraryScanFrame = nullptr, *FFragmentSearchFrame = nullptr;
+    TfrAppScanThumbnails *FScanThumbnails = nullptr;
+    TfrScanSummary *FSummary = nullptr;
+    QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations
+
+    TFadeController *FFade = nullptr;
+    bool FTrackBarChanging = false, FTrackBarUpdating = false;
+    int FCurrentStep = 0;
+    int FPieProgress = -1;
+    TAutoSelectMode FCurrentSelMode = asmCustom;
+    bool FDisableFade = false;
+    int FGridLastSort = -1; // column; -1 none
+    int FTreeLastSort = -1;
+    // Entering the results opens the tree's first group; when the tree is not
+    // the current view its list is not built yet, so it opens once it is.
+    bool FOpenFirstTreeGroup = false;
+    TScanMode FPrevScanMode = smStandard;
+    int FLastSelectedRow = 0;
+    int FLastColClicked = -1;
+    Qt::KeyboardModifiers FLastClickModifiers = Qt::NoModifier;
+    // The selection as the user left it, restored after a model reset.
+    IFilePtr FTreeSelectedFile;
+    int FGridSelectedRow = -1;
+    bool FGridResetting = false, FTreeResetting = false;
+    bool FPaused = false;
+    bool FClosing = false;
+    bool FShown = false;
+};
+
+// The main window, once it exists (for dialogs that dim it).
+TfmMain *MainWindow();

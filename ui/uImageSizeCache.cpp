@@ -1,0 +1,120 @@
+#include "ui/uImageSizeCache.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+// Answers travel in batches: one queued call per file would flood the
+// event queue after a scan of 100,000 files.
+constexpr size_t kBatchSize = 1024;
+} // namespace
+
+TImageSizeCache::TImageSizeCache(QObject *AParent) : QObject(AParent) {}
+
+TImageSizeCache::~TImageSizeCache()
+{
+    FCurrent->store(0);
+    for (QFuture<void> &task : FTasks)
+        task.waitForFinished();
+}
+
+void TImageSizeCache::Clear()
+{
+    FSizes.clear();
+    FAsked.clear();
+    FMissing.clear();
+    FCurrent->store(++FGeneration);
+}
+
+void TImageSizeCache::Fill(TFileList AFiles)
+{
+    Clear();
+    for (const IFilePtr &f : AFiles)
+        FAsked.insert(f.get(), f);
+    Start(std::move(AFiles));
+}
+
+bool TImageSizeCache::Lookup(const IFilePtr &AFile, QSize &ASize)
+{
+    if (!AFile)
+        return false;
+    const auto it = FSizes.constFind(AFile.get());
+    if (it != FSizes.constEnd()) {
+        ASize = *it;
+        return true;
+    }
+    if (!FAsked.contains(AFile.get())) {
+        FAsked.insert(AFile.get(), AFile);
+        FMissing.push_back(AFile);
+        if (!FMissingScheduled) {
+            // Painting asks cell by cell; one lookup serves a whole screen.
+            FMissingScheduled = true;
+            QTimer::singleShot(0, this, &TImageSizeCache::StartMissing);
+        }
+    }
+    return false;
+}
+
+QSize TImageSizeCache::SizeOf(const IFilePtr &AFile)
+{
+    QSize size(0, 0);
+    Lookup(AFile, size);
+    return size;
+}
+
+void TImageSizeCache::StartMissing()
+{
+    FMissingScheduled = false;
+    if (!FMissing.empty())
+        Start(std::exchange(FMissing, {}));
+}
+
+void TImageSizeCache::Start(TFileList AFiles)
+{
+    FTasks.removeIf([](const QFuture<void> &t) { return t.isFinished(); });
+    ++FRunning;
+    const quint64 generation = FGeneration;
+    auto current = FCurrent;
+    FTasks.append(QtConcurrent::run([this, generation, current, files = std::move(AFiles)] {
+        TAnswer batch;
+        auto send = [&] {
+            QMetaObject::invokeMethod(
+                this, [this, generation, answer = std::move(batch)] { Receive(generation, answer); },
+                Qt::QueuedConnection);
+            batch = {};
+        };
+        for (const IFilePtr &f : files) {
+            if (current->load() != generation)
+                break;
+            batch.emplace_back(f.get(), f->GetImageSize());
+            if (batch.size() >= kBatchSize)
+                send();
+        }
+        send(); // also the empty last batch: it tells the main thread this task ended
+    }));
+}
+
+void TImageSizeCache::Receive(quint64 AGeneration, const TAnswer &AAnswer)
+{
+    if (AAnswer.size() < kBatchSize)
+        --FRunning;
+    if (AGeneration != FGeneration || AAnswer.empty())
+        return;
+    for (const auto &[file, size] : AAnswer)
+        FSizes.insert(file, size);
+    Q_EMIT sizesArrived();
+}
+
+bool TImageSizeCache::WaitForIdle(int ATimeoutMs)
+{
+    QDeadlineTimer deadline(ATimeoutMs);
+    while (FRunning > 0 || FMissingScheduled) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}

@@ -1,0 +1,167 @@
+#include "ui/uResultSorting.h"
+
+#include "ui/uResultColumns.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+int Sign(qint64 v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+int CompareText(const QString &A, const QString &B) { return Sign(A.compare(B, Qt::CaseSensitive)); }
+
+// A sort key computed once per element (sorting 200,000 rows must not
+// lower-case a name in every comparison): a number, then up to two texts,
+// compared in that order. Unused parts stay 0 or empty and so compare equal.
+struct TKey {
+    qint64 Number = 0;
+    QString Text1;
+    QString Text2;
+};
+
+int CompareKeys(const TKey &A, const TKey &B)
+{
+    if (A.Number != B.Number)
+        return A.Number < B.Number ? -1 : 1;
+    if (const int c = CompareText(A.Text1, B.Text1))
+        return c;
+    return CompareText(A.Text2, B.Text2);
+}
+
+// Reorders AItems by the keys AKey makes; ASign -1 reverses the order.
+template <class T>
+void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AKey, int ASign)
+{
+    std::vector<TKey> keys;
+    keys.reserve(AItems.size());
+    for (const T &item : AItems)
+        keys.push_back(AKey(item));
+    std::vector<size_t> order(AItems.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return CompareKeys(keys[a], keys[b]) * ASign < 0; });
+    std::vector<T> sorted;
+    sorted.reserve(AItems.size());
+    for (const size_t i : order)
+        sorted.push_back(std::move(AItems[i]));
+    AItems = std::move(sorted);
+}
+
+QString LowerName(const IFilePtr &AFile) { return AFile->GetFileName().toLower(); }
+
+qint64 ModifiedKey(const IFilePtr &AFile)
+{
+    const QDateTime modified = AFile->GetModified();
+    return modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+int MemberSimilarity(const IFilePtr &AHead, const IFilePtr &AMember)
+{
+    int value = 0;
+    return AHead->GetSimilarImages().TryGetValue(AMember.get(), value) ? value : 0;
+}
+
+bool IsTreeSortColumn(int AColumn) { return AColumn >= colFileName && AColumn <= colOrigSimilarity; }
+
+TKey HeadKey(const IFilePtr &AHead, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+{
+    switch (AColumn) {
+    case colFileName:
+        return {0, LowerName(AHead), {}};
+    case colDuplicates:
+        return {qint64(AHead->GetDuplicateCount())};
+    case colWidth:
+        return {qint64(ASize(AHead).width())};
+    case colHeight:
+        return {qint64(ASize(AHead).height())};
+    case colFileSize:
+        return {AHead->GetFileSize()};
+    case colModified:
+        return {ModifiedKey(AHead)};
+    default:
+        // Not one key in two directions: ascending compares each group's
+        // weakest member, descending its strongest (highest first).
+        return {qint64(ADirection > 0 ? AHead->GetMinSimilarity() : AHead->GetMaxSimilarity())};
+    }
+}
+
+TKey MemberKey(const IFilePtr &AHead, const IFilePtr &AMember, int AColumn, const TImageSizeLookup &ASize)
+{
+    switch (AColumn) {
+    case colFileName:
+    case colDuplicates:
+        return {0, LowerName(AMember), {}};
+    case colWidth:
+        return {qint64(ASize(AMember).width())};
+    case colHeight:
+        return {qint64(ASize(AMember).height())};
+    case colFileSize:
+        return {AMember->GetFileSize()};
+    case colModified:
+        return {ModifiedKey(AMember)};
+    default:
+        return {qint64(MemberSimilarity(AHead, AMember))};
+    }
+}
+
+} // namespace
+
+int PairSimilarity(const TFilePair &APair)
+{
+    int value = 0;
+    return APair.first->GetSimilarImages().TryGetValue(APair.second.get(), value) ? value : 0;
+}
+
+void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
+{
+    std::function<TKey(const TFilePair &)> key;
+    switch (AColumn) {
+    case colOrigName:
+        key = [](const TFilePair &p) { return TKey{0, LowerName(p.first), {}}; };
+        break;
+    case colDupName:
+        key = [](const TFilePair &p) { return TKey{0, LowerName(p.second), {}}; };
+        break;
+    case colSimilarity:
+        // Negated similarity: "ascending" shows the most similar pairs first.
+        key = [](const TFilePair &p) {
+            return TKey{-qint64(PairSimilarity(p)), LowerName(p.first), LowerName(p.second)};
+        };
+        break;
+    default:
+        return;
+    }
+    SortByKeys<TFilePair>(APairs, key, ADirection < 0 ? -1 : 1);
+}
+
+TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+{
+    if (!IsTreeSortColumn(AColumn))
+        return ARows;
+    const int sign = ADirection < 0 ? -1 : 1;
+    TFileList heads;
+    for (const IFilePtr &row : ARows)
+        if (!row->GetOriginal())
+            heads.push_back(row);
+    SortByKeys<IFilePtr>(
+        heads, [&](const IFilePtr &h) { return HeadKey(h, AColumn, ADirection, ASize); }, sign);
+
+    TFileList rows;
+    rows.reserve(ARows.size());
+    for (const IFilePtr &head : heads) {
+        rows.push_back(head);
+        if (!head->GetExpanded())
+            continue;
+        TFileList members;
+        for (const auto &[member, similarity] : head->GetSimilarImages())
+            if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->GetOriginal().get() == head.get())
+                members.push_back(member);
+        SortByKeys<IFilePtr>(
+            members, [&](const IFilePtr &m) { return MemberKey(head, m, AColumn, ASize); }, sign);
+        rows.insert(rows.end(), members.begin(), members.end());
+    }
+    return rows;
+}

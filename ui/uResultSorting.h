@@ -1,0 +1,36 @@
+#pragma once
+// The header sorts of the results grid and tree: pure functions over the
+// engine's lists, so they can be checked without a window.
+//
+// Names compare lower-cased, then by UTF-16 code unit. A direction of 1
+// sorts ascending, -1 descending (the whole comparison reversed, ties
+// included), except where stated.
+//
+// Threads: any, on lists no other thread changes meanwhile (the window calls
+// them on the main thread, where the engine rebuilds these lists).
+
+#include "engine/uScanner.h"
+
+#include <QSize>
+
+#include <functional>
+
+// The similarity the original's map holds for the duplicate; 0 when none.
+int PairSimilarity(const TFilePair &APair);
+
+// Sorts the pairs by colOrigName, colDupName or colSimilarity (most similar
+// first when ascending, ties by the original's then the duplicate's name).
+// Any other column leaves the order alone.
+void SortPairs(TFilePairs &APairs, int AColumn, int ADirection);
+
+// How the tree learns a file's pixel size: never from disk on the caller's
+// thread (the main thread paints while it sorts). Unknown sizes read as 0x0.
+using TImageSizeLookup = std::function<QSize(const IFilePtr &)>;
+
+// The tree list sorted by a tree column: the heads (files without an
+// original) in head order, each followed, when expanded, by its visible
+// members (in its similar-image map, not hidden, not removed, whose original
+// it is) in member order. Similarity: heads by their weakest member
+// ascending (1) or by their strongest descending (-1), members by their
+// similarity ascending. A column that does not sort returns the list as is.
+TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize);

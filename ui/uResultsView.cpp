@@ -1,0 +1,198 @@
+#include "ui/uResultsView.h"
+
+#include "foundation/widgets/uAppTheme.h"
+#include "ui/uResultColumns.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+// --- view --------------------------------------------------------------------------
+
+TResultsView::TResultsView(QWidget *AParent) : QTableView(AParent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setItemDelegate(new TResultsDelegate(this));
+    verticalHeader()->hide();
+    // One row height for all rows: the view never measures 200,000 rows.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setStretchLastSection(false);
+}
+
+void TResultsView::SetFixedColumnWidth(int AColumn, int AWidth)
+{
+    horizontalHeader()->setSectionResizeMode(AColumn, QHeaderView::Fixed);
+    horizontalHeader()->resizeSection(AColumn, AWidth);
+}
+
+int TResultsView::SelectedRow() const
+{
+    // The current row: during a click it is current before it is selected.
+    const QModelIndex current = selectionModel() ? selectionModel()->currentIndex() : QModelIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TResultsView::SelectRow(int ARow)
+{
+    if (!model() || ARow < 0 || ARow >= model()->rowCount())
+        return;
+    const int column = std::max(0, currentIndex().column());
+    const QModelIndex target = model()->index(ARow, column);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(target);
+}
+
+void TResultsView::mousePressEvent(QMouseEvent *AEvent)
+{
+    FLastModifiers = AEvent->modifiers();
+    const QModelIndex index = indexAt(AEvent->position().toPoint());
+    FPressed = AEvent->button() == Qt::LeftButton ? index : QModelIndex();
+    if (index.isValid() && AEvent->button() == Qt::LeftButton)
+        Q_EMIT cellPressed(index.row(), index.column(), AEvent->modifiers());
+    QTableView::mousePressEvent(AEvent);
+}
+
+void TResultsView::mouseReleaseEvent(QMouseEvent *AEvent)
+{
+    const QModelIndex index = indexAt(AEvent->position().toPoint());
+    const bool click = AEvent->button() == Qt::LeftButton && index.isValid() && index == FPressed;
+    FPressed = QModelIndex();
+    QTableView::mouseReleaseEvent(AEvent);
+    if (click)
+        Q_EMIT cellClicked(index.row(), index.column(), AEvent->modifiers());
+}
+
+void TResultsView::keyPressEvent(QKeyEvent *AEvent)
+{
+    FLastModifiers = AEvent->modifiers();
+    AEvent->ignore();
+    Q_EMIT keyPressed(AEvent);
+    if (AEvent->isAccepted())
+        return;
+    // Space and Select would toggle the current check box or extend the
+    // selection in Qt's own handling; the window's handler decides instead.
+    if (AEvent->key() == Qt::Key_Space || AEvent->key() == Qt::Key_Select) {
+        AEvent->ignore();
+        return;
+    }
+    QTableView::keyPressEvent(AEvent);
+}
+
+void TResultsView::resizeEvent(QResizeEvent *AEvent)
+{
+    QTableView::resizeEvent(AEvent);
+    Q_EMIT resized();
+}
+
+QItemSelectionModel::SelectionFlags TResultsView::selectionCommand(const QModelIndex &AIndex,
+                                                                   const QEvent *AEvent) const
+{
+    // Control and Shift change checks here, not the selection: a click
+    // always selects its row and never clears the selection.
+    if (!AIndex.isValid())
+        return QItemSelectionModel::NoUpdate;
+    if (AEvent && AEvent->type() == QEvent::MouseButtonRelease)
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
+// --- delegate ----------------------------------------------------------------------
+
+
+void TResultsDelegate::PaintBackground(QPainter *APainter, const QStyleOptionViewItem &AOption,
+                                       const QModelIndex &AIndex) const
+{
+    QStyleOptionViewItem option = AOption;
+    initStyleOption(&option, AIndex);
+    option.text.clear();
+    option.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    option.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget *widget = AOption.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &option, APainter, widget);
+}
+
+void TResultsDelegate::PaintCheck(QPainter *APainter, const QStyleOptionViewItem &AOption,
+                                  const QModelIndex &AIndex) const
+{
+    const QWidget *widget = AOption.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    QStyleOptionButton box;
+    const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
+    const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
+    box.rect = QRect(AOption.rect.center().x() - w / 2, AOption.rect.center().y() - h / 2, w, h);
+    box.palette = AOption.palette;
+    // Fusion outlines the box a shade darker than the window; on the dark
+    // theme that is all but black on a dark row, and the boxes vanish.
+    if (TAppTheme::IsDark())
+        box.palette.setColor(QPalette::Window, QColor(0x8C, 0x8C, 0x8C));
+    const bool checked = AIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const bool enabled = AIndex.data(ResultRoles::CheckEnabled).toBool();
+    box.state = (checked ? QStyle::State_On : QStyle::State_Off) | (enabled ? QStyle::State_Enabled : QStyle::State_None);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, APainter, widget);
+}
+
+void TResultsDelegate::PaintExpand(QPainter *APainter, const QRect &ARect, bool AExpanded) const
+{
+    const QColor colour = TAppTheme::Colors(TAppTheme::IsDark()).Dark ? QColor(Qt::white) : QColor(Qt::black);
+    const int side = 11;
+    const QRectF box(ARect.center().x() - side / 2.0 + 0.5, ARect.center().y() - side / 2.0 + 0.5, side - 1,
+                     side - 1);
+    APainter->save();
+    APainter->setRenderHint(QPainter::Antialiasing, false);
+    APainter->setPen(QPen(colour, 1));
+    APainter->setBrush(Qt::NoBrush);
+    APainter->drawRect(box);
+    const QPointF c = box.center();
+    APainter->drawLine(QPointF(box.left() + 2, c.y()), QPointF(box.right() - 2, c.y()));
+    if (!AExpanded)
+        APainter->drawLine(QPointF(c.x(), box.top() + 2), QPointF(c.x(), box.bottom() - 2));
+    APainter->restore();
+}
+
+void TResultsDelegate::PaintBadge(QPainter *APainter, const QStyleOptionViewItem &AOption, int APercent) const
+{
+    const TThemeColors &colors = TAppTheme::Colors(TAppTheme::IsDark());
+    APainter->save();
+    APainter->setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(AOption.rect).adjusted(0.5, 1.5, -0.5, -1.5), 3, 3);
+    APainter->fillPath(path, colors.Badge);
+    APainter->setPen(colors.BadgeText);
+    APainter->setFont(AOption.font);
+    APainter->drawText(AOption.rect, Qt::AlignCenter | Qt::TextSingleLine, QString::number(APercent) + QLatin1Char('%'));
+    APainter->restore();
+}
+
+void TResultsDelegate::paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+{
+    if (AIndex.data(Qt::CheckStateRole).isValid()) {
+        PaintBackground(APainter, AOption, AIndex);
+        PaintCheck(APainter, AOption, AIndex);
+        return;
+    }
+    const QVariant expanded = AIndex.data(ResultRoles::Expanded);
+    if (expanded.isValid()) {
+        PaintBackground(APainter, AOption, AIndex);
+        PaintExpand(APainter, AOption.rect, expanded.toBool());
+        return;
+    }
+    const QVariant similarity = AIndex.data(ResultRoles::Similarity);
+    if (similarity.isValid()) {
+        PaintBackground(APainter, AOption, AIndex);
+        PaintBadge(APainter, AOption, similarity.toInt());
+        return;
+    }
+    QStyledItemDelegate::paint(APainter, AOption, AIndex);
+}
