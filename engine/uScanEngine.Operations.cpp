@@ -104,6 +104,7 @@ struct TOperationParams {
     bool RemoveResolvedSetting = false;
     IScannerPtr Scanner; // null when the current scanner could not be had
     TFileList Files;     // the result files, for an operation
+    bool EveryFile = false; // process every file of Files, checked or not
     TUndoSteps Entry;    // the popped undo entry, for an undo
 };
 
@@ -246,6 +247,8 @@ private:
 
     bool IsToProcess(const IFile &AFile) const
     {
+        if (P.EveryFile)
+            return true;
         return P.Operation == opRemoveResolved ? AFile.GetResolved() : AFile.GetIsChecked();
     }
 
@@ -417,6 +420,35 @@ TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &
         params.Scanner.reset();
     }
     return TOperationRunner::Start(*this, std::move(params), false);
+}
+
+TStartResult TScanEngine::ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder)
+{
+    if (!AFile || (AOperation != opMove && AOperation != opDelete && AOperation != opTrash))
+        return {TStartRefusal::srNothingToDo, {}};
+    if (TStartResult refused = TOperationRunner::TryBegin(*this, false); !refused.Started())
+        return refused;
+    TOperationParams params;
+    params.Operation = AOperation;
+    if (AOperation == opMove)
+        params.Folder = AFolder;
+    params.Files = {AFile};
+    params.EveryFile = true;
+    params.RemoveResolvedSetting = AppSettings().RemoveResolved();
+    try {
+        params.Scanner = CurrentScannerPtr();
+        params.KeepFolderStructure = params.Scanner->GetScannerSettings().KeepFolderStructure;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to read the scanner settings"), e);
+        params.Scanner.reset();
+    }
+    // One file chosen by pointing at it: no folder is removed that the user
+    // did not see emptied.
+    params.RemoveEmptyFolders = false;
+    TStartResult result = TOperationRunner::Start(*this, std::move(params), false);
+    if (AOperation == opTrash)
+        RefreshRecycleBin();
+    return result;
 }
 
 TStartResult TScanEngine::UndoLastAction()

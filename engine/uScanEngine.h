@@ -196,6 +196,11 @@ public:
     TStartResult RemoveSelected();
     TStartResult RemoveResolved();
     TStartResult UndoLastAction();
+    // One file, whether checked or not (the preview's own move, delete and
+    // move to the Trash): the same run as the operations above, on that file
+    // alone; a run that changed it goes onto the undo stack, except a
+    // permanent deletion. Other operations do nothing.
+    TStartResult ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
     QString LastActionDescription(); // [any]
     // [any] Pushes an entry onto the undo stack and announces that undo is
     // available (used by actions outside the engine, e.g. the preview's own

@@ -13,6 +13,7 @@
 #include "ui/uEngineBridge.h"
 #include "ui/uFadeOverlay.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uPreviewLoader.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uWindowGeometry.h"
@@ -110,6 +111,8 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
+    if (FPreviewLoader)
+        FPreviewLoader->Stop();
     UnsubscribeMessages();
     if (AppSettingsLinks().NormalWindowGeometry)
         AppSettingsLinks().NormalWindowGeometry = nullptr;
