@@ -2,19 +2,25 @@
 // dimming behind real dialogs opened over it and over each other.
 #include "MainFormFixture.h"
 #include "dialogs/AppSettingsForm.h"
+#include "dialogs/Delete.h"
+#include "dialogs/MoveTo.h"
 #include "dialogs/uExportDialogs.h"
 #include "engine/uScanSettings.h"
+#include "export/uExportData.h"
 #include "foundation/Common.AppRuntime.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "support/DialogDriver.h"
 #include "support/FakePortal.h"
 #include "support/ModalDriver.h"
+#include "support/PhotoFixture.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uFadeOverlay.h"
 #include "ui/uResultsView.h"
 
+#include <QBuffer>
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -136,30 +142,91 @@ private Q_SLOTS:
         QVERIFY(!window->txtImportScan->isVisible());
     }
 
-    void helpItemsOpenTheirWindows_data()
+    // A scan file whose settings switch the scan mode: the folders the user
+    // had set up for the mode left are still there when coming back to it.
+    void importThatSwitchesTheModeKeepsTheFoldersOfTheModeLeft()
     {
-        QTest::addColumn<QString>("item");
+        auto window = NewWindow();
+        ScanEngine().SetScanMode(smStandard);
+        Deliver();
+        QTemporaryDir dir;
+        const QString kept = dir.filePath(QStringLiteral("kept"));
+        QDir().mkpath(kept);
+        ScanEngine().CurrentScanner().GetScannerSettings().IncludeList.Add(kept); // not saved yet
+
+        QBuffer block;
+        block.open(QIODevice::WriteOnly);
+        AppSettings().SaveToStream(&block, TTextEncoding::Utf8);
+        QString ini = QString::fromUtf8(block.data());
+        QVERIFY(ini.contains(QStringLiteral("ScanMode=0")));
+        ini.replace(QStringLiteral("ScanMode=0"), QStringLiteral("ScanMode=%1").arg(int(smFolderComparison)));
+        const QString photo = qftest::SavePhoto(qftest::GeneratedPhoto(QSize(64, 48), 3), dir.filePath(QStringLiteral("a.jpg")));
+        const QString file = dir.filePath(QStringLiteral("other.scandata"));
+        WriteScanData(file, ini.toUtf8(), {photo});
+
+        const TFileDialogHook previous = FileDialogHook();
+        FileDialogHook() = [&](const TFileDialogRequest &) { return file; };
+        {
+            // Whatever the scan of the imported list says (a folder
+            // comparison without target folders may refuse), it is answered.
+            qftest::TDialogDriver driver;
+            window->txtImportScanClick();
+            Deliver();
+            QTRY_COMPARE(ScanEngine().ScanMode(), smFolderComparison);
+            QVERIFY(ScanEngine().WaitForScan(20000));
+            Deliver();
+        }
+        FileDialogHook() = previous;
+        ScanEngine().SetScanMode(smStandard);
+        Deliver();
+        TSortedStringList &include = ScanEngine().CurrentScanner().GetScannerSettings().IncludeList;
+        QVERIFY2(include.IndexOf(kept) >= 0, qPrintable(include.Items().join(QLatin1Char(','))));
+        include.Clear();
+        AppSettings().SaveSettings();
+    }
+
+    // Every dialog the window opens dims it while open and closes with
+    // Escape as cancelled; the help items open theirs.
+    void dialogsDimAndEscapeCancels_data()
+    {
+        QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("window");
         QTest::newRow("about") << "miHelpAbout" << "fmAbout";
         QTest::newRow("update") << "miHelpUpdate" << "fmUpdate";
+        QTest::newRow("settings") << "settings" << "SettingsForm";
+        QTest::newRow("move to") << "move" << "fmMoveTo";
+        QTest::newRow("delete") << "delete" << "fmDeleteSelected";
+        QTest::newRow("message") << "message" << "AppDialog";
     }
-    void helpItemsOpenTheirWindows()
+    void dialogsDimAndEscapeCancels()
     {
-        QFETCH(QString, item);
+        QFETCH(QString, opener);
         QFETCH(QString, window);
         auto main = NewWindow();
         qftest::TModalWatchdog watchdog;
-        QString seen;
+        QString seen = QStringLiteral("none");
         QWidget *dimmed = nullptr;
         qftest::WhenModal([&](QWidget *AModal) {
             seen = AModal->objectName();
             dimmed = VeilTarget(*main);
             QTest::keyClick(AModal, Qt::Key_Escape);
         });
-        main->findChild<QAction *>(item)->trigger();
+        bool cancelled = true;
+        if (opener == QLatin1String("settings"))
+            cancelled = !TSettingsForm::ShowSettings(0);
+        else if (opener == QLatin1String("move"))
+            cancelled = TfmMoveTo::GetDestinationFolder(TSelectionInfo{}).isEmpty();
+        else if (opener == QLatin1String("delete"))
+            cancelled = TfmDeleteSelected::ConfirmDelete(1, QString()) == cdrCancel;
+        else if (opener == QLatin1String("message"))
+            cancelled = TAppDialog::ShowMsgDialog(mtConfirmation, QStringLiteral("Sure?"),
+                                                  {QStringLiteral("Yes"), QStringLiteral("No")}, 1, false) != 1;
+        else
+            main->findChild<QAction *>(opener)->trigger();
         QVERIFY(!watchdog.Fired());
         QCOMPARE(seen, window);
-        // The window is dimmed while the box is open, and not afterwards.
+        QVERIFY(cancelled);
+        // The window is dimmed while the dialog is open, and not afterwards.
         QCOMPARE(dimmed, static_cast<QWidget *>(main.get()));
         QCOMPARE(VeilTarget(*main), nullptr);
     }
