@@ -259,6 +259,10 @@ void TfmMain::LoadThemePictures()
                 tool->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
         }
     elSwap->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("Swap")));
+    elSwap->setToolButtonStyle(elSwap->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    // The status panel's own texts: the panel's role colours only the panel.
+    for (QLabel *label : {txtTimer, txtStatus})
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(colors.StatusText.name()));
     btnOperMove->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperMove")));
     btnOperDelete->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperDelete")));
     btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));

@@ -40,6 +40,17 @@ constexpr int kOperationsMargin = 10;
 
 TPreviewImage *AsPreviewImage(QWidget *AWidget) { return qobject_cast<TPreviewImage *>(AWidget); }
 
+// The round swap button: white arrows on a blue ball.
+QString SwapStyle()
+{
+    return QStringLiteral(
+        "#elSwap { border-radius: 22px; border: 1px solid #2A5FB8; "
+        "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5B9BFF, stop:1 #2F6FD6); color: white; }"
+        "#elSwap:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #76ABFF, stop:1 #3F7FE6); }"
+        "#elSwap:pressed { background: #2A5FB8; }"
+        "#elSwap:disabled { background: #8A8F98; border-color: #767B84; }");
+}
+
 QString OperationsStyle()
 {
     return QStringLiteral("#ltOperations { background: rgba(0, 0, 0, 150); border-radius: 8px; }"
@@ -81,6 +92,10 @@ void TfmMain::ConnectPreview()
     };
     translate();
     connect(FBridge, &TEngineBridge::translationsUpdated, this, translate);
+    elSwap->setFixedSize(44, 44);
+    elSwap->setIconSize(QSize(24, 24));
+    elSwap->setCursor(Qt::PointingHandCursor);
+    elSwap->setStyleSheet(SwapStyle());
     ltOperations->setAttribute(Qt::WA_StyledBackground);
     ltOperations->setStyleSheet(OperationsStyle());
     for (QToolButton *b : {btnOperMove, btnOperDelete, btnOperShow})
