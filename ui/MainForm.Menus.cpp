@@ -16,6 +16,7 @@
 #include "foundation/widgets/uControlUtils.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
+#include "ui/frSummary.h"
 #include "ui/uFadeOverlay.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
@@ -179,8 +180,7 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
             return true;
         settings.SetMVThumbnailSize(size);
         // Requests of the old size are of no use any more.
-        if (TMultiView *thumbs = Thumbnails())
-            thumbs->ClearLoaderQueue();
+        MultiView->ClearLoaderQueue();
         ApplyThumbnailSize();
         return true;
     }
@@ -260,9 +260,6 @@ void TfmMain::LoadThemePictures()
         }
     elSwap->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("Swap")));
     elSwap->setToolButtonStyle(elSwap->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    // The status panel's own texts: the panel's role colours only the panel.
-    for (QLabel *label : {txtTimer, txtStatus})
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(colors.StatusText.name()));
     btnOperMove->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperMove")));
     btnOperDelete->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperDelete")));
     btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));
@@ -272,6 +269,11 @@ void TfmMain::LoadThemePictures()
     for (TBusyIndicator *busy : {AniIndicator, AniIndicatorLeft, AniIndicatorRight, AniIndicatorTheatre})
         busy->SetColor(colors.SummaryCount);
     txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
+    for (QLabel *label : {txtTimer, txtStatus}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colors.StatusText);
+        label->setPalette(palette);
+    }
     ApplyMenuLook();
     // The setup frames carry pictures and colours of the theme with their
     // texts.
@@ -284,8 +286,8 @@ void TfmMain::LoadThemePictures()
         image->update();
     if (FCurrentStep == 3)
         UpdateCurrentView();
-    if (FSummaryText && FSummaryText->isVisible())
-        ShowSummary();
+    if (FSummary && FSummary->isVisible())
+        FSummary->ShowInfo();
 }
 
 void TfmMain::ApplyMenuLook()
@@ -371,7 +373,7 @@ void TfmMain::SetDisableFade(bool ADisable)
 
 // --- helpers shared with the preview -----------------------------------------------
 
-TMultiView *TfmMain::Thumbnails() const { return qobject_cast<TMultiView *>(MultiView); }
+TMultiView *TfmMain::Thumbnails() const { return MultiView; }
 
 bool TfmMain::FileActionsAllowed() const
 {

@@ -82,8 +82,6 @@ void TfmMain::ConnectPreview()
             connect(image, &TPreviewImage::mouseEntered, this, [this, image] { imgPreviewMouseEnter(image); });
             connect(image, &TPreviewImage::mouseLeft, this, [this, image] { imgPreviewMouseLeave(image); });
         }
-    if (TMultiView *thumbs = Thumbnails())
-        connect(thumbs, &TMultiView::currentFileChanged, this, &TfmMain::UpdatePreview);
     auto translate = [this] {
         elSwap->setToolTip(Translate(QStringLiteral("Swap images")));
         btnOperMove->setToolTip(Translate(QStringLiteral("Move")));
