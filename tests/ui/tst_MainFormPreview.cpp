@@ -10,6 +10,7 @@
 #include "support/ModalDriver.h"
 #include "support/PhotoFixture.h"
 #include "ui/uBusyIndicator.h"
+#include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
 #include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
@@ -247,6 +248,29 @@ private Q_SLOTS:
         QVERIFY2(Decoder().Calls.load() < 200, qPrintable(QString::number(Decoder().Calls.load())));
         QCOMPARE(Image(w.imgPreviewRight)->File(), pairs.back().second);
         QCOMPARE(ShownColour(w.imgPreviewRight), ColourOf(pairs.back().second));
+    }
+
+    // The theatre view shows the selected tile's file large; after quick
+    // changes, only the last tile's picture.
+    void theatreShowsTheSelectedTile()
+    {
+        TfmMain &w = Window(cvTheatre);
+        QVERIFY(WaitForPreview(w));
+        auto *theatre = Image(w.TheatreImage);
+        QTRY_VERIFY(w.MultiView->CurrentFile());
+        QVERIFY(WaitForPreview(w));
+        QCOMPARE(theatre->File(), w.MultiView->CurrentFile());
+        Decoder().DelayMs = 150;
+        Decoder().Calls = 0;
+        w.MultiView->SelectRow(2);
+        w.MultiView->SelectRow(4);
+        QVERIFY(!theatre->HasPicture());
+        QVERIFY(WaitForPreview(w));
+        const IFilePtr shown = w.MultiView->CurrentFile();
+        QCOMPARE(theatre->File(), shown);
+        QCOMPARE(ShownColour(w.TheatreImage), ColourOf(shown));
+        QCOMPARE(theatre->toolTip(), shown->GetDetails());
+        QVERIFY(Decoder().Calls.load() <= 2);
     }
 
     // A slow decode shows the spinners after half a second; they go when
