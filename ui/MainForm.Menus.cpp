@@ -260,6 +260,7 @@ void TfmMain::LoadThemePictures()
         }
     elSwap->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("Swap")));
     elSwap->setToolButtonStyle(elSwap->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    LoadSimilarityPicture();
     btnOperMove->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperMove")));
     btnOperDelete->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperDelete")));
     btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));

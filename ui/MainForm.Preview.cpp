@@ -16,6 +16,8 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uControlUtils.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uMultiView.h"
@@ -26,6 +28,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
@@ -90,6 +93,14 @@ void TfmMain::ConnectPreview()
     };
     translate();
     connect(FBridge, &TEngineBridge::translationsUpdated, this, translate);
+    // The picture above the pair's similarity; its ink follows the theme.
+    imgSimilarity = new QLabel(txtSimilarityValue->parentWidget());
+    imgSimilarity->setObjectName(QStringLiteral("imgSimilarity"));
+    imgSimilarity->setAccessibleName(QStringLiteral("Similarity"));
+    imgSimilarity->setAlignment(Qt::AlignCenter);
+    if (auto *column = qobject_cast<QBoxLayout *>(txtSimilarityValue->parentWidget()->layout()))
+        column->insertWidget(column->indexOf(txtSimilarityValue), imgSimilarity, 0, Qt::AlignHCenter);
+    LoadSimilarityPicture();
     elSwap->setFixedSize(44, 44);
     elSwap->setIconSize(QSize(24, 24));
     elSwap->setCursor(Qt::PointingHandCursor);
@@ -110,6 +121,17 @@ void TfmMain::ConnectPreview()
     });
     imgPreviewLeft->installEventFilter(this);
     TheatreImage->installEventFilter(this);
+}
+
+void TfmMain::LoadSimilarityPicture()
+{
+    // Made after the first theme was applied; reloaded on every switch.
+    if (!imgSimilarity)
+        return;
+    QPixmap picture;
+    TBitmapHelper::LoadFromResource(picture, ThemeColors().Dark ? QStringLiteral("SimilarityProgress_b")
+                                                                : QStringLiteral("SimilarityProgress_w"));
+    imgSimilarity->setPixmap(picture);
 }
 
 // --- the request -------------------------------------------------------------------

@@ -273,6 +273,7 @@ public:
     QLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
     QLabel *txtPreviewOriginalText = nullptr, *txtPreviewDuplicateText = nullptr;
     QLabel *txtSimilarityValue = nullptr;
+    QLabel *imgSimilarity = nullptr; // above the similarity, drawn per theme
     QToolButton *elSwap = nullptr;
     QWidget *ltOperations = nullptr;
     QToolButton *btnOperMove = nullptr, *btnOperDelete = nullptr, *btnOperShow = nullptr;
@@ -361,6 +362,7 @@ private:
     void ConnectPreview();
     void ApplyPreview(quint64 AGeneration, const TPreviewPictures &APictures);
     void ShowPreviewBusy(bool ABusy);
+    void LoadSimilarityPicture();
     void imgPreviewMouseEnter(TPreviewImage *AImage);
     void imgPreviewMouseLeave(TPreviewImage *AImage);
     void HideOperations();

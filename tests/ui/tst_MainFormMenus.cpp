@@ -10,6 +10,7 @@
 #include "foundation/Common.AppRuntime.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uControlUtils.h"
 #include "support/DialogDriver.h"
 #include "support/FakePortal.h"
 #include "support/ModalDriver.h"
@@ -18,7 +19,9 @@
 #include "ui/uFadeOverlay.h"
 #include "ui/uResultsView.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QLabel>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -360,6 +363,46 @@ private Q_SLOTS:
         QCOMPARE(window->MainMenu->font().pixelSize(), 17);
         for (QMenu *menu : {window->miFile, window->miView, window->miExport, window->miHelp})
             QCOMPARE(menu->font().pixelSize(), 14);
+    }
+
+    // A switch reloads every picture drawn in the theme's ink: the toolbar's,
+    // the ones over a preview and the similarity's; a window made in one
+    // theme and switched to the other shows only the other's.
+    void picturesFollowTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light to dark") << true;
+        QTest::newRow("dark to light") << false;
+    }
+    void picturesFollowTheTheme()
+    {
+        QFETCH(bool, dark);
+        AppSettings().SetAppTheme(dark ? TAppThemeMode::Light : TAppThemeMode::Dark);
+        TAppTheme::Instance().Apply();
+        auto window = NewWindow();
+        AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
+        window->ApplyTheme();
+        Deliver();
+        auto image = [](const QIcon &AIcon) { return AIcon.pixmap(QSize(24, 24)).toImage(); };
+        const QString suffix = dark ? QStringLiteral("_w") : QStringLiteral("_b");
+        const QString otherSuffix = dark ? QStringLiteral("_b") : QStringLiteral("_w");
+        const std::pair<QAbstractButton *, const char *> buttons[] = {
+            {window->btnSearch, "Search"}, {window->btnDelete, "Trash"}, {window->btnUndo, "Undo"},
+            {window->btnSettings, "Settings"}};
+        for (const auto &[button, picture] : buttons) {
+            const QString name = QString::fromLatin1(picture);
+            QVERIFY2(image(button->icon()) == image(TBitmapHelper::LoadIcon(name + suffix)), picture);
+            QVERIFY2(image(button->icon()) != image(TBitmapHelper::LoadIcon(name + otherSuffix)), picture);
+        }
+        QPixmap expected, other;
+        QVERIFY(TBitmapHelper::LoadFromResource(expected, dark ? QStringLiteral("SimilarityProgress_b")
+                                                               : QStringLiteral("SimilarityProgress_w")));
+        QVERIFY(TBitmapHelper::LoadFromResource(other, dark ? QStringLiteral("SimilarityProgress_w")
+                                                            : QStringLiteral("SimilarityProgress_b")));
+        QVERIFY(window->imgSimilarity);
+        const QImage shown = window->imgSimilarity->pixmap().toImage();
+        QCOMPARE(shown, expected.toImage());
+        QVERIFY(shown != other.toImage());
     }
 
     // Dimming with real dialogs: the settings window dims the main window; a
