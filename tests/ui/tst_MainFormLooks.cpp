@@ -95,6 +95,11 @@ private Q_SLOTS:
         Deliver();
         QVERIFY(window->GridModel()->rowCount() >= 12);
         QCOMPARE(window->ResultsGrid->SelectedRow(), 0);
+        // One duplicate checked by a click on its box, so both kinds of box show.
+        const QRect box = window->ResultsGrid->visualRect(window->GridModel()->index(1, colDupCheck));
+        QTest::mouseClick(window->ResultsGrid->viewport(), Qt::LeftButton, {}, box.center());
+        QTRY_VERIFY(!window->SelectionTimer->isActive());
+        QCOMPARE(window->GridModel()->index(1, colDupCheck).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(!Shot(window.get(), QStringLiteral("main-grid-") + theme).isEmpty());
         window->SetCurrentView(cvTree);
         Deliver();
@@ -102,6 +107,8 @@ private Q_SLOTS:
         // A new scan's tree comes sorted by size, largest group first.
         QCOMPARE(window->TreeModel()->SortTag(colFileSize), -1);
         QCOMPARE(window->ResultsTree->SelectedRow(), 0);
+        // Shown after the grid, the tree still opens its first group.
+        QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
         QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-") + theme).isEmpty());
         window->GoToStep(1);
         window.reset();
