@@ -18,7 +18,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QWaitCondition>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -41,6 +44,21 @@ struct TDecoderLog {
     std::atomic<int> Calls{0};
     QMutex Lock;
     QList<QSize> Sizes;
+    // While held, every decode waits (at most kWaitMs) until released.
+    bool Held = false;
+    QWaitCondition Released;
+
+    void Hold()
+    {
+        QMutexLocker lock(&Lock);
+        Held = true;
+    }
+    void Release()
+    {
+        QMutexLocker lock(&Lock);
+        Held = false;
+        Released.wakeAll();
+    }
 };
 TDecoderLog &Decoder()
 {
@@ -57,6 +75,9 @@ bool FakeDecode(const IFilePtr &AFile, const IScannerPtr &, const QSize &ASize, 
     {
         QMutexLocker lock(&log.Lock);
         log.Sizes << ASize;
+        QDeadlineTimer deadline(kWaitMs);
+        while (log.Held && !deadline.hasExpired())
+            log.Released.wait(&log.Lock, deadline);
     }
     if (log.DelayMs > 0)
         QThread::msleep(ulong(log.DelayMs.load()));
@@ -236,16 +257,27 @@ private Q_SLOTS:
         FWindow->GoToStep(3);
         TfmMain &w = *FWindow;
         QVERIFY(WaitForPreview(w));
-        Decoder().DelayMs = 30;
+        // The decoder is held for the whole run, so the count does not
+        // depend on how fast this machine is: the worker is busy with the
+        // first row's pair, and every later row only replaces the one
+        // request that waits.
         Decoder().Calls = 0;
+        const int requestsBefore = w.PreviewLoader()->RequestsStarted();
+        Decoder().Hold();
+        auto release = qScopeGuard([] { Decoder().Release(); });
         w.ResultsGrid->setFocus();
         for (int i = 0; i < 999; ++i) {
             QTest::keyClick(w.ResultsGrid, Qt::Key_Down);
             QCoreApplication::processEvents();
         }
         QCOMPARE(w.ResultsGrid->SelectedRow(), 999);
+        QVERIFY2(Decoder().Calls.load() <= 2, qPrintable(QString::number(Decoder().Calls.load())));
+        release.dismiss();
+        Decoder().Release();
         QVERIFY(WaitForPreview(w));
-        QVERIFY2(Decoder().Calls.load() < 200, qPrintable(QString::number(Decoder().Calls.load())));
+        // The pair in progress and the last row's pair.
+        QVERIFY2(Decoder().Calls.load() <= 4, qPrintable(QString::number(Decoder().Calls.load())));
+        QVERIFY(w.PreviewLoader()->RequestsStarted() - requestsBefore <= 2);
         QCOMPARE(Image(w.imgPreviewRight)->File(), pairs.back().second);
         QCOMPARE(ShownColour(w.imgPreviewRight), ColourOf(pairs.back().second));
     }
@@ -260,17 +292,21 @@ private Q_SLOTS:
         QTRY_VERIFY(w.MultiView->CurrentFile());
         QVERIFY(WaitForPreview(w));
         QCOMPARE(theatre->File(), w.MultiView->CurrentFile());
-        Decoder().DelayMs = 150;
+        // Held decoder: the second change only replaces the waiting request.
         Decoder().Calls = 0;
+        Decoder().Hold();
+        auto release = qScopeGuard([] { Decoder().Release(); });
         w.MultiView->SelectRow(2);
         w.MultiView->SelectRow(4);
         QVERIFY(!theatre->HasPicture());
+        QVERIFY2(Decoder().Calls.load() <= 1, qPrintable(QString::number(Decoder().Calls.load())));
+        release.dismiss();
+        Decoder().Release();
         QVERIFY(WaitForPreview(w));
         const IFilePtr shown = w.MultiView->CurrentFile();
         QCOMPARE(theatre->File(), shown);
         QCOMPARE(ShownColour(w.TheatreImage), ColourOf(shown));
         QCOMPARE(theatre->toolTip(), shown->GetDetails());
-        QVERIFY(Decoder().Calls.load() <= 2);
     }
 
     // A slow decode shows the spinners after half a second; they go when
