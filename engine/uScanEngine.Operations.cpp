@@ -105,6 +105,7 @@ struct TOperationParams {
     bool RemoveResolvedSetting = false;
     IScannerPtr Scanner; // null when the current scanner could not be had
     TFileList Files;     // the result files, for an operation
+    bool EveryFile = false; // process every file of Files, checked or not
     TUndoSteps Entry;    // the popped undo entry, for an undo
     // Trash runs and link replacements: the files whose volume has no
     // usable Trash, and whether the user agreed to lose them for good.
@@ -257,6 +258,8 @@ private:
 
     bool IsToProcess(const IFile &AFile) const
     {
+        if (P.EveryFile)
+            return true;
         return P.Operation == opRemoveResolved ? AFile.GetResolved() : AFile.GetIsChecked();
     }
 
@@ -478,7 +481,7 @@ void TScanEngine::CheckTrash(TOperationParams &AParams)
     TTrashCheck trash;
     QStringList reasons;
     for (const IFilePtr &file : AParams.Files) {
-        if (!file->GetIsChecked())
+        if (!AParams.EveryFile && !file->GetIsChecked())
             continue;
         // An original is never replaced by a link: its Trash does not matter.
         if (AParams.Operation != opTrash && !file->GetOriginal())
@@ -507,6 +510,36 @@ void TScanEngine::CheckTrash(TOperationParams &AParams)
     WriteLog(AParams.DeleteWithoutTrash ? QStringLiteral("Files the Trash cannot take will be deleted permanently")
                                         : QStringLiteral("Files the Trash cannot take are kept"),
              ltInfo);
+}
+
+TStartResult TScanEngine::ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder)
+{
+    if (!AFile || (AOperation != opMove && AOperation != opDelete && AOperation != opTrash))
+        return {TStartRefusal::srNothingToDo, {}};
+    if (TStartResult refused = TOperationRunner::TryBegin(*this, false); !refused.Started())
+        return refused;
+    TOperationParams params;
+    params.Operation = AOperation;
+    if (AOperation == opMove)
+        params.Folder = AFolder;
+    params.Files = {AFile};
+    params.EveryFile = true;
+    params.RemoveResolvedSetting = AppSettings().RemoveResolved();
+    try {
+        params.Scanner = CurrentScannerPtr();
+        params.KeepFolderStructure = params.Scanner->GetScannerSettings().KeepFolderStructure;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to read the scanner settings"), e);
+        params.Scanner.reset();
+    }
+    // One file chosen by pointing at it: no folder is removed that the user
+    // did not see emptied.
+    params.RemoveEmptyFolders = false;
+    CheckTrash(params);
+    TStartResult result = TOperationRunner::Start(*this, std::move(params), false);
+    if (AOperation == opTrash)
+        RefreshRecycleBin();
+    return result;
 }
 
 TStartResult TScanEngine::UndoLastAction()

@@ -199,6 +199,11 @@ public:
     TStartResult RemoveSelected();
     TStartResult RemoveResolved();
     TStartResult UndoLastAction();
+    // One file, whether checked or not (the preview's own move, delete and
+    // move to the Trash): the same run as the operations above, on that file
+    // alone; a run that changed it goes onto the undo stack, except a
+    // permanent deletion. Other operations do nothing.
+    TStartResult ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
     QString LastActionDescription(); // [any]
     // [main] Asks, on the main thread before a run that uses the Trash starts
     // (move to the Trash, replacement by a link), whether the files the Trash

@@ -6,6 +6,7 @@
 #include "foundation/uTranslationSupport.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uMultiView.h"
+#include "ui/uPreviewImage.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
 
@@ -325,10 +326,7 @@ QWidget *TfmMain::CreatePreviewPane()
                     QLabel *&AFileName, const char *AFileNameName, QLabel *&AInfo, const char *AInfoName) {
         ACaption = Label(gplPreview, ACaptionName, ACaptionText);
         ACaption->setAlignment(Qt::AlignCenter);
-        AImage = Label(gplPreview, AImageName, QString(), ACaptionText + QStringLiteral(" preview"));
-        AImage->setAlignment(Qt::AlignCenter);
-        AImage->setMinimumSize(160, 120);
-        AImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        AImage = Named(new TPreviewImage(gplPreview), AImageName, ACaptionText + QStringLiteral(" preview"));
         ABusy = Named(new TBusyIndicator(AImage), ABusyName, QStringLiteral("Loading"));
         ABusy->hide();
         AFileName = Label(gplPreview, AFileNameName, QString(), ACaptionText + QStringLiteral(" file name"));
@@ -379,9 +377,7 @@ QWidget *TfmMain::CreateMultiPage()
 {
     tiMulti = Named(new QWidget, "tiMulti", QStringLiteral("Thumbnails"));
     auto *column = VBox(tiMulti, 0, 4);
-    TheatreImage = Label(tiMulti, "TheatreImage", QString(), QStringLiteral("Selected image"));
-    TheatreImage->setAlignment(Qt::AlignCenter);
-    TheatreImage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    TheatreImage = Named(new TPreviewImage(tiMulti), "TheatreImage", QStringLiteral("Selected image"));
     AniIndicatorTheatre = Named(new TBusyIndicator(TheatreImage), "AniIndicatorTheatre", QStringLiteral("Loading"));
     AniIndicatorTheatre->hide();
     TheatreImage->hide();

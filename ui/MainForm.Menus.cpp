@@ -3,29 +3,40 @@
 // dialog is open.
 #include "ui/MainForm.h"
 
+#include "dialogs/About.h"
+#include "dialogs/Update.h"
+#include "dialogs/uExportDialogs.h"
+#include "dialogs/uUserGuide.h"
 #include "engine/uAppMessages.h"
 #include "engine/uScanEngine.h"
+#include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
+#include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uControlUtils.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/frSummary.h"
 #include "ui/uFadeOverlay.h"
 #include "ui/uMultiView.h"
+#include "ui/uPreviewImage.h"
 #include "ui/uProgressPie.h"
-#include "foundation/widgets/uAppTheme.h"
-#include "foundation/widgets/uControlUtils.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +46,25 @@ const std::pair<const char *, const char *> kToolbarPictures[] = {
     {"btnDelete", "Trash"},  {"btnUndo", "Undo"},     {"btnSettings", "Settings"},
     {"txtImportScan", "ImportScan"}, {"imgFilterEdit", "FilterEdit"}};
 
+// The menu bar's captions and what they must fit in for the wide margins.
+const char *const kMenuBarCaptions[] = {"File", "View", "Select", "Export", "Clear", "Help"};
+constexpr int kMenuBarRoomForWideMargins = 400;
+
+// Menus and their items: the font family of the menus, the bar's and the
+// menus' text sizes.
+const QString kMenuFontFamily = QStringLiteral("Arial");
+constexpr int kMenuBarFontPx = 17;
+constexpr int kMenuItemFontPx = 14;
+
+// START SCAN: at least this wide, and its caption plus this much.
+constexpr int kStartMinWidth = 330;
+constexpr int kStartTextRoom = 40;
+
+// Thumbnail sizes reachable with Ctrl+L and Ctrl+S.
+constexpr int kThumbStep = 64;
+constexpr int kThumbMin = 128;
+constexpr int kThumbMax = 1024;
+
 void SetFontSize(QWidget *AWidget, int APixels, bool ABold = false)
 {
     QFont font = AWidget->font();
@@ -42,6 +72,15 @@ void SetFontSize(QWidget *AWidget, int APixels, bool ABold = false)
     font.setBold(ABold);
     AWidget->setFont(font);
 }
+
+QFont MenuFont(int APixels)
+{
+    QFont font(kMenuFontFamily);
+    font.setPixelSize(APixels);
+    return font;
+}
+
+bool IsScanRunning(TScannerStatus AStatus) { return AStatus >= ssScanning && AStatus <= ssGrouping; }
 
 } // namespace
 
@@ -52,18 +91,35 @@ void TfmMain::ConnectMenus()
     for (QAction *item : {miViewAsTable, miViewAsTree, miViewAsMulti, miViewAsTheatre})
         connect(item, &QAction::triggered, this, [this, item] { miViewClick(item); });
     connect(miView, &QMenu::aboutToShow, this, [this] { miViewClick(miView->menuAction()); });
+    for (QAction *item : {miExportAllTxt, miExportAllCsv, miExportAllHtml, miExportAllXls, miExportAllXlsx})
+        connect(item, &QAction::triggered, this, [this, item] { miExportDataClick(item); });
+    connect(miSaveScan, &QAction::triggered, this, &TfmMain::miSaveScanClick);
+    connect(miHelpGuide, &QAction::triggered, this, &TfmMain::miHelpGuideClick);
+    connect(miHelpUpdate, &QAction::triggered, this, &TfmMain::miHelpUpdateClick);
+    connect(miHelpAbout, &QAction::triggered, this, &TfmMain::miHelpAboutClick);
     connect(txtImportScan, &QPushButton::clicked, this, &TfmMain::txtImportScanClick);
-    connect(FBridge, &TEngineBridge::systemDarkThemeChanged, this, [this] {
-        if (AppSettings().AppTheme() == TAppThemeMode::OS)
-            ApplyTheme();
+
+    // The system's appearance: the portal's change arrives as a signal; the
+    // timer only repeats a check that had to wait for other windows.
+    connect(FBridge, &TEngineBridge::systemDarkThemeChanged, this, &TfmMain::ThemeTimerTimer);
+    connect(ThemeTimer, &QTimer::timeout, this, &TfmMain::ThemeTimerTimer);
+    // After the window's own captions are translated.
+    connect(FBridge, &TEngineBridge::translationsUpdated, this, [this] {
+        ApplyMenuLook();
+        LayOutStartButton();
     });
-    // Commands whose windows are not part of the main window yet.
-    for (QAction *item : {miExportAllTxt, miExportAllCsv, miExportAllHtml, miExportAllXls, miExportAllXlsx, miSaveScan,
-                          miHelpGuide, miHelpUpdate, miHelpAbout})
-        item->setEnabled(false);
-    btnSettings->setEnabled(false);
-    btnPreScanSelect->setEnabled(false);
+
+    // Keys the thumbnail view would take for itself, and keys no control
+    // took, reach the window's key handler.
+    MultiView->installEventFilter(this);
+    installEventFilter(this);
+
+    if (!SilentUpdateCheck())
+        SilentUpdateCheck() = [] { CheckForUpdatesSilently(); };
+    ConnectPreview();
 }
+
+// --- commands ----------------------------------------------------------------------
 
 void TfmMain::miViewClick(QAction *ASender)
 {
@@ -72,14 +128,36 @@ void TfmMain::miViewClick(QAction *ASender)
     if (!ASender)
         ASender = miViewAsTable->isChecked() ? miViewAsTable : miViewAsTree;
     const bool fromMenu = ASender == miView->menuAction();
+    const TCurrentView current = CurrentView();
     for (const auto &[item, view] : items) {
-        item->setChecked(item == ASender || (fromMenu && view == CurrentView()));
-        if (item->isChecked())
+        const bool checked = item == ASender || (fromMenu && view == current);
+        item->setChecked(checked);
+        // Opening the menu only re-checks; a view that is already current
+        // is not switched to again.
+        if (checked && view != current)
             SetCurrentView(view);
     }
 }
 
+void TfmMain::miExportDataClick(QAction *ASender)
+{
+    if (!ASender)
+        return;
+    const int tag = ASender->data().toInt();
+    ExportResults(TExportDataFormat(((tag % 5) + 5) % 5));
+}
+
+void TfmMain::miSaveScanClick() { SaveScan(); }
+
 void TfmMain::txtImportScanClick() { TMessageManager::DefaultManager().SendMessage(TImportScanMessage()); }
+
+void TfmMain::miHelpGuideClick() { ShowUserGuide(); }
+
+void TfmMain::miHelpUpdateClick() { CheckForUpdates(); }
+
+void TfmMain::miHelpAboutClick() { TfmAbout::ShowForm(); }
+
+// --- keys --------------------------------------------------------------------------
 
 bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
 {
@@ -97,10 +175,11 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         if (!(AShift & (Qt::ControlModifier | Qt::MetaModifier)))
             return false;
         TAppSettings &settings = AppSettings();
-        const int size = settings.MVThumbnailSize() + (AKey == Qt::Key_L ? 64 : -64);
-        if (size < 128 || size > 1024)
+        const int size = settings.MVThumbnailSize() + (AKey == Qt::Key_L ? kThumbStep : -kThumbStep);
+        if (size < kThumbMin || size > kThumbMax)
             return true;
         settings.SetMVThumbnailSize(size);
+        // Requests of the old size are of no use any more.
         MultiView->ClearLoaderQueue();
         ApplyThumbnailSize();
         return true;
@@ -110,15 +189,68 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
     }
 }
 
+bool TfmMain::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Resize && (AWatched == imgPreviewLeft || AWatched == TheatreImage) &&
+        FPreviewResizeTimer && FCurrentStep == 3)
+        FPreviewResizeTimer->start();
+    if (AEvent->type() == QEvent::KeyPress && (AWatched == MultiView || AWatched == this)) {
+        auto *key = static_cast<QKeyEvent *>(AEvent);
+        if (FormKeyDown(key->key(), key->modifiers())) {
+            key->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+// --- theme -------------------------------------------------------------------------
+
+bool TfmMain::MayFollowSystemTheme() const
+{
+    if (AppSettings().AppTheme() != TAppThemeMode::OS)
+        return false;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible())
+            continue;
+        // Menus and tool tips are not windows of their own to the user.
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+void TfmMain::ThemeTimerTimer()
+{
+    if (AppSettings().AppTheme() != TAppThemeMode::OS)
+        return;
+    const TAppTheme &theme = TAppTheme::Instance();
+    // The cached answer of the desktop: this never waits for it.
+    const bool dark = AppSettings().UseDarkTheme();
+    if (theme.IsApplied() && theme.AppliedDark() == dark)
+        return;
+    if (!MayFollowSystemTheme()) {
+        // A dialog is open: switching under it would restyle it half-way.
+        // Look again every second until only this window is left.
+        if (!ThemeTimer->isActive())
+            ThemeTimer->start();
+        return;
+    }
+    ApplyTheme();
+}
+
 void TfmMain::ApplyTheme()
 {
+    // Emits ThemeChanged on a switch, which LoadThemePictures follows.
     TAppTheme::Instance().Apply();
-    LoadThemePictures();
 }
 
 void TfmMain::LoadThemePictures()
 {
     const TThemeColors &colors = ThemeColors();
+    FThemeDark = colors.Dark;
     const QString suffix = colors.Dark ? QStringLiteral("_w") : QStringLiteral("_b");
     for (const auto &[name, picture] : kToolbarPictures)
         if (auto *button = findChild<QAbstractButton *>(QString::fromLatin1(name))) {
@@ -127,21 +259,65 @@ void TfmMain::LoadThemePictures()
                 tool->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
         }
     elSwap->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("Swap")));
+    elSwap->setToolButtonStyle(elSwap->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    LoadSimilarityPicture();
     btnOperMove->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperMove")));
     btnOperDelete->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperDelete")));
     btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));
+    for (QToolButton *b : {btnOperMove, btnOperDelete, btnOperShow})
+        b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     ProgressPie->SetColors(colors.SummaryCount, colors.Dark ? QColor(0xFF, 0xFF, 0xFF, 0x20) : QColor(0, 0, 0, 0x18));
-    AniIndicator->SetColor(colors.SummaryCount);
+    for (TBusyIndicator *busy : {AniIndicator, AniIndicatorLeft, AniIndicatorRight, AniIndicatorTheatre})
+        busy->SetColor(colors.SummaryCount);
     txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
     for (QLabel *label : {txtTimer, txtStatus}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colors.StatusText);
         label->setPalette(palette);
     }
+    ApplyMenuLook();
+    // The setup frames carry pictures and colours of the theme with their
+    // texts.
+    for (QWidget *frame : {FStandardScanFrame, FMobileScanFrame, FFolderComparisonFrame, FLibraryScanFrame,
+                           FFragmentSearchFrame})
+        if (frame && frame->metaObject()->indexOfMethod("UpdateTranslations()") >= 0)
+            QMetaObject::invokeMethod(frame, "UpdateTranslations");
+    // The unavailable picture of the previews is drawn in the theme's ink.
+    for (QWidget *image : {imgPreviewLeft, imgPreviewRight, TheatreImage})
+        image->update();
     if (FCurrentStep == 3)
         UpdateCurrentView();
     if (FSummary && FSummary->isVisible())
         FSummary->ShowInfo();
+}
+
+void TfmMain::ApplyMenuLook()
+{
+    const TThemeColors &colors = ThemeColors();
+    MainMenu->setFont(MenuFont(kMenuBarFontPx));
+    // The six captions decide whether the bar has room for wide margins.
+    const QFontMetrics metrics(MainMenu->font());
+    int captions = 0;
+    for (const char *caption : kMenuBarCaptions)
+        captions += metrics.horizontalAdvance(Translate(QString::fromLatin1(caption)));
+    const bool wide = captions <= kMenuBarRoomForWideMargins;
+    // The role's sheet (re-applied by the theme on a switch) plus the
+    // margins of the bar's items.
+    MainMenu->setStyleSheet(ThemeRoleStyleSheet(TThemeRole::MenuBar, colors.Dark) +
+                            QStringLiteral("\nQMenuBar[qfRole=\"menuBar\"]::item { padding: 4px %1px; }")
+                                .arg(wide ? 10 : 7));
+    for (QMenu *menu : {miFile, miView, miSelect, miExport, miClear, miHelp})
+        menu->setFont(MenuFont(kMenuItemFontPx));
+    for (QMenu *menu : {pmScanMode, pmLink})
+        menu->setFont(MenuFont(kMenuItemFontPx));
+    if (QLayout *buttons = ltManageDups->layout())
+        buttons->setSpacing(wide ? 4 : 2);
+}
+
+void TfmMain::LayOutStartButton()
+{
+    const QFontMetrics metrics(btnStartScan->font());
+    btnStartScan->setMinimumWidth(std::max(kStartMinWidth, metrics.horizontalAdvance(btnStartScan->text()) + kStartTextRoom));
 }
 
 void TfmMain::SetUpStyle()
@@ -171,13 +347,37 @@ void TfmMain::SetUpStyle()
     SetFontSize(txtStatsTotal, 14, true);
     SetFontSize(txtStatsDups, 14, true);
     SetFontSize(txtSimilarityValue, 16, true);
+    LayOutStartButton();
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
-    LoadThemePictures();
+    const TAppTheme &theme = TAppTheme::Instance();
+    const bool applied = theme.IsApplied() && theme.AppliedDark() == TAppTheme::IsDark();
+    ApplyTheme();
+    // Applied before this window existed: no switch tells the window.
+    if (applied)
+        LoadThemePictures();
 }
+
+// --- fading ------------------------------------------------------------------------
 
 void TfmMain::Fade(bool AFade)
 {
     if (FDisableFade)
         return;
     FFade->Fade(AFade);
+}
+
+void TfmMain::SetDisableFade(bool ADisable)
+{
+    FDisableFade = ADisable;
+    FFade->SetDisableFade(ADisable);
+}
+
+// --- helpers shared with the preview -----------------------------------------------
+
+TMultiView *TfmMain::Thumbnails() const { return MultiView; }
+
+bool TfmMain::FileActionsAllowed() const
+{
+    const TScanEngine &engine = ScanEngine();
+    return !IsScanRunning(engine.Status()) && engine.Status() != ssPaused && !engine.IsOperationRunning();
 }

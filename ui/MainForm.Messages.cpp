@@ -3,6 +3,7 @@
 // step 2, the finish screen, the statistics and the window's timers.
 #include "ui/MainForm.h"
 
+#include "dialogs/uExportDialogs.h"
 #include "engine/uScanEngine.h"
 #include "export/uExportData.h"
 #include "foundation/Common.AppLog.h"
@@ -25,7 +26,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QAudioOutput>
@@ -111,16 +111,8 @@ std::function<void()> &TfmMain::SilentUpdateCheck()
 
 std::function<QString(QWidget *)> &TfmMain::ImportFileDialog()
 {
-    static std::function<QString(QWidget *)> dialog = [](QWidget *AParent) {
-        QString filter = ScanDataFilter();
-        filter = filter.left(filter.indexOf(QLatin1Char('|')));
-        QFileDialog dlg(AParent, Translate(QStringLiteral("Import...")), QString(), filter);
-        dlg.setObjectName(QStringLiteral("dlgImportScan"));
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setDefaultSuffix(ScanDataDefaultExtension());
-        return dlg.exec() == QDialog::Accepted ? dlg.selectedFiles().value(0) : QString();
-    };
+    // Refused while a scan or a file operation runs.
+    static std::function<QString(QWidget *)> dialog = [](QWidget *) { return AskImportScanFile(); };
     return dialog;
 }
 
@@ -263,22 +255,10 @@ void TfmMain::HandleImportScan()
     const QString fileName = ImportFileDialog()(this);
     if (fileName.isEmpty())
         return;
-    QStringList paths;
-    try {
-        paths = LoadScanData(fileName);
-    } catch (const std::exception &e) {
-        // A damaged file must not fail silently: the user chose it.
-        WriteLogException(QStringLiteral("Failed to import scan ") + ToDisplayPath(fileName), e);
-        TAppDialog::ShowMsgDialog(mtWarning,
-                                  Translate(QStringLiteral("The selected file could not be read as a scan file.")),
-                                  {Translate(QStringLiteral("OK"))}, 1, true);
-        return;
-    }
+    // Tells the user itself when the file cannot be read or holds nothing.
+    const QStringList paths = ImportScanFile(fileName);
     if (!paths.isEmpty())
         StartScan(paths);
-    else
-        TAppDialog::ShowMsgDialog(mtWarning, Translate(QStringLiteral("There is nothing to import from the selected file")),
-                                  {Translate(QStringLiteral("OK"))}, 1, true);
 }
 
 // --- scan status -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "ui/frSummary.h"
 #include "ui/uImageSizeCache.h"
 #include "ui/uMultiView.h"
+#include "ui/uPreviewLoader.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uWindowGeometry.h"
@@ -118,6 +119,8 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
+    if (FPreviewLoader)
+        FPreviewLoader->Stop();
     UnsubscribeMessages();
     if (AppSettingsLinks().NormalWindowGeometry)
         AppSettingsLinks().NormalWindowGeometry = nullptr;

@@ -21,6 +21,8 @@
 // Threads: everything here runs on the main thread.
 
 #include "engine/uScanTypes.h"
+#include "export/uExportData.h"
+#include "ui/uPreviewLoader.h"
 #include "ui/uResultColumns.h"
 
 #include <QMainWindow>
@@ -54,6 +56,7 @@ class TEngineBridge;
 class TFadeController;
 class TImageSizeCache;
 class TMultiView;
+class TPreviewImage;
 class TfrAppScanThumbnails;
 class TfrScanSummary;
 class TProgressPie;
@@ -119,12 +122,35 @@ public:
     void imgFilterCloseClick();
 
     // ===== Menus, commands, keys, theme, fading (MainForm.Menus.cpp) ===========
+    // Choosing a view item switches the view; the View menu itself (sent as
+    // its menu action when it opens) only re-checks the item of the current
+    // view; nullptr stands for the checked one of "as Table" / "as Tree".
     void miViewClick(QAction *ASender);
+    // The export item's tag (0 TXT ... 4 XLSX) chooses the format.
+    void miExportDataClick(QAction *ASender);
+    void miSaveScanClick();
     void txtImportScanClick();
+    void miHelpGuideClick();
+    void miHelpUpdateClick();
+    void miHelpAboutClick();
+    // Step 3 only: Space, Delete, Ctrl+L / Ctrl+S (Meta works like Ctrl).
     // True when the key was handled (and must not reach the focused control).
     bool FormKeyDown(int AKey, Qt::KeyboardModifiers AShift);
+    // Follows the system's appearance: applies the theme when the setting
+    // is "OS", no other window is open and the darkness changed. While
+    // another window is open the check is repeated every second (a cached
+    // flag, never a call to the desktop) until it can apply.
+    void ThemeTimerTimer();
+    bool MayFollowSystemTheme() const;
+    // The theme of the settings: style, palette, pictures, the frames'
+    // texts and pictures, and the views repainted.
     void ApplyTheme();
+    // One dimming request (true) or release (false); nested requests are
+    // counted. Nothing happens while fading is disabled.
     void Fade(bool AFade);
+    // Fading off (the search dialog and the dialogs it opens) and on again.
+    void SetDisableFade(bool ADisable);
+    TFadeController *FadeController() const { return FFade; }
 
     // ===== Results grid and the current view (MainForm.Grid.cpp) ===============
     void UpdateGrid();
@@ -160,7 +186,22 @@ public:
     void ClearImageCache();
 
     // ===== Preview pane (MainForm.Preview.cpp) =================================
+    // Starts the preview of the current selection of the current view: the
+    // files are resolved here, the pictures decoded by the preview loader;
+    // only the answer to the last request is shown.
     void UpdatePreview();
+    void PreviewWaitTimerTimer();
+    void elSwapClick();
+    void btnOperMoveClick();
+    void btnOperDeleteClick();
+    void btnOperShowClick();
+    // The preview decoder of windows made from now on (tests: a slow or
+    // failing fake); the scanner's when empty.
+    static TPreviewDecoder &PreviewDecoder();
+    TPreviewLoader *PreviewLoader() const { return FPreviewLoader; }
+    quint64 PreviewGeneration() const { return FPreviewGeneration; }
+    // The image that holds the hover buttons, or nullptr.
+    QWidget *OperationsHost() const { return FOperationsHost; }
 
     // ===== Components ==========================================================
     // Named as the rest of the program and its tests address them; every one
@@ -232,6 +273,7 @@ public:
     QLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
     QLabel *txtPreviewOriginalText = nullptr, *txtPreviewDuplicateText = nullptr;
     QLabel *txtSimilarityValue = nullptr;
+    QLabel *imgSimilarity = nullptr; // above the similarity, drawn per theme
     QToolButton *elSwap = nullptr;
     QWidget *ltOperations = nullptr;
     QToolButton *btnOperMove = nullptr, *btnOperDelete = nullptr, *btnOperShow = nullptr;
@@ -312,6 +354,26 @@ private:
     void ToggleCheck(IFile &AFile);
     void AfterManualCheck();
 
+    // ----- menus, theme (MainForm.Menus.cpp)
+    void ApplyMenuLook();
+    void LayOutStartButton();
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+    // ----- preview (MainForm.Preview.cpp)
+    void ConnectPreview();
+    void ApplyPreview(quint64 AGeneration, const TPreviewPictures &APictures);
+    void ShowPreviewBusy(bool ABusy);
+    void LoadSimilarityPicture();
+    void imgPreviewMouseEnter(TPreviewImage *AImage);
+    void imgPreviewMouseLeave(TPreviewImage *AImage);
+    void HideOperations();
+    // The files the selection of the current view shows: left and right of
+    // the pair, or the theatre file in ALeft.
+    void SelectedPreviewFiles(IFilePtr &ALeft, IFilePtr &ARight) const;
+    TMultiView *Thumbnails() const;
+    bool FileActionsAllowed() const;
+    void RunFileAction(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
+
     // ----- setup frames (MainForm.Setup.cpp)
     void CreateSetupFrames();
     void CreateSetupControls(QWidget *AParent);
@@ -333,6 +395,12 @@ private:
     QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations
 
     TFadeController *FFade = nullptr;
+    bool FThemeDark = false;        // the darkness the window last applied
+    TPreviewLoader *FPreviewLoader = nullptr;
+    quint64 FPreviewGeneration = 0;
+    IFilePtr FPreviewLeft, FPreviewRight; // asked for by the last request
+    QPointer<QWidget> FOperationsHost;
+    QTimer *FPreviewResizeTimer = nullptr; // a new preview once resizing pauses
     bool FTrackBarChanging = false, FTrackBarUpdating = false;
     int FCurrentStep = 0;
     int FPieProgress = -1;

@@ -7,15 +7,25 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 namespace {
 
 // How a message reaches the widgets: Queued hands the emission to the main
 // thread's event loop, so the bus (and a worker blocked in it) is released
 // before any widget code runs; Direct emits inside the delivery, for the
-// messages whose receivers must have acted before the publisher goes on.
-enum class TDelivery { Queued, Direct };
+// messages whose receivers must have acted before the publisher goes on;
+// DirectOnMainThread is Direct for a publish on the main thread and Queued
+// for one on any other thread.
+enum class TDelivery { Queued, Direct, DirectOnMainThread };
+
+bool OnMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 } // namespace
 
@@ -26,7 +36,7 @@ template <class M, class TEmit>
 static quint64 Forward(TEngineBridge *ABridge, TDelivery ADelivery, TEmit AEmit)
 {
     return TMessageManager::DefaultManager().Subscribe<M>([ABridge, ADelivery, AEmit](const M &AMessage) {
-        if (ADelivery == TDelivery::Direct) {
+        if (ADelivery == TDelivery::Direct || (ADelivery == TDelivery::DirectOnMainThread && OnMainThread())) {
             AEmit(ABridge, AMessage);
             return;
         }
@@ -91,7 +101,12 @@ TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
     add(Forward<TUpdateTranslationsMessage>(this, D::Queued, [](TEngineBridge *b, const TUpdateTranslationsMessage &) {
         Q_EMIT b->translationsUpdated();
     }));
-    add(Forward<TFadeRequestMessage>(this, D::Queued, [](TEngineBridge *b, const TFadeRequestMessage &m) {
+    // A dialog asks before it shows and releases after it has closed: the
+    // window dims the window the dialog opens over, which is known only at
+    // that moment (queued, the request would arrive once the dialog itself
+    // is the active window). Moving the veil opens nothing, so this is safe
+    // inside the publish.
+    add(Forward<TFadeRequestMessage>(this, D::DirectOnMainThread, [](TEngineBridge *b, const TFadeRequestMessage &m) {
         Q_EMIT b->fadeRequested(m.Value);
     }));
     add(Forward<TSystemThemeChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TSystemThemeChangedMessage &m) {

@@ -568,6 +568,61 @@ private Q_SLOTS:
         QCOMPARE(engine.LastActionDescription(), text);
     }
 
+    // The preview's own actions: one file, checked or not, and nothing else;
+    // a move or a move to the Trash can be undone, a permanent deletion is
+    // never offered for undo (its undo would put a copy of another picture
+    // under the deleted name).
+    void oneFileRuns_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<bool>("undoable");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("move") << int(opMove) << true << "Move 1 items to a specified folder";
+        QTest::newRow("trash") << int(opTrash) << true << "Move 1 items to Trash";
+        QTest::newRow("delete") << int(opDelete) << false << "";
+    }
+    void oneFileRuns()
+    {
+        QFETCH(int, operation);
+        QFETCH(bool, undoable);
+        QFETCH(QString, description);
+        TFixture t;
+        t.Add(3);
+        t.Check({2}); // a checked file elsewhere is left alone
+        TProgressLog progress;
+        QVERIFY(t.Engine.ProcessFile(TOperation(operation), t.Files[1], QStringLiteral("/dest")).Started());
+        QVERIFY(t.Wait());
+        const TOperationProgress done = Last(progress);
+        QCOMPARE(done.Operation, TOperation(operation));
+        QCOMPARE(done.TotalCount, 1);
+        QCOMPARE(done.ErrorCount, 0);
+        QCOMPARE(t.Files[1]->GetUndoList().size(), 1);
+        QVERIFY(t.Files[2]->GetUndoList().isEmpty());
+        QVERIFY(t.Files[2]->GetIsChecked());
+        QCOMPARE(t.Engine.LastActionDescription(), description);
+        if (operation == opMove)
+            QCOMPARE(t.Files[1]->GetFileName(), QStringLiteral("/dest/f1.jpg"));
+        QCOMPARE(t.Engine.UndoLastAction().Started(), undoable);
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Files[1]->GetUndoList().isEmpty(), undoable);
+    }
+
+    void oneFileRunIsRefusedLikeTheOthers()
+    {
+        TFixture t;
+        t.Add(2);
+        // Only the preview's three actions.
+        QCOMPARE(t.Engine.ProcessFile(opSymLink, t.Files[1]).Refusal, TStartRefusal::srNothingToDo);
+        QCOMPARE(t.Engine.ProcessFile(opTrash, nullptr).Refusal, TStartRefusal::srNothingToDo);
+        TScanEngineTest::SetScanRunning(t.Engine, true);
+        const TStartResult refused = t.Engine.ProcessFile(opTrash, t.Files[1]);
+        TScanEngineTest::SetScanRunning(t.Engine, false);
+        QCOMPARE(refused.Refusal, TStartRefusal::srScanRunning);
+        QVERIFY(!refused.Reason.isEmpty());
+        QVERIFY(t.Files[1]->GetUndoList().isEmpty());
+        QVERIFY(!t.Engine.IsOperationRunning());
+    }
+
     // The preview's own delete pushes its file; the undo reverses it.
     void pushedEntryIsUndone()
     {

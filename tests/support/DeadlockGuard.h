@@ -28,8 +28,11 @@ inline int ScaledMs(int AMilliseconds)
 // the limit, it names the scope on stderr and aborts the test process.
 class TDeadlockGuard {
 public:
-    explicit TDeadlockGuard(const char *AWhat, int ATimeoutMs = 30000)
-        : FWhat(AWhat), FWatch([this, limit = ScaledMs(ATimeoutMs)] {
+    explicit TDeadlockGuard(const char *AWhat, int ATimeoutMs = 30000) : TDeadlockGuard(ATimeoutMs, std::string(AWhat))
+    {
+    }
+    TDeadlockGuard(int ATimeoutMs, std::string AWhat)
+        : FWhat(std::move(AWhat)), FWatch([this, limit = ScaledMs(ATimeoutMs)] {
               std::unique_lock lock(FLock);
               if (!FDone.wait_for(lock, std::chrono::milliseconds(limit), [this] { return FEnded; })) {
                   std::fprintf(stderr, "DEADLOCK: '%s' did not end within %d ms\n", FWhat.c_str(), limit);
