@@ -91,7 +91,10 @@ TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
     add(Forward<TUpdateTranslationsMessage>(this, D::Queued, [](TEngineBridge *b, const TUpdateTranslationsMessage &) {
         Q_EMIT b->translationsUpdated();
     }));
-    add(Forward<TFadeRequestMessage>(this, D::Queued, [](TEngineBridge *b, const TFadeRequestMessage &m) {
+    // A dialog asks for the veil just before it shows and releases it just
+    // after: queued, the request would be handled once the dialog is up, and
+    // the veil would land on the dialog itself.
+    add(Forward<TFadeRequestMessage>(this, D::Direct, [](TEngineBridge *b, const TFadeRequestMessage &m) {
         Q_EMIT b->fadeRequested(m.Value);
     }));
     add(Forward<TSystemThemeChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TSystemThemeChangedMessage &m) {

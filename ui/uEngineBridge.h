@@ -13,7 +13,8 @@
 //    from the main thread's event loop afterwards, in publishing order.
 //  - A message published on the main thread whose receivers must act before
 //    the publisher goes on (the scan-mode change before/after, the results
-//    rebuild announcements) is emitted at once (direct).
+//    rebuild announcements, a dialog's fade request) is emitted at once
+//    (direct).
 //  - Everything else published on the main thread is queued too.
 //
 // Results generations: every rebuild of the engine's filtered lists (the
@@ -59,7 +60,7 @@ Q_SIGNALS:
     void settingsChanged();
     void thumbnailSizeChanged();
     void translationsUpdated();
-    void fadeRequested(bool AFade);
+    void fadeRequested(bool AFade);                     // direct
     // The system's dark appearance changed (settings portal).
     void systemDarkThemeChanged(bool ADark);
 

@@ -131,7 +131,7 @@ const std::vector<TBridgeCase> &Cases()
          [](TEngineBridge &b, TRecord r) {
              QObject::connect(&b, &TEngineBridge::fadeRequested, [r](bool f) { r(QString::number(f)); });
          },
-         "1", false},
+         "1", true},
         {"system theme", [&] { bus.SendMessage(TSystemThemeChangedMessage(true)); },
          [](TEngineBridge &b, TRecord r) {
              QObject::connect(&b, &TEngineBridge::systemDarkThemeChanged, [r](bool d) { r(QString::number(d)); });

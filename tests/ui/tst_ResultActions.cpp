@@ -9,6 +9,7 @@
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
+#include "ui/uFadeOverlay.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
@@ -348,6 +349,41 @@ private Q_SLOTS:
         QVERIFY2(caption.contains(QStringLiteral("...")) || caption.contains(QChar(0x2026)), qPrintable(caption));
         QVERIFY2(caption.endsWith(QStringLiteral("xxx.jpg")), qPrintable(caption));
         QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
+    }
+
+    // A question or dialog of a command dims the window behind it, never
+    // itself, and the window is clear again once it has closed.
+    void questionsDimTheWindowBehindThem_data()
+    {
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("message box") << "111000";  // the group warning
+        QTest::newRow("delete confirmation") << "010000";
+    }
+    void questionsDimTheWindowBehindThem()
+    {
+        QFETCH(QString, checked);
+        Show(cvGrid);
+        FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
+        const auto veil = [] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *overlay = qobject_cast<TFadeOverlay *>(w))
+                    return overlay;
+            return static_cast<TFadeOverlay *>(nullptr);
+        };
+        QWidget *target = nullptr;
+        bool shown = false;
+        TDialogDriver driver(QList<TDialogAnswer>{{0, false, [&](QDialog *ADialog) {
+                                                       if (TFadeOverlay *o = veil()) {
+                                                           target = o->Target();
+                                                           shown = o->isVisible();
+                                                       }
+                                                       ADialog->reject();
+                                                   }}});
+        Command(QStringLiteral("delete"));
+        QCOMPARE(driver.Count(), 1);
+        QVERIFY(shown);
+        QCOMPARE(target, FWindow.get());
+        QVERIFY(!veil()->isVisible());
     }
 
     // --- the group warning -------------------------------------------------------------
