@@ -6,6 +6,7 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "ui/frSummary.h"
 #include "ui/uResultsModels.h"
 
 #include <QAction>
@@ -150,6 +151,7 @@ void TfmMain::LoadSettingsToControls()
     for (const QString &extension : scan.IncludeFileTypes)
         types += QStringLiteral(" *.") + extension + QLatin1Char(';');
     edFileTypes->setText(types);
+    edFileTypes->setCursorPosition(0);
     UpdateScanModeButton();
 }
 
@@ -164,7 +166,7 @@ void TfmMain::StartScan(const QStringList &AFilesToScan)
     FTreeModel->ResetSortTags();
     ClearResults();
     rcFilter->hide();
-    FSummaryText->hide();
+    FSummary->hide();
     AppSettings().SetDeleteChoice(dcAsk);
 
     // The settings of this scan, between two rulers, in the log.

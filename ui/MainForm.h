@@ -53,6 +53,9 @@ class TBusyIndicator;
 class TEngineBridge;
 class TFadeController;
 class TImageSizeCache;
+class TMultiView;
+class TfrAppScanThumbnails;
+class TfrScanSummary;
 class TProgressPie;
 class TResultsGridModel;
 class TResultsTreeModel;
@@ -244,7 +247,7 @@ public:
     QToolButton *elSwap = nullptr;
     QWidget *ltOperations = nullptr;
     QToolButton *btnOperMove = nullptr, *btnOperDelete = nullptr, *btnOperShow = nullptr;
-    QListView *MultiView = nullptr;
+    TMultiView *MultiView = nullptr;
     QLabel *TheatreImage = nullptr;
     TBusyIndicator *AniIndicatorTheatre = nullptr;
     // timers and sound
@@ -277,6 +280,7 @@ private:
     void ConnectControls();
     void ConnectActions();
     void ConnectMenus();
+    void ConnectMultiView();
     void SetUpStyle();
     void LoadThemePictures();
     // Waits for a running scan and file operation before the window goes.
@@ -352,12 +356,11 @@ private:
     TImageSizeCache *FImageSizes = nullptr;
     QAudioOutput *FAudioOutput = nullptr;
 
-    // The five setup frames and the two progress frames (built elsewhere;
-    // null until their pieces are placed).
+    // The five setup frames and the two progress frames.
     QWidget *FStandardScanFrame = nullptr, *FMobileScanFrame = nullptr, *FFolderComparisonFrame = nullptr,
             *FLibraryScanFrame = nullptr, *FFragmentSearchFrame = nullptr;
-    QWidget *FScanThumbnails = nullptr, *FSummary = nullptr;
-    QLabel *FSummaryText = nullptr;
+    TfrAppScanThumbnails *FScanThumbnails = nullptr;
+    TfrScanSummary *FSummary = nullptr;
     QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations
 
     TFadeController *FFade = nullptr;
