@@ -22,6 +22,7 @@
 #include "foundation/widgets/uControlUtils.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uEngineBridge.h"
+#include "ui/uMultiView.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
@@ -119,13 +120,8 @@ IFilePtr TfmMain::CurrentItemFile() const
     case cvTree:
         return FTreeModel->FileAt(ResultsTree->SelectedRow());
     case cvMulti:
-    case cvTheatre: {
-        const QModelIndex current = MultiView->currentIndex();
-        const TFileList &items = ScanEngine().FilteredMultiView();
-        if (!current.isValid() || current.row() >= int(items.size()))
-            return nullptr;
-        return items[size_t(current.row())];
-    }
+    case cvTheatre:
+        return MultiView->CurrentFile();
     case cvUnknown:
         break;
     }
