@@ -164,7 +164,7 @@ int RunScanBench(const QStringList &args)
     QTemporaryDir temp;
     IsolateBenchEnvironment(temp.path());
     if (o.Threads > 0)
-        QThreadPool::globalInstance()->setMaxThreadCount(o.Threads);
+        ScanThreadPool().setMaxThreadCount(o.Threads);
     const QStringList list = o.ListFile.isEmpty() ? QStringList() : ReadList(o.ListFile);
     if (!o.ListFile.isEmpty() && list.isEmpty()) {
         QTextStream(stderr) << "scan: no paths in " << o.ListFile << '\n';

@@ -56,6 +56,8 @@
 #include <mutex>
 #include <vector>
 
+class QThreadPool;
+
 class TScanSettings;
 
 // One undo entry: the files one operation changed, in order.
@@ -314,6 +316,11 @@ private:
     TWorkerThreads FScanThreads;      // scan threads and their processors
     TWorkerThreads FOperationThreads; // file operations and undos
 };
+
+// The pool the processing stage runs its parallel loop on: a pool of its
+// own, not Qt's global one, which painting uses and must never find busy
+// for a whole stage (or parked while a scan is paused). Any thread.
+QThreadPool &ScanThreadPool();
 
 // Elapsed time as "hh:mm:ss"; whole days are dropped from the hours.
 QString FormatElapsedTime(qint64 AMilliseconds);

@@ -207,6 +207,8 @@ void TfmMain::HandleViewChanged(TCurrentView AView)
         ReapplyGridSort();
     else if (AView == cvTree && FTreeLastSort >= 0)
         ReapplyTreeSort();
+    if (AView == cvTree && FOpenFirstTreeGroup)
+        OpenFirstTreeGroup();
     TResultsView *view = AView == cvGrid ? ResultsGrid : AView == cvTree ? ResultsTree : nullptr;
     if (view && view->SelectedRow() < 0 && view->model()->rowCount() > 0)
         view->SelectRow(0);

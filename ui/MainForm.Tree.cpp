@@ -31,6 +31,17 @@ void TfmMain::ClearTree()
     }
 }
 
+void TfmMain::OpenFirstTreeGroup()
+{
+    FOpenFirstTreeGroup = false;
+    const IFilePtr first = FTreeModel->rowCount() > 0 ? FTreeModel->FileAt(0) : nullptr;
+    if (!first)
+        return;
+    ResultsTree->SelectRow(0);
+    ResultsTreeSelChanged();
+    first->SetExpanded(true);
+}
+
 void TfmMain::ResultsTreeResize()
 {
     QHeaderView *header = ResultsTree->horizontalHeader();
@@ -49,7 +60,8 @@ void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
     switch (AColumn) {
     case colExpand:
         // Only group heads carry the mark; expanding makes the engine
-        // rebuild the tree list.
+        // rebuild the tree list. No check changes, so the selection line
+        // (a pass over every file) is left to the results-changed handler.
         if (file->GetOriginal())
             return;
         file->SetExpanded(!file->GetExpanded());
@@ -59,11 +71,11 @@ void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
             return;
         ToggleCheck(*file);
         FCurrentSelMode = asmCustom;
+        ShowSelectionMode();
         break;
     default:
         return;
     }
-    ShowSelectionMode();
     UpdateTree();
 }
 

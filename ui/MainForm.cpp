@@ -208,6 +208,7 @@ void TfmMain::GoToStep(int AStep)
     if (AStep == FCurrentStep)
         return;
     FCurrentStep = AStep;
+    FOpenFirstTreeGroup = false;
     txtImportScan->setVisible(AStep == 1);
     btnScanMode->setVisible(AStep == 1);
     for (QMenu *menu : {miSelect, miExport, miClear})
@@ -234,11 +235,9 @@ void TfmMain::GoToStep(int AStep)
             ResultsGridSelChanged();
         }
         FTreeModel->Update();
-        if (FTreeModel->rowCount() > 0) {
-            ResultsTree->SelectRow(0);
-            ResultsTreeSelChanged();
-            ScanEngine().FilteredTree().front()->SetExpanded(true);
-        }
+        FOpenFirstTreeGroup = true;
+        if (CurrentView() == cvTree)
+            OpenFirstTreeGroup();
         break;
     }
     default:

@@ -320,6 +320,7 @@ private:
     void ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers);
     void ResultsGridResize();
     void ResultsTreeResize();
+    void OpenFirstTreeGroup();
     void ToggleCheck(IFile &AFile);
     void AfterManualCheck();
 
@@ -371,6 +372,9 @@ private:
     bool FDisableFade = false;
     int FGridLastSort = -1; // column; -1 none
     int FTreeLastSort = -1;
+    // Entering the results opens the tree's first group; when the tree is not
+    // the current view its list is not built yet, so it opens once it is.
+    bool FOpenFirstTreeGroup = false;
     TScanMode FPrevScanMode = smStandard;
     int FLastSelectedRow = 0;
     int FLastColClicked = -1;

@@ -139,13 +139,26 @@ private Q_SLOTS:
         }
     }
 
+    void enteringResultsSelectsTheFirstRowsAndOpensTheFirstGroup_data()
+    {
+        QTest::addColumn<bool>("treeLater");
+        QTest::newRow("tree current") << false;
+        // The tree's list is only built once the tree becomes current.
+        QTest::newRow("grid current, tree shown later") << true;
+    }
     void enteringResultsSelectsTheFirstRowsAndOpensTheFirstGroup()
     {
+        QFETCH(bool, treeLater);
         auto window = NewWindow();
-        TResultsFixture results = LoadResults(cvTree);
+        TResultsFixture results = LoadResults(treeLater ? cvGrid : cvTree);
         window->txtSimilarityValue->setText(QStringLiteral("old"));
         window->GoToStep(3);
         Deliver();
+        if (treeLater) {
+            QCOMPARE(window->ResultsGrid->SelectedRow(), 0);
+            window->SetCurrentView(cvTree);
+            Deliver();
+        }
         QCOMPARE(window->ResultsTree->SelectedRow(), 0);
         QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
         // The opened group's members now follow it.

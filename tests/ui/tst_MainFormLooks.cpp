@@ -102,6 +102,8 @@ private Q_SLOTS:
         // A new scan's tree comes sorted by size, largest group first.
         QCOMPARE(window->TreeModel()->SortTag(colFileSize), -1);
         QCOMPARE(window->ResultsTree->SelectedRow(), 0);
+        // Shown after the grid, the tree still opens its first group.
+        QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
         QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-") + theme).isEmpty());
         window->GoToStep(1);
         window.reset();
