@@ -22,8 +22,10 @@
 //   ui-results<TAB>expand_ms=X<TAB>pairs=N<TAB>target_ms=50
 //       a click on a group's expand mark in the tree (sorted by size, as
 //       after a scan) until the rebuilt, re-sorted tree has painted
+// followed by the step-3 commands' figures (UiResultActions.cpp).
 #include "BenchCommand.h"
 #include "BenchSupport.h"
+#include "UiResultActions.h"
 
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
@@ -185,6 +187,9 @@ int RunUiResults(const QStringList &AArgs)
     out << "ui-results\texpand_ms=" << QString::number(Median(expand), 'f', 1) << "\tpairs=" << count
         << "\ttarget_ms=50\n";
     out.flush();
+    window->SetCurrentView(cvGrid);
+    Deliver();
+    MeasureResultActions(*window, pairs, out);
     window.reset();
     ScanEngine().SetResults({}, {});
     return 0;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -111,19 +112,26 @@ bool TryParseIsoDate(const QString &AText, QDate &ADate)
     return true;
 }
 
-bool MatchWildcard(const QString &APattern, const QString &AText)
+namespace {
+
+bool IsAscii(const QString &AText)
 {
-    // Iterative form of the recursive rule: on a mismatch, go back to the
-    // last "*" and let it swallow one more character. Same results, no
-    // exponential run time on patterns with many stars.
-    const QList<uint> p = APattern.toCaseFolded().toUcs4();
-    const QList<uint> t = AText.toCaseFolded().toUcs4();
+    return std::all_of(AText.cbegin(), AText.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Iterative form of the recursive rule: on a mismatch, go back to the last
+// "*" and let it swallow one more character. Same results, no exponential
+// run time on patterns with many stars. P and T are case-folded already, or
+// AFold folds each character.
+template <class TSeq, class TFold>
+bool MatchFolded(const TSeq &p, const TSeq &t, TFold AFold)
+{
     qsizetype pi = 0, ti = 0, starP = -1, starT = 0;
     while (ti < t.size()) {
-        if (pi < p.size() && p[pi] == '*') {
+        if (pi < p.size() && p[pi] == u'*') {
             starP = pi++;
             starT = ti;
-        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
+        } else if (pi < p.size() && (p[pi] == u'?' || AFold(p[pi]) == AFold(t[ti]))) {
             ++pi;
             ++ti;
         } else if (starP >= 0) {
@@ -133,9 +141,30 @@ bool MatchWildcard(const QString &APattern, const QString &AText)
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '*')
+    while (pi < p.size() && p[pi] == u'*')
         ++pi;
     return pi == p.size();
+}
+
+char16_t FoldAscii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+}
+
+} // namespace
+
+bool MatchWildcard(const QString &APattern, const QString &AText)
+{
+    // A search passes every file name of the results through here: plain
+    // ASCII names (nearly all) are compared in place, without the copies
+    // full case folding needs. No other character folds to an ASCII one
+    // unless the text has it, so the result is the same.
+    if (IsAscii(APattern) && IsAscii(AText))
+        return MatchFolded(APattern, AText, FoldAscii);
+    const QList<uint> p = APattern.toCaseFolded().toUcs4();
+    const QList<uint> t = AText.toCaseFolded().toUcs4();
+    return MatchFolded(p, t, [](uint c) { return c; });
 }
 
 QString FormatFileSize(qint64 ABytes)

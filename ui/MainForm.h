@@ -64,6 +64,7 @@ class TResultsGridModel;
 class TResultsTreeModel;
 class TResultsView;
 struct TOperationProgress;
+struct TStartResult;
 
 class TfmMain : public QMainWindow {
     Q_OBJECT
@@ -111,15 +112,26 @@ public:
     void btnStartScanClick();
 
     // ===== Result actions, step 3 (MainForm.Actions.cpp) =======================
+    // Each command acts on the checked files through the engine, which runs
+    // the operation on a thread of its own and reports by progress messages.
+    // None of them runs while a scan or a file operation runs: their controls
+    // are disabled from the start of a run until its final progress message.
     void btnDeleteClick();
     void btnMoveClick();
     void btnLinkClick();
+    // The click of both link kinds; ASender (miSymLink or miHardLink) tells which.
+    void ReplaceWithLink(QAction *ASender);
+    void pmLinkPopup();
     void btnUndoClick();
+    // Also the filter bar's edit picture.
     void btnSearchClick();
     void AutoSelect(QAction *ASender);
     void miRemoveSelectedClick();
     void miRemoveResolvedClick();
     void imgFilterCloseClick();
+    // False while a scan or a file operation runs (or a run has started and
+    // its final progress message has not arrived yet).
+    bool ResultActionsAllowed() const;
 
     // ===== Menus, commands, keys, theme, fading (MainForm.Menus.cpp) ===========
     // Choosing a view item switches the view; the View menu itself (sent as
@@ -373,6 +385,25 @@ private:
     TMultiView *Thumbnails() const;
     bool FileActionsAllowed() const;
     void RunFileAction(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
+    // ----- result actions (MainForm.Actions.cpp)
+    // The file CheckCurrentItem acts on (with no Shift held), or null.
+    IFilePtr CurrentItemFile() const;
+    // The checked files to act on. With nothing checked the current item is
+    // checked for the command and returned in AAutoChecked, so that a command
+    // that does not run unchecks it again. False, after telling the user,
+    // when there is nothing to act on.
+    bool TakeSelection(TSelectionInfo &AInfo, IFilePtr &AAutoChecked);
+    void UndoAutoCheck(const IFilePtr &AAutoChecked);
+    // The question before deleting every file of some group. False when the
+    // command must end.
+    bool ConfirmWholeGroups(TSelectionInfo &AInfo, const IFilePtr &AAutoChecked);
+    void RefuseLinkOfOriginals();
+    void ShowNothingSelected();
+    // True when the engine started the run; a refusal is shown.
+    bool StartedOrShown(const TStartResult &AResult);
+    // The views after checks changed without a manual click.
+    void RefreshChecks();
+    void ShowFilterBar(bool AShow);
 
     // ----- setup frames (MainForm.Setup.cpp)
     void CreateSetupFrames();
@@ -422,6 +453,11 @@ private:
     bool FPaused = false;
     bool FClosing = false;
     bool FShown = false;
+    // The selection rule shown before a command checked the current item
+    // for itself; shown again when that check is undone.
+    TAutoSelectMode FModeBeforeAutoCheck = asmCustom;
+    // From the start of a run the window asked for until its final message.
+    bool FRunPending = false;
 };
 
 // The main window, once it exists (for dialogs that dim it).

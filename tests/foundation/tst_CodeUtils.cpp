@@ -105,6 +105,12 @@ private Q_SLOTS:
         QTest::newRow("bracket not a class") << "[a].png" << "a.png" << false;
         QTest::newRow("non-latin case") << "ÄRGER*" << "ärger.txt" << true;
         QTest::newRow("one code point") << "?" << QString::fromUcs4(U"\U0001F600") << true;
+        // Plain ASCII is compared in place, anything else after full folding:
+        // both must agree where the two meet.
+        QTest::newRow("ascii case both ways") << "img_*.Jpg" << "IMG_0001.JPG" << true;
+        QTest::newRow("ascii next to the letters") << "[@]" << "[`]" << false;
+        QTest::newRow("kelvin sign in the text") << "k*" << QString::fromUtf8("\u212A.png") << true;
+        QTest::newRow("long s in the pattern") << QString::fromUtf8("\u017F*") << "S.png" << true;
         QTest::newRow("many stars do not explode")
             << "*a*a*a*a*a*a*a*a*a*a*a*b" << QString(60, u'a') << false;
     }

@@ -3,7 +3,8 @@
 // opens gets the next answer in turn (a button by its 1-based position, and
 // optionally a ticked check box); the texts each dialog showed are kept.
 // Dialogs beyond the answers are closed with Escape, so a test never hangs
-// on an unexpected question; Count() tells how many opened.
+// on an unexpected question; Count() tells how many opened. An answer may
+// instead act on the dialog itself (any dialog, not only the message box).
 
 #include "foundation/widgets/uAppDialog.h"
 
@@ -18,11 +19,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 namespace qftest {
 
 struct TDialogAnswer {
     int Button = 1;
     bool Tick = false;
+    // When set, called (from the event loop) instead of the above.
+    std::function<void(QDialog *)> Act = nullptr;
 };
 
 class TDialogDriver : public QObject {
@@ -37,6 +42,10 @@ public:
     int Count() const { return int(Texts.size()); }
     // Every label text of each dialog, joined by line feeds.
     QStringList Texts;
+    // The button captions of each message box (empty for other dialogs),
+    // and the 1-based position of its default button (0: none).
+    QList<QStringList> Buttons;
+    QList<int> Defaults;
 
 private:
     void Poll()
@@ -51,7 +60,25 @@ private:
             if (!label->text().isEmpty())
                 texts << label->text();
         Texts << texts.join(QLatin1Char('\n'));
+        QStringList captions;
+        int defaultButton = 0;
+        if (auto *app = qobject_cast<TAppDialog *>(dialog))
+            for (QPushButton *button : app->Buttons()) {
+                captions << button->text();
+                if (button == app->DefaultButton())
+                    defaultButton = int(captions.size());
+            }
+        Buttons << captions;
+        Defaults << defaultButton;
         const TDialogAnswer answer = FAnswers.value(Count() - 1, TDialogAnswer{0, false});
+        if (answer.Act) {
+            QPointer<QDialog> target(dialog);
+            QTimer::singleShot(0, dialog, [target, act = answer.Act] {
+                if (target)
+                    act(target);
+            });
+            return;
+        }
         if (auto *app = qobject_cast<TAppDialog *>(dialog); app && answer.Button > 0) {
             if (answer.Tick)
                 if (QCheckBox *box = dialog->findChild<QCheckBox *>())

@@ -1,0 +1,845 @@
+// The result actions of the main window, command by command: what each does
+// with nothing checked, the questions it asks and what each answer does,
+// the run it hands to the engine, a refusal of the engine shown to the user,
+// and every action held back while a scan or a file operation runs.
+#include "MainFormFixture.h"
+#include "engine/uSearchFilter.h"
+#include "foundation/Common.IniFile.h"
+#include "support/DeadlockGuard.h"
+#include "support/DialogDriver.h"
+#include "support/LogCapture.h"
+#include "support/MessageRecorder.h"
+#include "ui/uFadeOverlay.h"
+#include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSemaphore>
+#include <QToolButton>
+
+using namespace mainformfixture;
+using namespace resultsfixture;
+using qftest::TDialogAnswer;
+using qftest::TDialogDriver;
+
+namespace {
+
+using TProgressRecorder = qftest::TMessageRecorder<TOperationProgressMessage>;
+
+// The runs the engine started, as "operation:processed/failed" of their
+// final messages, in order.
+QStringList Runs(const TProgressRecorder &ARecorder)
+{
+    QStringList runs;
+    for (const TOperationProgressMessage &m : ARecorder.Seen)
+        if (m.Value.Status == osDone)
+            runs << QStringLiteral("%1%2:%3/%4")
+                        .arg(m.Value.IsUndo ? QStringLiteral("undo ") : QString())
+                        .arg(int(m.Value.Operation))
+                        .arg(m.Value.TotalCount)
+                        .arg(m.Value.ErrorCount);
+    return runs;
+}
+
+QString Run(TOperation AOperation, int AProcessed, int AFailed, bool AUndo = false)
+{
+    return QStringLiteral("%1%2:%3/%4")
+        .arg(AUndo ? QStringLiteral("undo ") : QString())
+        .arg(int(AOperation))
+        .arg(AProcessed)
+        .arg(AFailed);
+}
+
+template <class W>
+W *Child(QDialog *ADialog, const char *AName)
+{
+    W *w = ADialog->findChild<W *>(QString::fromLatin1(AName));
+    if (!w)
+        qWarning("no %s in %s", AName, qPrintable(ADialog->objectName()));
+    return w;
+}
+
+// Answers of the delete confirmation.
+TDialogAnswer DeleteAnswer(const QString &AOption)
+{
+    return {0, false, [AOption](QDialog *ADialog) {
+                ADialog->findChild<QRadioButton *>(AOption)->click();
+                Child<QPushButton>(ADialog, "btnYes")->click();
+            }};
+}
+
+TDialogAnswer MoveAnswer(const QString &AFolder)
+{
+    return {0, false, [AFolder](QDialog *ADialog) {
+                Child<QLineEdit>(ADialog, "edMoveDups")->setText(AFolder);
+                Child<QPushButton>(ADialog, "btnContinue")->click();
+            }};
+}
+
+// Closes any dialog the way Escape does.
+const TDialogAnswer kEscape{0, false, nullptr};
+
+// A result file whose Trash move waits until the test lets it go on.
+class TSlowFile : public TTestFile {
+public:
+    using TTestFile::TTestFile;
+    bool DeleteOrTrash(bool) override
+    {
+        Started.release();
+        return Proceed.tryAcquire(1, qftest::ScaledMs(20000));
+    }
+    QSemaphore Started, Proceed;
+};
+
+} // namespace
+
+class TResultActionsTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TfmMain> FWindow;
+    TResultsFixture FResults;
+
+    // The fixture's results in AView, in step 3, with the grid's or the
+    // tree's first row current.
+    void Show(TCurrentView AView)
+    {
+        FResults = LoadResults(AView);
+        FWindow->GoToStep(3);
+        Deliver();
+    }
+
+    // Runs until the engine's run has ended and the window has taken its
+    // final message (its controls are back then).
+    void FinishRun()
+    {
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        QTRY_VERIFY_WITH_TIMEOUT(FWindow->ResultActionsAllowed(), qftest::ScaledMs(10000));
+        Deliver();
+    }
+
+    void DrainUndo()
+    {
+        for (int i = 0; i < 100 && ScanEngine().UndoLastAction().Started(); ++i)
+            FinishRun();
+    }
+
+    // Calls one command of the window by name.
+    void Command(const QString &AName)
+    {
+        TfmMain &w = *FWindow;
+        if (AName == QLatin1String("delete"))
+            w.btnDeleteClick();
+        else if (AName == QLatin1String("move"))
+            w.btnMoveClick();
+        else if (AName == QLatin1String("link"))
+            w.btnLinkClick();
+        else if (AName == QLatin1String("removeSelected"))
+            w.miRemoveSelectedClick();
+        else if (AName == QLatin1String("removeResolved"))
+            w.miRemoveResolvedClick();
+        else if (AName == QLatin1String("undo"))
+            w.btnUndoClick();
+        else if (AName == QLatin1String("search"))
+            w.btnSearchClick();
+        else if (AName == QLatin1String("filterClose"))
+            w.imgFilterCloseClick();
+        else if (AName == QLatin1String("selectDuplicates"))
+            w.AutoSelect(w.miSelectDuplicates);
+        else if (AName == QLatin1String("deleteKey"))
+            w.FormKeyDown(Qt::Key_Delete, Qt::NoModifier);
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown command ") + AName));
+        Deliver();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FWindow = NewWindow();
+        AppSettings().SetSuccessfulCompletionPopup(false);
+        AppSettings().SetDeleteChoice(dcAsk);
+        AppSettings().SetDisableProtection(false);
+        // Every criterion off: every item matches.
+        CurrentSearchFilter.LoadFromIniFile(TMemIniFile());
+    }
+    void cleanup()
+    {
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        Deliver();
+        SetStatus(ssIdle);
+        CurrentSearchFilter.FActive = false;
+        FWindow.reset();
+        ScanEngine().SetResults({}, {});
+        FResults = {};
+    }
+
+    // --- nothing checked -------------------------------------------------------------
+
+    void nothingCheckedAndNoCurrentItemTellsSo_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"delete", "move", "link", "removeSelected", "deleteKey"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void nothingCheckedAndNoCurrentItemTellsSo()
+    {
+        QFETCH(QString, command);
+        Show(cvGrid);
+        FWindow->ResultsGrid->selectionModel()->clearCurrentIndex();
+        QCOMPARE(FWindow->ResultsGrid->SelectedRow(), -1);
+        TProgressRecorder runs;
+        TDialogDriver driver(QList<TDialogAnswer>{{1}});
+        Command(command);
+        QCOMPARE(driver.Count(), 1);
+        QCOMPARE(driver.Texts[0], QStringLiteral("Nothing is selected. Please select at least one item and try again."));
+        QCOMPARE(driver.Buttons[0], QStringList{QStringLiteral("OK")});
+        QCOMPARE(FResults.Checked(), QStringLiteral("000000"));
+        QCOMPARE(runs.Count(), 0);
+    }
+
+    // With nothing checked the current row's duplicate is checked for the
+    // command; a command that does not run unchecks it again and shows the
+    // selection rule as it was.
+    void currentItemCheckedForTheCommandAndUncheckedOnCancel_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("delete, No") << "delete" << 0 << "Delete IMG_0001 (1).jpg";
+        QTest::newRow("delete key, No") << "deleteKey" << 2 << "Delete sunset.jpg";
+        QTest::newRow("move, Cancel") << "move" << 1 << "Move Copy of IMG_0001.jpg to folder";
+        QTest::newRow("link, Cancel") << "link" << 3
+                                      << "Replace file sunset-2.jpg with a symbolic link to the original?";
+    }
+    void currentItemCheckedForTheCommandAndUncheckedOnCancel()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, row);
+        QFETCH(QString, title);
+        Show(cvGrid);
+        FWindow->miSelectDuplicates->trigger();
+        FWindow->miClearSelection->trigger();
+        Deliver();
+        const QString modeBefore = FWindow->txtStatus->text();
+        QVERIFY(modeBefore.contains(QStringLiteral("Clear selection")));
+        FWindow->ResultsGrid->SelectRow(row);
+        TProgressRecorder runs;
+        QString checkedWhileAsked;
+        TDialogDriver driver(QList<TDialogAnswer>{{0, false, [&](QDialog *ADialog) {
+                                   checkedWhileAsked = FResults.Checked();
+                                   if (auto *no = ADialog->findChild<QPushButton *>(QStringLiteral("btnNo")))
+                                       no->click();
+                                   else
+                                       ADialog->reject();
+                               }}});
+        Command(command);
+        QCOMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(title), qPrintable(driver.Texts[0]));
+        // The row's duplicate was the one checked while the question was open.
+        const int duplicate = int(std::find(FResults.Files.begin(), FResults.Files.end(),
+                                            FWindow->GridModel()->PairAt(row)->second) -
+                                  FResults.Files.begin());
+        QString expected(6, QLatin1Char('0'));
+        expected[duplicate] = QLatin1Char('1');
+        QCOMPARE(checkedWhileAsked, expected);
+        QCOMPARE(FResults.Checked(), QStringLiteral("000000"));
+        QCOMPARE(FWindow->txtStatus->text(), modeBefore);
+        QCOMPARE(runs.Count(), 0);
+    }
+
+    void checkedCurrentItemIsWhatTheRunTakes()
+    {
+        Show(cvGrid);
+        AppSettings().SetDeleteChoice(dcTrash);
+        FWindow->ResultsGrid->SelectRow(2); // O2 > D3
+        TProgressRecorder runs;
+        // The test files refuse the Trash: the window reports the failure.
+        TDialogDriver driver(QList<TDialogAnswer>{{1}});
+        Command(QStringLiteral("delete"));
+        FinishRun();
+        QCOMPARE(Runs(runs), QStringList{Run(opTrash, 1, 1)});
+        QCOMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].startsWith(QStringLiteral("1 of 1 items were not moved to Trash.")),
+                 qPrintable(driver.Texts[0]));
+    }
+
+    // --- delete ------------------------------------------------------------------------
+
+    void deleteAsksThenRunsTheChosenMode_data()
+    {
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("choice"); // TDeleteChoice remembered before
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("title"); // "" when no dialog shows
+        QTest::addColumn<QString>("run");   // "" when nothing runs
+        const QString trash = Run(opTrash, 1, 1), trash2 = Run(opTrash, 2, 2), del = Run(opDelete, 2, 2);
+        QTest::newRow("one file, Trash") << "010000" << int(dcAsk) << "rbRecycle" << "Delete IMG_0001 (1).jpg" << trash;
+        QTest::newRow("two files, permanently") << "010010" << int(dcAsk) << "rbDelete" << "Delete selected (2 files)"
+                                                << del;
+        QTest::newRow("two files, No") << "010010" << int(dcAsk) << "No" << "Delete selected (2 files)" << "";
+        QTest::newRow("two files, Escape") << "010010" << int(dcAsk) << "Escape" << "Delete selected (2 files)" << "";
+        QTest::newRow("remembered Trash") << "010010" << int(dcTrash) << "" << "" << trash2;
+        QTest::newRow("remembered permanently") << "010010" << int(dcDelete) << "" << "" << del;
+    }
+    void deleteAsksThenRunsTheChosenMode()
+    {
+        QFETCH(QString, checked);
+        QFETCH(int, choice);
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
+        QFETCH(QString, run);
+        Show(cvGrid);
+        FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
+        AppSettings().SetDeleteChoice(TDeleteChoice(choice));
+        TProgressRecorder runs;
+        QList<TDialogAnswer> answers;
+        if (answer == QLatin1String("No"))
+            answers << TDialogAnswer{0, false, [](QDialog *d) { Child<QPushButton>(d, "btnNo")->click(); }};
+        else if (answer == QLatin1String("Escape"))
+            answers << kEscape;
+        else if (!answer.isEmpty())
+            answers << DeleteAnswer(answer);
+        answers << TDialogAnswer{1}; // the report of the test files' failures
+        TDialogDriver driver(answers);
+        Command(QStringLiteral("delete"));
+        if (!run.isEmpty())
+            FinishRun();
+        QCOMPARE(Runs(runs), run.isEmpty() ? QStringList{} : QStringList{run});
+        if (!title.isEmpty()) {
+            QVERIFY(driver.Count() >= 1);
+            QVERIFY2(driver.Texts[0].contains(title), qPrintable(driver.Texts[0]));
+        }
+        // Neither "No" nor Escape stores a choice.
+        QCOMPARE(int(AppSettings().DeleteChoice()), choice);
+        if (run.isEmpty())
+            QCOMPARE(FResults.Checked(), checked);
+    }
+
+    void veryLongSingleNameIsShortenedInTheTitle()
+    {
+        auto original = std::make_shared<TTestFile>(QStringLiteral("/a/short.jpg"));
+        auto duplicate = std::make_shared<TTestFile>(QStringLiteral("/b/") + QString(300, QLatin1Char('x')) +
+                                                     QStringLiteral(".jpg"));
+        duplicate->SetOriginal(original);
+        original->GetSimilarImages().AddOrSetValue(duplicate, 90);
+        ScanEngine().SetResults({original, duplicate}, {{original, duplicate}});
+        ScanEngine().SetCurrentView(cvUnknown);
+        ScanEngine().SetCurrentView(cvGrid);
+        FWindow->GoToStep(3);
+        Deliver();
+        duplicate->SetIsChecked(true);
+        QString caption;
+        int room = 0, width = 0;
+        TDialogDriver driver(QList<TDialogAnswer>{{0, false, [&](QDialog *ADialog) {
+                                   auto *label = Child<QLabel>(ADialog, "lbCaption");
+                                   caption = label->text();
+                                   room = label->contentsRect().width();
+                                   width = label->fontMetrics().horizontalAdvance(caption);
+                                   ADialog->reject();
+                               }}});
+        const qftest::TDeadlockGuard guard("delete dialog with a very long name", 20000);
+        Command(QStringLiteral("delete"));
+        QCOMPARE(driver.Count(), 1);
+        QVERIFY2(caption.startsWith(QStringLiteral("Delete xxx")), qPrintable(caption));
+        QVERIFY2(caption.contains(QStringLiteral("...")) || caption.contains(QChar(0x2026)), qPrintable(caption));
+        QVERIFY2(caption.endsWith(QStringLiteral("xxx.jpg")), qPrintable(caption));
+        QVERIFY2(width <= room, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
+    }
+
+    // A question or dialog of a command dims the window behind it, never
+    // itself, and the window is clear again once it has closed.
+    void questionsDimTheWindowBehindThem_data()
+    {
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("message box") << "111000";  // the group warning
+        QTest::newRow("delete confirmation") << "010000";
+    }
+    void questionsDimTheWindowBehindThem()
+    {
+        QFETCH(QString, checked);
+        Show(cvGrid);
+        FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
+        const auto veil = [] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *overlay = qobject_cast<TFadeOverlay *>(w))
+                    return overlay;
+            return static_cast<TFadeOverlay *>(nullptr);
+        };
+        QWidget *target = nullptr;
+        bool shown = false;
+        TDialogDriver driver(QList<TDialogAnswer>{{0, false, [&](QDialog *ADialog) {
+                                                       if (TFadeOverlay *o = veil()) {
+                                                           target = o->Target();
+                                                           shown = o->isVisible();
+                                                       }
+                                                       ADialog->reject();
+                                                   }}});
+        Command(QStringLiteral("delete"));
+        QCOMPARE(driver.Count(), 1);
+        QVERIFY(shown);
+        QCOMPARE(target, FWindow.get());
+        QVERIFY(!veil()->isVisible());
+    }
+
+    // --- the group warning -------------------------------------------------------------
+
+    void wholeGroupWarning_data()
+    {
+        QTest::addColumn<int>("button"); // 0: Escape
+        QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("checkedAfter");
+        QTest::addColumn<QString>("deleteTitle"); // "" when the command ends at the warning
+        QTest::newRow("Fix selection and continue")
+            << 1 << "User requested automatic fix of selection and proceed" << "011100" << "Delete selected (3 files)";
+        QTest::newRow("Continue anyway") << 2 << "User confirmed deleting ALL files in some group(s)" << "111100"
+                                         << "Delete selected (4 files)";
+        QTest::newRow("Cancel") << 3 << "User rejected deleting ALL files in some group(s)" << "111100" << "";
+        QTest::newRow("Escape") << 0 << "User rejected deleting ALL files in some group(s)" << "111100" << "";
+    }
+    void wholeGroupWarning()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, logLine);
+        QFETCH(QString, checkedAfter);
+        QFETCH(QString, deleteTitle);
+        qftest::TLogCapture log;
+        log.Start(qftest::HomeDir() + QStringLiteral("/logs-warning/"));
+        Show(cvGrid);
+        // The whole first group, and one file of the second.
+        FResults.Apply(QStringLiteral("111100"), [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TProgressRecorder runs;
+        TDialogDriver driver(QList<TDialogAnswer>{button > 0 ? TDialogAnswer{button} : kEscape, kEscape});
+        Command(QStringLiteral("delete"));
+        QVERIFY(driver.Count() >= 1);
+        QCOMPARE(driver.Texts[0],
+                 QStringLiteral("You have selected ALL items in some duplicate groups. At least ONE item in each group "
+                                "should remain unselected - otherwise all photos, including the original, will be "
+                                "deleted.\n\nAre you sure you want to continue?"));
+        QCOMPARE(driver.Buttons[0], QStringList({QStringLiteral("Fix selection and continue"),
+                                                 QStringLiteral("Continue anyway"), QStringLiteral("Cancel")}));
+        QCOMPARE(driver.Defaults[0], 1);
+        QCOMPARE(driver.Count(), deleteTitle.isEmpty() ? 1 : 2);
+        if (!deleteTitle.isEmpty())
+            QVERIFY2(driver.Texts[1].contains(deleteTitle), qPrintable(driver.Texts[1]));
+        QCOMPARE(FResults.Checked(), checkedAfter);
+        QVERIFY2(log.Lines().contains(QStringLiteral("[Warning]: ") + logLine), qPrintable(log.Lines().join('\n')));
+        QCOMPARE(runs.Count(), 0);
+    }
+
+    void noWarningWithProtectionOff()
+    {
+        Show(cvGrid);
+        AppSettings().SetDisableProtection(true);
+        FResults.Apply(QStringLiteral("111000"), [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TDialogDriver driver(QList<TDialogAnswer>{kEscape});
+        Command(QStringLiteral("delete"));
+        QCOMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(QStringLiteral("Delete selected (3 files)")), qPrintable(driver.Texts[0]));
+        AppSettings().SetDisableProtection(false);
+    }
+
+    // --- move --------------------------------------------------------------------------
+
+    void moveRunsWithTheChosenFolder()
+    {
+        Show(cvGrid);
+        FResults.Apply(QStringLiteral("010010"), [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TProgressRecorder runs;
+        TDialogDriver driver(QList<TDialogAnswer>{MoveAnswer(qftest::HomeDir()), TDialogAnswer{1}});
+        Command(QStringLiteral("move"));
+        FinishRun();
+        QVERIFY2(driver.Texts[0].contains(QStringLiteral("Move 2 files ...")), qPrintable(driver.Texts[0]));
+        QCOMPARE(Runs(runs), QStringList{Run(opMove, 2, 2)});
+        QVERIFY2(driver.Texts.value(1).startsWith(QStringLiteral("2 of 2 items were not moved.")),
+                 qPrintable(driver.Texts.value(1)));
+    }
+
+    // --- link --------------------------------------------------------------------------
+
+    void linkRefusedWhileAnOriginalIsChecked_data()
+    {
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("treeRow"); // -1: grid view
+        QTest::newRow("original only") << "100000" << "link" << -1;
+        QTest::newRow("original and duplicates") << "110011" << "link" << -1;
+        // Nothing checked: the tree's current item, an original, would be
+        // checked for the command.
+        QTest::newRow("current tree item is an original") << "000000" << "link" << 0;
+    }
+    void linkRefusedWhileAnOriginalIsChecked()
+    {
+        QFETCH(QString, checked);
+        QFETCH(QString, command);
+        QFETCH(int, treeRow);
+        Show(treeRow < 0 ? cvGrid : cvTree);
+        if (treeRow >= 0)
+            FWindow->ResultsTree->SelectRow(treeRow);
+        FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TProgressRecorder runs;
+        TDialogDriver driver(QList<TDialogAnswer>{{1}});
+        Command(command);
+        QCOMPARE(driver.Count(), 1);
+        QCOMPARE(driver.Texts[0],
+                 QStringLiteral("You have selected original items in some duplicate groups. An original item in each "
+                                "group must remain unselected - it will be referenced by the links being created."));
+        QCOMPARE(driver.Buttons[0], QStringList{QStringLiteral("Cancel")});
+        QCOMPARE(FResults.Checked(), checked);
+        QCOMPARE(runs.Count(), 0);
+    }
+
+    void linkAsksThenRuns_data()
+    {
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("run");
+        QTest::newRow("one, OK") << "000010" << 1 << "Replace file sunset.jpg with a symbolic link to the original?"
+                                 << Run(opSymLink, 1, 1);
+        QTest::newRow("two, OK") << "011000" << 1 << "Replace 2 items with a symbolic link to the original?"
+                                 << Run(opSymLink, 2, 2);
+        QTest::newRow("two, Cancel") << "011000" << 2 << "Replace 2 items with a symbolic link to the original?" << "";
+        QTest::newRow("two, Escape") << "011000" << 0 << "Replace 2 items with a symbolic link to the original?"
+                                     << "";
+    }
+    void linkAsksThenRuns()
+    {
+        QFETCH(QString, checked);
+        QFETCH(int, button);
+        QFETCH(QString, question);
+        QFETCH(QString, run);
+        Show(cvGrid);
+        // Hard links are not offered here: the link command asks at once.
+        QVERIFY(!FWindow->miHardLink->isVisible());
+        FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TProgressRecorder runs;
+        TDialogDriver driver(QList<TDialogAnswer>{button > 0 ? TDialogAnswer{button} : kEscape, TDialogAnswer{1}});
+        Command(QStringLiteral("link"));
+        if (!run.isEmpty())
+            FinishRun();
+        QCOMPARE(driver.Texts.value(0), question);
+        QCOMPARE(driver.Buttons.value(0), QStringList({QStringLiteral("OK"), QStringLiteral("Cancel")}));
+        QCOMPARE(driver.Defaults.value(0), 1);
+        QCOMPARE(Runs(runs), run.isEmpty() ? QStringList{} : QStringList{run});
+        if (run.isEmpty())
+            QCOMPARE(FResults.Checked(), checked);
+    }
+
+    // --- undo ----------------------------------------------------------------------------
+
+    void undoAsksWithTheDescriptionAndCancelAsDefault()
+    {
+        Show(cvGrid);
+        DrainUndo();
+        QVERIFY(!FWindow->btnUndo->isEnabled());
+        {
+            // Nothing recorded: no question at all.
+            TDialogDriver driver;
+            Command(QStringLiteral("undo"));
+            QCOMPARE(driver.Count(), 0);
+        }
+        FResults.Apply(QStringLiteral("010010"), [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TProgressRecorder runs;
+        Command(QStringLiteral("removeSelected"));
+        FinishRun();
+        QVERIFY(FWindow->btnUndo->isEnabled());
+        QCOMPARE(FResults.Mask([](IFile &f) { return f.GetRemoved(); }), QStringLiteral("010010"));
+        const QString question = QStringLiteral("Are you sure you want to UNDO the following action?\n \u25CF Remove 2 "
+                                                "selected items from the results list");
+        {
+            TDialogDriver driver(QList<TDialogAnswer>{{2}});
+            Command(QStringLiteral("undo"));
+            QCOMPARE(driver.Texts.value(0), question);
+            QCOMPARE(driver.Buttons.value(0), QStringList({QStringLiteral("Yes"), QStringLiteral("Cancel")}));
+            QCOMPARE(driver.Defaults.value(0), 2);
+        }
+        QCOMPARE(Runs(runs), QStringList{Run(opRemoveSelected, 2, 0)});
+        {
+            TDialogDriver driver(QList<TDialogAnswer>{kEscape});
+            Command(QStringLiteral("undo"));
+            QCOMPARE(driver.Count(), 1);
+        }
+        QCOMPARE(runs.Count(), 2);
+        {
+            TDialogDriver driver(QList<TDialogAnswer>{{1}});
+            Command(QStringLiteral("undo"));
+            FinishRun();
+            QCOMPARE(driver.Count(), 1);
+        }
+        QCOMPARE(Runs(runs), QStringList({Run(opRemoveSelected, 2, 0), Run(opRemoveSelected, 2, 0, true)}));
+        QCOMPARE(FResults.Mask([](IFile &f) { return f.GetRemoved(); }), QStringLiteral("000000"));
+        QVERIFY(!FWindow->btnUndo->isEnabled());
+    }
+
+    // --- selection rules and removal ---------------------------------------------------
+
+    // Each Select item applies its own rule with the settings' safe and
+    // cumulative switches, exactly as the engine does when asked directly,
+    // and the selection line names it.
+    void selectItemsApplyTheirRules_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("safe");
+        QTest::addColumn<bool>("cumulative");
+        const char *items[] = {"miSelectDuplicates", "miSelectOriginals",   "miClearSelection",
+                               "miReverseSelection", "miSelectHiRes",       "miSelectLowRes",
+                               "miSelectLargest",    "miSelectSmallest",    "miSelectAllButOldest",
+                               "miSelectAllButNewest", "miSelectWithTags",  "miSelectWithoutTags",
+                               "miSelectOriginalNames"};
+        for (const char *item : items) {
+            QTest::addRow("%s", item) << QString::fromLatin1(item) << false << false;
+            QTest::addRow("%s safe cumulative", item) << QString::fromLatin1(item) << true << true;
+        }
+        QTest::newRow("reverse, safe only") << "miReverseSelection" << true << false;
+    }
+    void selectItemsApplyTheirRules()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, safe);
+        QFETCH(bool, cumulative);
+        Show(cvGrid);
+        AppSettings().SetSafeSelection(safe);
+        AppSettings().SetCumulativeSelection(cumulative);
+        auto *action = FWindow->findChild<QAction *>(item);
+        QVERIFY(action);
+        const QString start = QStringLiteral("001010");
+        const auto reset = [&] { FResults.Apply(start, [](IFile &f, bool v) { f.SetIsChecked(v); }); };
+        reset();
+        ScanEngine().AutoSelect(TAutoSelectMode(action->data().toInt()), safe, cumulative);
+        const QString expected = FResults.Checked();
+        reset();
+        action->trigger();
+        Deliver();
+        QCOMPARE(FResults.Checked(), expected);
+        QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: ") + action->text() +
+                                                       QStringLiteral(" (")),
+                 qPrintable(FWindow->txtStatus->text()));
+    }
+
+    void removeResolvedLooksOnlyAtTheCurrentView_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("resolved");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("grid, none") << int(cvGrid) << "000000" << false;
+        QTest::newRow("grid, a duplicate") << int(cvGrid) << "000001" << true;
+        QTest::newRow("grid, an original") << int(cvGrid) << "000100" << true;
+        // The tree shows the second group collapsed: its resolved duplicate
+        // is not in the view, although the grid would show it.
+        QTest::newRow("tree, in a closed group") << int(cvTree) << "000001" << false;
+        QTest::newRow("tree, in the open group") << int(cvTree) << "010000" << true;
+    }
+    void removeResolvedLooksOnlyAtTheCurrentView()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, resolved);
+        QFETCH(bool, runs);
+        Show(TCurrentView(view));
+        FResults.Apply(resolved, [](IFile &f, bool v) { f.SetResolved(v); });
+        TProgressRecorder recorder;
+        TDialogDriver driver(QList<TDialogAnswer>{{1}});
+        Command(QStringLiteral("removeResolved"));
+        if (runs) {
+            FinishRun();
+            QCOMPARE(Runs(recorder), QStringList{Run(opRemoveResolved, 1, 0)});
+            QCOMPARE(FResults.Mask([](IFile &f) { return f.GetRemoved(); }), resolved);
+            QCOMPARE(driver.Count(), 0);
+        } else {
+            QCOMPARE(recorder.Count(), 0);
+            QCOMPARE(driver.Texts.value(0),
+                     QStringLiteral("There are no resolved items, so there is nothing to remove from the results list."));
+        }
+        DrainUndo();
+    }
+
+    // --- search and filter -----------------------------------------------------------
+
+    void searchGoesOnAfterTheCurrentItemOfTheView_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("current");
+        QTest::newRow("grid") << int(cvGrid) << 1;
+        QTest::newRow("tree") << int(cvTree) << 2;
+        QTest::newRow("grid, no current row") << int(cvGrid) << -1;
+    }
+    void searchGoesOnAfterTheCurrentItemOfTheView()
+    {
+        QFETCH(int, view);
+        QFETCH(int, current);
+        Show(TCurrentView(view));
+        TResultsView *table = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+        if (current < 0)
+            table->selectionModel()->clearCurrentIndex();
+        else
+            table->SelectRow(current);
+        int found = -2;
+        TDialogDriver driver(QList<TDialogAnswer>{{0, false, [&](QDialog *ADialog) {
+                                   Child<QPushButton>(ADialog, "btnSearch")->click();
+                                   found = table->SelectedRow();
+                                   ADialog->reject();
+                               }}});
+        Command(QStringLiteral("search"));
+        QCOMPARE(driver.Count(), 1);
+        // Every item matches: the search lands on the item after the current one.
+        QCOMPARE(found, current + 1);
+        QVERIFY(!FWindow->rcFilter->isVisibleTo(FWindow.get()));
+        QVERIFY(!CurrentSearchFilter.FActive);
+    }
+
+    void filterBarShowsTheFilterAndItsCloseTurnsItOff()
+    {
+        Show(cvGrid);
+        QCOMPARE(FWindow->GridModel()->rowCount(), 4);
+        {
+            TDialogDriver driver(QList<TDialogAnswer>{{0, false, [](QDialog *ADialog) {
+                                       Child<QCheckBox>(ADialog, "chkFileName")->setChecked(true);
+                                       Child<QLineEdit>(ADialog, "edtFileNamePattern")
+                                           ->setText(QStringLiteral("*sunset*"));
+                                       Child<QPushButton>(ADialog, "btnFilter")->click();
+                                   }}});
+            Command(QStringLiteral("search"));
+            QCOMPARE(driver.Count(), 1);
+        }
+        QVERIFY(CurrentSearchFilter.FActive);
+        QVERIFY(FWindow->rcFilter->isVisibleTo(FWindow.get()));
+        QCOMPARE(FWindow->txtFilterCondition->text(), CurrentSearchFilter.SearchFilterToText());
+        QVERIFY2(FWindow->txtFilterCondition->text().contains(QStringLiteral("*sunset*")),
+                 qPrintable(FWindow->txtFilterCondition->text()));
+        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        QVERIFY(!FWindow->imgFilterClose->icon().isNull());
+
+        // The edit picture opens the dialog again; Cancel changes nothing.
+        {
+            TDialogDriver again(QList<TDialogAnswer>{kEscape});
+            FWindow->imgFilterEdit->click();
+            Deliver();
+            QCOMPARE(again.Count(), 1);
+        }
+        QVERIFY(CurrentSearchFilter.FActive);
+        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+
+        FWindow->imgFilterClose->click();
+        Deliver();
+        QVERIFY(!CurrentSearchFilter.FActive);
+        QVERIFY(!FWindow->rcFilter->isVisibleTo(FWindow.get()));
+        QCOMPARE(FWindow->GridModel()->rowCount(), 4);
+    }
+
+    // --- while something runs -----------------------------------------------------------
+
+    // A slow Trash move: from its start until its final message every
+    // action is held back; the final message gives them back.
+    void actionsHeldBackWhileAnOperationRuns()
+    {
+        auto original = std::make_shared<TTestFile>(QStringLiteral("/a/o.jpg"));
+        auto slow = std::make_shared<TSlowFile>(QStringLiteral("/a/slow.jpg"));
+        slow->SetOriginal(original);
+        original->GetSimilarImages().AddOrSetValue(slow, 90);
+        ScanEngine().SetResults({original, slow}, {{original, slow}});
+        ScanEngine().SetCurrentView(cvUnknown);
+        ScanEngine().SetCurrentView(cvGrid);
+        FWindow->GoToStep(3);
+        Deliver();
+        FWindow->rcFilter->show();
+        slow->SetIsChecked(true);
+        AppSettings().SetDeleteChoice(dcTrash);
+
+        const qftest::TDeadlockGuard guard("actions during a slow operation", 60000);
+        TProgressRecorder runs;
+        TDialogDriver driver;
+        Command(QStringLiteral("delete"));
+        QVERIFY(slow->Started.tryAcquire(1, qftest::ScaledMs(10000)));
+        Deliver();
+        QVERIFY(!FWindow->ResultActionsAllowed());
+        for (QWidget *w : std::initializer_list<QWidget *>{FWindow->btnDelete, FWindow->btnMove, FWindow->btnLink,
+                                                           FWindow->btnSearch, FWindow->btnUndo, FWindow->MainMenu,
+                                                           FWindow->imgFilterEdit, FWindow->imgFilterClose})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        // Called all the same (a key, a stale click): nothing happens.
+        slow->SetIsChecked(false);
+        for (const char *command : {"delete", "deleteKey", "move", "link", "undo", "search", "removeSelected",
+                                    "removeResolved", "selectDuplicates", "filterClose"})
+            Command(QString::fromLatin1(command));
+        QCOMPARE(driver.Count(), 0);
+        QVERIFY(!slow->GetIsChecked());
+        QVERIFY(FWindow->rcFilter->isVisibleTo(FWindow.get()));
+
+        slow->Proceed.release();
+        FinishRun();
+        QCOMPARE(Runs(runs), QStringList{Run(opTrash, 1, 0)});
+        for (QWidget *w : std::initializer_list<QWidget *>{FWindow->btnDelete, FWindow->btnMove, FWindow->btnLink,
+                                                           FWindow->btnSearch, FWindow->btnUndo, FWindow->MainMenu,
+                                                           FWindow->imgFilterEdit, FWindow->imgFilterClose})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        DrainUndo();
+    }
+
+    void actionsHeldBackWhileAScanRuns_data()
+    {
+        QTest::addColumn<int>("status");
+        for (TScannerStatus s : {ssScanning, ssProcessing, ssMatching, ssGrouping, ssPaused, ssCanceled})
+            QTest::addRow("%d", int(s)) << int(s);
+    }
+    void actionsHeldBackWhileAScanRuns()
+    {
+        QFETCH(int, status);
+        Show(cvGrid);
+        FResults.Apply(QStringLiteral("010000"), [](IFile &f, bool v) { f.SetIsChecked(v); });
+        TScanEngineTest::SetStatus(ScanEngine(), TScannerStatus(status));
+        TProgressRecorder runs;
+        TDialogDriver driver;
+        for (const char *command : {"delete", "move", "link", "removeSelected", "search", "selectDuplicates"})
+            Command(QString::fromLatin1(command));
+        QCOMPARE(driver.Count(), 0);
+        QCOMPARE(runs.Count(), 0);
+        QCOMPARE(FResults.Checked(), QStringLiteral("010000"));
+    }
+
+    // The engine may still refuse (another run started meanwhile, e.g. from
+    // the preview pane): the user is told, and the selection is as it was.
+    void refusalOfTheEngineIsShown()
+    {
+        auto original = std::make_shared<TTestFile>(QStringLiteral("/a/o.jpg"));
+        auto slow = std::make_shared<TSlowFile>(QStringLiteral("/a/slow.jpg"));
+        slow->SetOriginal(original);
+        original->GetSimilarImages().AddOrSetValue(slow, 90);
+        ScanEngine().SetResults({original, slow}, {{original, slow}});
+        ScanEngine().SetCurrentView(cvUnknown);
+        ScanEngine().SetCurrentView(cvGrid);
+        FWindow->GoToStep(3);
+        Deliver();
+        FWindow->ResultsGrid->SelectRow(0);
+
+        const qftest::TDeadlockGuard guard("refused delete", 60000);
+        TProgressRecorder runs;
+        bool otherStarted = false;
+        TDialogDriver driver(QList<TDialogAnswer>{{0, false,
+                               [&](QDialog *ADialog) {
+                                   // A run of its own while the user decides.
+                                   otherStarted = ScanEngine().DeleteSelected(false).Started();
+                                   Child<QRadioButton>(ADialog, "rbDelete")->click();
+                                   Child<QPushButton>(ADialog, "btnYes")->click();
+                               }},
+                              {1}});
+        Command(QStringLiteral("delete"));
+        QTRY_COMPARE_WITH_TIMEOUT(driver.Count(), 2, qftest::ScaledMs(10000));
+        QVERIFY(otherStarted);
+        QCOMPARE(driver.Texts[1],
+                 QStringLiteral("Another file operation is still running. Please wait until it has finished."));
+        // The file checked for the refused command is unchecked again.
+        slow->Proceed.release();
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        Deliver();
+        QCOMPARE(Runs(runs), QStringList{Run(opTrash, 1, 0)});
+        QVERIFY(!slow->GetIsChecked());
+        DrainUndo();
+    }
+};
+
+QF_TEST_WIDGETS_MAIN(TResultActionsTest)
+#include "tst_ResultActions.moc"
