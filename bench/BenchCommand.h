@@ -7,14 +7,28 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 using BenchCommandFn = std::function<int(const QStringList &args)>;
 
 std::map<std::string, BenchCommandFn> &BenchCommands();
+// Commands that measure widgets: they run with a widget application on the
+// offscreen platform (unless QT_QPA_PLATFORM names another).
+std::set<std::string> &BenchWidgetsCommands();
 
 struct BenchCommandRegistrar {
-    BenchCommandRegistrar(const char *name, BenchCommandFn fn) { BenchCommands()[name] = std::move(fn); }
+    BenchCommandRegistrar(const char *name, BenchCommandFn fn, bool widgets = false)
+    {
+        BenchCommands()[name] = std::move(fn);
+        if (widgets)
+            BenchWidgetsCommands().insert(name);
+    }
 };
 
 #define QF_BENCH_COMMAND(name, fn) static BenchCommandRegistrar qf_bench_reg_##fn(name, fn)
+#define QF_BENCH_WIDGETS_COMMAND(name, fn) static BenchCommandRegistrar qf_bench_reg_##fn(name, fn, true)
+
+// Points HOME and the XDG folders at root and sends the log there, so a run
+// never touches the user's settings and log files.
+void IsolateBenchEnvironment(const QString &root);

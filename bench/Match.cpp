@@ -52,7 +52,7 @@ public:
     bool IsFolderEmpty(const QString &) override { return true; }
     bool LoadPreview(const IFilePtr &, const QSize &, QImage &, bool) override { return false; }
     bool LoadThumbnail(const IFilePtr &, QImage &, bool) override { return false; }
-    bool IsValidLibrary() override { return true; }
+    bool IsValidLibrary(const QString &) override { return true; }
     QString SelectFolder() override { return {}; }
     QStringList SelectFolders() override { return {}; }
     TSupportedOperations GetSupportedOperations() override { return {}; }

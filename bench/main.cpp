@@ -16,6 +16,12 @@ std::map<std::string, BenchCommandFn> &BenchCommands()
     return commands;
 }
 
+std::set<std::string> &BenchWidgetsCommands()
+{
+    static std::set<std::string> commands;
+    return commands;
+}
+
 static int Usage()
 {
     QTextStream err(stderr);
@@ -26,11 +32,13 @@ static int Usage()
     return 2;
 }
 
-// Commands named "ui-..." measure widgets and get a widgets application,
-// headless unless a display is there.
+// Commands named "ui-..." (or registered as widget commands) measure widgets
+// and get a widgets application, headless unless a display is there.
 static std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char **argv)
 {
-    if (argc > 1 && QByteArray(argv[1]).startsWith("ui-")) {
+    const bool widgets =
+        argc > 1 && (QByteArray(argv[1]).startsWith("ui-") || BenchWidgetsCommands().count(argv[1]) > 0);
+    if (widgets) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

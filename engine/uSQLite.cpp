@@ -3,6 +3,8 @@
 #include "foundation/Common.AppLog.h"
 
 #include <QCollator>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -406,6 +408,15 @@ void TSQLiteTransaction::Commit()
 
 // ---------------------------------------------------------------------------
 // Identifiers and catalog registrations
+
+bool IsSQLiteDatabaseFile(const QString &APath)
+{
+    static const QByteArray Header("SQLite format 3\0", 16);
+    if (APath.isEmpty() || !QFileInfo(APath).isFile())
+        return false;
+    QFile file(APath);
+    return file.open(QIODevice::ReadOnly) && file.read(Header.size()) == Header;
+}
 
 bool IsPlainIdentifier(const QString &AName)
 {

@@ -155,6 +155,11 @@ private:
     bool FActive = true;
 };
 
+// True for a regular file that begins with the SQLite database header. Reads
+// 16 bytes and nothing else: no lock is taken and nothing is written, so it
+// may be asked of a catalog another program holds open.
+bool IsSQLiteDatabaseFile(const QString &APath);
+
 // True for a non-empty name of ASCII letters, digits and underscores.
 bool IsPlainIdentifier(const QString &AName);
 // AName as a quoted SQL identifier ("name"). Throws ESQLiteError for a name

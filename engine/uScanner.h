@@ -84,7 +84,11 @@ public:
     virtual bool LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled) = 0;
     virtual QStringList GetDroppedFolders(const TDragObject &AData) = 0;
     virtual bool ProcessImage(TImageData &AData) = 0;
-    virtual bool IsValidLibrary() = 0;
+    // Whether APath is something this scanner can scan as its library (a
+    // catalog, an index, a library package); folder scanners accept any
+    // path. The library setup frame lists only paths that pass. Main thread;
+    // cheap enough to ask for every listed entry.
+    virtual bool IsValidLibrary(const QString &APath) = 0;
     virtual QString SelectFolder() = 0;
     virtual QStringList SelectFolders() = 0;
     virtual bool ShowLocation(const QString &APath) = 0;

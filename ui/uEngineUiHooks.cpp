@@ -22,23 +22,12 @@ QStringList ChooseFolders(const QString &ACaption, bool AMultiSelect)
     return folders;
 }
 
-// "Description|pattern" as the catalogs give it, in Qt's filter form.
-QString QtFilter(const QString &AFilter)
-{
-    const QStringList parts = AFilter.split(QLatin1Char('|'));
-    if (parts.size() < 2)
-        return AFilter;
-    QString patterns = parts[1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    return parts[0] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
-}
-
 QString ChooseLibrary(const TLibraryDialogRequest &ARequest)
 {
     if (ARequest.ChooseFolder)
         return QFileDialog::getExistingDirectory(nullptr, QString(), ARequest.InitialFolder);
     const QString start = ARequest.ProposedFile.isEmpty() ? ARequest.InitialFolder : ARequest.ProposedFile;
-    return QFileDialog::getOpenFileName(nullptr, QString(), start, QtFilter(ARequest.Filter));
+    return QFileDialog::getOpenFileName(nullptr, QString(), start, ToFileDialogFilter(ARequest.Filter));
 }
 
 bool ConfirmLowThreshold(const QString &AText)

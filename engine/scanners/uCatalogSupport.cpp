@@ -97,6 +97,11 @@ TCatalogScanner::TCatalogScanner(TCatalogRowMoves AMoves, TCatalogScannerTexts A
 {
 }
 
+bool TCatalogScanner::IsValidLibrary(const QString &APath)
+{
+    return IsSQLiteDatabaseFile(ToSystemPath(APath));
+}
+
 TSupportedOperations TCatalogScanner::GetSupportedOperations()
 {
     return TSupportedOperations{} + opDelete + opTrash + opRemoveSelected + opRemoveResolved + opUndo;

@@ -199,6 +199,10 @@ public:
     IFilePtr CreateFileObject(const QString &APath) override;
     QStringList GetFiles(const QString &ACatalogPath, const TGetFilesCallback &ACallback) override;
     TSupportedOperations GetSupportedOperations() override;
+    // An existing SQLite database file. The catalog is not opened: opening
+    // switches its journal mode, and a catalog its application holds locked
+    // would stall the window for the busy timeout.
+    bool IsValidLibrary(const QString &APath) override;
 
     // The catalog row of a file, loading the include list's catalogs when
     // nothing is loaded yet; (empty, -1) when unknown.

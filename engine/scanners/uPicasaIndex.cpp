@@ -20,9 +20,14 @@ QString ChildPath(const QString &AFolder, const QString &AName)
 
 } // namespace
 
+bool IsPicasaIndexHeader(const QByteArray &AHead)
+{
+    return AHead.size() >= HeaderSize && AHead.startsWith("ffF@");
+}
+
 TPicasaIndexReader::TPicasaIndexReader(const QByteArray &AData) : FData(AData)
 {
-    if (FData.size() < HeaderSize || !FData.startsWith("ffF@"))
+    if (!IsPicasaIndexHeader(FData))
         return;
     FCount = ReadUInt32(FData, 4);
 }

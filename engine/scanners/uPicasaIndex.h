@@ -44,5 +44,8 @@ private:
     QList<QString> FPaths;
 };
 
+// Whether data (at least the first 8 bytes of a file) begin like an index.
+bool IsPicasaIndexHeader(const QByteArray &AHead);
+
 // Every complete entry of an index, in file order.
 QList<PicasaIndexEntry> ReadPicasaIndex(const QByteArray &AData);

@@ -39,9 +39,8 @@ public:
     // A library has no subfolders to recurse into.
     QStringList GetFolders(const QString &) override { return {}; }
     QString GetName() override;
-    using TScannerStandard::IsValidLibrary;
     // Whether the catalog of the library at APath can be opened.
-    bool IsValidLibrary(const QString &APath);
+    bool IsValidLibrary(const QString &APath) override;
     QString SelectFolder() override;
     TSupportedOperations GetSupportedOperations() override;
 

@@ -40,6 +40,16 @@ IFilePtr TScannerPicasa::CreateFileObject(const QString &APath)
     return file;
 }
 
+bool TScannerPicasa::IsValidLibrary(const QString &APath)
+{
+    if (APath.isEmpty())
+        return false;
+    if (FolderExists(APath))
+        return true;
+    QFile index(ToSystemPath(APath));
+    return FileExists(APath) && index.open(QIODevice::ReadOnly) && IsPicasaIndexHeader(index.read(8));
+}
+
 QStringList TScannerPicasa::GetFiles(const QString &APath, const TGetFilesCallback &ACallback)
 {
     if (FolderExists(APath))

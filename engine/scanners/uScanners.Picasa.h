@@ -16,6 +16,9 @@ public:
     IFilePtr CreateFileObject(const QString &APath) override;
     QStringList GetFiles(const QString &APath, const TGetFilesCallback &ACallback) override;
     QString GetName() override;
+    // A folder (scanned like a standard folder) or a file that begins like
+    // an index.
+    bool IsValidLibrary(const QString &APath) override;
     QString SelectFolder() override;
     TSupportedOperations GetSupportedOperations() override;
 

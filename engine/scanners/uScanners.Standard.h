@@ -106,7 +106,7 @@ public:
     bool IsFolderEmpty(const QString &APath) override;
     bool LoadPreview(const IFilePtr &AFile, const QSize &AControlSize, QImage &APreview, bool AScaled) override;
     bool LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled) override;
-    bool IsValidLibrary() override { return true; }
+    bool IsValidLibrary(const QString &) override { return true; }
     QString SelectFolder() override;
     QStringList SelectFolders() override;
     TSupportedOperations GetSupportedOperations() override;

@@ -48,3 +48,13 @@ bool SelectDirectories(const QString &ACaption, const QString &ARoot, QStringLis
     *AFolders = RunFolderDialog(ACaption, ARoot, AMultiSelect);
     return !AFolders->isEmpty();
 }
+
+QString ToFileDialogFilter(const QString &AFilter)
+{
+    const QStringList parts = AFilter.split(QLatin1Char('|'));
+    if (parts.size() < 2)
+        return AFilter;
+    QString patterns = parts[1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return parts[0] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+}

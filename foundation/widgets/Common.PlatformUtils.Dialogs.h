@@ -15,3 +15,8 @@ bool SelectDirectory(const QString &ACaption, const QString &ARoot, QString &AFo
 // it empty. False without a list, without a widget application, or when
 // nothing was chosen.
 bool SelectDirectories(const QString &ACaption, const QString &ARoot, QStringList *AFolders, bool AMultiSelect);
+
+// A file filter in the settings' form "Description|*.a;*.b" as Qt's file
+// dialogs take it: "Description (*.a *.b)". Any other text is returned as
+// it is.
+QString ToFileDialogFilter(const QString &AFilter);

@@ -49,7 +49,7 @@ public:
     bool IsFolderEmpty(const QString &) override { return false; }
     bool LoadPreview(const IFilePtr &, const QSize &, QImage &, bool) override { return false; }
     bool LoadThumbnail(const IFilePtr &, QImage &, bool) override { return false; }
-    bool IsValidLibrary() override { return true; }
+    bool IsValidLibrary(const QString &) override { return true; }
     QString SelectFolder() override { return FoldersToSelect.value(0); }
     QStringList SelectFolders() override { return FoldersToSelect; }
     bool AcceptsDroppedFolders(const TDragObject &) override { return AcceptDrop; }

@@ -358,7 +358,7 @@ private Q_SLOTS:
             QVERIFY(s.GetFeatures().Contains(f));
         for (int op = 0; op < TEnumInfo<TOperation>::Count; ++op)
             QVERIFY(s.GetSupportedOperations().Contains(TOperation(op)));
-        QVERIFY(s.IsValidLibrary());
+        QVERIFY(s.IsValidLibrary(FRoot));
         QCOMPARE(s.GetDefaultIgnoreList(), GetProtectedFolders());
     }
 

@@ -89,6 +89,23 @@ private Q_SLOTS:
         folders.sort();
         QCOMPARE(folders, (QStringList{FRoot + "/One", FRoot + "/Two"}));
     }
+
+    // Filters as the settings and catalogs write them, in Qt's form.
+    void fileDialogFilter_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("catalog") << "Lightroom Catalog|*.lrcat" << "Lightroom Catalog (*.lrcat)";
+        QTest::newRow("image types") << "All supported image types|*.jpg;*.png;"
+                                     << "All supported image types (*.jpg *.png)";
+        QTest::newRow("already Qt's form") << "Images (*.png)" << "Images (*.png)";
+    }
+    void fileDialogFilter()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        QCOMPARE(ToFileDialogFilter(given), expected);
+    }
 };
 
 QF_TEST_WIDGETS_MAIN(TestPlatformDialogs)
