@@ -6,6 +6,9 @@
 // and the pictures, then delivering the posted palette events and painting
 // the whole window once. One line:
 //   ui-theme <TAB> widgets=N <TAB> switches=N <TAB> switch_ms_median=X <TAB> switch_ms_max=X
+//     <TAB> apply_ms_median=X <TAB> pictures_ms_median=X <TAB> events_ms_median=X
+// (the parts: Apply, reloading the pictures, delivering the posted events;
+// the rest of a switch is the paint).
 #include "BenchCommand.h"
 
 #include "foundation/widgets/uAppTheme.h"
@@ -229,23 +232,30 @@ int UiTheme(const QStringList &AArgs)
     QCoreApplication::processEvents();
     window.grab();
 
-    QList<double> times;
+    QList<double> times, applying, pictures, events;
     bool dark = false;
     for (int i = 0; i < switches; ++i) {
         dark = !dark;
         QElapsedTimer timer;
         timer.start();
         theme.Apply(dark);
+        applying << timer.nsecsElapsed() / 1e6;
         window.LoadPictures(dark);
+        pictures << timer.nsecsElapsed() / 1e6 - applying.last();
         QCoreApplication::processEvents();
+        events << timer.nsecsElapsed() / 1e6 - applying.last() - pictures.last();
         window.grab();  // one full paint of everything in view
         times << timer.nsecsElapsed() / 1e6;
     }
-    std::sort(times.begin(), times.end());
+    for (QList<double> *list : {&times, &applying, &pictures, &events})
+        std::sort(list->begin(), list->end());
     QTextStream out(stdout);
     out << "ui-theme\twidgets=" << window.findChildren<QWidget *>().size() << "\tswitches=" << switches
         << "\tswitch_ms_median=" << QString::number(times[times.size() / 2], 'f', 1)
-        << "\tswitch_ms_max=" << QString::number(times.last(), 'f', 1) << '\n';
+        << "\tswitch_ms_max=" << QString::number(times.last(), 'f', 1)
+        << "\tapply_ms_median=" << QString::number(applying[applying.size() / 2], 'f', 1)
+        << "\tpictures_ms_median=" << QString::number(pictures[pictures.size() / 2], 'f', 1)
+        << "\tevents_ms_median=" << QString::number(events[events.size() / 2], 'f', 1) << '\n';
     return 0;
 }
 

@@ -182,16 +182,13 @@ const char *RoleTemplate(TThemeRole ARole)
     case TThemeRole::None:
         return "";
     case TThemeRole::MenuBar:
+        // The menus it opens are its children and take the Menu rules too
+        // (BuildRoleStyleSheet adds them).
         return R"(
 QMenuBar[qfRole="menuBar"] { background: {MenuBarFill}; color: {MenuText}; }
 QMenuBar[qfRole="menuBar"]::item { background: transparent; color: {MenuText}; padding: 4px 10px; }
 QMenuBar[qfRole="menuBar"]::item:selected, QMenuBar[qfRole="menuBar"]::item:pressed {
-  background: {ToolbarHover}; color: {MenuHoverText}; }
-QMenu { background: {MenuFill}; color: {MenuText}; border: 1px solid {Border}; padding: 4px 0; }
-QMenu::item { padding: 5px 24px 5px 24px; background: transparent; }
-QMenu::item:selected { background: {Highlight}; color: {HighlightedText}; }
-QMenu::item:disabled { color: {DisabledText}; }
-QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
+  background: {ToolbarHover}; color: {MenuHoverText}; })";
     case TThemeRole::Menu:
         return R"(
 QMenu { background: {MenuFill}; color: {MenuText}; border: 1px solid {Border}; padding: 4px 0; }
@@ -308,14 +305,17 @@ QString BuildRoleStyleSheet(TThemeRole ARole, bool ADark)
     static const QHash<QString, QString> dark = StyleValues(TAppTheme::Colors(true));
     const QHash<QString, QString> &values = ADark ? dark : light;
     QString sheet = QString::fromLatin1(RoleTemplate(ARole)).trimmed();
+    if (ARole == TThemeRole::MenuBar)
+        sheet += u'\n' + QString::fromLatin1(RoleTemplate(TThemeRole::Menu)).trimmed();
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         sheet.replace(u'{' + it.key() + u'}', it.value());
     return sheet;
 }
 
+// The role's name, which the style sheets match.
 const char *const RoleProperty = "qfRole";
-// Set on a widget once it follows theme switches.
-const char *const FollowsThemeProperty = "qfFollowsTheme";
+// The role as a number, set once the widget follows theme switches.
+const char *const RoleIdProperty = "qfRoleId";
 
 } // namespace
 
@@ -362,18 +362,15 @@ void SetThemeRole(QWidget *AWidget, TThemeRole ARole)
         return;
     const QString name = ThemeRoleName(ARole);
     AWidget->setProperty(RoleProperty, name.isEmpty() ? QVariant() : QVariant(name));
+    const bool follows = AWidget->property(RoleIdProperty).isValid();
+    AWidget->setProperty(RoleIdProperty, int(ARole));
     AWidget->setStyleSheet(ThemeRoleStyleSheet(ARole, ThemeColors().Dark));
-    if (!AWidget->property(FollowsThemeProperty).toBool()) {
-        AWidget->setProperty(FollowsThemeProperty, true);
+    if (!follows) {
         // The role is read at each switch, so a later SetThemeRole needs no
         // connection of its own; the widget as context ends it with the widget.
         QObject::connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, AWidget, [AWidget](bool ADark) {
-            const QString role = AWidget->property(RoleProperty).toString();
-            for (int i = 0; i < RoleCount; ++i)
-                if (ThemeRoleName(TThemeRole(i)) == role) {
-                    AWidget->setStyleSheet(ThemeRoleStyleSheet(TThemeRole(i), ADark));
-                    return;
-                }
+            const auto role = TThemeRole(AWidget->property(RoleIdProperty).toInt());
+            AWidget->setStyleSheet(ThemeRoleStyleSheet(role, ADark));
         });
     }
 }

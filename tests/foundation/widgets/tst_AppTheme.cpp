@@ -250,9 +250,16 @@ private Q_SLOTS:
         auto *plain = new QLabel(QStringLiteral("plain"));
         layout->addWidget(plain);
         plain->setFont(font);
+        // A role whose look sets a font property merges it with the widget's.
+        auto *start = new QPushButton(QStringLiteral("START SCAN"));
+        SetThemeRole(start, TThemeRole::StartButton);
+        layout->addWidget(start);
+        start->setFont(font);
         TAppTheme::Instance().Apply(true);
         QCOMPARE(hint->font().pointSize(), 27);
         QCOMPARE(plain->font().pointSize(), 27);
+        QCOMPARE(start->font().pointSize(), 27);
+        QVERIFY(start->font().bold());
         QCOMPARE(hint->palette().color(QPalette::WindowText), TAppTheme::Colors(true).DropHintText);
     }
 

@@ -1,0 +1,194 @@
+#include "dialogs/MoveTo.h"
+
+#include "engine/uScanSettings.h"
+#include "engine/uScanner.h"
+#include "foundation/Common.PlatformUtils.h"
+#include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppDialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int DialogWidth = 581;
+constexpr int DialogHeight = 180;
+
+const char *const LightStyle = R"(
+#rMoveDups { background: transparent; border: none; }
+)";
+
+const char *const DarkStyle = R"(
+#txtPrompt, #lbInfo { color: #DFDFDF; }
+#chkKeepFolderStruct { color: #FFFFFF; }
+#rMoveDups { background: transparent; border: none; }
+)";
+
+QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
+
+QPushButton *NewButton(QWidget *AParent, const char *AName, const QString &AText)
+{
+    auto *button = new QPushButton(AText, AParent);
+    button->setObjectName(QString::fromLatin1(AName));
+    button->setAccessibleName(AText);
+    button->setMinimumWidth(90);
+    return button;
+}
+
+void Warn(const char *AText) { TAppDialog::ShowMsgDialog(mtWarning, T(AText), {QStringLiteral("OK")}, 1, false); }
+
+} // namespace
+
+QString TfmMoveTo::GetDestinationFolder(const TSelectionInfo &ASelectionInfo)
+{
+    QString result;
+    TfmMoveTo dialog;
+    dialog.SetTitleFor(ASelectionInfo);
+    const TFadeScope fade;
+    if (dialog.ExecCentred() == mrContinue) {
+        result = dialog.Folder();
+        dialog.RememberFolder();
+    }
+    return result;
+}
+
+TfmMoveTo::TfmMoveTo(QWidget *AParent)
+    : TCaptionDialog(QStringLiteral("fmMoveTo"), QSize(DialogWidth, DialogHeight), AParent)
+{
+    FormCreate();
+}
+
+TfmMoveTo::~TfmMoveTo() { FormDestroy(); }
+
+void TfmMoveTo::FormCreate()
+{
+    // The title line until SetTitleFor names the files.
+    SetCaption(T("Move to folder ..."));
+    FScanner = CurrentScannerOrNull();
+    if (FScanner)
+        FFeatures = FScanner->GetFeatures();
+
+    QWidget *body = Body();
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+
+    txtPrompt = new QLabel(T("Please select destination folder:"), body);
+    txtPrompt->setObjectName(QStringLiteral("txtPrompt"));
+    column->addWidget(txtPrompt);
+
+    rMoveDups = new QFrame(body);
+    rMoveDups->setObjectName(QStringLiteral("rMoveDups"));
+    auto *folderRow = new QHBoxLayout(rMoveDups);
+    folderRow->setContentsMargins(0, 0, 0, 0);
+    edMoveDups = new QLineEdit(rMoveDups);
+    edMoveDups->setObjectName(QStringLiteral("edMoveDups"));
+    edMoveDups->setAccessibleName(T("Destination folder"));
+    txtPrompt->setBuddy(edMoveDups);
+    sbSelectFolder = NewButton(rMoveDups, "sbSelectFolder", T("Browse"));
+    sbSelectFolder->setAutoDefault(false);
+    folderRow->addWidget(edMoveDups, 1);
+    folderRow->addWidget(sbSelectFolder);
+    column->addWidget(rMoveDups);
+
+    chkKeepFolderStruct = new QCheckBox(T("Keep folder structure"), body);
+    chkKeepFolderStruct->setObjectName(QStringLiteral("chkKeepFolderStruct"));
+    chkKeepFolderStruct->setAccessibleName(chkKeepFolderStruct->text());
+    column->addWidget(chkKeepFolderStruct);
+
+    lbInfo = new QLabel(T("Your files will be saved to the folder you've selected above."), body);
+    lbInfo->setObjectName(QStringLiteral("lbInfo"));
+    lbInfo->setWordWrap(true);
+    column->addWidget(lbInfo);
+    column->addStretch(1);
+
+    btnCancel = NewButton(body, "btnCancel", T("Cancel"));
+    btnContinue = NewButton(body, "btnContinue", T("Continue"));
+    btnContinue->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnCancel);
+    buttons->addWidget(btnContinue);
+    column->addLayout(buttons);
+
+    connect(sbSelectFolder, &QPushButton::clicked, this, &TfmMoveTo::sbSelectFolderClick);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(btnContinue, &QPushButton::clicked, this, [this] { done(mrContinue); });
+
+    // Scanners that take no typed path (photo libraries) are given a folder
+    // only through their own folder dialog.
+    const bool typed = FFeatures.Contains(sfDirectPathInput);
+    edMoveDups->setReadOnly(!typed);
+    if (typed && FScanner)
+        edMoveDups->setText(FScanner->GetScannerSettings().FolderToMoveDups);
+    chkKeepFolderStruct->setChecked(FScanner && FScanner->GetScannerSettings().KeepFolderStructure);
+    chkKeepFolderStruct->setVisible(FFeatures.Contains(sfKeepFolderStructure));
+
+    SetDialogStyle(QString::fromLatin1(LightStyle), QString::fromLatin1(DarkStyle));
+}
+
+void TfmMoveTo::FormDestroy()
+{
+    if (FScanner)
+        FScanner->GetScannerSettings().KeepFolderStructure = chkKeepFolderStruct->isChecked();
+}
+
+void TfmMoveTo::SetTitleFor(const TSelectionInfo &ASelectionInfo)
+{
+    if (ASelectionInfo.SelectedCount <= 0)
+        return;
+    const QString name = QFileInfo(ASelectionInfo.FileName).fileName();
+    if (ASelectionInfo.SelectedCount == 1 && !name.isEmpty()) {
+        const QString pattern = T("Move %s to folder").replace(QLatin1String("%s"), QLatin1String("%1"));
+        SetCaption(TitleWithName(pattern, name, CaptionMetrics(), CaptionTextWidth()));
+        return;
+    }
+    SetCaption(T("Move") + QLatin1Char(' ') + FileCountText(ASelectionInfo.SelectedCount) + QStringLiteral(" ..."));
+}
+
+QString TfmMoveTo::Folder() const { return edMoveDups->text(); }
+
+void TfmMoveTo::RememberFolder()
+{
+    if (FScanner && FFeatures.Contains(sfDirectPathInput))
+        FScanner->GetScannerSettings().FolderToMoveDups = Folder();
+}
+
+void TfmMoveTo::sbSelectFolderClick()
+{
+    if (!FScanner)
+        return;
+    const QString folder = FScanner->SelectFolder();
+    if (!folder.isEmpty())
+        edMoveDups->setText(folder);
+}
+
+bool TfmMoveTo::FolderAccepted()
+{
+    const QString folder = Folder();
+    if (folder.isEmpty()) {
+        Warn("Please select destination folder");
+        return false;
+    }
+    // A relative path would be taken from wherever the program was started,
+    // which the user cannot see; it counts as a folder that does not exist.
+    if (!FScanner || QDir::isRelativePath(folder) || !FScanner->FolderExists(folder)) {
+        Warn("The specified folder does not exist");
+        return false;
+    }
+    return true;
+}
+
+void TfmMoveTo::done(int AResult)
+{
+    if (AResult == mrContinue && !FolderAccepted())
+        return;
+    TCaptionDialog::done(AResult);
+}
