@@ -5,19 +5,16 @@
 
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMetaObject>
-#include <QThread>
 
 #include <exception>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -90,26 +87,6 @@ TUndoStep StepOf(const IFilePtr &AFile)
     return step;
 }
 
-// Runs the function on the main thread and waits for it.
-void RunOnMainThread(const std::function<void()> &AFunction)
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        AFunction();
-        return;
-    }
-    QMetaObject::invokeMethod(
-        app,
-        [&AFunction] {
-            try {
-                AFunction();
-            } catch (const std::exception &e) {
-                WriteLogException(QStringLiteral("Failed to update the results list"), e);
-            }
-        },
-        Qt::BlockingQueuedConnection);
-}
-
 // Paths sorted so that every folder comes before the folders below it.
 struct TPathLess {
     bool operator()(const QString &A, const QString &B) const { return ComparePaths(A, B) < 0; }
@@ -137,42 +114,46 @@ public:
 
     // Main thread: claims the one operation slot, refusing while a scan or
     // another operation runs.
-    static bool TryBegin(TScanEngine &AEngine, const QString &AWhat)
+    static TStartResult TryBegin(TScanEngine &AEngine, bool AUndo)
     {
+        const QString what = AUndo ? QStringLiteral("Undo") : QStringLiteral("File operation");
         const TScannerStatus status = AEngine.Status();
         const bool scanning = AEngine.FScanRunning.load() || status == ssScanning || status == ssProcessing ||
                               status == ssMatching || status == ssGrouping;
         if (scanning) {
-            WriteLog(AWhat + QStringLiteral(" refused: a scan is running"), ltWarning);
-            return false;
+            WriteLog(what + QStringLiteral(" refused: a scan is running"), ltWarning);
+            return {TStartRefusal::srScanRunning,
+                    AUndo ? QStringLiteral("The last action cannot be undone while a scan is running. Please wait "
+                                           "until the scan has finished or stop it.")
+                          : QStringLiteral("Files cannot be changed while a scan is running. Please wait until the "
+                                           "scan has finished or stop it.")};
         }
         if (AEngine.FOperationRunning.exchange(true)) {
-            WriteLog(AWhat + QStringLiteral(" refused: another file operation is still running"), ltWarning);
-            return false;
+            WriteLog(what + QStringLiteral(" refused: another file operation is still running"), ltWarning);
+            return {TStartRefusal::srOperationRunning,
+                    QStringLiteral("Another file operation is still running. Please wait until it has finished.")};
         }
-        return true;
+        return {};
     }
 
-    // Main thread: starts the run on a thread of its own that nothing joins.
-    static void Start(TScanEngine &AEngine, TOperationParams AParams, bool AUndo)
+    // Main thread: starts the run on a thread of its own, which the engine
+    // tracks until it has ended.
+    static TStartResult Start(TScanEngine &AEngine, TOperationParams AParams, bool AUndo)
     {
-        AEngine.FOperationThreads.fetch_add(1);
         auto params = std::make_shared<TOperationParams>(std::move(AParams));
         try {
-            std::thread([&AEngine, params, AUndo] {
-                {
-                    TOperationRunner runner(AEngine, std::move(*params));
-                    runner.Guarded(AUndo);
-                }
-                // Last touch of the engine: WaitForOperation (and the
-                // engine's destructor) may go on as soon as this count drops.
-                AEngine.FOperationThreads.fetch_sub(1);
-            }).detach();
+            AEngine.FOperationThreads.Start([&AEngine, params, AUndo] {
+                TOperationRunner runner(AEngine, std::move(*params));
+                runner.Guarded(AUndo);
+            });
         } catch (const std::exception &e) {
             WriteLogException(QStringLiteral("Failed to start the file operation"), e);
-            AEngine.FOperationThreads.fetch_sub(1);
             AEngine.FOperationRunning.store(false);
+            return {TStartRefusal::srFailed,
+                    QStringLiteral("The file operation could not be started. Please check the application log for "
+                                   "more details.")};
         }
+        return {};
     }
 
 private:
@@ -359,7 +340,13 @@ private:
     void UpdateResults()
     {
         TScanEngine &engine = FEngine;
-        RunOnMainThread([&engine] { engine.UpdateFilter(false); });
+        RunOnMainThread([&engine] {
+            try {
+                engine.UpdateFilter(false);
+            } catch (const std::exception &e) {
+                WriteLogException(QStringLiteral("Failed to update the results list"), e);
+            }
+        });
     }
 
     void Finish(qsizetype ACount)
@@ -381,38 +368,36 @@ private:
 
 // --- public operations -------------------------------------------------------
 
-void TScanEngine::MoveSelected(const QString &ADestFolder) { ProcessSelected(opMove, ADestFolder); }
+TStartResult TScanEngine::MoveSelected(const QString &ADestFolder) { return ProcessSelected(opMove, ADestFolder); }
 
-void TScanEngine::LinkSelected(TLinkType ALinkType)
+TStartResult TScanEngine::LinkSelected(TLinkType ALinkType)
 {
     switch (ALinkType) {
     case ltSymbolic:
-        ProcessSelected(opSymLink);
-        break;
+        return ProcessSelected(opSymLink);
     case ltNtfsHard:
-        ProcessSelected(opHardLink);
-        break;
+        return ProcessSelected(opHardLink);
     }
+    return {TStartRefusal::srNothingToDo, {}};
 }
 
-void TScanEngine::DeleteSelected(bool ADeletePermanently)
+TStartResult TScanEngine::DeleteSelected(bool ADeletePermanently)
 {
-    if (ADeletePermanently) {
-        ProcessSelected(opDelete);
-    } else {
-        ProcessSelected(opTrash);
-        RefreshRecycleBin();
-    }
+    if (ADeletePermanently)
+        return ProcessSelected(opDelete);
+    TStartResult result = ProcessSelected(opTrash);
+    RefreshRecycleBin();
+    return result;
 }
 
-void TScanEngine::RemoveSelected() { ProcessSelected(opRemoveSelected); }
+TStartResult TScanEngine::RemoveSelected() { return ProcessSelected(opRemoveSelected); }
 
-void TScanEngine::RemoveResolved() { ProcessSelected(opRemoveResolved); }
+TStartResult TScanEngine::RemoveResolved() { return ProcessSelected(opRemoveResolved); }
 
-void TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
+TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
 {
-    if (!TOperationRunner::TryBegin(*this, QStringLiteral("File operation")))
-        return;
+    if (TStartResult refused = TOperationRunner::TryBegin(*this, false); !refused.Started())
+        return refused;
     // Taken here on the main thread: the run never reads the engine's list
     // or the settings while the main thread may change them.
     TOperationParams params;
@@ -431,13 +416,13 @@ void TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
         WriteLogException(QStringLiteral("Failed to read the scanner settings"), e);
         params.Scanner.reset();
     }
-    TOperationRunner::Start(*this, std::move(params), false);
+    return TOperationRunner::Start(*this, std::move(params), false);
 }
 
-void TScanEngine::UndoLastAction()
+TStartResult TScanEngine::UndoLastAction()
 {
-    if (!TOperationRunner::TryBegin(*this, QStringLiteral("Undo")))
-        return;
+    if (TStartResult refused = TOperationRunner::TryBegin(*this, true); !refused.Started())
+        return refused;
     TUndoSteps entry;
     bool popped = false;
     {
@@ -452,12 +437,12 @@ void TScanEngine::UndoLastAction()
         UndoNotify();
     if (entry.empty()) {
         FOperationRunning.store(false);
-        return;
+        return {TStartRefusal::srNothingToDo, {}};
     }
     TOperationParams params;
     params.Entry = std::move(entry);
     params.RemoveResolvedSetting = AppSettings().RemoveResolved();
-    TOperationRunner::Start(*this, std::move(params), true);
+    return TOperationRunner::Start(*this, std::move(params), true);
 }
 
 QString TScanEngine::LastActionDescription()
@@ -517,19 +502,6 @@ void TScanEngine::UndoNotify()
     TMessageManager::DefaultManager().SendMessage(TUndoAvailableMessage(available));
 }
 
-bool TScanEngine::WaitForOperation(int ATimeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QCoreApplication *app = QCoreApplication::instance();
-    const bool onMainThread = app && QThread::currentThread() == app->thread();
-    while (FOperationThreads.load() > 0) {
-        if (ATimeoutMs >= 0 && timer.elapsed() > ATimeoutMs)
-            return false;
-        // The worker may be waiting for this thread to deliver its messages.
-        if (onMainThread)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+// The worker may be waiting for the main thread to deliver its messages: a
+// wait there keeps running them.
+bool TScanEngine::WaitForOperation(int ATimeoutMs) { return FOperationThreads.WaitAll(ATimeoutMs); }

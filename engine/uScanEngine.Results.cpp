@@ -9,23 +9,12 @@
 
 #include "engine/uImageFile.h"
 #include "engine/uSearchFilter.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.MessageBus.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 
 #include <unordered_set>
 
 namespace {
-
-bool OnMainThread()
-{
-    // Without an application object there is no other thread to hand over
-    // to (headless tools): the caller's thread is the main thread.
-    const QCoreApplication *app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
 
 // A duplicate of the original that the views show.
 bool IsVisibleDuplicateOf(const IFilePtr &ADuplicate, const IFilePtr &AOriginal)
@@ -82,10 +71,8 @@ TFileList BuildMultiView(const TFileList &AFiles)
 
 void TScanEngine::UpdateFilter(bool ADoNotify)
 {
-    if (!OnMainThread()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this, ADoNotify] { UpdateFilter(ADoNotify); },
-            Qt::BlockingQueuedConnection);
+    if (!IsMainThread()) {
+        RunOnMainThread([this, ADoNotify] { UpdateFilter(ADoNotify); });
         return;
     }
     RebuildResults([this] {
@@ -180,10 +167,8 @@ void TScanEngine::SetCurrentView(TCurrentView AView)
 
 void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
 {
-    if (!OnMainThread()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { SetResults(std::move(AFiles), std::move(APairs)); },
-            Qt::BlockingQueuedConnection);
+    if (!IsMainThread()) {
+        RunOnMainThread([&] { SetResults(std::move(AFiles), std::move(APairs)); });
         return;
     }
     // Files of the previous set that the new one does not keep hold each

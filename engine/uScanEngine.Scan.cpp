@@ -9,13 +9,12 @@
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSet>
-#include <QThread>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -26,7 +25,6 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
 // --- state of one scan -------------------------------------------------------
 
@@ -43,11 +41,8 @@ struct TScanEngine::TScanRun {
 
     // Processing.
     std::atomic<bool> Stalled{false};
-    std::atomic<bool> Closed{false}; // set under the processed lock: no more appends
-    std::atomic<bool> ProcessorDone{false};
-    std::atomic<bool> LoopBroken{false};
-    std::mutex DoneLock;
-    std::condition_variable DoneSignal;
+    std::atomic<bool> Closed{false};        // set under the processed lock: no more appends
+    std::atomic<bool> ProcessorDone{false}; // set under the engine's state lock
     QMutex InFlightLock;
     std::multiset<QString> InFlight; // files a worker has taken but not finished
 };
@@ -128,24 +123,31 @@ void SortWith(std::vector<T> &AList, Compare ACompare, Tie ATie)
 
 // --- start -------------------------------------------------------------------
 
-void TScanEngine::Start(const QStringList &AFiles)
+TStartResult TScanEngine::Start(const QStringList &AFiles)
 {
     if (FScanRunning.load()) {
         // The previous scan thread is still ending (a stop was just given):
         // its completion would free this scan's queue.
-        if (!IsStopped(Status()) || !WaitForScan(10000)) {
+        const bool ending = IsStopped(Status());
+        if (!ending || !WaitForScan(10000)) {
             WriteLog(QStringLiteral("Scan not started: the previous scan has not ended yet"), ltWarning);
-            return;
+            if (!ending)
+                return {TStartRefusal::srScanRunning,
+                        QStringLiteral("A scan is already running. Please wait until it has finished or stop it.")};
+            return {TStartRefusal::srPreviousScanEnding,
+                    QStringLiteral("The previous scan is still ending. Please try again in a moment.")};
         }
     }
     if (IsOperationRunning()) {
         // The clean-up would empty the undo stack and the result lists under
         // the running file operation.
         WriteLog(QStringLiteral("Scan not started: a file operation is still running"), ltWarning);
-        return;
+        return {TStartRefusal::srOperationRunning,
+                QStringLiteral("A scan cannot start while files are being processed. Please wait until the file "
+                               "operation has finished.")};
     }
     if (!ValidateSettings())
-        return;
+        return {TStartRefusal::srInvalidSettings, {}};
     IScannerPtr scanner = CurrentScannerPtr();
     TScanSettings &settings = scanner->GetScannerSettings();
     WriteLog(QStringLiteral("Starting scan: ") + scanner->GetName());
@@ -171,13 +173,14 @@ void TScanEngine::Start(const QStringList &AFiles)
         run->Scanner = scanner;
         FRun = run;
         FScanRunning = true;
-        std::thread([this, run] { RunScanThread(run); }).detach();
+        FScanThreads.Start([this, run] { RunScanThread(run); });
     } catch (...) {
         FScanRunning = false;
         SetStatusText(Translate(QStringLiteral("Scan finished")));
         SetStatus(ssFinished);
         throw;
     }
+    return {};
 }
 
 bool TScanEngine::ValidateSettings()
@@ -202,25 +205,21 @@ bool TScanEngine::ValidateSettings()
         const QString question = QStringLiteral(
             "Setting the similarity threshold below 50% broadens the search to the point where you could be getting "
             "too many false matches.");
-        return FConfirm && FConfirm(question);
+        // Questions are always asked on the main thread.
+        bool confirmed = false;
+        RunOnMainThread([&] { confirmed = FConfirm && FConfirm(question); });
+        return confirmed;
     }
     return true;
 }
 
 bool TScanEngine::WaitForScan(int ATimeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto *app = QCoreApplication::instance();
-    while (FScanRunning.load()) {
-        if (ATimeoutMs >= 0 && timer.elapsed() >= ATimeoutMs)
-            return false;
-        // The scan thread's status messages wait for the main thread: keep
-        // delivering them, or both threads would wait for each other.
-        if (app && QThread::currentThread() == app->thread())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    // The scan thread's messages wait for the main thread: a wait there keeps
+    // running them, or both threads would wait for each other.
+    if (!WaitOnMainThread([this] { return !FScanRunning.load(); }, ATimeoutMs))
+        return false;
+    FScanThreads.ReapFinished();
     return true;
 }
 
@@ -233,6 +232,7 @@ void TScanEngine::RunScanThread(TScanRunPtr)
     SetStatusText(Translate(QStringLiteral("Scan finished")));
     SetStatus(ssFinished);
     FScanRunning = false;
+    WakeMainThreadWaiters();
 }
 
 void TScanEngine::DoScan()
@@ -389,19 +389,19 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
     WriteLog(QStringLiteral("Processing a total of %1 files").arg(ATotal));
     run.Stalled = false;
 
+    // The processor stays tracked even when given up below: the engine
+    // waits for it before it goes.
     TScanRunPtr keep = FRun;
-    std::thread processor([this, keep, ATotal] {
+    FScanThreads.Start([this, keep, ATotal] {
         ParallelFor(ATotal, [this, keep] { return ProcessOneItem(*keep); });
-        std::lock_guard lock(keep->DoneLock);
-        keep->ProcessorDone = true;
-        keep->DoneSignal.notify_all();
+        {
+            std::lock_guard lock(FStateLock);
+            keep->ProcessorDone = true;
+        }
+        FStateChanged.notify_all();
     });
-    if (WaitForProcessor(run)) {
-        processor.join();
-    } else {
+    if (!WaitForProcessor(run))
         WriteLog(QStringLiteral("Processor thread NOT finished!"));
-        processor.detach();
-    }
     if (run.Stalled)
         ReportUnfinished(run);
 
@@ -458,42 +458,45 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
 // (paused time does not count). Either way no worker appends afterwards.
 bool TScanEngine::WaitForProcessor(TScanRun &ARun)
 {
+    // Wakes only when the processor ends, the status changes (cancel, pause,
+    // resume) or the stall time is up: the workers get every core.
     QElapsedTimer watch;
     watch.start();
     qint32 last = 0;
-    bool finished = false;
-    for (;;) {
-        {
-            // The processor's end wakes this at once; the timeout only paces
-            // the checks for cancel, pause and stall. Waking more often takes
-            // processor time from the workers when every core is busy.
-            std::unique_lock lock(ARun.DoneLock);
-            finished = ARun.DoneSignal.wait_for(lock, std::chrono::milliseconds(10),
-                                                [&] { return ARun.ProcessorDone.load(); });
-        }
-        if (finished || Status() == ssCanceled)
-            break;
-        if (Status() == ssPaused) {
+    {
+        std::unique_lock lock(FStateLock);
+        for (;;) {
+            if (ARun.ProcessorDone.load() || FStatus.load() == ssCanceled)
+                break;
+            if (FStatus.load() == ssPaused) {
+                // Time spent paused never counts towards a stall.
+                FStateChanged.wait(lock, [&] { return ARun.ProcessorDone.load() || FStatus.load() != ssPaused; });
+                watch.restart();
+                continue;
+            }
+            const qint64 left = FStallTimeoutMs - watch.elapsed();
+            if (left > 0) {
+                FStateChanged.wait_for(lock, std::chrono::milliseconds(left));
+                continue;
+            }
+            lock.unlock();
+            qint32 current;
+            {
+                QMutexLocker data(&FDataLock);
+                current = FStatistics.Current;
+            }
+            lock.lock();
+            if (current == last) {
+                ARun.Stalled = true;
+                break;
+            }
+            last = current;
             watch.restart();
-            continue;
         }
-        if (watch.elapsed() < FStallTimeoutMs)
-            continue;
-        qint32 current;
-        {
-            QMutexLocker lock(&FDataLock);
-            current = FStatistics.Current;
-        }
-        if (current == last) {
-            ARun.Stalled = true;
-            break;
-        }
-        last = current;
-        watch.restart();
     }
     QMutexLocker lock(&FProcessedLock);
     ARun.Closed = true;
-    return finished || ARun.ProcessorDone.load();
+    return ARun.ProcessorDone.load();
 }
 
 // One iteration of the processor's loop: the last queued item. False

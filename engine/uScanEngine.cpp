@@ -9,7 +9,8 @@
 #include "foundation/uTranslationSupport.h"
 
 #include <QCoreApplication>
-#include <QThread>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -43,8 +44,9 @@ static void ReleaseFiles(TFileList &files);
 
 TScanEngine::~TScanEngine()
 {
-    // Operation threads hold a reference to the engine until they end.
-    WaitForOperation();
+    // Every thread uses the engine until it ends: a scan is stopped, a file
+    // operation finishes its files.
+    Shutdown();
     UnsubscribeListeners();
     // The result set dies with the engine; its files hold each other through
     // their links and would outlive it otherwise.
@@ -95,8 +97,14 @@ void TScanEngine::SetScanMode(TScanMode AMode)
 
 void TScanEngine::SetStatus(TScannerStatus AStatus)
 {
-    if (FStatus.exchange(AStatus) == AStatus)
-        return;
+    {
+        // Under the lock the waiters check their condition with, so no
+        // change can fall between their check and their wait.
+        std::lock_guard lock(FStateLock);
+        if (FStatus.exchange(AStatus) == AStatus)
+            return;
+    }
+    FStateChanged.notify_all();
     TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(FStatus.load()));
 }
 
@@ -133,9 +141,26 @@ void TScanEngine::Stop()
 
 TScannerStatus TScanEngine::CheckPaused()
 {
-    while (Status() == ssPaused)
-        QThread::msleep(100);
+    if (Status() == ssPaused) {
+        std::unique_lock lock(FStateLock);
+        FStateChanged.wait(lock, [this] { return FStatus.load() != ssPaused; });
+    }
     return Status();
+}
+
+bool TScanEngine::Shutdown(int ATimeoutMs)
+{
+    const TScannerStatus status = Status();
+    if (FScanRunning.load() && status != ssCanceled && status != ssFinished)
+        Stop();
+    QElapsedTimer timer;
+    timer.start();
+    auto left = [&] { return ATimeoutMs < 0 ? -1 : std::max(0, ATimeoutMs - int(timer.elapsed())); };
+    bool ended = WaitForScan(left());
+    ended = FOperationThreads.WaitAll(left()) && ended;
+    // Last: a processor given up as stalled may still be in its image.
+    ended = FScanThreads.WaitAll(left()) && ended;
+    return ended;
 }
 
 // --- statistics --------------------------------------------------------------

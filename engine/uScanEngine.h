@@ -10,10 +10,38 @@
 //   uScanEngine.AutoSelect.cpp automatic selection
 //   uScanEngine.Operations.cpp file operations and undo
 //   uScanEngine.Folders.cpp    folder messages and folder lists
+//
+// Threads
+// -------
+// The engine runs its work on threads it starts and tracks: the scan thread
+// (from Start until the status is finished) with the processor thread it
+// starts for each scan (the processing iterations and matching run on the
+// global thread pool), and one thread per file operation or undo. None is
+// detached: Shutdown and the destructor wait for all of them, so no process
+// ends in the middle of a move and no thread outlives the engine it uses.
+//
+// Workers reach the main thread only through RunOnMainThread
+// (foundation/Common.MainThread.h), and wait there: every message they send on
+// the bus, every rebuild of the result lists and every question to the user
+// (the catalog choice and the library warning of the library scanners, the
+// low-threshold question). Every wait of the main thread for a worker
+// (WaitForScan, WaitForOperation, Shutdown, the destructor, Start waiting for
+// a stopped scan to end) keeps running those calls, so it never deadlocks with
+// a worker that waits for the main thread. What such a wait must not do is run
+// inside a handler of a message a worker is still waiting on (the handler
+// would wait for itself); the window receives the engine's messages through
+// ui/uEngineBridge.h, which hands them over only after the worker went on.
+//
+// Which thread may call what, per member below:
+//   [main]   the main thread only (the application object's thread; without
+//            one, the thread that uses the engine);
+//   [worker] the engine's own worker threads (scanners call these);
+//   [any]    any thread.
 
 #include "engine/uAppMessages.h"
 #include "engine/uScanTypes.h"
 #include "engine/uScanner.h"
+#include "foundation/Common.WorkerThreads.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -21,9 +49,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TScanSettings;
@@ -45,56 +75,94 @@ using TUndoSteps = std::vector<TUndoStep>;
 
 // Answers a question of the confirmation kind (threshold below 50 %): true
 // for "Continue". The engine cannot show dialogs; the user interface installs
-// a handler that asks. Without a handler the answer is "Cancel", the safe
-// default: nobody confirmed the risky setting.
+// a handler that asks (it always runs on the main thread). Without a handler
+// the answer is "Cancel", the safe default: nobody confirmed the risky setting.
 using TConfirmHandler = std::function<bool(const QString &AText)>;
+
+// Why a scan, a file operation or an undo did not start.
+enum class TStartRefusal : quint8 {
+    srNone,               // it started
+    srInvalidSettings,    // validation failed; the user was told already
+    srScanRunning,        // a scan runs
+    srOperationRunning,   // a file operation or undo runs
+    srPreviousScanEnding, // a stopped scan has not ended yet
+    srNothingToDo,        // nothing to undo, or an unknown link type
+    srFailed,             // its thread could not be started (logged)
+};
+
+// The answer of a start: whether it started and, when not, why, in a text
+// for the user (English, shown through Translate; empty when there is
+// nothing to tell: started, already told, or nothing to do).
+struct TStartResult {
+    TStartRefusal Refusal = TStartRefusal::srNone;
+    QString Reason;
+    bool Started() const { return Refusal == TStartRefusal::srNone; }
+};
 
 
 class TScanEngine {
 public:
     TScanEngine();
-    ~TScanEngine();
     TScanEngine(const TScanEngine &) = delete;
     TScanEngine &operator=(const TScanEngine &) = delete;
 
+    // [main] Waits for every thread of the engine (Shutdown).
+    ~TScanEngine();
+
     // --- registry and mode
+    // [main] Scanners register at start-up, before any worker exists.
     void AddScanner(TScanMode AMode, TScannerClass AClass);
-    bool IsAvailableScanMode(TScanMode AMode) const;
+    bool IsAvailableScanMode(TScanMode AMode) const; // [any]
+    // [main], and [worker] during a scan (the mode cannot change then: the
+    // window offers no mode change while a scan runs).
     IScanner &CurrentScanner();
     IScannerPtr CurrentScannerPtr();
-    TScanMode ScanMode() const { return FCurrentScanMode; }
-    void SetScanMode(TScanMode AMode);
+    TScanMode ScanMode() const { return FCurrentScanMode; } // [any]
+    void SetScanMode(TScanMode AMode);                       // [main]
 
     // --- status and control
-    TScannerStatus Status() const { return FStatus.load(); }
-    void SetStatusText(const QString &AText);
+    TScannerStatus Status() const { return FStatus.load(); } // [any]
+    void SetStatusText(const QString &AText);                // [any]
+    // [main] Pause and Resume change the status; the workers wait in
+    // CheckPaused. Stop only asks the scan to end and returns at once (the
+    // window shows "STOPPING" meanwhile); Shutdown also waits.
     void Pause();
     void Resume();
     void Stop();
+    // [worker] Blocks while the scan is paused; returns the status then.
     TScannerStatus CheckPaused();
-    TProgressInfo CurrentProgress();
-    TFileStats FileStats();
+    TProgressInfo CurrentProgress(); // [any]
+    TFileStats FileStats();          // [main], or the scan thread at completion
 
     // --- a scan
-    // Validates and starts a scan over the folders of the current settings,
-    // or over the given paths (an imported scan).
-    void Start(const QStringList &AFiles = {});
-    // Blocks until the scan thread has ended (tests, headless tools). Keeps
-    // delivering main-thread messages while it waits.
+    // [main] Validates and starts a scan over the folders of the current
+    // settings, or over the given paths (an imported scan). A refused start
+    // says why; a validation failure has already been shown.
+    TStartResult Start(const QStringList &AFiles = {});
+    // [any] Waits until the scan thread has ended; false when the time ran
+    // out first. On the main thread the workers' calls keep running meanwhile.
     bool WaitForScan(int ATimeoutMs = -1);
+    // [main]
     void SetConfirmHandler(TConfirmHandler AHandler) { FConfirm = std::move(AHandler); }
-    // Images of the last scan that could be analysed ("Total valid files").
+    // [any] Images of the last scan that could be analysed ("Total valid files").
     qint32 ValidFileCount() const { return FValidFileCount.load(); }
-    void OptimizeFolders(QStringList &AFolders);
+    void OptimizeFolders(QStringList &AFolders); // [main]
 
-    // --- results
+    // --- ending
+    // [main] Stops a running scan and waits until the scan thread, its
+    // processor and every file operation and undo have ended. A running file
+    // operation is not cut short: it finishes its files. False when the time
+    // ran out first (the threads are still tracked; call it again).
+    bool Shutdown(int ATimeoutMs = -1);
+
+    // --- results [main]: the lists change only on the main thread.
     const TFileList &Files() const { return FFiles; }
     const TFilePairs &Pairs() const { return FPairs; }
     const TFilePairs &FilteredPairs() const { return FFilteredPairs; }
     const TFileList &FilteredTree() const { return FFilteredTree; }
     const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
-    // Rebuilds the current view's list (on the main thread; a worker waits
-    // for it) and, with ADoNotify, announces TResultsChangedMessage.
+    // [any] Rebuilds the current view's list (on the main thread; a worker
+    // waits for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
     // Changes with every rebuild or clearing of the filtered lists, which is
     // announced by TResultsAboutToRebuildMessage before and
@@ -111,38 +179,41 @@ public:
     // Replaces the result files and pairs as grouping leaves them (each
     // original followed by its duplicates; pairs are (original, duplicate)).
     // The filtered lists are emptied until the next UpdateFilter. For tests
-    // and for restoring a result set; runs on the main thread.
+    // and for restoring a result set; [any], runs on the main thread.
     void SetResults(TFileList AFiles, TFilePairs APairs);
 
-    // --- automatic selection
+    // --- automatic selection [main]
     void AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative);
     void AutoFixSelection();
 
-    // --- file operations and undo
-    void MoveSelected(const QString &ADestFolder);
-    void LinkSelected(TLinkType ALinkType);
-    void DeleteSelected(bool ADeletePermanently);
-    void RemoveSelected();
-    void RemoveResolved();
-    void UndoLastAction();
-    QString LastActionDescription();
-    // Pushes an entry onto the undo stack and announces that undo is available
-    // (used by actions outside the engine, e.g. the preview's own delete).
+    // --- file operations and undo [main]
+    // Each starts its run on a thread of its own and returns at once. Only
+    // one runs at a time, never during a scan: a refused request is logged,
+    // changes nothing and says why.
+    TStartResult MoveSelected(const QString &ADestFolder);
+    TStartResult LinkSelected(TLinkType ALinkType);
+    TStartResult DeleteSelected(bool ADeletePermanently);
+    TStartResult RemoveSelected();
+    TStartResult RemoveResolved();
+    TStartResult UndoLastAction();
+    QString LastActionDescription(); // [any]
+    // [any] Pushes an entry onto the undo stack and announces that undo is
+    // available (used by actions outside the engine, e.g. the preview's own
+    // delete).
     void PushUndo(TUndoEntry AEntry);
-    // True from the start of a file operation or undo until just before its
-    // final progress message, so that the message's receivers may start the
-    // next one. Only one runs at a time, never during a scan; a refused
-    // request is logged and does nothing.
+    // [any] True from the start of a file operation or undo until just before
+    // its final progress message, so that the message's receivers may start
+    // the next one.
     bool IsOperationRunning() const { return FOperationRunning.load(); }
-    // Blocks until no operation or undo thread is left (tests, closing the
-    // window), delivering main-thread messages meanwhile. Never call it from
-    // a handler of the engine's messages: the worker waits for that handler.
+    // [any] Waits until no operation or undo thread is left; false when the
+    // time ran out first. On the main thread the workers' calls keep running
+    // meanwhile.
     bool WaitForOperation(int ATimeoutMs = -1);
 
     // --- matching helpers shared by the scanners
     void RemoveSingles(TImageDataList &AList);
 
-    // The scan's data lock (statistics) and statistics, for scanners.
+    // [worker] The scan's data lock (statistics) and statistics, for scanners.
     QMutex &DataLock() { return FDataLock; }
     TScanStatistics &Statistics() { return FStatistics; }
 
@@ -172,7 +243,7 @@ private:
     void ReportUnfinished(TScanRun &ARun);
     void CompleteScan(qint32 ATotal);
 
-    void ProcessSelected(TOperation AOperation, const QString &AFolder = {});
+    TStartResult ProcessSelected(TOperation AOperation, const QString &AFolder = {});
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
@@ -230,10 +301,18 @@ private:
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
     std::atomic<qint32> FValidFileCount{0};
     std::atomic<bool> FOperationRunning{false};
-    std::atomic<int> FOperationThreads{0};
     std::atomic<bool> FScanRunning{false};
     std::atomic<quint64> FScanGeneration{0};
     std::atomic<quint64> FResultsGeneration{0};
+
+    // Status changes and the processor's end wake the threads waiting on
+    // them (CheckPaused, the scan thread waiting for its processor).
+    std::mutex FStateLock;
+    std::condition_variable FStateChanged;
+    // Last, so they are destroyed first: every thread has ended before the
+    // state it uses goes.
+    TWorkerThreads FScanThreads;      // scan threads and their processors
+    TWorkerThreads FOperationThreads; // file operations and undos
 };
 
 // Elapsed time as "hh:mm:ss"; whole days are dropped from the hours.

@@ -1,6 +1,6 @@
 // The desktop's dark appearance, followed without ever waiting for the
-// desktop: a listener on the main thread keeps the answer of the settings
-// portal, and everybody else reads the cached answer.
+// desktop: the settings portal's answers and announcements update a cached
+// kind, and everybody reads the cached kind.
 #include "foundation/Common.AppRuntime.h"
 
 #include "foundation/Common.AppMessages.h"
@@ -9,11 +9,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QMetaObject>
-#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <mutex>
@@ -26,8 +25,9 @@ const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
 
-// A portal that never answers costs nothing but this call's slot.
-constexpr int ReadTimeoutMs = 10000;
+// A portal that never answers holds a pool thread this long (and the end of
+// the program, which waits for the pool).
+constexpr int ReadTimeoutMs = 3000;
 
 std::atomic<int> gThemeKind{int(TSystemThemeKind::Unspecified)};
 
@@ -51,41 +51,17 @@ void Publish(TSystemThemeKind AKind)
 
 } // namespace
 
-// Lives on the main thread, as a child of the application object.
+// Receives the portal's announcements; lives on the main thread as a child
+// of the application object. All calls to the bus run on a pool thread: even
+// connecting to a session bus that does not answer must not stop the window.
 class TSystemThemeListener : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    void Listen()
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        // The whole message: Qt 6.4 refuses a slot taking the value as a
-        // QDBusVariant parameter.
-        bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(OnSettingChanged(QDBusMessage)));
-        Read();
-    }
-
-    void Read()
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-        call << kNamespace << kKey;
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, ReadTimeoutMs), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *AWatcher) {
-            AWatcher->deleteLater();
-            const QDBusMessage reply = AWatcher->reply();
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                Publish(KindOf(reply.arguments().constFirst()));
-        });
-    }
-
 public Q_SLOTS:
+    // The whole message: Qt 6.4 refuses a slot taking the value as a
+    // QDBusVariant parameter.
     void OnSettingChanged(const QDBusMessage &AMessage)
     {
         const QVariantList args = AMessage.arguments();
@@ -96,43 +72,66 @@ public Q_SLOTS:
 
 namespace {
 
-QPointer<TSystemThemeListener> gListener;
 std::once_flag gListening;
 
-// Runs AWork with the listener on the main thread, creating it the first
-// time; from another thread the work is queued there.
-void OnListener(void (TSystemThemeListener::*AWork)())
+// Pool thread.
+void ReadScheme()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    call << kNamespace << kKey;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, ReadTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        Publish(KindOf(reply.arguments().constFirst()));
+}
+
+// Pool thread. The application object, and with it the listener, outlives
+// the pool's tasks: it waits for them when it ends.
+void ListenAndRead(TSystemThemeListener *AListener)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), AListener,
+                SLOT(OnSettingChanged(QDBusMessage)));
+    ReadScheme();
+}
+
+// Starts listening the first time; true when this call started it.
+bool EnsureListening()
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
-        return;
-    auto work = [AWork, app] {
-        bool created = false;
-        std::call_once(gListening, [&] {
-            gListener = new TSystemThemeListener(app);
-            gListener->Listen();
-            created = true;
-        });
-        if (gListener && !created && AWork)
-            (gListener->*AWork)();
-    };
-    if (QThread::currentThread() == app->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(app, work, Qt::QueuedConnection);
+        return false;
+    bool started = false;
+    std::call_once(gListening, [app, &started] {
+        started = true;
+        auto start = [app] {
+            auto *listener = new TSystemThemeListener(app);
+            QThreadPool::globalInstance()->start([listener] { ListenAndRead(listener); });
+        };
+        if (QThread::currentThread() == app->thread())
+            start();
+        else
+            QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
+    });
+    return started;
 }
 
 } // namespace
 
 TSystemThemeKind DetectSystemDarkTheme()
 {
-    OnListener(&TSystemThemeListener::Read);
+    if (!EnsureListening() && QCoreApplication::instance())
+        QThreadPool::globalInstance()->start(ReadScheme);
     return TSystemThemeKind(gThemeKind.load());
 }
 
 TSystemThemeKind UpdateSystemDarkTheme()
 {
-    OnListener(nullptr);
+    EnsureListening();
     return TSystemThemeKind(gThemeKind.load());
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/Common.MessageBus.h"
 
+#include "foundation/Common.MainThread.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -96,8 +98,9 @@ void TMessageManager::Deliver(std::type_index type, const TMessageBase &message)
         DeliverHere(type, message);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, type, &message] { DeliverHere(type, message); }, Qt::BlockingQueuedConnection);
+    // Handed to the main thread like every call of a worker, so a main
+    // thread waiting for this worker delivers it too.
+    RunOnMainThread([this, type, &message] { DeliverHere(type, message); });
 }
 
 void TMessageManager::PostRaw(std::type_index type, std::shared_ptr<TMessageBase> message)

@@ -57,7 +57,8 @@ public:
 
     // Delivers on the main thread. From the main thread (or when no event loop
     // owner exists) delivery happens at once; from another thread the caller
-    // blocks until the main thread has delivered.
+    // blocks until the main thread has delivered, from its event loop or from
+    // a WaitOnMainThread (foundation/Common.MainThread.h).
     template <class M>
     void SendMessage(const M &message) { Deliver(std::type_index(typeid(M)), message); }
 

@@ -1,6 +1,7 @@
 #include "engine/scanners/uLibraryDialogs.h"
 
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 
 #include <mutex>
 
@@ -44,10 +45,16 @@ THook Current(const THook &ASlot)
 
 void SetLibraryDialogHook(TLibraryDialogHook AHook) { Install(DialogHook(), std::move(AHook)); }
 
+// Dialogs live on the main thread: a worker's question is asked there and
+// the worker waits for the answer (a main thread waiting for that worker
+// still answers it).
 QString ShowLibraryDialog(const TLibraryDialogRequest &ARequest)
 {
     const TLibraryDialogHook hook = Current(DialogHook());
-    return hook ? hook(ARequest) : QString();
+    QString chosen;
+    if (hook)
+        RunOnMainThread([&] { chosen = hook(ARequest); });
+    return chosen;
 }
 
 void SetLibraryWarningHook(TLibraryWarningHook AHook) { Install(WarningHook(), std::move(AHook)); }
@@ -56,7 +63,7 @@ void ShowLibraryWarning(const QString &AText)
 {
     const TLibraryWarningHook hook = Current(WarningHook());
     if (hook)
-        hook(AText);
+        RunOnMainThread([&] { hook(AText); });
     else
         WriteLog(AText, ltWarning);
 }

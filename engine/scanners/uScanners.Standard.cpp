@@ -9,6 +9,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
@@ -365,21 +366,19 @@ QStringList TScannerStandard::GetDroppedFolders(const TDragObject &AData)
     return paths;
 }
 
-QString TScannerStandard::SelectFolder()
+// The dialog is always shown on the main thread; a worker asking waits.
+static QStringList AskForFolders(bool AMultiSelect)
 {
     const TFolderDialogHook &dialog = FolderDialogHook();
-    if (!dialog)
-        return QString();
-    return dialog(Translate(QStringLiteral("Select Folders")), false).value(0);
+    QStringList chosen;
+    if (dialog)
+        RunOnMainThread([&] { chosen = dialog(Translate(QStringLiteral("Select Folders")), AMultiSelect); });
+    return chosen;
 }
 
-QStringList TScannerStandard::SelectFolders()
-{
-    const TFolderDialogHook &dialog = FolderDialogHook();
-    if (!dialog)
-        return {};
-    return dialog(Translate(QStringLiteral("Select Folders")), true);
-}
+QString TScannerStandard::SelectFolder() { return AskForFolders(false).value(0); }
+
+QStringList TScannerStandard::SelectFolders() { return AskForFolders(true); }
 
 // --- images --------------------------------------------------------------------
 

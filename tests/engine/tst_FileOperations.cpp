@@ -425,6 +425,73 @@ private Q_SLOTS:
         QCOMPARE(t.Journal, QStringList({"undo 0 f1.jpg", "undo 0 f2.jpg"}));
     }
 
+    // A refused start changes nothing and tells the window why.
+    void refusedStartsSayWhy_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("reason");
+        const int scanRunning = int(TStartRefusal::srScanRunning);
+        const int operationRunning = int(TStartRefusal::srOperationRunning);
+        const int nothing = int(TStartRefusal::srNothingToDo);
+        const QString busy = QStringLiteral("Another file operation is still running. Please wait until it has finished.");
+        QTest::newRow("operation during operation") << "operation" << "remove" << operationRunning << busy;
+        QTest::newRow("undo during operation") << "operation" << "undo" << operationRunning << busy;
+        QTest::newRow("scan during operation")
+            << "operation" << "scan" << operationRunning
+            << "A scan cannot start while files are being processed. Please wait until the file operation has finished.";
+        QTest::newRow("operation during scan")
+            << "scan" << "move" << scanRunning
+            << "Files cannot be changed while a scan is running. Please wait until the scan has finished or stop it.";
+        QTest::newRow("undo during scan")
+            << "scan" << "undo" << scanRunning
+            << "The last action cannot be undone while a scan is running. Please wait until the scan has finished "
+               "or stop it.";
+        QTest::newRow("nothing to undo") << "idle" << "undo" << nothing << QString();
+        QTest::newRow("unknown link type") << "idle" << "link 7" << nothing << QString();
+    }
+    void refusedStartsSayWhy()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, request);
+        QFETCH(int, refusal);
+        QFETCH(QString, reason);
+        TFixture t;
+        t.Add(3);
+        t.Check({1, 2});
+        QSemaphore gate;
+        if (situation == QLatin1String("operation")) {
+            t.Files[1]->Gate = &gate;
+            QVERIFY(t.Engine.MoveSelected(QStringLiteral("/dest")).Started());
+        }
+        if (situation == QLatin1String("scan"))
+            TScanEngineTest::SetScanRunning(t.Engine, true);
+        TProgressLog progress;
+        TStartResult result;
+        if (request == QLatin1String("remove"))
+            result = t.Engine.RemoveSelected();
+        else if (request == QLatin1String("undo"))
+            result = t.Engine.UndoLastAction();
+        else if (request == QLatin1String("scan"))
+            result = t.Engine.Start();
+        else if (request == QLatin1String("move"))
+            result = t.Engine.MoveSelected(QStringLiteral("/elsewhere"));
+        else
+            result = t.Engine.LinkSelected(TLinkType(7));
+        QCOMPARE(int(result.Refusal), refusal);
+        QVERIFY(!result.Started());
+        QCOMPARE(result.Reason, reason);
+        QCOMPARE(progress.Count(), 0);
+        QVERIFY(t.Engine.Status() != ssScanning);
+        gate.release(10);
+        TScanEngineTest::SetScanRunning(t.Engine, false);
+        QVERIFY(t.Wait());
+        QVERIFY(!t.Files[1]->GetRemoved());
+        QCOMPARE(t.Files[2]->GetFileName(), situation == QLatin1String("operation") ? QStringLiteral("/dest/f2.jpg")
+                                                                                    : QStringLiteral("/p/f2.jpg"));
+    }
+
     void emptiedFoldersGoDeepestFirst()
     {
         TFixture t;

@@ -156,9 +156,10 @@ private Q_SLOTS:
                  QStringLiteral("0"));
     }
 
-    // An import (a scan file's settings) that switches the scan mode keeps
-    // the unsaved edits of the mode it leaves in the settings file; one that
-    // keeps the mode leaves the file alone.
+    // An import (a scan file's settings) naming another scan mode first keeps
+    // the unsaved edits of the current mode in the settings file (a mode
+    // without a scanner is not switched to, and saving first is harmless);
+    // one naming the current mode leaves the file alone.
     void importThatSwitchesModeKeepsTheEditsOfTheModeLeft_data()
     {
         QTest::addColumn<QString>("imported");

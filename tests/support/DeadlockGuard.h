@@ -1,37 +1,54 @@
 #pragma once
-// Turns a deadlock into a failure: while a guard lives, a watchdog thread
-// waits; when the guarded code has not finished in time, the test process
-// aborts with a message naming what hung, instead of blocking CI until its
-// overall timeout.
+// Timeout guards for tests that wait on threads: a deadlock makes the test
+// fail at once instead of hanging CI until its global timeout.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace qftest {
 
+// Time limits of tests scaled for slow builds: sanitizer runs set
+// QF_TEST_TIMEOUT_SCALE (e.g. 5) in the environment.
+inline int ScaledMs(int AMilliseconds)
+{
+    bool ok = false;
+    const int scale = qEnvironmentVariableIntValue("QF_TEST_TIMEOUT_SCALE", &ok);
+    return ok && scale > 1 ? AMilliseconds * scale : AMilliseconds;
+}
+
+// While it lives, a watchdog thread waits; if the scope has not ended within
+// the limit, it names the scope on stderr and aborts the test process.
 class TDeadlockGuard {
 public:
-    TDeadlockGuard(int ATimeoutMs, std::string AWhat) : FWhat(std::move(AWhat))
+    explicit TDeadlockGuard(const char *AWhat, int ATimeoutMs = 30000)
+        : FWhat(AWhat), FWatch([this, limit = ScaledMs(ATimeoutMs)] {
+              std::unique_lock lock(FLock);
+              if (!FDone.wait_for(lock, std::chrono::milliseconds(limit), [this] { return FEnded; })) {
+                  std::fprintf(stderr, "DEADLOCK: '%s' did not end within %d ms\n", FWhat.c_str(), limit);
+                  std::fflush(stderr);
+                  std::abort();
+              }
+          })
     {
-        FWatchdog = std::thread([this, ATimeoutMs] {
-            std::unique_lock<std::mutex> lock(FLock);
-            if (!FDone.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), [this] { return FFinished; }))
-                qFatal("Deadlock: %s did not finish within %d ms", FWhat.c_str(), ATimeoutMs);
-        });
     }
+    // The same with the limit first (the form the thumbnail tests use).
+    TDeadlockGuard(int ATimeoutMs, const std::string &AWhat) : TDeadlockGuard(AWhat.c_str(), ATimeoutMs) {}
     ~TDeadlockGuard()
     {
         {
-            std::lock_guard<std::mutex> lock(FLock);
-            FFinished = true;
+            std::lock_guard lock(FLock);
+            FEnded = true;
         }
         FDone.notify_all();
-        FWatchdog.join();
+        FWatch.join();
     }
     TDeadlockGuard(const TDeadlockGuard &) = delete;
     TDeadlockGuard &operator=(const TDeadlockGuard &) = delete;
@@ -40,8 +57,8 @@ private:
     std::string FWhat;
     std::mutex FLock;
     std::condition_variable FDone;
-    bool FFinished = false;
-    std::thread FWatchdog;
+    bool FEnded = false;
+    std::thread FWatch; // last: starts once the members above exist
 };
 
 } // namespace qftest
