@@ -59,8 +59,6 @@ void TfmMain::ConnectMenus()
     for (QAction *item : {miExportAllTxt, miExportAllCsv, miExportAllHtml, miExportAllXls, miExportAllXlsx, miSaveScan,
                           miHelpGuide, miHelpUpdate, miHelpAbout})
         item->setEnabled(false);
-    btnSettings->setEnabled(false);
-    btnPreScanSelect->setEnabled(false);
 }
 
 void TfmMain::miViewClick(QAction *ASender)
