@@ -151,6 +151,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
         ANumber->installEventFilter(hint);
         ANumber->setEnabled(false);
         ANumber->setMinimumWidth(120);
+        ANumber->setMaximumWidth(180);
         AUnit = new QComboBox(AParent);
         Named(AUnit, AUnitName, ACaption + QStringLiteral(" unit"));
         AUnit->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
@@ -182,7 +183,14 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
     auto *limitsColumn = new QVBoxLayout(limits);
     limitsColumn->setContentsMargins(0, 0, 0, 0);
     limitsColumn->setSpacing(0);
-    limitsColumn->addWidget(trkFileSizeLimit);
+    // The slider spans the centres of the first and the last label, so each
+    // tick stands above its label.
+    auto *sliderRow = new QHBoxLayout;
+    sliderRow->setContentsMargins(0, 0, 0, 0);
+    sliderRow->addStretch(1);
+    sliderRow->addWidget(trkFileSizeLimit, 2 * (TFileSizeLimits::PositionCount - 1));
+    sliderRow->addStretch(1);
+    limitsColumn->addLayout(sliderRow);
     limitsColumn->addWidget(limitLabels);
     grid->addWidget(limits, 0, 3, 2, 2);
 
@@ -208,8 +216,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
     grid->addWidget(thresholdLabel, 3, 0);
     grid->addWidget(trkSimilarityThreshold, 3, 1, 1, 3);
     grid->addWidget(lbSimilarityThreshold, 3, 4);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 2);
+    grid->setColumnStretch(3, 1);
     ConnectSetupControls();
 }
 
@@ -258,6 +265,7 @@ void TfmMain::LoadSettingsToControls()
     for (const QString &extension : scan.IncludeFileTypes)
         types += QStringLiteral(" *.") + extension + QLatin1Char(';');
     edFileTypes->setText(types);
+    edFileTypes->setCursorPosition(0);
     edFileTypes->setToolTip(types.trimmed());
     const bool settingsWindow = bool(SettingsWindow());
     btnSettings->setEnabled(settingsWindow);
