@@ -28,7 +28,3 @@ struct BenchCommandRegistrar {
 
 #define QF_BENCH_COMMAND(name, fn) static BenchCommandRegistrar qf_bench_reg_##fn(name, fn)
 #define QF_BENCH_WIDGETS_COMMAND(name, fn) static BenchCommandRegistrar qf_bench_reg_##fn(name, fn, true)
-
-// Points HOME and the XDG folders at root and sends the log there, so a run
-// never touches the user's settings and log files.
-void IsolateBenchEnvironment(const QString &root);

@@ -15,6 +15,7 @@
 // of a 5 ms timer meanwhile. source_decode: the decoding alone, at the size
 // the frame decodes for on a 4K screen.
 #include "BenchCommand.h"
+#include "BenchSupport.h"
 
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
