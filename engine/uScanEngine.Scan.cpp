@@ -75,14 +75,20 @@ bool FirstVisit(const QString &APath, std::set<std::pair<quint64, quint64>> &AKe
 
 bool IsStopped(TScannerStatus AStatus) { return AStatus == ssCanceled || AStatus == ssFinished; }
 
-// A parallel loop of ACount iterations on the default thread pool. ABody
-// returns false to break the loop: iterations already running finish, no
-// new ones start. Returns when every started iteration has ended.
+// The processor's own pool. Qt's painting splits large fills over the
+// application's global pool and waits for them; the processor keeps its
+// threads busy for a whole stage (and parked while paused), so on the global
+// pool it would freeze every such paint of the window until it let go.
+Q_GLOBAL_STATIC(QThreadPool, ScanPool)
+
+// A parallel loop of ACount iterations on the scan pool. ABody returns false
+// to break the loop: iterations already running finish, no new ones start.
+// Returns when every started iteration has ended.
 void ParallelFor(int ACount, const std::function<bool()> &ABody)
 {
     if (ACount <= 0)
         return;
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = ScanPool();
     const int workers = std::max(1, std::min(ACount, pool->maxThreadCount()));
     struct TShared {
         std::atomic<int> Next{0};

@@ -5,6 +5,7 @@
 
 #include "foundation/uTranslationSupport.h"
 #include "ui/uBusyIndicator.h"
+#include "ui/uMultiView.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
 
@@ -261,7 +262,7 @@ QWidget *TfmMain::CreateStep2()
     auto *pauseMark = Label(pieCell, "PauseProgress", QStringLiteral("\u2590\u2590"), QStringLiteral("Paused"));
     pauseMark->setAlignment(Qt::AlignCenter);
     PauseProgress = pauseMark;
-    pieStack->addWidget(PauseProgress, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    pieStack->addWidget(PauseProgress, 1, 0, Qt::AlignHCenter | Qt::AlignTop);
     grid->addWidget(pieCell, 0, 0, Qt::AlignCenter);
 
     ltProgressInfo = Named(new QWidget(gplStep2), "ltProgressInfo", QStringLiteral("Progress details"));
@@ -384,7 +385,7 @@ QWidget *TfmMain::CreateMultiPage()
     AniIndicatorTheatre = Named(new TBusyIndicator(TheatreImage), "AniIndicatorTheatre", QStringLiteral("Loading"));
     AniIndicatorTheatre->hide();
     TheatreImage->hide();
-    MultiView = Named(new QListView(tiMulti), "MultiView", QStringLiteral("Thumbnails"));
+    MultiView = Named(new TMultiView(tiMulti), "MultiView", QStringLiteral("Thumbnails"));
     column->addWidget(TheatreImage, 1);
     column->addWidget(MultiView, 1);
     return tiMulti;

@@ -10,6 +10,8 @@
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uMultiView.h"
+#include "ui/uMultiViewModel.h"
 #include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -340,12 +342,11 @@ void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShif
     }
     case cvMulti:
     case cvTheatre: {
-        const QModelIndex current = MultiView->currentIndex();
-        const TFileList &items = ScanEngine().FilteredMultiView();
-        if (!current.isValid() || current.row() >= int(items.size()))
+        const IFilePtr file = MultiView->CurrentFile();
+        if (!file)
             return;
-        ApplyCheckAction(*items[size_t(current.row())], AAction);
-        MultiView->update(current);
+        ApplyCheckAction(*file, AAction);
+        MultiView->UpdateMulti(false);
         FCurrentSelMode = asmCustom;
         ShowSelectionMode();
         break;
@@ -390,14 +391,11 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
     }
     case cvMulti:
     case cvTheatre: {
-        const TFileList &items = engine.FilteredMultiView();
-        const int shown = MultiView->model() ? MultiView->model()->rowCount() : 0;
-        const int last = std::min(int(items.size()), shown) - 1;
-        for (int i = AStartFrom; i <= last; ++i)
-            if (filter.DoesMatch(items[size_t(i)])) {
-                const QModelIndex index = MultiView->model()->index(i, 0);
-                MultiView->setCurrentIndex(index);
-                MultiView->scrollTo(index);
+        // The view's own rows: its copy of the engine's list.
+        TMultiViewModel *tiles = MultiView->Model();
+        for (int i = AStartFrom; i < tiles->rowCount(); ++i)
+            if (const IFilePtr file = tiles->FileAt(i); file && filter.DoesMatch(file)) {
+                MultiView->SelectRow(i);
                 return found(i);
             }
         return false;

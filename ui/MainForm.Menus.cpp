@@ -8,7 +8,9 @@
 #include "foundation/uAppSettings.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
+#include "ui/frSummary.h"
 #include "ui/uFadeOverlay.h"
+#include "ui/uMultiView.h"
 #include "ui/uProgressPie.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uControlUtils.h"
@@ -97,6 +99,7 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         if (size < 128 || size > 1024)
             return true;
         settings.SetMVThumbnailSize(size);
+        MultiView->ClearLoaderQueue();
         ApplyThumbnailSize();
         return true;
     }
@@ -128,10 +131,15 @@ void TfmMain::LoadThemePictures()
     ProgressPie->SetColors(colors.SummaryCount, colors.Dark ? QColor(0xFF, 0xFF, 0xFF, 0x20) : QColor(0, 0, 0, 0x18));
     AniIndicator->SetColor(colors.SummaryCount);
     txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
+    for (QLabel *label : {txtTimer, txtStatus}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colors.StatusText);
+        label->setPalette(palette);
+    }
     if (FCurrentStep == 3)
         UpdateCurrentView();
-    if (FSummaryText && FSummaryText->isVisible())
-        ShowSummary();
+    if (FSummary && FSummary->isVisible())
+        FSummary->ShowInfo();
 }
 
 void TfmMain::SetUpStyle()
@@ -162,7 +170,7 @@ void TfmMain::SetUpStyle()
     SetFontSize(txtStatsDups, 14, true);
     SetFontSize(txtSimilarityValue, 16, true);
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
-    ApplyTheme();
+    LoadThemePictures();
 }
 
 void TfmMain::Fade(bool AFade)

@@ -12,11 +12,14 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uTranslationSupport.h"
+#include "ui/frScanThumbnails.h"
+#include "ui/frSummary.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSizeCache.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
 
 #include <QAction>
@@ -192,7 +195,22 @@ void TfmMain::HandleAutoSelect(TAutoSelectMode AMode)
 
 void TfmMain::HandleUndoAvailable(bool AAvailable) { btnUndo->setEnabled(AAvailable); }
 
-void TfmMain::HandleViewChanged(TCurrentView) { UpdateViewMode(); }
+void TfmMain::HandleViewChanged(TCurrentView AView)
+{
+    UpdateViewMode();
+    if (FCurrentStep != 3)
+        return;
+    // The list of a view is built when the view becomes current: it takes
+    // the view's last sort, and its first row when none is selected, so the
+    // preview shows something.
+    if (AView == cvGrid && FGridLastSort >= 0)
+        ReapplyGridSort();
+    else if (AView == cvTree && FTreeLastSort >= 0)
+        ReapplyTreeSort();
+    TResultsView *view = AView == cvGrid ? ResultsGrid : AView == cvTree ? ResultsTree : nullptr;
+    if (view && view->SelectedRow() < 0 && view->model()->rowCount() > 0)
+        view->SelectRow(0);
+}
 
 void TfmMain::HandlePhotosLibraryDetected()
 {
@@ -589,34 +607,19 @@ void TfmMain::CheckUpdateTimerTimer()
 
 void TfmMain::StartScanThumbnails()
 {
-    FSummaryText->hide();
-    if (FScanThumbnails)
-        FScanThumbnails->show();
+    FSummary->hide();
+    FScanThumbnails->show();
+    FScanThumbnails->Start();
 }
 
 void TfmMain::StopScanThumbnails()
 {
-    if (FScanThumbnails)
-        FScanThumbnails->hide();
+    FScanThumbnails->hide();
+    FScanThumbnails->Stop();
 }
 
 void TfmMain::ShowSummary()
 {
-    const TFileStats stats = ScanEngine().FileStats();
-    QString text = QStringLiteral("<div style='font-size:64px;'>%1</div><div style='font-size:24px;'>%2</div><p>%3</p>")
-                       .arg(stats.Duplicates)
-                       .arg(Translate(QStringLiteral("Matches found")).toHtmlEscaped());
-    QString info = FillPlaceholders(
-        Translate(QStringLiteral("A total of %d photo files were scanned. %d have exact matches, %d are considered to "
-                                 "have similar content.")),
-        {QString::number(stats.TotalScanned), QString::number(stats.ExactMatches), QString::number(stats.SimilarFiles)});
-    info += QStringLiteral("\n\n");
-    if (stats.Duplicates <= 0)
-        info += Translate(QStringLiteral("Please select more file types and configure the similarity threshold in the "
-                                         "settings to get better results."));
-    else
-        info += FillPlaceholders(Translate(QStringLiteral("Possible disk space to free up: %s")),
-                                 {FormatFileSize(stats.FreeUpSpace)});
-    FSummaryText->setText(text.arg(info.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
-    FSummaryText->show();
+    FSummary->ShowInfo();
+    FSummary->show();
 }

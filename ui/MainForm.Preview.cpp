@@ -3,6 +3,7 @@
 #include "ui/MainForm.h"
 
 #include "engine/uScanEngine.h"
+#include "ui/uMultiView.h"
 #include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -19,8 +20,10 @@ void TfmMain::UpdatePreview()
             left = pair->first;
             right = pair->second;
         }
-    } else if (CurrentView() == cvTree) {
-        if (const IFilePtr file = FTreeModel->FileAt(ResultsTree->SelectedRow())) {
+    } else {
+        const IFilePtr file = CurrentView() == cvTree ? FTreeModel->FileAt(ResultsTree->SelectedRow())
+                                                      : MultiView->CurrentFile();
+        if (file) {
             right = file;
             left = file->GetOriginal() ? file->GetOriginal() : file;
         }

@@ -15,6 +15,7 @@
 #include "ui/frFragment.h"
 #include "ui/frLibrary.h"
 #include "ui/frStandard.h"
+#include "ui/frSummary.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSelector.h"
 #include "ui/uResultsModels.h"
@@ -470,9 +471,7 @@ void TfmMain::StartScan(const QStringList &AFilesToScan)
     FTreeModel->ResetSortTags();
     ClearResults();
     rcFilter->hide();
-    FSummaryText->hide();
-    if (FSummary)
-        FSummary->hide();
+    FSummary->hide();
     // The remembered delete answer belonged to the results just cleared.
     AppSettings().SetDeleteChoice(dcAsk);
     StatusTimer->start();

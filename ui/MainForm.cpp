@@ -8,11 +8,15 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uApplication.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uFadeOverlay.h"
+#include "ui/frScanThumbnails.h"
+#include "ui/frSummary.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uMultiView.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uWindowGeometry.h"
@@ -59,6 +63,9 @@ void TfmMain::FormCreate()
     AppExceptionHook() = &TfmMain::AppException;
     setMinimumSize(827, 620);
     resize(800, 540);
+    // The theme before any widget exists: widgets made under one theme and
+    // switched before they first show can keep parts of the old look.
+    TAppTheme::Instance().Apply();
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("ltClient"));
@@ -82,12 +89,13 @@ void TfmMain::FormCreate()
     SubscribeMessages();
     // 7-8: thumbnail cache and loader, the progress and summary frames.
     ClearImageCache();
-    ltProgressInfo->layout()->addWidget(FSummaryText = new QLabel(ltProgressInfo));
-    FSummaryText->setObjectName(QStringLiteral("txtSummary"));
-    FSummaryText->setAccessibleName(QStringLiteral("Scan summary"));
-    FSummaryText->setAlignment(Qt::AlignCenter);
-    FSummaryText->setWordWrap(true);
-    FSummaryText->hide();
+    FScanThumbnails = new TfrAppScanThumbnails(ltProgressInfo);
+    FSummary = new TfrScanSummary(ltProgressInfo);
+    for (QWidget *frame : {static_cast<QWidget *>(FScanThumbnails), static_cast<QWidget *>(FSummary)}) {
+        ltProgressInfo->layout()->addWidget(frame);
+        ltProgressInfo->layout()->setAlignment(frame, Qt::AlignCenter);
+        frame->hide();
+    }
     // 9: caption.
     setWindowTitle(GetAppTitle());
     // 10: the setup frames (placed by LoadSettingsToControls).
@@ -188,6 +196,7 @@ void TfmMain::ConnectControls()
     connect(CheckUpdateTimer, &QTimer::timeout, this, &TfmMain::CheckUpdateTimerTimer);
     ConnectMenus();
     ConnectActions();
+    ConnectMultiView();
 }
 
 // --- steps -------------------------------------------------------------------------
@@ -296,6 +305,8 @@ void TfmMain::FinishWorkBeforeClose()
     // messages would reach a closing window.
     UnsubscribeMessages();
     StatusTimer->stop();
+    FScanThumbnails->Stop();
+    MultiView->StopLoader();
     TScanEngine &engine = ScanEngine();
     const TScannerStatus status = engine.Status();
     const bool scanning = status != ssIdle && status != ssFinished;

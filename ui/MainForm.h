@@ -54,6 +54,9 @@ class TBusyIndicator;
 class TEngineBridge;
 class TFadeController;
 class TImageSizeCache;
+class TMultiView;
+class TfrAppScanThumbnails;
+class TfrScanSummary;
 class TProgressPie;
 class TResultsGridModel;
 class TResultsTreeModel;
@@ -265,7 +268,7 @@ public:
     QToolButton *elSwap = nullptr;
     QWidget *ltOperations = nullptr;
     QToolButton *btnOperMove = nullptr, *btnOperDelete = nullptr, *btnOperShow = nullptr;
-    QListView *MultiView = nullptr;
+    TMultiView *MultiView = nullptr;
     QLabel *TheatreImage = nullptr;
     TBusyIndicator *AniIndicatorTheatre = nullptr;
     // timers and sound
@@ -298,6 +301,7 @@ private:
     void ConnectControls();
     void ConnectActions();
     void ConnectMenus();
+    void ConnectMultiView();
     void SetUpStyle();
     void LoadThemePictures();
     // Waits for a running scan and file operation before the window goes.
@@ -375,8 +379,9 @@ private:
     TfrLibraryScan *FLibraryScanFrame = nullptr;
     TfrFragmentSearch *FFragmentSearchFrame = nullptr;
     TFileSizeLimits FSizeLimits;
-    QWidget *FScanThumbnails = nullptr, *FSummary = nullptr;
-    QLabel *FSummaryText = nullptr;
+    // The progress frames.
+    TfrAppScanThumbnails *FScanThumbnails = nullptr;
+    TfrScanSummary *FSummary = nullptr;
     QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations
 
     TFadeController *FFade = nullptr;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <variant>
 
 namespace {
 
@@ -14,36 +13,36 @@ int Sign(qint64 v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
 int CompareText(const QString &A, const QString &B) { return Sign(A.compare(B, Qt::CaseSensitive)); }
 
-// A sort key computed once per element: sorting 200,000 rows must not
-// lower-case a name in every comparison.
-using TKey = std::variant<qint64, QString>;
+// A sort key computed once per element (sorting 200,000 rows must not
+// lower-case a name in every comparison): a number, then up to two texts,
+// compared in that order. Unused parts stay 0 or empty and so compare equal.
+struct TKey {
+    qint64 Number = 0;
+    QString Text1;
+    QString Text2;
+};
 
 int CompareKeys(const TKey &A, const TKey &B)
 {
-    if (A.index() == 0)
-        return Sign(std::get<0>(A) - std::get<0>(B));
-    return CompareText(std::get<1>(A), std::get<1>(B));
+    if (A.Number != B.Number)
+        return A.Number < B.Number ? -1 : 1;
+    if (const int c = CompareText(A.Text1, B.Text1))
+        return c;
+    return CompareText(A.Text2, B.Text2);
 }
 
-// Reorders AItems by comparing the keys made by AKeys (one vector of keys
-// per element, compared in order). The comparison's sign is applied to the
-// whole key list.
+// Reorders AItems by the keys AKey makes; ASign -1 reverses the order.
 template <class T>
-void SortByKeys(std::vector<T> &AItems, const std::function<std::vector<TKey>(const T &)> &AKeys, int ASign)
+void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AKey, int ASign)
 {
-    std::vector<std::vector<TKey>> keys;
+    std::vector<TKey> keys;
     keys.reserve(AItems.size());
     for (const T &item : AItems)
-        keys.push_back(AKeys(item));
+        keys.push_back(AKey(item));
     std::vector<size_t> order(AItems.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const auto &ka = keys[a], &kb = keys[b];
-        for (size_t i = 0; i < ka.size(); ++i)
-            if (const int c = CompareKeys(ka[i], kb[i]))
-                return c * ASign < 0;
-        return false;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return CompareKeys(keys[a], keys[b]) * ASign < 0; });
     std::vector<T> sorted;
     sorted.reserve(AItems.size());
     for (const size_t i : order)
@@ -67,11 +66,11 @@ int MemberSimilarity(const IFilePtr &AHead, const IFilePtr &AMember)
 
 bool IsTreeSortColumn(int AColumn) { return AColumn >= colFileName && AColumn <= colOrigSimilarity; }
 
-std::vector<TKey> HeadKeys(const IFilePtr &AHead, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+TKey HeadKey(const IFilePtr &AHead, int AColumn, int ADirection, const TImageSizeLookup &ASize)
 {
     switch (AColumn) {
     case colFileName:
-        return {LowerName(AHead)};
+        return {0, LowerName(AHead), {}};
     case colDuplicates:
         return {qint64(AHead->GetDuplicateCount())};
     case colWidth:
@@ -89,12 +88,12 @@ std::vector<TKey> HeadKeys(const IFilePtr &AHead, int AColumn, int ADirection, c
     }
 }
 
-std::vector<TKey> MemberKeys(const IFilePtr &AHead, const IFilePtr &AMember, int AColumn, const TImageSizeLookup &ASize)
+TKey MemberKey(const IFilePtr &AHead, const IFilePtr &AMember, int AColumn, const TImageSizeLookup &ASize)
 {
     switch (AColumn) {
     case colFileName:
     case colDuplicates:
-        return {LowerName(AMember)};
+        return {0, LowerName(AMember), {}};
     case colWidth:
         return {qint64(ASize(AMember).width())};
     case colHeight:
@@ -118,24 +117,24 @@ int PairSimilarity(const TFilePair &APair)
 
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
 {
-    std::function<std::vector<TKey>(const TFilePair &)> keys;
+    std::function<TKey(const TFilePair &)> key;
     switch (AColumn) {
     case colOrigName:
-        keys = [](const TFilePair &p) { return std::vector<TKey>{LowerName(p.first)}; };
+        key = [](const TFilePair &p) { return TKey{0, LowerName(p.first), {}}; };
         break;
     case colDupName:
-        keys = [](const TFilePair &p) { return std::vector<TKey>{LowerName(p.second)}; };
+        key = [](const TFilePair &p) { return TKey{0, LowerName(p.second), {}}; };
         break;
     case colSimilarity:
         // Negated similarity: "ascending" shows the most similar pairs first.
-        keys = [](const TFilePair &p) {
-            return std::vector<TKey>{-qint64(PairSimilarity(p)), LowerName(p.first), LowerName(p.second)};
+        key = [](const TFilePair &p) {
+            return TKey{-qint64(PairSimilarity(p)), LowerName(p.first), LowerName(p.second)};
         };
         break;
     default:
         return;
     }
-    SortByKeys<TFilePair>(APairs, keys, ADirection < 0 ? -1 : 1);
+    SortByKeys<TFilePair>(APairs, key, ADirection < 0 ? -1 : 1);
 }
 
 TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
@@ -148,7 +147,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
         if (!row->GetOriginal())
             heads.push_back(row);
     SortByKeys<IFilePtr>(
-        heads, [&](const IFilePtr &h) { return HeadKeys(h, AColumn, ADirection, ASize); }, sign);
+        heads, [&](const IFilePtr &h) { return HeadKey(h, AColumn, ADirection, ASize); }, sign);
 
     TFileList rows;
     rows.reserve(ARows.size());
@@ -161,7 +160,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
             if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->GetOriginal().get() == head.get())
                 members.push_back(member);
         SortByKeys<IFilePtr>(
-            members, [&](const IFilePtr &m) { return MemberKeys(head, m, AColumn, ASize); }, sign);
+            members, [&](const IFilePtr &m) { return MemberKey(head, m, AColumn, ASize); }, sign);
         rows.insert(rows.end(), members.begin(), members.end());
     }
     return rows;

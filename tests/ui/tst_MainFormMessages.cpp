@@ -4,7 +4,9 @@
 #include "MainFormFixture.h"
 #include "engine/uScanSettings.h"
 #include "export/uExportData.h"
+#include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
+#include "support/FakeScanner.h"
 #include "support/LogCapture.h"
 #include "support/PhotoFixture.h"
 #include "foundation/uTranslationSupport.h"
@@ -20,6 +22,8 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -410,6 +414,57 @@ private Q_SLOTS:
         Deliver();
         QCOMPARE(FWindow->CurrentStep(), 1);
         QVERIFY(FWindow->btnScanMode->text().endsWith(Translate(ScanEngine().CurrentScanner().GetName())));
+        ScanEngine().SetScanMode(smStandard);
+        Deliver();
+    }
+
+    void aPausedScanLeavesTheWindowPaintable()
+    {
+        // Qt splits large fills over its global pool and waits for them; a
+        // scan holding that pool would freeze the painting of step 2 while
+        // images are analysed, and for good while it is paused.
+        static std::atomic<int> loads{0};
+        static bool registered = false;
+        if (!std::exchange(registered, true))
+            ScanEngine().AddScanner(smMobile, [] {
+                auto scanner = std::make_shared<TFakeScanner>();
+                for (int i = 0; i < 3000; ++i)
+                    scanner->FilesOf[QStringLiteral("/fake")] << QStringLiteral("/fake/%1.jpg").arg(i);
+                scanner->Loader = [](const IFilePtr &, QImage &AImage) {
+                    ++loads;
+                    QThread::msleep(30);
+                    AImage = QImage(64, 64, QImage::Format_RGB32);
+                    AImage.fill(Qt::gray);
+                    return true;
+                };
+                return scanner;
+            });
+        ScanEngine().SetScanMode(smMobile);
+        Deliver();
+        TScanSettings &settings = ScanEngine().CurrentScanner().GetScannerSettings();
+        settings.IncludeList.Clear();
+        settings.IncludeList.Add(QStringLiteral("/fake"));
+        loads = 0;
+        ScanEngine().Start();
+        // Paused in the middle of the images, the processor's threads parked.
+        QTRY_VERIFY_WITH_TIMEOUT(loads > 40, 10000);
+        // The window kept turning (and painting) while the images were
+        // analysed: it saw the first ones, not only the end.
+        QVERIFY2(loads < 1500, qPrintable(QString::number(loads)));
+        FWindow->btnPause->click();
+        Deliver();
+        QCOMPARE(ScanEngine().Status(), ssPaused);
+        QTest::qWait(100);
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        {
+            qftest::TDeadlockGuard guard(10000, "painting step 2 of a paused scan");
+            FWindow->resize(1600, 1200);
+            QVERIFY(!FWindow->grab().isNull());
+        }
+        FWindow->btnStop->click();
+        QVERIFY(ScanEngine().WaitForScan(20000));
+        Deliver();
+        settings.IncludeList.Clear();
         ScanEngine().SetScanMode(smStandard);
         Deliver();
     }

@@ -1,0 +1,195 @@
+// quillfen-bench ui-results [--pairs N]
+// Fills the engine's result lists with N synthetic pairs (groups of one
+// original and two duplicates; default 200,000 pairs) and drives the main
+// window's results grid and tree headless. Each figure is the median of
+// five runs, painting included. One line per figure:
+//   ui-results<TAB>first_paint_ms=X<TAB>target_ms=1000
+//       creating the main window until its first complete paint
+//   ui-results<TAB>reset_paint_ms=X<TAB>pairs=N<TAB>target_ms=50
+//       the grid's model resets over the engine's list and one screen of
+//       the grid paints
+//   ui-results<TAB>results_changed_ms=X<TAB>pairs=N
+//       the whole change of the results as the window meets it after a
+//       file operation or a filter: the engine rebuilds the grid's list, the
+//       model resets, the selection line and the statistics are counted
+//       again (each a pass over all files) and the grid paints
+//   ui-results<TAB>sort_ms=X<TAB>pairs=N<TAB>target_ms=300
+//       a click on the "Original" header: the list sorted by name, the
+//       grid reset and painted
+//   ui-results<TAB>check_click_ms=X<TAB>pairs=N<TAB>target_ms=30
+//       a click on a duplicate's check box until the selection line shows
+//       the new selection and the grid has painted
+//   ui-results<TAB>expand_ms=X<TAB>pairs=N<TAB>target_ms=50
+//       a click on a group's expand mark in the tree (sorted by size, as
+//       after a scan) until the rebuilt, re-sorted tree has painted
+#include "BenchCommand.h"
+#include "BenchSupport.h"
+
+#include "engine/uEngineStartup.h"
+#include "engine/uScanEngine.h"
+#include "foundation/uAppSettings.h"
+#include "ui/MainForm.h"
+#include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+class TBenchFile : public TImageFile {
+public:
+    using TImageFile::TImageFile;
+    bool DeleteOrTrash(bool) override { return false; }
+    bool ReplaceWithLink(TLinkType) override { return false; }
+    bool MoveToFolder(const QString &, bool) override { return false; }
+    bool UndoLastOperation() override { return false; }
+};
+
+// Groups of one original and two duplicates, named and sized at random.
+void FillResults(int APairs)
+{
+    QRandomGenerator rng(20240301);
+    TFileList files;
+    TFilePairs pairs;
+    files.reserve(size_t(APairs) * 3 / 2 + 2);
+    pairs.reserve(size_t(APairs));
+    const QDateTime base(QDate(2021, 1, 1), QTime(12, 0));
+    auto make = [&](int AIndex) {
+        auto f = std::make_shared<TBenchFile>(
+            QStringLiteral("/home/user/Pictures/%1/IMG_%2.JPG").arg(2000 + int(rng.bounded(24))).arg(AIndex, 7, 10, QLatin1Char('0')));
+        f->SetFileSize(100000 + qint64(rng.bounded(8000000)));
+        f->SetModified(base.addSecs(qint64(rng.bounded(100000000))));
+        f->SetValid(true);
+        files.push_back(f);
+        return f;
+    };
+    int index = 0;
+    while (int(pairs.size()) < APairs) {
+        const IFilePtr original = make(index++);
+        for (int d = 0; d < 2 && int(pairs.size()) < APairs; ++d) {
+            const IFilePtr duplicate = make(index++);
+            duplicate->SetOriginal(original);
+            original->GetSimilarImages().AddOrSetValue(duplicate, 75 + int(rng.bounded(26)));
+            pairs.push_back({original, duplicate});
+        }
+    }
+    ScanEngine().SetResults(std::move(files), std::move(pairs));
+}
+
+void Deliver()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+double Median(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
+template <class F>
+double TimeMs(F AStep)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AStep();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+int RunUiResults(const QStringList &AArgs)
+{
+    QTextStream out(stdout);
+    int pairs = 200000;
+    for (int i = 0; i < AArgs.size(); ++i)
+        if (AArgs[i] == QLatin1String("--pairs") && i + 1 < AArgs.size())
+            pairs = std::max(1, AArgs[++i].toInt());
+    QTemporaryDir root;
+    IsolateBenchEnvironment(root.path());
+    InitializeEngine();
+    AppSettings().SetConfirmAppExit(false);
+    AppSettings().SetCheckUpdatesOnStartup(false);
+
+    std::unique_ptr<TfmMain> window;
+    const double firstPaint = TimeMs([&] {
+        window = std::make_unique<TfmMain>();
+        window->resize(1280, 900);
+        window->show();
+        window->grab();
+    });
+    out << "ui-results\tfirst_paint_ms=" << QString::number(firstPaint, 'f', 1) << "\ttarget_ms=1000\n";
+
+    FillResults(pairs);
+    window->SetCurrentView(cvGrid);
+    ScanEngine().UpdateFilter(true);
+    Deliver();
+    window->GoToStep(3);
+    Deliver();
+    QWidget *grid = window->ResultsGrid->viewport();
+    std::vector<double> reset, changed, sort, check;
+    for (int run = 0; run < kRuns; ++run)
+        reset.push_back(TimeMs([&] {
+            window->GridModel()->BeginRebuild();
+            window->GridModel()->EndRebuild();
+            grid->repaint();
+        }));
+    // Unsorted first: once a column is sorted every rebuild sorts again.
+    for (int run = 0; run < kRuns; ++run)
+        changed.push_back(TimeMs([&] {
+            ScanEngine().UpdateFilter(true);
+            Deliver();
+            grid->repaint();
+        }));
+    for (int run = 0; run < kRuns; ++run) {
+        sort.push_back(TimeMs([&] {
+            window->ResultsGridHeaderClick(colOrigName);
+            grid->repaint();
+        }));
+        check.push_back(TimeMs([&] {
+            window->ResultsGridCellClick(colDupCheck, 3 + run, Qt::NoModifier);
+            window->txtStatus->repaint();
+            grid->repaint();
+        }));
+    }
+    const QString count = QString::number(pairs);
+    out << "ui-results\treset_paint_ms=" << QString::number(Median(reset), 'f', 1) << "\tpairs=" << count
+        << "\ttarget_ms=50\n";
+    out << "ui-results\tresults_changed_ms=" << QString::number(Median(changed), 'f', 1) << "\tpairs=" << count
+        << "\n";
+    out << "ui-results\tsort_ms=" << QString::number(Median(sort), 'f', 1) << "\tpairs=" << count
+        << "\ttarget_ms=300\n";
+    out << "ui-results\tcheck_click_ms=" << QString::number(Median(check), 'f', 1) << "\tpairs=" << count
+        << "\ttarget_ms=30\n";
+
+    window->SetCurrentView(cvTree);
+    Deliver();
+    window->ResultsTreeHeaderClick(colFileSize);
+    Deliver();
+    QWidget *tree = window->ResultsTree->viewport();
+    std::vector<double> expand;
+    for (int run = 0; run < kRuns; ++run)
+        expand.push_back(TimeMs([&] {
+            window->ResultsTreeCellClick(colExpand, 2 * run);
+            Deliver();
+            tree->repaint();
+        }));
+    out << "ui-results\texpand_ms=" << QString::number(Median(expand), 'f', 1) << "\tpairs=" << count
+        << "\ttarget_ms=50\n";
+    out.flush();
+    window.reset();
+    ScanEngine().SetResults({}, {});
+    return 0;
+}
+
+} // namespace
+
+QF_BENCH_COMMAND("ui-results", RunUiResults);
