@@ -200,13 +200,24 @@ int TCaptionDialog::CaptionTextWidth() const
     return width() - 2 - CaptionMarginLeft - CaptionMarginRight - CaptionSpacing - CloseButtonSize;
 }
 
-int TCaptionDialog::ExecCentred()
+void TCaptionDialog::PlaceOverMainForm()
 {
     ensurePolished();
     // The design size, or more when the fonts need more room.
     resize(FDesignSize.expandedTo(minimumSizeHint()));
     CentreOverMainForm();
+}
+
+int TCaptionDialog::ExecCentred()
+{
+    PlaceOverMainForm();
     return exec();
+}
+
+void TCaptionDialog::ShowCentred()
+{
+    PlaceOverMainForm();
+    show();
 }
 
 void TCaptionDialog::CentreOverMainForm()
@@ -224,7 +235,7 @@ void TCaptionDialog::CentreOverMainForm()
 
 void TCaptionDialog::reject() { done(mrCancel); }
 
-void TCaptionDialog::imgCapCloseClick() { done(mrCancel); }
+void TCaptionDialog::imgCapCloseClick() { reject(); }
 
 bool TCaptionDialog::eventFilter(QObject *AWatched, QEvent *AEvent)
 {

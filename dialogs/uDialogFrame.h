@@ -21,7 +21,7 @@ class QToolButton;
 
 // The modal results the dialogs answer with; cancelling in any way (Escape,
 // the close picture, the window manager) gives mrCancel.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrContinue = 100 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7, mrContinue = 100 };
 
 class TCaptionDialog : public QDialog {
     Q_OBJECT
@@ -42,6 +42,9 @@ public:
 
     // Shows the dialog modally over the main window and returns its result.
     int ExecCentred();
+    // Shows it over the main window without waiting for it (still modal:
+    // the other windows take no input while it is visible).
+    void ShowCentred();
 
 public Q_SLOTS:
     // Every way of cancelling ends here: Escape, the close picture, the
@@ -56,6 +59,7 @@ protected:
 
 private:
     void imgCapCloseClick();
+    void PlaceOverMainForm();
     void CentreOverMainForm();
 
     QFrame *rcCaption = nullptr;

@@ -9,16 +9,10 @@ TExportFile ToExportFile(IFile &AFile)
     return {AFile.GetFileName(), AFile.GetDisplayName(), AFile.GetFileSize(), AFile.GetModified()};
 }
 
-TExportData MakeExportData(TScanEngine &AEngine)
+TExportData MakeExportSummary(TScanEngine &AEngine, TFilePairs &APairs)
 {
     TExportData data;
-    TFilePairs pairs;
-    AEngine.GetDataForExport(pairs);
-    for (const TFilePair &pair : pairs) {
-        int similarity = 0; // a duplicate without an entry in its original's map
-        pair.first->GetSimilarImages().TryGetValue(pair.second.get(), similarity);
-        data.Pairs.append({ToExportFile(*pair.first), ToExportFile(*pair.second), similarity});
-    }
+    AEngine.GetDataForExport(APairs);
     const TFileStats stats = AEngine.FileStats();
     data.TotalScanned = stats.TotalScanned;
     data.ExactMatches = stats.ExactMatches;
@@ -31,5 +25,23 @@ TExportData MakeExportData(TScanEngine &AEngine)
         data.IncludeFolders = settings.IncludeList.Items();
         data.TargetFolders = settings.TargetList.Items();
     }
+    return data;
+}
+
+void AddExportPairs(TExportData &AData, const TFilePairs &APairs)
+{
+    AData.Pairs.reserve(AData.Pairs.size() + qsizetype(APairs.size()));
+    for (const TFilePair &pair : APairs) {
+        int similarity = 0; // a duplicate without an entry in its original's map
+        pair.first->GetSimilarImages().TryGetValue(pair.second.get(), similarity);
+        AData.Pairs.append({ToExportFile(*pair.first), ToExportFile(*pair.second), similarity});
+    }
+}
+
+TExportData MakeExportData(TScanEngine &AEngine)
+{
+    TFilePairs pairs;
+    TExportData data = MakeExportSummary(AEngine, pairs);
+    AddExportPairs(data, pairs);
     return data;
 }

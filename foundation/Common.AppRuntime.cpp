@@ -90,6 +90,15 @@ QString GetLanguagesPath()
     return GetResourcesPath() + QStringLiteral("Languages/");
 }
 
+QString GetHelpPath()
+{
+#ifdef QF_BINARY_DIR
+    if (IsRunningFromBuildTree())
+        return WithSlash(QStringLiteral(QF_BINARY_DIR)) + QStringLiteral("resources/Help/");
+#endif
+    return GetResourcesPath() + QStringLiteral("Help/");
+}
+
 QString GetAppVersion()
 {
 #ifdef QF_VERSION

@@ -20,6 +20,10 @@ QString GetResourcesPath();
 // The folder of the language files: the installed data folder's Languages/,
 // or the source tree's languages/ when run from a build tree.
 QString GetLanguagesPath();
+// The folder of the bundled user guides (<language>/Quillfen.pdf below it):
+// the installed data folder's Help/, or the build tree's resources/Help/,
+// where the build writes the guides, when run from a build tree.
+QString GetHelpPath();
 // The running executable, and the folder that holds it.
 QString GetExecutablePath();
 QString GetExecutableFolder();

@@ -24,9 +24,16 @@ bool DesktopOpen(const QUrl &AUrl)
     return QDesktopServices::openUrl(AUrl);
 }
 
+#ifndef QF_UPDATE_PUBLIC_KEY
+#define QF_UPDATE_PUBLIC_KEY ""
+#endif
+
+// The deployment's update key (empty unless the build configured one).
+QString DeploymentUpdateKey() { return QStringLiteral(QF_UPDATE_PUBLIC_KEY); }
+
 QMutex gSeamLock;
 TUrlOpener gOpener = DesktopOpen;
-TUpdateKeyProvider gUpdateKey;
+TUpdateKeyProvider gUpdateKey = DeploymentUpdateKey;
 
 TUrlOpener CurrentOpener()
 {

@@ -58,8 +58,8 @@ void VerifyUpdateSignature(const QString &AFileName, const QString &APublicKeyBa
 using TUrlOpener = std::function<bool(const QUrl &)>;
 TUrlOpener SetUrlOpener(TUrlOpener AOpener);
 
-// Where the update public key comes from. Empty by default: with no key no
-// update is ever installed. The application settings provide the deployment's
-// key. Returns the previous provider.
+// Where the update public key comes from. By default the deployment's key
+// (cmake -DQF_UPDATE_PUBLIC_KEY=...), which is empty unless configured: with
+// no key no update is ever installed. Returns the previous provider.
 using TUpdateKeyProvider = std::function<QString()>;
 TUpdateKeyProvider SetUpdatePublicKeyProvider(TUpdateKeyProvider AProvider);

@@ -11,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QtTest>
@@ -86,6 +87,24 @@ inline void VerifyControlsNamed(QWidget *ADialog)
             continue;
         QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+    }
+}
+
+// Every label, check box and button shows its whole text.
+inline void VerifyNothingCut(QWidget *ADialog)
+{
+    for (QWidget *w : ADialog->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->objectName() == QLatin1String("lbCaption"))
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        if (text.isEmpty())
+            continue;
+        QVERIFY2(w->width() >= w->sizeHint().width() || w->width() >= w->fontMetrics().horizontalAdvance(text),
+                 qPrintable(w->objectName() + QStringLiteral(" is cut: ") + text));
     }
 }
 

@@ -65,24 +65,6 @@ QImage Shoot(QDialog &ADialog, const QString &AName)
     return QImage(path);
 }
 
-// Every label, check box and button shows its whole text.
-void VerifyNothingCut(QWidget *ADialog)
-{
-    for (QWidget *w : ADialog->findChildren<QWidget *>()) {
-        if (!w->isVisible() || w->objectName() == QLatin1String("lbCaption"))
-            continue;
-        QString text;
-        if (auto *label = qobject_cast<QLabel *>(w); label && !label->wordWrap())
-            text = label->text();
-        else if (auto *button = qobject_cast<QAbstractButton *>(w))
-            text = button->text();
-        if (text.isEmpty())
-            continue;
-        QVERIFY2(w->width() >= w->sizeHint().width() || w->width() >= w->fontMetrics().horizontalAdvance(text),
-                 qPrintable(w->objectName() + QStringLiteral(" is cut: ") + text));
-    }
-}
-
 } // namespace
 
 class TestResultDialogShots : public QObject {
@@ -132,7 +114,7 @@ private Q_SLOTS:
             const QImage shot = Shoot(search, QStringLiteral("search-filter-") + ThemeName(dark));
             QCOMPARE(shot.pixelColor(shot.width() / 2, 4), caption);
             QCOMPARE(shot.pixelColor(4, shot.height() - 4), fill);
-            VerifyNothingCut(&search);
+            qftest::VerifyNothingCut(&search);
             // The 15-digit size number is wholly visible.
             auto *size = search.findChild<QWidget *>(QStringLiteral("nbFileSize"));
             QVERIFY(size->width() >= size->sizeHint().width());
@@ -143,7 +125,7 @@ private Q_SLOTS:
             CurrentSearchFilter.FSearchByDateType = sdOlder;
             TfmSearchFilterDlg other;
             Shoot(other, QStringLiteral("search-filter-other-kinds-") + ThemeName(dark));
-            VerifyNothingCut(&other);
+            qftest::VerifyNothingCut(&other);
         }
         {
             TSelectionInfo one;
@@ -155,7 +137,7 @@ private Q_SLOTS:
             move.SetTitleFor(one);
             const QImage shot = Shoot(move, QStringLiteral("move-to-") + ThemeName(dark));
             QCOMPARE(shot.pixelColor(shot.width() / 2, 4), caption);
-            VerifyNothingCut(&move);
+            qftest::VerifyNothingCut(&move);
         }
         {
             TfmDeleteSelected confirm;
@@ -163,7 +145,7 @@ private Q_SLOTS:
             confirm.findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->setChecked(true);
             const QImage shot = Shoot(confirm, QStringLiteral("delete-") + ThemeName(dark));
             QCOMPARE(shot.pixelColor(shot.width() / 2, 4), caption);
-            VerifyNothingCut(&confirm);
+            qftest::VerifyNothingCut(&confirm);
 
             qftest::DialogScanner().Operations = TSupportedOperations{} + opDelete;
             TfmDeleteSelected limited;

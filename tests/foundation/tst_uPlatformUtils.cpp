@@ -1,48 +1,14 @@
 #include "foundation/uPlatformUtils.h"
 #include "support/TestSupport.h"
+#include "support/UpdateSigning.h"
 
 #include <sodium.h>
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-// Records what would have been opened instead of opening it.
-struct TRecordingOpener {
-    QList<QUrl> Opened;
-    bool Accept = true;
-    TUrlOpener Previous;
-
-    TRecordingOpener()
-    {
-        Previous = SetUrlOpener([this](const QUrl &url) {
-            Opened << url;
-            return Accept;
-        });
-    }
-    ~TRecordingOpener() { SetUrlOpener(Previous); }
-};
-
-struct TKeyPair {
-    unsigned char Public[crypto_sign_PUBLICKEYBYTES];
-    unsigned char Secret[crypto_sign_SECRETKEYBYTES];
-    TKeyPair() { crypto_sign_keypair(Public, Secret); }
-    QString PublicBase64() const
-    {
-        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(Public), sizeof Public).toBase64());
-    }
-    QByteArray Sign(const QByteArray &data) const
-    {
-        QByteArray sig(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
-                             reinterpret_cast<const unsigned char *>(data.constData()),
-                             static_cast<unsigned long long>(data.size()), Secret);
-        return sig;
-    }
-};
-
-} // namespace
+using qftest::TKeyPair;
+using qftest::TRecordingOpener;
 
 class TestPlatformProcesses : public QObject {
     Q_OBJECT

@@ -32,6 +32,9 @@ int main(int argc, char **argv)
     check(QFileInfo(GetLanguagesPath()).isDir() && QDir(GetLanguagesPath()).canonicalPath() + u'/' ==
                                                         data + QStringLiteral("Languages/"),
           QStringLiteral("languages folder ") + GetLanguagesPath());
+    check(QDir(GetHelpPath()).canonicalPath() + u'/' == data + QStringLiteral("Help/") &&
+              QFileInfo(GetHelpPath() + QStringLiteral("en/Quillfen.pdf")).isFile(),
+          QStringLiteral("user guide ") + GetHelpPath() + QStringLiteral("en/Quillfen.pdf"));
     for (const char *name : {"AppIcon", "Search_w", "PreviewUnavailable", "Close_Dk"}) {
         QPixmap pixmap;
         check(TBitmapHelper::LoadFromResource(pixmap, QString::fromLatin1(name)) && !pixmap.isNull(),
