@@ -3,6 +3,7 @@
 // scan-mode menu, and StartScan.
 #include "ui/MainForm.h"
 
+#include "dialogs/AppSettingsForm.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
@@ -68,7 +69,7 @@ TScanSettings &ScanSettings() { return ScanEngine().CurrentScanner().GetScannerS
 
 std::function<void(int)> &TfmMain::SettingsWindow()
 {
-    static std::function<void(int)> window;
+    static std::function<void(int)> window = [](int APage) { TSettingsForm::ShowSettings(APage); };
     return window;
 }
 
@@ -409,13 +410,13 @@ void TfmMain::pmScanModeItemClick(QAction *AItem)
 void TfmMain::btnSettingsClick()
 {
     if (SettingsWindow())
-        SettingsWindow()(0);
+        SettingsWindow()(TSettingsForm::tsGeneral);
 }
 
 void TfmMain::btnPreScanSelectClick()
 {
     if (SettingsWindow())
-        SettingsWindow()(1);
+        SettingsWindow()(TSettingsForm::tsScanOptions);
 }
 
 // --- start --------------------------------------------------------------------------

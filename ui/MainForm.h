@@ -124,8 +124,9 @@ public:
     // The settings window on its General (0) or Scan settings (1) page.
     void btnSettingsClick();
     void btnPreScanSelectClick();
-    // Opens the settings window on a page; the buttons that open it are
-    // disabled while nothing is installed.
+    // Opens the settings window on a page (the settings window itself
+    // unless replaced, e.g. by a test); the buttons that open it are
+    // disabled while it is empty.
     static std::function<void(int APage)> &SettingsWindow();
     // The size limits in bytes, -1 for none. Setting one shows it and
     // stores nothing; only the user's edits reach the scan settings.

@@ -2,10 +2,12 @@
 // limits with their presets, the file types, the threshold, the scan-mode
 // menu and the start button, up to a real scan started from the controls.
 #include "MainFormFixture.h"
+#include "dialogs/AppSettingsForm.h"
 #include "engine/uScanSettings.h"
 #include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
+#include "support/ModalDriver.h"
 #include "support/PhotoFixture.h"
 #include "ui/frFolderComparison.h"
 #include "ui/frFragment.h"
@@ -299,6 +301,37 @@ private Q_SLOTS:
         QVERIFY(!FWindow->trkSimilarityThreshold->isEnabled());
         Settings().SourceImageFileName.clear();
         Settings().RawSettings.clear();
+    }
+
+    // Both buttons open the real settings window, each on its own tab.
+    void buttonsOpenTheSettingsWindowOnTheirTab_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("gear") << QStringLiteral("btnSettings") << int(TSettingsForm::tsGeneral);
+        QTest::newRow("file types") << QStringLiteral("btnPreScanSelect") << int(TSettingsForm::tsScanOptions);
+    }
+
+    void buttonsOpenTheSettingsWindowOnTheirTab()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, tab);
+        auto *b = FWindow->findChild<QAbstractButton *>(button);
+        QVERIFY(b);
+        QVERIFY(b->isEnabled());
+        int shownTab = -1;
+        qftest::TModalWatchdog watchdog;
+        qftest::WhenModal([&](QWidget *w) {
+            auto *form = qobject_cast<TSettingsForm *>(w);
+            if (!form)
+                return;
+            shownTab = form->Pages->currentIndex();
+            form->btnCancel->click();
+        });
+        // The window is modal: the click returns once it has closed.
+        b->click();
+        QVERIFY(!watchdog.Fired());
+        QCOMPARE(shownTab, tab);
     }
 
     // --- scan modes ------------------------------------------------------------------
