@@ -21,6 +21,7 @@
 #include "ui/uImageSelector.h"
 #include "ui/uResultsModels.h"
 #include "ui/uSizeSpinBox.h"
+#include "ui/uSliderTickLabels.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -172,21 +173,18 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
     Named(trkFileSizeLimit, "trkFileSizeLimit", QStringLiteral("File size limit"));
     trkFileSizeLimit->setRange(0, TFileSizeLimits::PositionCount - 1);
     trkFileSizeLimit->setPageStep(1);
-    trkFileSizeLimit->setTickPosition(QSlider::TicksBelow);
-    auto *limitLabels = new QWidget(AParent);
-    auto *labels = new QHBoxLayout(limitLabels);
-    labels->setContentsMargins(0, 0, 0, 0);
-    for (const char *text : {"Off", "Tiny", "Small", "Medium", "Large", "Huge"}) {
-        auto *label = new QLabel(QString::fromLatin1(text), limitLabels);
-        label->setAlignment(Qt::AlignCenter);
-        labels->addWidget(label, 1);
-    }
+    // The ticks are drawn with the words under them, each under its stop.
+    trkFileSizeLimit->setTickPosition(QSlider::NoTicks);
+    auto *limitLabels = new TSliderTickLabels(
+        trkFileSizeLimit, {QStringLiteral("Off"), QStringLiteral("Tiny"), QStringLiteral("Small"),
+                           QStringLiteral("Medium"), QStringLiteral("Large"), QStringLiteral("Huge")},
+        AParent);
+    Named(limitLabels, "lbFileSizeLimits", QStringLiteral("File size limit presets"));
     auto *limits = new QWidget(AParent);
     auto *limitsColumn = new QVBoxLayout(limits);
     limitsColumn->setContentsMargins(0, 0, 0, 0);
     limitsColumn->setSpacing(0);
-    // The slider spans the centres of the first and the last label, so each
-    // tick stands above its label.
+    // Room at both ends for half of the first and of the last word.
     auto *sliderRow = new QHBoxLayout;
     sliderRow->setContentsMargins(0, 0, 0, 0);
     sliderRow->addStretch(1);

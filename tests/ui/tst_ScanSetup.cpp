@@ -15,6 +15,7 @@
 #include "ui/frStandard.h"
 #include "ui/uImageSelector.h"
 #include "ui/uResultsModels.h"
+#include "ui/uSliderTickLabels.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -28,6 +29,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
@@ -261,6 +264,43 @@ private Q_SLOTS:
         QCOMPARE(w.trkFileSizeLimit->value(), 1);
         QCOMPARE(Settings().MinFileSize, qint64(0));
         QCOMPARE(Settings().MaxFileSize, 10 * KB);
+    }
+
+    // Each preset's word and tick stand where the handle's centre stops for
+    // it, also after the window is resized (at the ends the style's own ticks
+    // and evenly spread words drifted apart by half a handle).
+    void presetWordsStandUnderTheirStops()
+    {
+        auto *labels = FWindow->findChild<TSliderTickLabels *>(QStringLiteral("lbFileSizeLimits"));
+        QVERIFY(labels);
+        QSlider *slider = FWindow->trkFileSizeLimit;
+        for (const int width : {1000, 1400}) {
+            FWindow->resize(width, 700);
+            Deliver();
+            QTRY_COMPARE_WITH_TIMEOUT(FWindow->width(), width, 5000);
+            for (int value = slider->minimum(); value <= slider->maximum(); ++value) {
+                slider->setValue(value);
+                QStyleOptionSlider option;
+                option.initFrom(slider);
+                option.minimum = slider->minimum();
+                option.maximum = slider->maximum();
+                option.sliderPosition = value;
+                option.sliderValue = value;
+                const QRect handle =
+                    slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+                const int expected = labels->mapFromGlobal(slider->mapToGlobal(handle.center())).x();
+                const QLabel *word = labels->Label(value - slider->minimum());
+                QVERIFY(word);
+                QVERIFY2(qAbs(word->geometry().center().x() - expected) <= 1,
+                         qPrintable(QStringLiteral("%1 at %2, stop at %3 (width %4)")
+                                        .arg(word->text())
+                                        .arg(word->geometry().center().x())
+                                        .arg(expected)
+                                        .arg(width)));
+                QCOMPARE(labels->TickX(value), expected);
+            }
+        }
+        slider->setValue(0);
     }
 
     // --- the other controls ----------------------------------------------------------
