@@ -127,6 +127,8 @@ void SortWith(std::vector<T> &AList, Compare ACompare, Tie ATie)
 
 } // namespace
 
+QThreadPool &TScanEngine::ProcessingPool() { return *ScanPool(); }
+
 // --- start -------------------------------------------------------------------
 
 TStartResult TScanEngine::Start(const QStringList &AFiles)

@@ -56,6 +56,7 @@
 #include <mutex>
 #include <vector>
 
+class QThreadPool;
 class TScanSettings;
 
 // One undo entry: the files one operation changed, in order.
@@ -108,6 +109,10 @@ public:
 
     // [main] Waits for every thread of the engine (Shutdown).
     ~TScanEngine();
+
+    // [main, before a scan] The pool the scan's image processing runs on: its
+    // own, not Qt's global one, whose threads the window's painting borrows.
+    static QThreadPool &ProcessingPool();
 
     // --- registry and mode
     // [main] Scanners register at start-up, before any worker exists.

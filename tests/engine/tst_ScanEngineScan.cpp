@@ -150,7 +150,7 @@ private Q_SLOTS:
         Engine().AddScanner(smStandard, [s = FStandard] { return s; });
         Engine().AddScanner(smFolderComparison, [s = FComparison] { return s; });
         Engine().AddScanner(smFragmentSearch, [s = FFragment] { return s; });
-        FPoolThreads = QThreadPool::globalInstance()->maxThreadCount();
+        FPoolThreads = TScanEngine::ProcessingPool().maxThreadCount();
     }
     void cleanup()
     {
@@ -163,7 +163,7 @@ private Q_SLOTS:
             Engine().Stop();
             Engine().WaitForScan(20000);
         }
-        QThreadPool::globalInstance()->setMaxThreadCount(FPoolThreads);
+        TScanEngine::ProcessingPool().setMaxThreadCount(FPoolThreads);
         TScanEngineTest::SetStallTimeout(Engine(), 30001);
         Engine().SetConfirmHandler({});
         Engine().SetScanMode(smStandard);
@@ -327,7 +327,7 @@ private Q_SLOTS:
 
     void pauseHoldsWorkAndIsNoStall()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        TScanEngine::ProcessingPool().setMaxThreadCount(1);
         TScanEngineTest::SetStallTimeout(Engine(), 400);
         TTestScanner &scanner = Use(smStandard);
         const QString folder = Path(QStringLiteral("pause"));
@@ -358,7 +358,7 @@ private Q_SLOTS:
 
     void stopDuringProcessingAddsNothing()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        TScanEngine::ProcessingPool().setMaxThreadCount(2);
         TTestScanner &scanner = Use(smStandard);
         const QString folder = Path(QStringLiteral("stop"));
         scanner.GetScannerSettings().IncludeList.Add(folder);
@@ -386,7 +386,7 @@ private Q_SLOTS:
 
     void stopDuringPause()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        TScanEngine::ProcessingPool().setMaxThreadCount(1);
         TTestScanner &scanner = Use(smStandard);
         const QString folder = Path(QStringLiteral("stoppause"));
         scanner.GetScannerSettings().IncludeList.Add(folder);
@@ -403,7 +403,7 @@ private Q_SLOTS:
 
     void stalledProcessorIsReportedAndAddsNothingLater()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        TScanEngine::ProcessingPool().setMaxThreadCount(1);
         TScanEngineTest::SetStallTimeout(Engine(), 150);
         TTestScanner &scanner = Use(smStandard);
         const QString folder = Path(QStringLiteral("stall"));
