@@ -1,6 +1,8 @@
 #pragma once
 // Helpers several quillfen-bench commands share.
 
+#include "engine/uImageFile.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -13,3 +15,14 @@ void IsolateBenchEnvironment(const QString &ARoot);
 // objects, small items, thin lines) and sensor-like noise. The same seed
 // gives the same picture.
 QImage PhotoLikePicture(const QSize &ASize, quint32 ASeed);
+
+// A result file that cannot be changed: benchmarks of views and matching
+// never touch a real file.
+class TBenchFile : public TImageFile {
+public:
+    using TImageFile::TImageFile;
+    bool DeleteOrTrash(bool, TTrashFallback = tfKeepFile) override { return false; }
+    bool ReplaceWithLink(TLinkType, TTrashFallback = tfKeepFile) override { return false; }
+    bool MoveToFolder(const QString &, bool) override { return false; }
+    bool UndoLastOperation() override { return false; }
+};

@@ -7,6 +7,7 @@
 // cells of other real signatures, a small share for about one in ten (these
 // match each other), a large share for the rest. Only matching is timed.
 #include "BenchCommand.h"
+#include "BenchSupport.h"
 
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -28,15 +29,6 @@
 namespace {
 
 constexpr int kSize = 128;
-
-class TBenchFile : public TImageFile {
-public:
-    using TImageFile::TImageFile;
-    bool DeleteOrTrash(bool, TTrashFallback = tfKeepFile) override { return false; }
-    bool ReplaceWithLink(TLinkType, TTrashFallback = tfKeepFile) override { return false; }
-    bool MoveToFolder(const QString &, bool) override { return false; }
-    bool UndoLastOperation() override { return false; }
-};
 
 class TBenchScanner : public TScanner {
 public:

@@ -7,6 +7,7 @@
 // folder and not opened. One line:
 //   ui-export <TAB> format=F <TAB> pairs=N <TAB> gather_ms=X <TAB> total_ms=X <TAB> max_stall_ms=X
 #include "BenchCommand.h"
+#include "BenchSupport.h"
 
 #include "dialogs/uExportDialogs.h"
 #include "engine/uImageFile.h"
@@ -22,15 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-class TBenchFile : public TImageFile {
-public:
-    using TImageFile::TImageFile;
-    bool DeleteOrTrash(bool, TTrashFallback = tfKeepFile) override { return false; }
-    bool ReplaceWithLink(TLinkType, TTrashFallback = tfKeepFile) override { return false; }
-    bool MoveToFolder(const QString &, bool) override { return false; }
-    bool UndoLastOperation() override { return false; }
-};
 
 // Groups of one original and three duplicates.
 void LoadResults(int APairs)

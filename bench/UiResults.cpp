@@ -47,15 +47,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-class TBenchFile : public TImageFile {
-public:
-    using TImageFile::TImageFile;
-    bool DeleteOrTrash(bool) override { return false; }
-    bool ReplaceWithLink(TLinkType) override { return false; }
-    bool MoveToFolder(const QString &, bool) override { return false; }
-    bool UndoLastOperation() override { return false; }
-};
-
 // Groups of one original and two duplicates, named and sized at random.
 void FillResults(int APairs)
 {

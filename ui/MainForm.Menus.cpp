@@ -14,6 +14,10 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uControlUtils.h"
+#include "ui/frFolderComparison.h"
+#include "ui/frFragment.h"
+#include "ui/frLibrary.h"
+#include "ui/frStandard.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/frSummary.h"
@@ -278,10 +282,10 @@ void TfmMain::LoadThemePictures()
     ApplyMenuLook();
     // The setup frames carry pictures and colours of the theme with their
     // texts.
-    for (QWidget *frame : {FStandardScanFrame, FMobileScanFrame, FFolderComparisonFrame, FLibraryScanFrame,
-                           FFragmentSearchFrame})
-        if (frame && frame->metaObject()->indexOfMethod("UpdateTranslations()") >= 0)
-            QMetaObject::invokeMethod(frame, "UpdateTranslations");
+    for (TfrSetupFrame *frame : std::initializer_list<TfrSetupFrame *>{
+             FStandardScanFrame, FMobileScanFrame, FFolderComparisonFrame, FLibraryScanFrame, FFragmentSearchFrame})
+        if (frame)
+            frame->UpdateTranslations();
     // The unavailable picture of the previews is drawn in the theme's ink.
     for (QWidget *image : {imgPreviewLeft, imgPreviewRight, TheatreImage})
         image->update();

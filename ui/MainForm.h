@@ -23,6 +23,7 @@
 #include "engine/uScanTypes.h"
 #include "export/uExportData.h"
 #include "ui/uPreviewLoader.h"
+#include "ui/uFileSizeLimits.h"
 #include "ui/uResultColumns.h"
 
 #include <QMainWindow>
@@ -63,6 +64,11 @@ class TProgressPie;
 class TResultsGridModel;
 class TResultsTreeModel;
 class TResultsView;
+class TfrFolderComparison;
+class TfrFragmentSearch;
+class TfrLibraryScan;
+class TfrSetupFrame;
+class TfrStandardScan;
 struct TOperationProgress;
 struct TStartResult;
 
@@ -106,10 +112,38 @@ public:
     static std::function<QString(QWidget *)> &ImportFileDialog();
 
     // ===== Scan setup, step 1 (MainForm.Setup.cpp) =============================
+    // Fills step 1 from the settings and places the current mode's setup
+    // frame; runs at creation and after every settings change.
     void LoadSettingsToControls();
     // Starts a scan over the current settings' folders or over AFilesToScan.
+    // The views are cleared only once the engine has really started; a
+    // refused start shows why and leaves everything as it was.
     void StartScan(const QStringList &AFilesToScan = {});
     void btnStartScanClick();
+    // The scan-mode popup: only modes with a scanner, the current one
+    // checked; a choice switches the mode.
+    void pmScanModePopup();
+    void pmScanModeItemClick(QAction *AItem);
+    QString GetScanModeCaption() const;
+    // The settings window on its General (0) or Scan settings (1) page.
+    void btnSettingsClick();
+    void btnPreScanSelectClick();
+    // Opens the settings window on a page (the settings window itself
+    // unless replaced, e.g. by a test); the buttons that open it are
+    // disabled while it is empty.
+    static std::function<void(int APage)> &SettingsWindow();
+    // The size limits in bytes, -1 for none. Setting one shows it and
+    // stores nothing; only the user's edits reach the scan settings.
+    qint64 MinFileSize() const;
+    qint64 MaxFileSize() const;
+    void SetMinFileSize(qint64 AValue);
+    void SetMaxFileSize(qint64 AValue);
+    const TFileSizeLimits &SizeLimits() const { return FSizeLimits; }
+    // The setup frame that serves a scan mode (null for a mode without one),
+    // and the one step 1 shows.
+    TfrSetupFrame *SetupFrame(int AScanMode) const;
+    TfrSetupFrame *CurrentSetupFrame() const;
+    TfrFragmentSearch *FragmentSearchFrame() const { return FFragmentSearchFrame; }
 
     // ===== Result actions, step 3 (MainForm.Actions.cpp) =======================
     // Each command acts on the checked files through the engine, which runs
@@ -405,11 +439,24 @@ private:
     void RefreshChecks();
     void ShowFilterBar(bool AShow);
 
-    // ----- setup frames (MainForm.Setup.cpp)
+    // ----- setup frames and controls (MainForm.Setup.cpp)
     void CreateSetupFrames();
     void CreateSetupControls(QWidget *AParent);
+    void ConnectSetupControls();
     void UpdateScanModeButton();
-    QString GetScanModeCaption() const;
+    void PlaceSetupFrame();
+    bool ThresholdAllowed() const;
+    // Writes both limits into their controls and the slider (the handlers
+    // stay quiet meanwhile).
+    void ShowSizeLimits();
+    // A limit's check box, number or unit changed by the user.
+    void SizeControlsEdited(bool AMinimum);
+    void SyncTrackbarValue();
+    void trkFileSizeLimitChange(int APosition);
+    void trkSimilarityThresholdChange(int AValue);
+    void StoreSizeLimits();
+    void UpdateStartButton();
+    void LogScanSettings();
 
     TEngineBridge *FBridge = nullptr;
     QList<QMetaObject::Connection> FBridgeConnections;
@@ -418,9 +465,16 @@ private:
     TImageSizeCache *FImageSizes = nullptr;
     QAudioOutput *FAudioOutput = nullptr;
 
-    // The five setup frames and the two progress frames.
-    QWidget *FStandardScanFrame = nullptr, *FMobileScanFrame = nullptr, *FFolderComparisonFrame = nullptr,
-            *FLibraryScanFrame = nullptr, *FFragmentSearchFrame = nullptr;
+    // The setup frames, one per kind of scan mode (there is no mobile scan:
+    // its frame stays null). All live in ltStep1Folders; only the current
+    // mode's is in its layout and shown.
+    TfrStandardScan *FStandardScanFrame = nullptr;
+    TfrSetupFrame *FMobileScanFrame = nullptr;
+    TfrFolderComparison *FFolderComparisonFrame = nullptr;
+    TfrLibraryScan *FLibraryScanFrame = nullptr;
+    TfrFragmentSearch *FFragmentSearchFrame = nullptr;
+    TFileSizeLimits FSizeLimits;
+    // The progress frames.
     TfrAppScanThumbnails *FScanThumbnails = nullptr;
     TfrScanSummary *FSummary = nullptr;
     QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations

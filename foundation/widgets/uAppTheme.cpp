@@ -371,6 +371,11 @@ void SetThemeRole(QWidget *AWidget, TThemeRole ARole)
         QObject::connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, AWidget, [AWidget](bool ADark) {
             const auto role = TThemeRole(AWidget->property(RoleIdProperty).toInt());
             AWidget->setStyleSheet(ThemeRoleStyleSheet(role, ADark));
+            // A plain widget that paints its styled background keeps the
+            // colours of its first polish until it is polished again.
+            AWidget->style()->unpolish(AWidget);
+            AWidget->style()->polish(AWidget);
+            AWidget->update();
         });
     }
 }

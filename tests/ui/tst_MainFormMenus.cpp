@@ -322,9 +322,13 @@ private Q_SLOTS:
         window->GoToStep(step);
         AppSettings().SetMVThumbnailSize(sizeBefore);
         const QString checks = results.Checked();
+        // Delete in step 3 asks first; the question is cancelled, which
+        // leaves every check as it was.
+        qftest::TDialogDriver driver(QList<qftest::TDialogAnswer>{{0}});
         QCOMPARE(window->FormKeyDown(key, Qt::KeyboardModifiers(modifiers)), handled);
         QCOMPARE(AppSettings().MVThumbnailSize(), sizeAfter);
         QCOMPARE(results.Checked() != checks, toggles);
+        QCOMPARE(driver.Count(), step == 3 && key == Qt::Key_Delete ? 1 : 0);
     }
 
     // Keys reach the handler from the focused grid and from the window.

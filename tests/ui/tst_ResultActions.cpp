@@ -89,7 +89,7 @@ const TDialogAnswer kEscape{0, false, nullptr};
 class TSlowFile : public TTestFile {
 public:
     using TTestFile::TTestFile;
-    bool DeleteOrTrash(bool) override
+    bool DeleteOrTrash(bool, TTrashFallback) override
     {
         Started.release();
         return Proceed.tryAcquire(1, qftest::ScaledMs(20000));

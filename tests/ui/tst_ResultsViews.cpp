@@ -2,6 +2,7 @@
 // clicks with and without modifiers, the deferred Shift range, the Space
 // key, header sorts, expanding groups, finding the next match.
 #include "MainFormFixture.h"
+#include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "support/DialogDriver.h"
 #include "ui/uResultsModels.h"
@@ -9,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace mainformfixture;
@@ -240,11 +242,16 @@ private Q_SLOTS:
     {
         FWindow = NewWindow();
         {
-            // No folders: the start is refused with a warning, which is fine
-            // here; the new scan's sort state is what counts.
-            qftest::TDialogDriver driver;
+            // A scan of an empty folder: what counts is the sort state a
+            // started scan leaves for the next results.
+            QTemporaryDir empty;
+            TScanSettings &scan = ScanEngine().CurrentScanner().GetScannerSettings();
+            scan.IncludeList.Assign({empty.path()});
             FWindow->StartScan();
-            QTRY_COMPARE(driver.Count(), 1);
+            QVERIFY(ScanEngine().WaitForScan(30000));
+            Deliver();
+            QTRY_COMPARE(ScanEngine().Status(), ssFinished);
+            scan.IncludeList.Clear();
         }
         FResults = LoadResults(cvTree);
         ScanEngine().UpdateFilter(true);

@@ -12,10 +12,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QToolTip>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -217,6 +219,39 @@ private Q_SLOTS:
         const QImage shot = frame.grab().toImage();
         const QColor centre = shot.pixelColor(shot.width() / 2, shot.height() / 2);
         QVERIFY2(Near(centre, fill), qPrintable(centre.name() + QStringLiteral(" != ") + fill.name()));
+    }
+
+    // A plain widget that paints its styled background and holds buttons of
+    // a role of their own (the main window's toolbar), made in one theme,
+    // shows the other after a switch.
+    void toolbarWithStyledButtonsFollowsASwitch_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light to dark") << true;
+        QTest::newRow("dark to light") << false;
+    }
+    void toolbarWithStyledButtonsFollowsASwitch()
+    {
+        QFETCH(bool, dark);
+        TAppTheme::Instance().Apply(!dark);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *toolbar = new QWidget(&window);
+        column->addWidget(toolbar);
+        auto *row = new QHBoxLayout(toolbar);
+        auto *button = new QToolButton(toolbar);
+        button->setText("x");
+        row->addWidget(button);
+        row->addStretch(1);
+        window.resize(300, 80);
+        SetThemeRole(toolbar, TThemeRole::Toolbar);
+        SetThemeRole(button, TThemeRole::ToolbarButton);
+        toolbar->setAttribute(Qt::WA_StyledBackground);
+        TAppTheme::Instance().Apply(dark);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor after = toolbar->grab().toImage().pixelColor(200, 10);
+        QVERIFY2(Near(after, TAppTheme::Colors(dark).ToolbarButton), qPrintable(after.name()));
     }
 
     void startButtonShowsItsGradient()
