@@ -77,3 +77,14 @@ QImage PhotoLikePicture(const QSize &size, quint32 seed)
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+
+double ResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}

@@ -11,6 +11,9 @@
 // never touches the user's settings, logs or Trash.
 void IsolateBenchEnvironment(const QString &ARoot);
 
+// The process's resident memory now, in MB.
+double ResidentMb();
+
 // A photo-like picture: a colour ramp, detail at every scale (large areas,
 // objects, small items, thin lines) and sensor-like noise. The same seed
 // gives the same picture.

@@ -52,17 +52,6 @@ QTextStream &Err()
     return err;
 }
 
-double ResidentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 QString Ms(double AValue, int ADecimals = 1) { return QString::number(AValue, 'f', ADecimals); }
 
 double Median(QList<double> AValues)

@@ -44,4 +44,19 @@ inline QString SaveScreenShot(const QString &AName)
     return !shot.isNull() && shot.save(path) ? path : QString();
 }
 
+// Whether the picture at APath exists and is not one flat colour (a
+// window that failed to paint).
+inline bool ShowsSomething(const QString &APath)
+{
+    const QImage image(APath);
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
 } // namespace qftest

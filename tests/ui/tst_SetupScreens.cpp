@@ -5,6 +5,7 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "support/PhotoFixture.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QListView>
-#include <QStyleFactory>
 #include <QTreeView>
 
 #include <memory>
@@ -26,40 +26,6 @@
 namespace {
 
 const QSize FrameSize(860, 340);
-
-// The window's palettes until the theme module provides them.
-QPalette ThemePalette(bool ADark)
-{
-    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
-    if (!ADark)
-        return p;
-    const QColor window(0x22, 0x22, 0x22), base(0x2A, 0x2A, 0x2A), text(0xDD, 0xDD, 0xDD);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(0x2F, 0x5F, 0xA8));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    return p;
-}
-
-bool ShowsSomething(const QString &APath)
-{
-    const QImage image(APath);
-    if (image.isNull())
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
 
 } // namespace
 
@@ -77,7 +43,7 @@ class TestSetupScreens : public QObject {
         QTest::qWait(50);
         const QString path = qftest::SaveWidgetShot(AWidget, AName);
         QVERIFY2(!path.isEmpty(), qPrintable(AName));
-        QVERIFY2(ShowsSomething(path), qPrintable(path));
+        QVERIFY2(qftest::ShowsSomething(path), qPrintable(path));
     }
 
 private Q_SLOTS:
@@ -95,7 +61,7 @@ private Q_SLOTS:
     {
         QFETCH_GLOBAL(bool, dark);
         AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
-        QApplication::setPalette(ThemePalette(dark));
+        TAppTheme::Instance().Apply(dark);
     }
 
     void initTestCase_data()

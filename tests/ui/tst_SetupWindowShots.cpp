@@ -23,19 +23,6 @@ namespace {
 
 TScanSettings &Settings() { return ScanEngine().CurrentScanner().GetScannerSettings(); }
 
-bool ShowsSomething(const QString &APath)
-{
-    const QImage image(APath);
-    if (image.isNull())
-        return false;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            if (image.pixel(x, y) != first)
-                return true;
-    return false;
-}
-
 } // namespace
 
 class TestSetupWindowShots : public QObject {
@@ -65,7 +52,7 @@ class TestSetupWindowShots : public QObject {
         QTest::qWait(150);
         const QString path = qftest::SaveWidgetShot(FWindow.get(), AName);
         QVERIFY2(!path.isEmpty(), qPrintable(AName));
-        QVERIFY2(ShowsSomething(path), qPrintable(path));
+        QVERIFY2(qftest::ShowsSomething(path), qPrintable(path));
     }
 
 private Q_SLOTS:
@@ -177,7 +164,7 @@ private Q_SLOTS:
         });
         FWindow->btnScanMode->showMenu(); // returns once the menu closed
         QVERIFY2(!path.isEmpty(), qPrintable(name));
-        QVERIFY2(ShowsSomething(path), qPrintable(path));
+        QVERIFY2(qftest::ShowsSomething(path), qPrintable(path));
     }
 };
 
