@@ -132,11 +132,9 @@ void TResultsDelegate::PaintCheck(QPainter *APainter, const QStyleOptionViewItem
     const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
     const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
     box.rect = QRect(AOption.rect.center().x() - w / 2, AOption.rect.center().y() - h / 2, w, h);
-    box.palette = AOption.palette;
-    // Fusion outlines the box a shade darker than the window; on the dark
-    // theme that is all but black on a dark row, and the boxes vanish.
-    if (TAppTheme::IsDark())
-        box.palette.setColor(QPalette::Window, QColor(0x8C, 0x8C, 0x8C));
+    // Outlined and filled like every other check box of the theme, even
+    // where the view's style is not the application's.
+    box.palette = IndicatorPalette(AOption.palette, QStyle::PE_IndicatorCheckBox);
     const bool checked = AIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const bool enabled = AIndex.data(ResultRoles::CheckEnabled).toBool();
     box.state = (checked ? QStyle::State_On : QStyle::State_Off) | (enabled ? QStyle::State_Enabled : QStyle::State_None);

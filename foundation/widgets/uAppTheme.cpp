@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QToolTip>
 #include <QWidget>
 
@@ -53,6 +55,11 @@ TThemeColors MakeColors(bool ADark)
         c.HighlightedText = Rgb(0xFFFFFF);
         c.Border = Rgb(0x44474E);
         c.DisabledText = Rgb(0x74767B);
+        // Outlined to read against every dark surface a box sits on (window,
+        // dialog panels, the folder list area), filled a step above them.
+        c.IndicatorOutline = Rgb(0x7A7A7A);
+        c.IndicatorOutlineDisabled = Rgb(0x505050);
+        c.IndicatorFill = Rgb(0x3A3D44);
 
         c.MenuBarFill = Rgb(0x292C32);
         c.MenuText = Rgb(0xC6C6C6);
@@ -317,7 +324,92 @@ const char *const RoleProperty = "qfRole";
 // The role as a number, set once the widget follows theme switches.
 const char *const RoleIdProperty = "qfRoleId";
 
+// Fusion outlines an indicator with the window colour darkened (a check
+// box by 140 and lightened again by 110, a radio button by 150, a slider's
+// groove and handle by 140). The window colour that makes it draw AOutline:
+enum class TOutlineOf { CheckBox, RadioButton, Slider };
+
+QColor WindowForOutline(const QColor &AOutline, TOutlineOf AOf)
+{
+    switch (AOf) {
+    case TOutlineOf::CheckBox:
+        return AOutline.lighter(140).darker(110);
+    case TOutlineOf::RadioButton:
+        return AOutline.lighter(150);
+    case TOutlineOf::Slider:
+        return AOutline.lighter(140);
+    }
+    return AOutline;
+}
+
+bool IsDarkSurface(const QPalette &APalette) { return APalette.window().color().lightness() < 128; }
+
+QPalette OutlinedPalette(const QPalette &APalette, TOutlineOf AOf, bool AFill)
+{
+    if (!IsDarkSurface(APalette))
+        return APalette;
+    const TThemeColors &c = TAppTheme::Colors(true);
+    QPalette p = APalette;
+    p.setColor(QPalette::Window, WindowForOutline(c.IndicatorOutline, AOf));
+    p.setColor(QPalette::Disabled, QPalette::Window, WindowForOutline(c.IndicatorOutlineDisabled, AOf));
+    if (AFill)
+        p.setColor(QPalette::Base, c.IndicatorFill);
+    return p;
+}
+
+// Fusion, drawing indicators and sliders on dark surfaces with the palette
+// of IndicatorPalette / SliderPalette; everything else as Fusion does.
+class TAppStyle : public QProxyStyle {
+public:
+    TAppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption *AOption, QPainter *APainter,
+                       const QWidget *AWidget) const override
+    {
+        if (AOption && (AElement == PE_IndicatorCheckBox || AElement == PE_IndicatorRadioButton) &&
+            IsDarkSurface(AOption->palette)) {
+            // Fusion draws a check box only from a button option.
+            if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(AOption)) {
+                QStyleOptionButton copy = *button;
+                copy.palette = IndicatorPalette(button->palette, AElement);
+                QProxyStyle::drawPrimitive(AElement, &copy, APainter, AWidget);
+                return;
+            }
+            if (AElement == PE_IndicatorRadioButton) {
+                QStyleOption copy = *AOption;
+                copy.palette = IndicatorPalette(AOption->palette, AElement);
+                QProxyStyle::drawPrimitive(AElement, &copy, APainter, AWidget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
+    }
+
+    void drawComplexControl(ComplexControl AControl, const QStyleOptionComplex *AOption, QPainter *APainter,
+                            const QWidget *AWidget) const override
+    {
+        if (AControl == CC_Slider && AOption && IsDarkSurface(AOption->palette)) {
+            if (const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(AOption)) {
+                QStyleOptionSlider copy = *slider;
+                copy.palette = SliderPalette(slider->palette);
+                QProxyStyle::drawComplexControl(AControl, &copy, APainter, AWidget);
+                return;
+            }
+        }
+        QProxyStyle::drawComplexControl(AControl, AOption, APainter, AWidget);
+    }
+};
+
 } // namespace
+
+QPalette IndicatorPalette(const QPalette &APalette, QStyle::PrimitiveElement AElement)
+{
+    return OutlinedPalette(APalette,
+                           AElement == QStyle::PE_IndicatorRadioButton ? TOutlineOf::RadioButton : TOutlineOf::CheckBox,
+                           true);
+}
+
+QPalette SliderPalette(const QPalette &APalette) { return OutlinedPalette(APalette, TOutlineOf::Slider, false); }
 
 QString ThemeRoleName(TThemeRole ARole)
 {
@@ -435,8 +527,9 @@ void TAppTheme::Apply(bool ADark)
     if (FApplied && FDark == ADark)
         return;
     if (!FApplied) {
-        // One style for both themes: Fusion draws from the palette alone.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // One style for both themes: Fusion draws from the palette alone
+        // (TAppStyle only mends its indicators on dark surfaces).
+        QApplication::setStyle(new TAppStyle);
     }
     FApplied = true;
     FDark = ADark;

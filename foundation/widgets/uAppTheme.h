@@ -25,6 +25,7 @@
 #include <QGradientStops>
 #include <QObject>
 #include <QPalette>
+#include <QStyle>
 #include <QString>
 
 class QWidget;
@@ -45,6 +46,12 @@ struct TThemeColors {
     QColor Highlight;       // selection
     QColor HighlightedText;
     QColor Border;          // frames and separators
+    // Check boxes, radio buttons, slider grooves and handles on the dark
+    // theme: their outline and the fill of an empty box. The light theme
+    // leaves them to Fusion (invalid colours).
+    QColor IndicatorOutline;
+    QColor IndicatorOutlineDisabled;
+    QColor IndicatorFill;
     QColor Link;            // #0B90FD (fixed): links and hovered file names
     QColor DisabledText;
 
@@ -152,6 +159,16 @@ void SetThemeRole(QWidget *AWidget, TThemeRole ARole);
 QString ThemeRoleName(TThemeRole ARole);
 // The style sheet a role gives in one theme.
 QString ThemeRoleStyleSheet(TThemeRole ARole, bool ADark);
+
+// The palette Fusion is to draw a check box, radio button or slider with
+// on a surface of APalette. Fusion outlines them a shade darker than the
+// window colour and fills them with the base colour, which on a dark window
+// leaves an unchecked box all but invisible; on a dark palette the window
+// and base colours are swapped for ones that make Fusion draw the
+// IndicatorOutline and IndicatorFill of the dark theme. A light palette
+// comes back unchanged, and so does one already swapped.
+QPalette IndicatorPalette(const QPalette &APalette, QStyle::PrimitiveElement AElement);
+QPalette SliderPalette(const QPalette &APalette);
 
 class TAppTheme : public QObject {
     Q_OBJECT

@@ -17,12 +17,23 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <mutex>
+
 #include <unistd.h>
 
-// Reaches the engine's stall time (friend of the engine).
+// Reaches the engine's stall time (friend of the engine). Set under the
+// scan thread's lock and with a wake-up, so a scan already waiting on its
+// processor measures against the new time at once.
 class TScanEngineTest {
 public:
-    static void SetStallTimeout(TScanEngine &e, int ms) { e.FStallTimeoutMs = ms; }
+    static void SetStallTimeout(TScanEngine &e, int ms)
+    {
+        {
+            std::lock_guard lock(e.FStateLock);
+            e.FStallTimeoutMs = ms;
+        }
+        e.FStateChanged.notify_all();
+    }
 };
 
 namespace {
@@ -404,7 +415,7 @@ private Q_SLOTS:
     void stalledProcessorIsReportedAndAddsNothingLater()
     {
         ScanThreadPool().setMaxThreadCount(1);
-        TScanEngineTest::SetStallTimeout(Engine(), 150);
+        TScanEngineTest::SetStallTimeout(Engine(), 30001);
         TTestScanner &scanner = Use(smStandard);
         const QString folder = Path(QStringLiteral("stall"));
         scanner.GetScannerSettings().IncludeList.Add(folder);
@@ -414,7 +425,11 @@ private Q_SLOTS:
         scanner.Latched = true;
         TLogMark log;
         Engine().Start();
+        // The stall time stays long until the load hangs on its gate: on a
+        // busy machine the pool thread may take longer than a short stall
+        // time to reach the load, and that would be a different stall.
         QVERIFY(LoadsEntered(scanner.Entered, 1, 10000));
+        TScanEngineTest::SetStallTimeout(Engine(), 150);
         QVERIFY(Engine().WaitForScan(20000)); // given up while the load hangs
         QCOMPARE(log.Count(QStringLiteral("Processor thread NOT finished!")), 1);
         QCOMPARE(log.Count(QStringLiteral("[Warning]: Processing stalled: 3 files were not analyzed")), 1);

@@ -57,6 +57,18 @@ inline void SetStatus(TScannerStatus AStatus)
     Deliver();
 }
 
+// Brings the window to the results the engine holds the way a user gets
+// there: the scan's end, which fills the step's counters, then "GO FIX
+// THEM". Loading results alone leaves the counters of a window that never
+// saw a scan end empty.
+inline void ShowResultsOfFinishedScan(TfmMain &AWindow)
+{
+    SetStatus(ssIdle);
+    SetStatus(ssFinished);
+    AWindow.btnGoFixThemClick();
+    Deliver();
+}
+
 // The fixture's results in the engine, shown in AView.
 inline resultsfixture::TResultsFixture LoadResults(TCurrentView AView)
 {

@@ -106,7 +106,9 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvUnknown);
         ScanEngine().SetCurrentView(cvGrid);
         Deliver();
-        window->GoToStep(3);
+        ShowResultsOfFinishedScan(*window);
+        QCOMPARE(window->txtStatsTotal->text(),
+                 QStringLiteral("Total files: %1").arg(ScanEngine().FileStats().TotalFiles));
         window->ResultsGrid->SelectRow(1);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->PreviewLoader()->WaitForIdle(20000));

@@ -96,9 +96,14 @@ private Q_SLOTS:
         FWindow->resize(1100, 720);
         FWindow->move(80, 60);
         FResults = LoadResults(cvGrid);
-        FWindow->GoToStep(3);
+        ShowResultsOfFinishedScan(*FWindow);
         AppSettings().SetDeleteChoice(dcAsk);
         Deliver();
+        // The counters over the results are part of every shot of the window.
+        const TFileStats stats = ScanEngine().FileStats();
+        QVERIFY(stats.TotalFiles > 0 && stats.Duplicates > 0);
+        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: %1").arg(stats.TotalFiles));
+        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: %1").arg(stats.Duplicates));
     }
     void cleanupTestCase()
     {

@@ -9,6 +9,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSlider>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -252,6 +255,75 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QColor after = toolbar->grab().toImage().pixelColor(200, 10);
         QVERIFY2(Near(after, TAppTheme::Colors(dark).ToolbarButton), qPrintable(after.name()));
+    }
+
+    // Unchecked boxes, radio buttons and the empty part of a slider's
+    // groove: on the dark theme their outline must stand out from every
+    // surface they sit on, their fill from the window; the light theme keeps
+    // Fusion's own drawing.
+    void indicatorsStandOutFromTheirSurface_data()
+    {
+        QTest::addColumn<QColor>("surface");
+        const TThemeColors &c = TAppTheme::Colors(true);
+        QTest::newRow("window") << c.Window;
+        QTest::newRow("dialog") << c.DialogFill;
+        QTest::newRow("list area") << c.ListAreaFill;
+        QTest::newRow("option panel") << QColor(0x2B2B2B);
+    }
+    void indicatorsStandOutFromTheirSurface()
+    {
+        QFETCH(QColor, surface);
+        const TThemeColors &c = TAppTheme::Colors(true);
+        QVERIFY(qftest::Contrast(c.IndicatorOutline, surface) >= 3.0);
+        QVERIFY(qftest::Contrast(c.IndicatorFill, surface) >= 1.25);
+        QVERIFY(qftest::Contrast(c.IndicatorOutlineDisabled, surface) >= 1.5);
+        QVERIFY(qftest::Contrast(c.IndicatorOutline, c.IndicatorFill) >= 2.0);
+
+        // What Fusion draws from the palettes the theme hands it.
+        TAppTheme::Instance().Apply(true);
+        QPalette palette = QApplication::palette();
+        palette.setColor(QPalette::Window, surface);
+        QWidget panel;
+        panel.setPalette(palette);
+        panel.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&panel);
+        auto *box = new QCheckBox(QStringLiteral("Remember"));
+        auto *radio = new QRadioButton(QStringLiteral("Move to Trash"));
+        auto *slider = new QSlider(Qt::Horizontal);
+        slider->setRange(0, 100);
+        slider->setValue(0);
+        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(radio), static_cast<QWidget *>(slider)})
+            column->addWidget(w);
+        panel.resize(240, 120);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(radio), static_cast<QWidget *>(slider)}) {
+            // The box's square, the radio's circle, the groove right of the handle.
+            const QImage shot = w->grab().toImage();
+            const QRect area = w == slider ? QRect(shot.width() / 2, 0, shot.width() / 2, shot.height())
+                                           : QRect(0, 0, shot.height(), shot.height());
+            double best = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    best = std::max(best, qftest::Contrast(shot.pixelColor(x, y), surface));
+            QVERIFY2(best >= 2.8, qPrintable(w->metaObject()->className() + QStringLiteral(": %1").arg(best)));
+        }
+    }
+
+    void lightIndicatorsAreFusions()
+    {
+        TAppTheme::Instance().Apply(false);
+        const QPalette light = QApplication::palette();
+        QCOMPARE(IndicatorPalette(light, QStyle::PE_IndicatorCheckBox), light);
+        QCOMPARE(IndicatorPalette(light, QStyle::PE_IndicatorRadioButton), light);
+        QCOMPARE(SliderPalette(light), light);
+        // A palette swapped once stays as it is.
+        const QPalette dark = TAppTheme::Palette(true);
+        for (const auto element : {QStyle::PE_IndicatorCheckBox, QStyle::PE_IndicatorRadioButton}) {
+            const QPalette once = IndicatorPalette(dark, element);
+            QVERIFY(once != dark);
+            QCOMPARE(IndicatorPalette(once, element), once);
+        }
     }
 
     void startButtonShowsItsGradient()
