@@ -130,6 +130,21 @@ qint64 PixelArea(IFile &AFile)
 qint64 FileSize(IFile &AFile) { return AFile.GetFileSize(); }
 QDateTime Modified(IFile &AFile) { return AFile.GetModified(); }
 
+bool IsComparingRule(TAutoSelectMode AMode)
+{
+    switch (AMode) {
+    case asmHiRes:
+    case asmLoRes:
+    case asmLargest:
+    case asmSmallest:
+    case asmKeepOldest:
+    case asmKeepNewest:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ApplyComparingRule(const IFilePtr &AFile, TAutoSelectMode AMode, bool ACumulative)
 {
     switch (AMode) {
@@ -227,8 +242,14 @@ void SafetyPass(const TFileList &AFiles)
 
 void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative)
 {
+    const bool groupRule = AMode == asmOriginalName || IsComparingRule(AMode);
     for (const IFilePtr &f : FFiles) {
         if (f->GetHiddenByFilter())
+            continue;
+        // A group rule meets each group from its head. A file with no similar
+        // files (every duplicate of a grouped scan) is a group of one, which
+        // no group rule changes: its name and values are not worth reading.
+        if (groupRule && f->GetSimilarImages().IsEmpty())
             continue;
         if (AMode == asmOriginalName)
             ApplyOriginalNameRule(f, ACumulative);

@@ -173,14 +173,12 @@ bool ExifHolds(const TSearchFilterCondition &C, IFile &AFile)
     return taken.date().dayOfWeek() == C.FExifDayOfWeek;
 }
 
-bool NameEquals(const TSearchFilterCondition &C, const IFile &AFile)
+// The name test of one file: the shown path equal to the pattern or matching
+// it. The path is read and converted once for both tests.
+bool NameHolds(const TSearchFilterCondition &C, const IFile &AFile)
 {
-    return ToDisplayPath(AFile.GetFileName()) == C.FFileNamePattern;
-}
-
-bool NameMatches(const TSearchFilterCondition &C, const IFile &AFile)
-{
-    return MatchWildcard(C.FFileNamePattern, ToDisplayPath(AFile.GetFileName()));
+    const QString path = ToDisplayPath(AFile.GetFileName());
+    return path == C.FFileNamePattern || MatchWildcard(C.FFileNamePattern, path);
 }
 
 // --- capture time ------------------------------------------------------------
@@ -324,7 +322,7 @@ bool TSearchFilterCondition::DoesMatch(const IFilePtr &AFile) const
         {FSearchByDate, [&] { return DateHolds(*this, f); }},
         {FSearchBySimilarity, [&] { return SimilarityHolds(*this, f); }},
         {FSearchByExif, [&] { return ExifHolds(*this, f); }},
-        {FSearchByFileName, [&] { return NameEquals(*this, f) || NameMatches(*this, f); }},
+        {FSearchByFileName, [&] { return NameHolds(*this, f); }},
     }});
 }
 
@@ -339,10 +337,7 @@ bool TSearchFilterCondition::DoesMatch(const TFilePair &APair) const
         {FSearchByDate, [&] { return DateHolds(*this, a) || DateHolds(*this, b); }},
         {FSearchBySimilarity, [&] { return SimilarityHolds(*this, a, b); }},
         {FSearchByExif, [&] { return ExifHolds(*this, a) || ExifHolds(*this, b); }},
-        {FSearchByFileName,
-         [&] {
-             return NameEquals(*this, a) || NameEquals(*this, b) || NameMatches(*this, a) || NameMatches(*this, b);
-         }},
+        {FSearchByFileName, [&] { return NameHolds(*this, a) || NameHolds(*this, b); }},
     }});
 }
 

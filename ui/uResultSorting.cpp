@@ -18,14 +18,19 @@ int CompareText(const QString &A, const QString &B) { return Sign(A.compare(B, Q
 // compared in that order. Unused parts stay 0 or empty and so compare equal.
 struct TKey {
     qint64 Number = 0;
-    QString Text1;
-    QString Text2;
+    QString Text1 {};
+    QString Text2 {};
+    // Compared after Number, before the texts: a name's rank among the
+    // names of its kind, which stands for the name itself.
+    qint64 Rank = 0;
 };
 
 int CompareKeys(const TKey &A, const TKey &B)
 {
     if (A.Number != B.Number)
         return A.Number < B.Number ? -1 : 1;
+    if (A.Rank != B.Rank)
+        return A.Rank < B.Rank ? -1 : 1;
     if (const int c = CompareText(A.Text1, B.Text1))
         return c;
     return CompareText(A.Text2, B.Text2);
@@ -51,6 +56,41 @@ void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AK
 }
 
 QString LowerName(const IFilePtr &AFile) { return AFile->GetFileName().toLower(); }
+
+// The rank of each pair's original by lower-cased name (equal names, equal
+// ranks), in pair order. An original repeats once per duplicate, in a run of
+// neighbouring pairs: its name is lowered and sorted once per run, and the
+// pairs then compare numbers, which orders them exactly as comparing the
+// names would (an original met again later only adds an equal name).
+std::vector<qint64> OriginalNameRanks(const TFilePairs &APairs)
+{
+    std::vector<QString> names;
+    std::vector<size_t> nameOfPair;
+    nameOfPair.reserve(APairs.size());
+    const IFile *previous = nullptr;
+    for (const TFilePair &pair : APairs) {
+        if (names.empty() || pair.first.get() != previous) {
+            previous = pair.first.get();
+            names.push_back(LowerName(pair.first));
+        }
+        nameOfPair.push_back(names.size() - 1);
+    }
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return CompareText(names[a], names[b]) < 0; });
+    std::vector<qint64> rankOfName(names.size());
+    qint64 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && names[order[i]] != names[order[i - 1]])
+            ++rank;
+        rankOfName[order[i]] = rank;
+    }
+    std::vector<qint64> ranks;
+    ranks.reserve(APairs.size());
+    for (const size_t name : nameOfPair)
+        ranks.push_back(rankOfName[name]);
+    return ranks;
+}
 
 qint64 ModifiedKey(const IFilePtr &AFile)
 {
@@ -117,22 +157,28 @@ int PairSimilarity(const TFilePair &APair)
 
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
 {
+    if (AColumn != colOrigName && AColumn != colDupName && AColumn != colSimilarity)
+        return;
+    // The keys are made in pair order, so the n-th key belongs to the n-th pair.
+    std::vector<qint64> originalRanks;
+    if (AColumn != colDupName)
+        originalRanks = OriginalNameRanks(APairs);
+    size_t next = 0;
     std::function<TKey(const TFilePair &)> key;
     switch (AColumn) {
     case colOrigName:
-        key = [](const TFilePair &p) { return TKey{0, LowerName(p.first), {}}; };
+        key = [&](const TFilePair &) { return TKey{0, {}, {}, originalRanks[next++]}; };
         break;
     case colDupName:
         key = [](const TFilePair &p) { return TKey{0, LowerName(p.second), {}}; };
         break;
-    case colSimilarity:
-        // Negated similarity: "ascending" shows the most similar pairs first.
-        key = [](const TFilePair &p) {
-            return TKey{-qint64(PairSimilarity(p)), LowerName(p.first), LowerName(p.second)};
+    default:
+        // Negated similarity: "ascending" shows the most similar pairs first;
+        // ties by the original's name, then the duplicate's.
+        key = [&](const TFilePair &p) {
+            return TKey{-qint64(PairSimilarity(p)), {}, LowerName(p.second), originalRanks[next++]};
         };
         break;
-    default:
-        return;
     }
     SortByKeys<TFilePair>(APairs, key, ADirection < 0 ? -1 : 1);
 }

@@ -223,6 +223,70 @@ private Q_SLOTS:
         QCOMPARE(info.SelectedSize, qint64(900));
         QVERIFY(!info.IsDangerous);
     }
+
+    // Groups as grouping leaves them: only the original holds the map, the
+    // duplicates hold none. Two groups of the same shape follow each other,
+    // and each file's check is decided once, from its own group.
+    void groupRulesOnGroupedResults_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("cumulative");
+        QTest::addColumn<QString>("names"); // original first, then its duplicates
+        QTest::addColumn<QString>("sizes");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *name, TAutoSelectMode mode, bool cumulative, const char *names, const char *sizes,
+                      const char *initial, const char *expected) {
+            QTest::newRow(name) << int(mode) << cumulative << QString::fromLatin1(names) << QString::fromLatin1(sizes)
+                                << QString::fromLatin1(initial) << QString::fromLatin1(expected);
+        };
+        row("name, 2", asmOriginalName, false, "img|img copy", "1|1", "01", "10");
+        row("name, 3", asmOriginalName, false, "holiday|holiday (1)|HOLIDAY", "1|1|1", "010", "101");
+        row("name, 3 cumulative", asmOriginalName, true, "holiday|holiday (1)|holiday", "1|1|1", "010", "111");
+        row("name, 4 unrelated", asmOriginalName, false, "a1|b2|a1|c3", "1|1|1|1", "0110", "0110");
+        row("name, 5", asmOriginalName, false, "pic|pic|pic-edit|pic|other", "1|1|1|1|1", "00100", "11011");
+        row("largest, 2", asmLargest, false, "a|b", "10|20", "10", "01");
+        row("largest, 3 ties", asmLargest, false, "a|b|c", "10|20|20", "00", "011");
+        row("largest, 4 equal", asmLargest, false, "a|b|c|d", "7|7|7|7", "0101", "0101");
+        row("keep oldest, 5", asmKeepOldest, false, "a|b|c|d|e", "1|1|1|1|1", "00000", "01111");
+        row("keep oldest, 5 cumulative", asmKeepOldest, true, "a|b|c|d|e", "1|1|1|1|1", "10000", "11111");
+    }
+
+    void groupRulesOnGroupedResults()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, cumulative);
+        QFETCH(QString, names);
+        QFETCH(QString, sizes);
+        QFETCH(QString, initial);
+        QFETCH(QString, expected);
+        const QStringList nameList = names.split(QLatin1Char('|'));
+        const QStringList sizeList = sizes.split(QLatin1Char('|'));
+        TResultsFixture r;
+        for (int group = 0; group < 2; ++group) {
+            IFilePtr original;
+            for (int i = 0; i < nameList.size(); ++i) {
+                auto f = std::make_shared<TFixtureFile>(QStringLiteral("/g%1/m%2/%3.jpg").arg(group).arg(i).arg(nameList[i]));
+                f->SetFileSize(sizeList[i].toLongLong());
+                f->SetModified(Day(i)); // the original is the oldest
+                r.Files.push_back(f);
+                if (i == 0) {
+                    original = f;
+                    continue;
+                }
+                f->SetOriginal(original);
+                original->GetSimilarImages().AddOrSetValue(f, 90);
+                r.Pairs.push_back({original, f});
+            }
+        }
+        TScanEngine engine;
+        Load(engine, r);
+        const QString start = initial.leftJustified(nameList.size(), QLatin1Char('0'));
+        r.Apply(start + start, SetChecked);
+        engine.AutoSelect(TAutoSelectMode(mode), false, cumulative);
+        const QString each = expected.leftJustified(nameList.size(), QLatin1Char('0'));
+        QCOMPARE(r.Checked(), each + each);
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TestAutoSelect)

@@ -145,6 +145,47 @@ private Q_SLOTS:
         for (size_t i = 1; i < pairs.size(); ++i)
             QVERIFY(PairSimilarity(pairs[i - 1]) >= PairSimilarity(pairs[i]));
     }
+
+    // Originals that repeat in runs, meet again further down the list, and
+    // share a name in another case: every neighbour in the sorted list holds
+    // the order the names and similarities give.
+    void repeatedOriginalsSortByTheirNames_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("original ascending") << int(colOrigName) << 1;
+        QTest::newRow("original descending") << int(colOrigName) << -1;
+        QTest::newRow("similarity ascending") << int(colSimilarity) << 1;
+        QTest::newRow("similarity descending") << int(colSimilarity) << -1;
+    }
+    void repeatedOriginalsSortByTheirNames()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        std::vector<IFilePtr> originals;
+        for (int i = 0; i < 60; ++i)
+            originals.push_back(std::make_shared<TTestFile>(
+                (i % 2 ? QStringLiteral("/P/Img_%1") : QStringLiteral("/p/img_%1")).arg((i * 37) % 30)));
+        TFilePairs pairs;
+        for (int i = 0; i < 600; ++i) {
+            // Runs of three pairs per original, every original met in several runs.
+            const IFilePtr &o = originals[size_t((i / 3 * 11) % 60)];
+            auto d = std::make_shared<TTestFile>(QStringLiteral("/d/%1").arg((i * 53) % 600));
+            o->GetSimilarImages().AddOrSetValue(d, 90 + i % 3);
+            pairs.push_back({o, d});
+        }
+        SortPairs(pairs, column, direction);
+        QCOMPARE(pairs.size(), size_t(600));
+        auto key = [&](const TFilePair &p) {
+            const int similarity = column == colSimilarity ? -PairSimilarity(p) : 0;
+            const QString duplicate = column == colSimilarity ? p.second->GetFileName().toLower() : QString();
+            return std::make_tuple(similarity, p.first->GetFileName().toLower(), duplicate);
+        };
+        for (size_t i = 1; i < pairs.size(); ++i) {
+            const auto before = key(pairs[i - 1]), after = key(pairs[i]);
+            QVERIFY2(direction > 0 ? !(after < before) : !(before < after), qPrintable(QString::number(i)));
+        }
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TResultSortingTest)
