@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPromise>
+#include <QRunnable>
 #include <QThread>
+#include <QThreadPool>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -144,4 +148,26 @@ void PostToMainThread(std::function<void()> AFunction)
             function();
         },
         Qt::QueuedConnection);
+}
+
+QFuture<void> RunOnThreadPool(std::function<void()> AWork, QThreadPool *APool)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    // The task is made before the hand-over: whatever the pool thread reads
+    // of it must have been written by then.
+    static const char handOff = 0;
+    QRunnable *task = QRunnable::create([promise, work = std::move(AWork)] {
+        TakeOverFromThread(&handOff);
+        try {
+            work();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    HandOverToThread(&handOff);
+    (APool ? APool : QThreadPool::globalInstance())->start(task);
+    return future;
 }

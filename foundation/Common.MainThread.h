@@ -15,7 +15,11 @@
 // object (headless tools) every thread counts as the main thread and calls
 // run at once on the caller's thread.
 
+#include <QFuture>
+
 #include <functional>
+
+class QThreadPool;
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -66,3 +70,11 @@ inline void TakeOverFromThread(const void *AKey)
     (void)AKey;
 #endif
 }
+
+// Runs AWork on APool (null: Qt's global pool) and returns a future that
+// finishes when AWork has returned, holding the exception it raised, if any.
+// Unlike QtConcurrent::run, whose task object is read by the pool thread
+// before any code of ours runs, the start is handed over in
+// ThreadSanitizer's sight. A value AWork leaves for the caller still needs
+// its own HandOverToThread/TakeOverFromThread pair. Any thread.
+QFuture<void> RunOnThreadPool(std::function<void()> AWork, QThreadPool *APool = nullptr);

@@ -8,7 +8,7 @@
 #   scripts/sanitize.sh thread [ctest arguments...]
 #       ThreadSanitizer into ./build-tsan: any data race or lock-order
 #       inversion fails the run. Without ctest arguments it runs the engine
-#       and scanner tests (the code with threads of its own); Debian's Qt is
+#       (scanners included) and window tests; Debian's Qt is
 #       not built with ThreadSanitizer, and scripts/tsan.supp names the Qt
 #       internals it cannot see into.
 set -euo pipefail
@@ -32,9 +32,11 @@ thread)
     dir=build-tsan
     # halt_on_error: the first report fails the test that caused it, so the
     # report stands next to the test's name in the output.
-    export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+    # die_after_fork=0: tests that start a helper process (the fake desktop
+    # portal's dbus-daemon) fork through QProcess, whose child only execs.
+    export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0"
     if [[ $# -eq 0 ]]; then
-        set -- -R '^(engine|scanners)_'
+        set -- -R '^(engine|ui)_'
     fi
     ;;
 esac

@@ -74,7 +74,7 @@ TPreviewDecoder &TfmMain::PreviewDecoder()
 void TfmMain::ConnectPreview()
 {
     FPreviewLoader = new TPreviewLoader(this, PreviewDecoder());
-    connect(FPreviewLoader, &TPreviewLoader::previewReady, this, &TfmMain::ApplyPreview, Qt::QueuedConnection);
+    connect(FPreviewLoader, &TPreviewLoader::previewDelivered, this, &TfmMain::ApplyPreview);
     connect(PreviewWaitTimer, &QTimer::timeout, this, &TfmMain::PreviewWaitTimerTimer);
     connect(elSwap, &QToolButton::clicked, this, &TfmMain::elSwapClick);
     connect(btnOperMove, &QToolButton::clicked, this, &TfmMain::btnOperMoveClick);

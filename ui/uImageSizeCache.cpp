@@ -1,10 +1,11 @@
 #include "ui/uImageSizeCache.h"
 
+#include "foundation/Common.MainThread.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // Answers travel in batches: one queued call per file would flood the
@@ -19,6 +20,8 @@ TImageSizeCache::~TImageSizeCache()
     FCurrent->store(0);
     for (QFuture<void> &task : FTasks)
         task.waitForFinished();
+    std::lock_guard lock(FInboxLock);
+    FInbox.clear();
 }
 
 void TImageSizeCache::Clear()
@@ -78,12 +81,14 @@ void TImageSizeCache::Start(TFileList AFiles)
     ++FRunning;
     const quint64 generation = FGeneration;
     auto current = FCurrent;
-    FTasks.append(QtConcurrent::run([this, generation, current, files = std::move(AFiles)] {
+    FTasks.append(RunOnThreadPool([this, generation, current, files = std::move(AFiles)] {
         TAnswer batch;
         auto send = [&] {
-            QMetaObject::invokeMethod(
-                this, [this, generation, answer = std::move(batch)] { Receive(generation, answer); },
-                Qt::QueuedConnection);
+            {
+                std::lock_guard lock(FInboxLock);
+                FInbox.emplace_back(generation, std::move(batch));
+            }
+            QMetaObject::invokeMethod(this, "ReceiveInbox", Qt::QueuedConnection);
             batch = {};
         };
         for (const IFilePtr &f : files) {
@@ -95,6 +100,17 @@ void TImageSizeCache::Start(TFileList AFiles)
         }
         send(); // also the empty last batch: it tells the main thread this task ended
     }));
+}
+
+void TImageSizeCache::ReceiveInbox()
+{
+    std::vector<std::pair<quint64, TAnswer>> inbox;
+    {
+        std::lock_guard lock(FInboxLock);
+        inbox.swap(FInbox);
+    }
+    for (const auto &[generation, answer] : inbox)
+        Receive(generation, answer);
 }
 
 void TImageSizeCache::Receive(quint64 AGeneration, const TAnswer &AAnswer)

@@ -16,6 +16,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 class TImageSizeCache : public QObject {
     Q_OBJECT
@@ -40,6 +43,9 @@ Q_SIGNALS:
     // Some sizes became known; views repaint their size cells.
     void sizesArrived();
 
+private Q_SLOTS:
+    void ReceiveInbox();
+
 private:
     using TAnswer = std::vector<std::pair<const IFile *, QSize>>;
     void Start(TFileList AFiles);
@@ -55,4 +61,8 @@ private:
     std::shared_ptr<std::atomic<quint64>> FCurrent = std::make_shared<std::atomic<quint64>>(0);
     QList<QFuture<void>> FTasks;
     int FRunning = 0;
+    // Batches on their way from the workers: they cross under this lock,
+    // which ThreadSanitizer sees, rather than inside Qt's event queue.
+    std::mutex FInboxLock;
+    std::vector<std::pair<quint64, TAnswer>> FInbox;
 };

@@ -1,11 +1,12 @@
 #include "ui/uPreviewLoader.h"
 
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 
-#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QRunnable>
 
+#include <chrono>
 #include <exception>
 
 bool DecodePreviewWithScanner(const IFilePtr &AFile, const IScannerPtr &AScanner, const QSize &ASize,
@@ -55,16 +56,17 @@ void TPreviewLoader::Stop()
         FWaiting.reset();
     }
     FPool.waitForDone();
+    TakeOverFromThread(this);
 }
 
 bool TPreviewLoader::WaitForIdle(int ATimeoutMs)
 {
-    QDeadlineTimer deadline(ATimeoutMs);
     QMutexLocker lock(&FLock);
-    while (FRunning)
-        if (!FIdle.wait(&FLock, deadline))
-            return !FRunning;
-    return true;
+    if (ATimeoutMs < 0) {
+        FIdle.wait(FLock, [this] { return !FRunning; });
+        return true;
+    }
+    return FIdle.wait_for(FLock, std::chrono::milliseconds(ATimeoutMs), [this] { return !FRunning; });
 }
 
 bool TPreviewLoader::IsBusy() const
@@ -88,7 +90,10 @@ void TPreviewLoader::Run()
             if (!FWaiting || FStopping) {
                 FWaiting.reset();
                 FRunning = false;
-                FIdle.wakeAll();
+                FIdle.notify_all();
+                // Stop() meets this end through the pool's wait, which
+                // ThreadSanitizer cannot see.
+                HandOverToThread(this);
                 return;
             }
             request = std::move(*FWaiting);
@@ -106,9 +111,27 @@ void TPreviewLoader::Run()
         // this request's once the results changed.
         request.Files.clear();
         request.Scanner.reset();
-        if (!pictures.isEmpty() && !IsStale(request.Generation))
+        if (!pictures.isEmpty() && !IsStale(request.Generation)) {
             Q_EMIT previewReady(request.Generation, pictures);
+            {
+                QMutexLocker lock(&FLock);
+                FAnswer.emplace(request.Generation, std::move(pictures));
+            }
+            QMetaObject::invokeMethod(this, "DeliverAnswer", Qt::QueuedConnection);
+        }
     }
+}
+
+void TPreviewLoader::DeliverAnswer()
+{
+    std::optional<std::pair<quint64, TPreviewPictures>> answer;
+    {
+        QMutexLocker lock(&FLock);
+        answer.swap(FAnswer);
+    }
+    // Answers replaced before their turn came were stale anyway.
+    if (answer && !IsStale(answer->first))
+        Q_EMIT previewDelivered(answer->first, answer->second);
 }
 
 TPreviewPictures TPreviewLoader::Decode(const TPreviewRequest &ARequest)

@@ -21,8 +21,8 @@
 // Generations start at 1 and grow with every request.
 //
 // Threads: construct, Request, Cancel, Stop and destroy on the main thread;
-// previewReady is emitted on the worker (connect main-thread receivers
-// queued, the default across threads). Stop() and the destructor wait for
+// previewReady is emitted on the worker, previewDelivered on the main
+// thread. Stop() and the destructor wait for
 // the decode in progress.
 
 #include "engine/uScanner.h"
@@ -35,9 +35,9 @@
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -95,7 +95,16 @@ public:
     bool IsBusy() const;
 
 Q_SIGNALS:
+    // On the worker, for receivers that take their own copy there.
     void previewReady(quint64 AGeneration, const TPreviewPictures &APictures);
+    // The same answer on the main thread. Main-thread receivers connect here
+    // rather than queued to previewReady: the answer crosses over under the
+    // loader's lock, where ThreadSanitizer sees the hand-over, not as a
+    // queued copy inside Qt's event queue.
+    void previewDelivered(quint64 AGeneration, const TPreviewPictures &APictures);
+
+private Q_SLOTS:
+    void DeliverAnswer();
 
 private:
     void Run();
@@ -104,8 +113,11 @@ private:
 
     const TPreviewDecoder FDecoder;
     mutable QMutex FLock; // the fields up to FStopping
-    QWaitCondition FIdle;
+    // A standard condition rather than QWaitCondition: its wait releases the
+    // mutex where ThreadSanitizer sees it.
+    std::condition_variable_any FIdle;
     std::optional<TPreviewRequest> FWaiting;
+    std::optional<std::pair<quint64, TPreviewPictures>> FAnswer; // the latest, for DeliverAnswer
     quint64 FLatest = 0;  // the generation of the last request; 0 after Cancel
     bool FRunning = false;
     bool FStopping = false;

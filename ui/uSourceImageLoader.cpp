@@ -1,8 +1,7 @@
 #include "ui/uSourceImageLoader.h"
 
 #include "foundation/Common.ImageDecoding.h"
-
-#include <QtConcurrent/QtConcurrentRun>
+#include "foundation/Common.MainThread.h"
 
 #include <algorithm>
 
@@ -16,16 +15,21 @@ quint64 TSourceImageLoader::Request(const QString &APath, const QSize &ASize)
     const quint64 generation = FGeneration;
     const int w = std::max(1, ASize.width());
     const int h = std::max(1, ASize.height());
-    auto *watcher = new QFutureWatcher<TAnswer>(this);
+    auto *watcher = new QFutureWatcher<void>(this);
     FWatcher = watcher;
-    connect(watcher, &QFutureWatcher<TAnswer>::finished, this, [this, watcher] { Finished(watcher); });
-    watcher->setFuture(QtConcurrent::run([APath, w, h, generation] {
-        TAnswer answer;
-        answer.Generation = generation;
-        answer.Path = APath;
-        if (!DecodeImage(APath, w, h, true, answer.Image))
-            answer.Image = QImage();
-        return answer;
+    // Filled on the pool thread and read here once the task finished: the
+    // answer crosses out of ThreadSanitizer's sight, hence the hand-over.
+    auto answer = std::make_shared<TAnswer>();
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, answer] {
+        TakeOverFromThread(answer.get());
+        Finished(watcher, *answer);
+    });
+    watcher->setFuture(RunOnThreadPool([answer, APath, w, h, generation] {
+        answer->Generation = generation;
+        answer->Path = APath;
+        if (!DecodeImage(APath, w, h, true, answer->Image))
+            answer->Image = QImage();
+        HandOverToThread(answer.get());
     }));
     return generation;
 }
@@ -41,17 +45,16 @@ void TSourceImageLoader::Cancel()
     }
 }
 
-void TSourceImageLoader::Finished(QFutureWatcher<TAnswer> *AWatcher)
+void TSourceImageLoader::Finished(QFutureWatcher<void> *AWatcher, const TAnswer &AAnswer)
 {
-    const TAnswer answer = AWatcher->result();
     AWatcher->deleteLater();
-    if (AWatcher != FWatcher || answer.Generation != FGeneration)
+    if (AWatcher != FWatcher || AAnswer.Generation != FGeneration)
         return;
     FWatcher = nullptr;
-    if (answer.Image.isNull())
-        Q_EMIT failed(answer.Generation, answer.Path, QStringLiteral("The file is missing, unreadable or no image"));
+    if (AAnswer.Image.isNull())
+        Q_EMIT failed(AAnswer.Generation, AAnswer.Path, QStringLiteral("The file is missing, unreadable or no image"));
     else
-        Q_EMIT loaded(answer.Generation, answer.Path, answer.Image);
+        Q_EMIT loaded(AAnswer.Generation, AAnswer.Path, AAnswer.Image);
 }
 
 #include "moc_uSourceImageLoader.cpp"

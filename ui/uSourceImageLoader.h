@@ -43,8 +43,8 @@ Q_SIGNALS:
     void failed(quint64 AGeneration, const QString &APath, const QString &AReason);
 
 private:
-    void Finished(QFutureWatcher<TAnswer> *AWatcher);
+    void Finished(QFutureWatcher<void> *AWatcher, const TAnswer &AAnswer);
 
     quint64 FGeneration = 0;
-    QFutureWatcher<TAnswer> *FWatcher = nullptr;
+    QFutureWatcher<void> *FWatcher = nullptr;
 };

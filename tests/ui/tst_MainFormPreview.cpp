@@ -29,6 +29,8 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 
 using namespace mainformfixture;
 using namespace resultsfixture;
@@ -46,7 +48,8 @@ struct TDecoderLog {
     QList<QSize> Sizes;
     // While held, every decode waits (at most kWaitMs) until released.
     bool Held = false;
-    QWaitCondition Released;
+    // Not QWaitCondition: its wait releases the mutex out of ThreadSanitizer's sight.
+    std::condition_variable_any Released;
 
     void Hold()
     {
@@ -57,7 +60,7 @@ struct TDecoderLog {
     {
         QMutexLocker lock(&Lock);
         Held = false;
-        Released.wakeAll();
+        Released.notify_all();
     }
 };
 TDecoderLog &Decoder()
@@ -75,9 +78,7 @@ bool FakeDecode(const IFilePtr &AFile, const IScannerPtr &, const QSize &ASize, 
     {
         QMutexLocker lock(&log.Lock);
         log.Sizes << ASize;
-        QDeadlineTimer deadline(kWaitMs);
-        while (log.Held && !deadline.hasExpired())
-            log.Released.wait(&log.Lock, deadline);
+        log.Released.wait_for(log.Lock, std::chrono::milliseconds(kWaitMs), [&log] { return !log.Held; });
     }
     if (log.DelayMs > 0)
         QThread::msleep(ulong(log.DelayMs.load()));

@@ -23,10 +23,10 @@ class TFrameScanner : public TFakeScanner {
 public:
     std::atomic<int> Icons{0};
     std::atomic<int> Previews{0};
-    bool IconsFail = false;
-    bool PathsAreFolders = true;
-    bool PreviewsFail = false;
-    bool HoldPreviews = false;
+    std::atomic<bool> IconsFail{false};
+    std::atomic<bool> PathsAreFolders{true};
+    std::atomic<bool> PreviewsFail{false};
+    std::atomic<bool> HoldPreviews{false};
     QSemaphore PreviewGate;
     QStringList Revealed;
 
