@@ -4,12 +4,15 @@
 #include "engine/uScanEngine.h"
 #include "export/uExportEngineData.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -22,7 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <memory>
 
@@ -183,10 +185,17 @@ void RunWithBusyIndicator(const QString &ACaption, const QString &AText, const s
         window.ShowCentred();
     });
     later.start(BusyDelayMs);
-    watcher.setFuture(QtConcurrent::run(AWork));
+    // What the work leaves for the caller reaches it through Qt's wait,
+    // out of ThreadSanitizer's sight: the hand-over is stated.
+    static const char handOff = 0;
+    watcher.setFuture(RunOnThreadPool([&AWork] {
+        AWork();
+        HandOverToThread(&handOff);
+    }));
     if (!watcher.isFinished())
         loop.exec();
     watcher.waitForFinished();
+    TakeOverFromThread(&handOff);
     later.stop();
     window.Finish();
     fade.reset();

@@ -183,6 +183,11 @@ private Q_SLOTS:
 
     void statusSoundsPlayOnlyExistingFiles()
     {
+#if defined(__SANITIZE_THREAD__)
+        // Playback runs on GStreamer's and PulseAudio's own threads, which are
+        // not built with ThreadSanitizer: it reports their internal locking.
+        QSKIP("sound playback is not checked under ThreadSanitizer");
+#endif
         const QString chime = FDir.filePath(QStringLiteral("chime.wav"));
         qftest::WriteFile(chime, QByteArray("RIFF"));
         AppSettings().SetSoundAllProcessed(chime);

@@ -11,6 +11,14 @@
 class TSoundPlaybackTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+#if defined(__SANITIZE_THREAD__)
+        // Playback runs on GStreamer's and PulseAudio's own threads, which are
+        // not built with ThreadSanitizer: it reports their internal locking.
+        QSKIP("sound playback is not checked under ThreadSanitizer");
+#endif
+    }
     void formatsUsersPickPlayToTheEnd_data()
     {
         QTest::addColumn<QString>("file");
