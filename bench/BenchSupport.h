@@ -3,13 +3,34 @@
 
 #include "engine/uImageFile.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
+#include <vector>
+
 // Points HOME and the XDG folders at ARoot and sends the log there, so a run
 // never touches the user's settings, logs or Trash.
 void IsolateBenchEnvironment(const QString &ARoot);
+
+// The middle value of a non-empty list of timings.
+inline double Median(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
+// How long AStep takes, in milliseconds.
+template <class F>
+double TimeMs(F AStep)
+{
+    QElapsedTimer timer;
+    timer.start();
+    AStep();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 // The process's resident memory now, in MB.
 double ResidentMb();

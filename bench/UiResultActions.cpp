@@ -24,6 +24,7 @@
 //       the filter turned on, and off by the filter bar's close picture,
 //       until the lists are rebuilt and the grid has painted
 #include "UiResultActions.h"
+#include "BenchSupport.h"
 
 #include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
@@ -88,21 +89,6 @@ private:
     QString FFolder;
     QTimer FTimer;
 };
-
-double Median(std::vector<double> AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
-template <class F>
-double TimeMs(F AStep)
-{
-    QElapsedTimer timer;
-    timer.start();
-    AStep();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
 
 // Until the run a command started has ended and its final message has
 // reached the window (or a minute has passed: the bench then says so).

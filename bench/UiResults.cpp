@@ -84,21 +84,6 @@ void Deliver()
         QCoreApplication::processEvents();
 }
 
-double Median(std::vector<double> AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
-template <class F>
-double TimeMs(F AStep)
-{
-    QElapsedTimer timer;
-    timer.start();
-    AStep();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
 int RunUiResults(const QStringList &AArgs)
 {
     QTextStream out(stdout);
