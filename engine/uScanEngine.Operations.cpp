@@ -176,6 +176,10 @@ private:
         FProgress.IsUndo = false;
         FProgress.Operation = P.Operation;
         Publish(osPrepare);
+        // Here on the run's thread rather than before it starts: one look per
+        // file can take long on a big selection or a slow disk, and the window
+        // must not wait for it. No file is touched before the answer.
+        FEngine.CheckTrash(P);
 
         FTimer.start();
         std::set<QString, TPathLess> emptied;
@@ -456,7 +460,6 @@ TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &
     if (AOperation == opMove)
         params.Folder = AFolder;
     params.Files = FFiles;
-    CheckTrash(params);
     params.RemoveResolvedSetting = AppSettings().RemoveResolved();
     try {
         params.Scanner = CurrentScannerPtr();
@@ -471,9 +474,10 @@ TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &
     return TOperationRunner::Start(*this, std::move(params), false);
 }
 
-// Before a run that puts files into the Trash starts: finds the files whose
-// volume has no usable Trash and asks, here on the main thread, whether they
-// may be deleted permanently instead. Without an answer they are kept.
+// The run's thread, before a run that puts files into the Trash touches any
+// file: finds the files whose volume has no usable Trash and asks, on the
+// main thread, whether they may be deleted permanently instead. Without an
+// answer they are kept.
 void TScanEngine::CheckTrash(TOperationParams &AParams)
 {
     if (AParams.Operation != opTrash && AParams.Operation != opSymLink && AParams.Operation != opHardLink)
@@ -501,12 +505,16 @@ void TScanEngine::CheckTrash(TOperationParams &AParams)
         Translate(QStringLiteral("The Trash is not available for %d files. Delete them permanently?"))
             .replace(QStringLiteral("%d"), QString::number(AParams.WithoutTrash.size()));
     WriteLog(QStringLiteral("The Trash is not available for %1 files").arg(AParams.WithoutTrash.size()), ltWarning);
-    try {
-        AParams.DeleteWithoutTrash = FTrashQuestion && FTrashQuestion(question);
-    } catch (const std::exception &e) {
-        WriteLogException(QStringLiteral("Failed to ask about the Trash"), e);
-        AParams.DeleteWithoutTrash = false;
-    }
+    bool answer = false;
+    RunOnMainThread([this, &question, &answer] {
+        try {
+            answer = FTrashQuestion && FTrashQuestion(question);
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to ask about the Trash"), e);
+            answer = false;
+        }
+    });
+    AParams.DeleteWithoutTrash = answer;
     WriteLog(AParams.DeleteWithoutTrash ? QStringLiteral("Files the Trash cannot take will be deleted permanently")
                                         : QStringLiteral("Files the Trash cannot take are kept"),
              ltInfo);
@@ -535,7 +543,6 @@ TStartResult TScanEngine::ProcessFile(TOperation AOperation, const IFilePtr &AFi
     // One file chosen by pointing at it: no folder is removed that the user
     // did not see emptied.
     params.RemoveEmptyFolders = false;
-    CheckTrash(params);
     TStartResult result = TOperationRunner::Start(*this, std::move(params), false);
     if (AOperation == opTrash)
         RefreshRecycleBin();

@@ -205,11 +205,12 @@ public:
     // permanent deletion. Other operations do nothing.
     TStartResult ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
     QString LastActionDescription(); // [any]
-    // [main] Asks, on the main thread before a run that uses the Trash starts
-    // (move to the Trash, replacement by a link), whether the files the Trash
-    // cannot take may be deleted permanently instead: true for "Yes". The
-    // user interface installs a dialog; without one the answer is "No" and
-    // those files are kept.
+    // [main] Asks, on the main thread, whether the files the Trash cannot take
+    // may be deleted permanently instead: true for "Yes". A run that uses the
+    // Trash (move to the Trash, replacement by a link) asks it from its own
+    // thread before it touches any file, and waits for the answer. The user
+    // interface installs a dialog; without one the answer is "No" and those
+    // files are kept. Set it before any run starts.
     void SetTrashQuestionHandler(TConfirmHandler AHandler) { FTrashQuestion = std::move(AHandler); }
     // [any] Pushes an entry onto the undo stack and announces that undo is
     // available (used by actions outside the engine, e.g. the preview's own
@@ -258,7 +259,7 @@ private:
     void CompleteScan(qint32 ATotal);
 
     TStartResult ProcessSelected(TOperation AOperation, const QString &AFolder = {});
-    void CheckTrash(TOperationParams &AParams);
+    void CheckTrash(TOperationParams &AParams); // [worker] the run's own thread
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 

@@ -36,6 +36,14 @@ bool ConfirmLowThreshold(const QString &AText)
     return TAppDialog::ShowMsgDialog(mtConfirmation, Translate(AText), buttons, 2, false) == 1;
 }
 
+// Losing files for good is never the default: Escape, the close box and
+// Enter all keep them.
+bool ConfirmDeleteWithoutTrash(const QString &AText)
+{
+    const QStringList buttons = {Translate(QStringLiteral("Yes")), Translate(QStringLiteral("No"))};
+    return TAppDialog::ShowMsgDialog(mtWarning, AText, buttons, 2, true) == 1;
+}
+
 } // namespace
 
 void InstallEngineUiHooks()
@@ -46,6 +54,7 @@ void InstallEngineUiHooks()
         TAppDialog::ShowMsgDialog(mtWarning, Translate(AText), {Translate(QStringLiteral("OK"))}, 1, false);
     });
     ScanEngine().SetConfirmHandler(ConfirmLowThreshold);
+    ScanEngine().SetTrashQuestionHandler(ConfirmDeleteWithoutTrash);
     AppDialogEnvironment().UseDarkTheme = [] { return AppSettings().UseDarkTheme(); };
     AppDialogEnvironment().LogFileName = [] { return AppLog().LogFileName(); };
 }

@@ -10,6 +10,8 @@
 #include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
 #include "support/PhotoFixture.h"
+#include "support/TrashFixture.h"
+#include "ui/uEngineUiHooks.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -144,6 +146,7 @@ private Q_SLOTS:
         QCOMPARE(FInitial.size(), 7);
 
         StartEngineOnce();
+        InstallEngineUiHooks();
         AppSettings().SetSuccessfulCompletionPopup(false);
         AppSettings().SetSafeSelection(true);
         AppSettings().SetCumulativeSelection(false);
@@ -169,6 +172,7 @@ private Q_SLOTS:
                 FDuplicates << QDir(FPhotos).relativeFilePath(f->GetFileName());
         FDuplicates.sort();
         QCOMPARE(FDuplicates.size(), 3);
+
         QCOMPARE(ScanEngine().Files().size(), size_t(5));
         QVERIFY(Snapshot(FTrashFiles).isEmpty());
     }
@@ -194,6 +198,35 @@ private Q_SLOTS:
 
         RunCommand([this] { FWindow->btnUndoClick(); }, {{1}});
         VerifyFiles(FInitial, {}, {}, "Trash undone");
+        QVERIFY(!FWindow->btnUndo->isEnabled());
+    }
+
+    // With no usable Trash the window asks before anything goes for good;
+    // "No", the default, keeps every file. ("Yes" is the engine's own test.)
+    void trashUnavailableKeepsFilesOnNo()
+    {
+        const qftest::TDeadlockGuard guard("Trash not available", 120000);
+        qftest::TTrashBlocked blocked;
+        SelectDuplicates();
+        TDialogDriver driver({{0, false,
+                               [](QDialog *d) {
+                                   Child<QRadioButton>(d, "rbRecycle")->click();
+                                   Child<QPushButton>(d, "btnYes")->click();
+                               }},
+                              {2}});
+        FWindow->btnDeleteClick();
+        Deliver();
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(30000)));
+        QTRY_VERIFY_WITH_TIMEOUT(FWindow->ResultActionsAllowed(), qftest::ScaledMs(10000));
+        Deliver();
+        const QString texts = driver.Texts.join(QStringLiteral(" | "));
+        QVERIFY2(driver.Count() == 2, qPrintable(texts));
+        QVERIFY2(driver.Texts.at(1).contains(QStringLiteral("The Trash is not available for 3 files. Delete them "
+                                                            "permanently?")),
+                 qPrintable(texts));
+        QCOMPARE(driver.Buttons.at(1), QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
+        QCOMPARE(driver.Defaults.at(1), 2);
+        VerifyFiles(FInitial, {}, {}, "the Trash not available, answered No");
         QVERIFY(!FWindow->btnUndo->isEnabled());
     }
 
