@@ -11,6 +11,7 @@
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.MainThread.h"
 #include "foundation/Common.MessageBus.h"
+#include "foundation/Common.Parallel.h"
 
 #include <unordered_set>
 
@@ -23,13 +24,35 @@ bool IsVisibleDuplicateOf(const IFilePtr &ADuplicate, const IFilePtr &AOriginal)
            ADuplicate->GetOriginal().get() == AOriginal.get();
 }
 
+// Whether each item passes the active filter, worked out on every core: a
+// name pattern over 200,000 pairs is too slow for one. The items are only
+// read here; whatever the answers change is changed afterwards, in order.
+template <class T>
+std::vector<char> FilterMatches(const std::vector<T> &AItems)
+{
+    constexpr int kChunk = 1024;
+    const TSearchFilterCondition &filter = CurrentSearchFilter;
+    std::vector<char> matches(AItems.size(), 1);
+    if (!filter.FActive)
+        return matches;
+    const int count = int(AItems.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                matches[size_t(i)] = filter.DoesMatch(AItems[size_t(i)]) ? 1 : 0;
+        },
+        kChunk);
+    return matches;
+}
+
 // Marks each file hidden when the active filter rejects it; with the filter
 // off every file is visible.
 void ApplyFilterToFiles(const TFileList &AFiles)
 {
-    const TSearchFilterCondition &filter = CurrentSearchFilter;
-    for (const IFilePtr &f : AFiles)
-        f->SetHiddenByFilter(filter.FActive && !filter.DoesMatch(f));
+    const std::vector<char> matches = FilterMatches(AFiles);
+    for (size_t i = 0; i < AFiles.size(); ++i)
+        AFiles[i]->SetHiddenByFilter(!matches[i]);
 }
 
 // Each original with a visible duplicate, followed by those duplicates when
@@ -109,16 +132,29 @@ void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
-    const TSearchFilterCondition &filter = CurrentSearchFilter;
     TFilePairs listed;
+    listed.reserve(FPairs.size());
+    if (!CurrentSearchFilter.FActive) {
+        // Every file visible: the pairs with no removed file, in one pass.
+        for (const TFilePair &pair : FPairs) {
+            pair.first->SetHiddenByFilter(false);
+            pair.second->SetHiddenByFilter(false);
+            if (!pair.first->GetRemoved() && !pair.second->GetRemoved())
+                listed.push_back(pair);
+        }
+        AData = std::move(listed);
+        return;
+    }
+    const std::vector<char> matches = FilterMatches(FPairs);
     for (const TFilePair &pair : FPairs) {
         pair.first->SetHiddenByFilter(true);
         pair.second->SetHiddenByFilter(true);
     }
     // Marking and listing share one pass: a pair that fails the filter is
     // still listed when earlier pairs made both of its files visible.
-    for (const TFilePair &pair : FPairs) {
-        if (!filter.FActive || filter.DoesMatch(pair)) {
+    for (size_t i = 0; i < FPairs.size(); ++i) {
+        const TFilePair &pair = FPairs[i];
+        if (matches[i]) {
             pair.first->SetHiddenByFilter(false);
             pair.second->SetHiddenByFilter(false);
         }

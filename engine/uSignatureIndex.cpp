@@ -1,6 +1,8 @@
 // Indexed matching. See the header for why the prefixes find every pair.
 #include "engine/uSignatureIndex.h"
 
+#include "foundation/Common.Parallel.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -28,29 +30,6 @@ uint32_t Key(int x, int y, bool negative) { return uint32_t(x) << 9 | uint32_t(y
 int ScoreOf(int64_t AMatches, int64_t ACount)
 {
     return int(std::nearbyint(100.0 * double(std::min(AMatches, ACount)) / double(ACount)));
-}
-
-// Runs AWork(begin, end, worker) over 0..ACount-1 in chunks on AThreads
-// threads; worker numbers the thread from 0 to AThreads - 1.
-template <class F>
-void ParallelFor(int ACount, int AThreads, F AWork)
-{
-    constexpr int kChunk = 256;
-    std::atomic<int> next{0};
-    auto run = [&](int worker) {
-        for (;;) {
-            const int begin = next.fetch_add(kChunk);
-            if (begin >= ACount)
-                return;
-            AWork(begin, std::min(begin + kChunk, ACount), worker);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < AThreads; ++t)
-        threads.emplace_back(run, t);
-    run(0);
-    for (std::thread &t : threads)
-        t.join();
 }
 
 // The tokens of the first c entries of one orientation's lists, the origin

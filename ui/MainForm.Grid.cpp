@@ -7,6 +7,7 @@
 #include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.Parallel.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "ui/uImageSizeCache.h"
@@ -356,6 +357,8 @@ void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShif
     }
 }
 
+// A step that finds nothing passes over the whole list: on every core, as
+// a loop from AStartFrom would, so the first match after it is found.
 bool TfmMain::FindNextMatch(int &AStartFrom)
 {
     if (AStartFrom < 0)
@@ -369,25 +372,27 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
     switch (CurrentView()) {
     case cvGrid: {
         const TFilePairs &pairs = engine.FilteredPairs();
-        const int last = std::min(int(pairs.size()), FGridModel->rowCount()) - 1;
-        for (int i = AStartFrom; i <= last; ++i)
-            if (filter.DoesMatch(pairs[size_t(i)])) {
-                if (ResultsGrid->SelectedRow() != i)
-                    ResultsGrid->SelectRow(i);
-                return found(i);
-            }
-        return false;
+        const int end = std::min(int(pairs.size()), FGridModel->rowCount());
+        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
+            return filter.DoesMatch(pairs[size_t(AIndex)]);
+        }));
+        if (i < 0)
+            return false;
+        if (ResultsGrid->SelectedRow() != i)
+            ResultsGrid->SelectRow(i);
+        return found(i);
     }
     case cvTree: {
         const TFileList &rows = engine.FilteredTree();
-        const int last = std::min(int(rows.size()), FTreeModel->rowCount()) - 1;
-        for (int i = AStartFrom; i <= last; ++i)
-            if (filter.DoesMatch(rows[size_t(i)])) {
-                if (ResultsTree->SelectedRow() != i)
-                    ResultsTree->SelectRow(i);
-                return found(i);
-            }
-        return false;
+        const int end = std::min(int(rows.size()), FTreeModel->rowCount());
+        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
+            return filter.DoesMatch(rows[size_t(AIndex)]);
+        }));
+        if (i < 0)
+            return false;
+        if (ResultsTree->SelectedRow() != i)
+            ResultsTree->SelectRow(i);
+        return found(i);
     }
     case cvMulti:
     case cvTheatre: {

@@ -1,5 +1,6 @@
 #include "ui/uResultSorting.h"
 
+#include "foundation/Common.Parallel.h"
 #include "ui/uResultColumns.h"
 
 #include <QDateTime>
@@ -36,23 +37,65 @@ int CompareKeys(const TKey &A, const TKey &B)
     return CompareText(A.Text2, B.Text2);
 }
 
-// Reorders AItems by the keys AKey makes; ASign -1 reverses the order.
+// Puts AItems into the order AOrder gives (the i-th item becomes the one at
+// AOrder[i]) in place: a second list of 200,000 rows would cost more in
+// fresh memory than the moves themselves.
 template <class T>
-void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AKey, int ASign)
+void Permute(std::vector<T> &AItems, const std::vector<uint32_t> &AOrder)
 {
-    std::vector<TKey> keys;
-    keys.reserve(AItems.size());
-    for (const T &item : AItems)
-        keys.push_back(AKey(item));
-    std::vector<size_t> order(AItems.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return CompareKeys(keys[a], keys[b]) * ASign < 0; });
-    std::vector<T> sorted;
-    sorted.reserve(AItems.size());
-    for (const size_t i : order)
-        sorted.push_back(std::move(AItems[i]));
-    AItems = std::move(sorted);
+    std::vector<bool> placed(AItems.size());
+    for (size_t start = 0; start < AItems.size(); ++start) {
+        if (placed[start])
+            continue;
+        T first = std::move(AItems[start]);
+        for (size_t i = start;;) {
+            placed[i] = true;
+            const size_t from = AOrder[i];
+            if (from == start) {
+                AItems[i] = std::move(first);
+                break;
+            }
+            AItems[i] = std::move(AItems[from]);
+            i = from;
+        }
+    }
+}
+
+// Reorders AItems so that ALess(a, b), on the items' old positions, holds
+// for neighbours; items that compare equal keep their order. AParallel
+// sorts on every core (200,000 rows are sorted again after every change of
+// the results); ALess must then only read.
+template <class T, class Less>
+void SortByPositions(std::vector<T> &AItems, Less ALess, bool AParallel)
+{
+    std::vector<uint32_t> order(AItems.size());
+    std::iota(order.begin(), order.end(), uint32_t(0));
+    if (AParallel)
+        ParallelStableSort(order, ALess);
+    else
+        std::stable_sort(order.begin(), order.end(), ALess);
+    Permute(AItems, order);
+}
+
+// Reorders AItems by the keys AKey(i) makes for the i-th item; ASign -1
+// reverses the order. With AParallel, AKey runs on several threads at once
+// (it must only read).
+template <class T, class F>
+void SortByKeys(std::vector<T> &AItems, F AKey, int ASign, bool AParallel)
+{
+    constexpr int kChunk = 1024;
+    const int count = int(AItems.size());
+    std::vector<TKey> keys(AItems.size());
+    const auto fill = [&](int ABegin, int AEnd, int) {
+        for (int i = ABegin; i < AEnd; ++i)
+            keys[size_t(i)] = AKey(size_t(i));
+    };
+    if (AParallel)
+        ParallelFor(count, ParallelThreadsFor(count, kChunk), fill, kChunk);
+    else
+        fill(0, count, 0);
+    SortByPositions(
+        AItems, [&](uint32_t a, uint32_t b) { return CompareKeys(keys[a], keys[b]) * ASign < 0; }, AParallel);
 }
 
 QString LowerName(const IFilePtr &AFile) { return AFile->GetFileName().toLower(); }
@@ -64,20 +107,30 @@ QString LowerName(const IFilePtr &AFile) { return AFile->GetFileName().toLower()
 // names would (an original met again later only adds an equal name).
 std::vector<qint64> OriginalNameRanks(const TFilePairs &APairs)
 {
-    std::vector<QString> names;
-    std::vector<size_t> nameOfPair;
+    constexpr int kChunk = 1024;
+    std::vector<uint32_t> firstPairOfName;
+    std::vector<uint32_t> nameOfPair;
     nameOfPair.reserve(APairs.size());
     const IFile *previous = nullptr;
-    for (const TFilePair &pair : APairs) {
-        if (names.empty() || pair.first.get() != previous) {
-            previous = pair.first.get();
-            names.push_back(LowerName(pair.first));
+    for (size_t i = 0; i < APairs.size(); ++i) {
+        if (firstPairOfName.empty() || APairs[i].first.get() != previous) {
+            previous = APairs[i].first.get();
+            firstPairOfName.push_back(uint32_t(i));
         }
-        nameOfPair.push_back(names.size() - 1);
+        nameOfPair.push_back(uint32_t(firstPairOfName.size() - 1));
     }
-    std::vector<size_t> order(names.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return CompareText(names[a], names[b]) < 0; });
+    const int nameCount = int(firstPairOfName.size());
+    std::vector<QString> names(firstPairOfName.size());
+    ParallelFor(
+        nameCount, ParallelThreadsFor(nameCount, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int n = ABegin; n < AEnd; ++n)
+                names[size_t(n)] = LowerName(APairs[firstPairOfName[size_t(n)]].first);
+        },
+        kChunk);
+    std::vector<uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), uint32_t(0));
+    ParallelStableSort(order, [&](uint32_t a, uint32_t b) { return CompareText(names[a], names[b]) < 0; });
     std::vector<qint64> rankOfName(names.size());
     qint64 rank = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -87,7 +140,7 @@ std::vector<qint64> OriginalNameRanks(const TFilePairs &APairs)
     }
     std::vector<qint64> ranks;
     ranks.reserve(APairs.size());
-    for (const size_t name : nameOfPair)
+    for (const uint32_t name : nameOfPair)
         ranks.push_back(rankOfName[name]);
     return ranks;
 }
@@ -159,28 +212,34 @@ void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
 {
     if (AColumn != colOrigName && AColumn != colDupName && AColumn != colSimilarity)
         return;
-    // The keys are made in pair order, so the n-th key belongs to the n-th pair.
     std::vector<qint64> originalRanks;
     if (AColumn != colDupName)
         originalRanks = OriginalNameRanks(APairs);
-    size_t next = 0;
-    std::function<TKey(const TFilePair &)> key;
+    const int sign = ADirection < 0 ? -1 : 1;
     switch (AColumn) {
     case colOrigName:
-        key = [&](const TFilePair &) { return TKey{0, {}, {}, originalRanks[next++]}; };
+        // The rank is the whole key.
+        SortByPositions(
+            APairs,
+            [&](uint32_t a, uint32_t b) {
+                return sign > 0 ? originalRanks[a] < originalRanks[b] : originalRanks[b] < originalRanks[a];
+            },
+            true);
         break;
     case colDupName:
-        key = [](const TFilePair &p) { return TKey{0, LowerName(p.second), {}}; };
+        SortByKeys(APairs, [&](size_t i) { return TKey{0, LowerName(APairs[i].second), {}}; }, sign, true);
         break;
     default:
         // Negated similarity: "ascending" shows the most similar pairs first;
         // ties by the original's name, then the duplicate's.
-        key = [&](const TFilePair &p) {
-            return TKey{-qint64(PairSimilarity(p)), {}, LowerName(p.second), originalRanks[next++]};
-        };
+        SortByKeys(
+            APairs,
+            [&](size_t i) {
+                return TKey{-qint64(PairSimilarity(APairs[i])), {}, LowerName(APairs[i].second), originalRanks[i]};
+            },
+            sign, true);
         break;
     }
-    SortByKeys<TFilePair>(APairs, key, ADirection < 0 ? -1 : 1);
 }
 
 TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
@@ -192,8 +251,9 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
     for (const IFilePtr &row : ARows)
         if (!row->GetOriginal())
             heads.push_back(row);
-    SortByKeys<IFilePtr>(
-        heads, [&](const IFilePtr &h) { return HeadKey(h, AColumn, ADirection, ASize); }, sign);
+    // The size lookup is the window's cache: one thread only.
+    SortByKeys(
+        heads, [&](size_t i) { return HeadKey(heads[i], AColumn, ADirection, ASize); }, sign, false);
 
     TFileList rows;
     rows.reserve(ARows.size());
@@ -205,8 +265,8 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
         for (const auto &[member, similarity] : head->GetSimilarImages())
             if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->GetOriginal().get() == head.get())
                 members.push_back(member);
-        SortByKeys<IFilePtr>(
-            members, [&](const IFilePtr &m) { return MemberKey(head, m, AColumn, ASize); }, sign);
+        SortByKeys(
+            members, [&](size_t i) { return MemberKey(head, members[i], AColumn, ASize); }, sign, false);
         rows.insert(rows.end(), members.begin(), members.end());
     }
     return rows;

@@ -1,0 +1,129 @@
+#pragma once
+// Loops over index ranges on every core, for work the caller waits for:
+// the matching of signatures, and the passes over the whole results list
+// that a search step, the filter or a sort makes on the main thread.
+//
+// [any] The calling thread takes part and the call returns once every
+// chunk has ended. The work runs on threads of its own (not the global
+// pool, which may be busy decoding), so it must never wait on the calling
+// thread; on the main thread that means it must not use RunOnMainThread.
+// It must be safe to run from several threads at once on distinct indices.
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+// Threads for a loop of ACount iterations where each chunk of AChunk is
+// worth a thread of its own: at most one per core.
+inline int ParallelThreadsFor(qsizetype ACount, int AChunk)
+{
+    const qsizetype chunks = (ACount + AChunk - 1) / std::max(1, AChunk);
+    return int(std::clamp<qsizetype>(chunks, 1, std::max(1, QThread::idealThreadCount())));
+}
+
+// Runs AWork(begin, end, worker) over 0..ACount-1 in chunks of AChunk on
+// AThreads threads; worker numbers the thread from 0 (the caller) to
+// AThreads - 1.
+template <class F>
+void ParallelFor(int ACount, int AThreads, F AWork, int AChunk = 256)
+{
+    std::atomic<int> next{0};
+    auto run = [&](int worker) {
+        for (;;) {
+            const int begin = next.fetch_add(AChunk);
+            if (begin >= ACount)
+                return;
+            AWork(begin, std::min(begin + AChunk, ACount), worker);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < AThreads; ++t)
+        threads.emplace_back(run, t);
+    run(0);
+    for (std::thread &t : threads)
+        t.join();
+}
+
+// The first index in [AFrom, ATo) for which APred(index) holds, or -1.
+// Chunks are handed out in order and no chunk starts beyond a match found,
+// so the answer is the same as a loop from AFrom would give.
+template <class F>
+qsizetype ParallelFindFirst(qsizetype AFrom, qsizetype ATo, F APred)
+{
+    constexpr int kChunk = 2048;
+    if (ATo <= AFrom)
+        return -1;
+    const qsizetype count = ATo - AFrom;
+    std::atomic<qsizetype> best{ATo};
+    auto search = [&](qsizetype ABegin, qsizetype AEnd) {
+        for (qsizetype i = ABegin; i < AEnd && i < best.load(std::memory_order_relaxed); ++i)
+            if (APred(i)) {
+                qsizetype known = best.load();
+                while (i < known && !best.compare_exchange_weak(known, i)) {
+                }
+                return;
+            }
+    };
+    std::atomic<qsizetype> next{AFrom};
+    auto run = [&](int) {
+        for (;;) {
+            const qsizetype begin = next.fetch_add(kChunk);
+            if (begin >= ATo || begin >= best.load())
+                return;
+            search(begin, std::min(begin + kChunk, ATo));
+        }
+    };
+    const int threads = ParallelThreadsFor(count, kChunk);
+    std::vector<std::thread> others;
+    for (int t = 1; t < threads; ++t)
+        others.emplace_back(run, t);
+    run(0);
+    for (std::thread &t : others)
+        t.join();
+    const qsizetype found = best.load();
+    return found < ATo ? found : -1;
+}
+
+// Sorts AItems by ALess, keeping equal items in their order, on every core:
+// runs sorted side by side, then merged pairwise, each level's merges side
+// by side too.
+template <class T, class Less>
+void ParallelStableSort(std::vector<T> &AItems, Less ALess)
+{
+    constexpr int kMinRun = 4096;
+    const qsizetype count = qsizetype(AItems.size());
+    const int runs = ParallelThreadsFor(count, kMinRun);
+    if (runs <= 1) {
+        std::stable_sort(AItems.begin(), AItems.end(), ALess);
+        return;
+    }
+    std::vector<qsizetype> bounds;
+    for (int r = 0; r <= runs; ++r)
+        bounds.push_back(count * r / runs);
+    const auto at = [&](qsizetype AIndex) { return AItems.begin() + AIndex; };
+    ParallelFor(
+        runs, runs,
+        [&](int ABegin, int AEnd, int) {
+            for (int r = ABegin; r < AEnd; ++r)
+                std::stable_sort(at(bounds[size_t(r)]), at(bounds[size_t(r) + 1]), ALess);
+        },
+        1);
+    for (size_t width = 1; width < size_t(runs); width *= 2) {
+        const int merges = int((size_t(runs) + 2 * width - 1) / (2 * width));
+        ParallelFor(
+            merges, merges,
+            [&](int ABegin, int AEnd, int) {
+                for (int m = ABegin; m < AEnd; ++m) {
+                    const size_t first = size_t(m) * 2 * width;
+                    const size_t middle = std::min(first + width, size_t(runs));
+                    const size_t last = std::min(first + 2 * width, size_t(runs));
+                    if (middle < last)
+                        std::inplace_merge(at(bounds[first]), at(bounds[middle]), at(bounds[last]), ALess);
+                }
+            },
+            1);
+    }
+}

@@ -1,0 +1,95 @@
+// The loops on every core answer exactly as the plain loops they replace:
+// the first match of a search, and the order of a stable sort.
+#include "foundation/Common.Parallel.h"
+#include "support/DeadlockGuard.h"
+#include "support/TestSupport.h"
+
+#include <QRandomGenerator>
+
+#include <atomic>
+
+class TParallelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void findFirstIsTheLoopsAnswer_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QList<int>>("matches");
+        QTest::newRow("nothing matches") << 100000 << 0 << QList<int>{};
+        QTest::newRow("empty range") << 0 << 0 << QList<int>{};
+        QTest::newRow("start after the end") << 10 << 12 << QList<int>{3};
+        QTest::newRow("first index") << 100000 << 0 << QList<int>{0, 5, 90000};
+        QTest::newRow("last index") << 100000 << 0 << QList<int>{99999};
+        QTest::newRow("matches before the start are passed over") << 100000 << 50001 << QList<int>{10, 50000, 77777, 99000};
+        QTest::newRow("many matches in far chunks") << 300000 << 1 << QList<int>{0, 250000, 123457, 123456, 200000};
+        QTest::newRow("small list") << 7 << 2 << QList<int>{1, 4, 6};
+    }
+    void findFirstIsTheLoopsAnswer()
+    {
+        QFETCH(int, count);
+        QFETCH(int, from);
+        QFETCH(QList<int>, matches);
+        const qftest::TDeadlockGuard guard("parallel search", 30000);
+        std::vector<char> hit(size_t(count), 0);
+        for (int m : matches)
+            if (m < count)
+                hit[size_t(m)] = 1;
+        qsizetype expected = -1;
+        for (int i = from; i < count; ++i)
+            if (hit[size_t(i)]) {
+                expected = i;
+                break;
+            }
+        std::atomic<qsizetype> outside{0};
+        const qsizetype found = ParallelFindFirst(from, count, [&](qsizetype i) {
+            if (i < from || i >= count)
+                ++outside;
+            return hit[size_t(i)] != 0;
+        });
+        QCOMPARE(found, expected);
+        QCOMPARE(outside.load(), qsizetype(0));
+    }
+
+    void stableSortKeepsEqualItemsInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("distinctKeys");
+        QTest::newRow("one item") << 1 << 1;
+        QTest::newRow("below the parallel size") << 1000 << 10;
+        QTest::newRow("many ties") << 200001 << 7;
+        QTest::newRow("nearly unique") << 150000 << 1000000;
+        QTest::newRow("all equal") << 50000 << 1;
+    }
+    void stableSortKeepsEqualItemsInOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, distinctKeys);
+        const qftest::TDeadlockGuard guard("parallel sort", 30000);
+        QRandomGenerator rng(4711);
+        std::vector<std::pair<int, int>> items; // key, position in the input
+        for (int i = 0; i < count; ++i)
+            items.push_back({int(rng.bounded(distinctKeys)), i});
+        auto expected = items;
+        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        std::stable_sort(expected.begin(), expected.end(), byKey);
+        ParallelStableSort(items, byKey);
+        QVERIFY(items == expected);
+    }
+
+    void forVisitsEveryIndexOnce()
+    {
+        const qftest::TDeadlockGuard guard("parallel loop", 30000);
+        const int count = 100003;
+        std::vector<std::atomic<int>> visits(static_cast<size_t>(count));
+        ParallelFor(count, ParallelThreadsFor(count, 1000), [&](int b, int e, int) {
+            for (int i = b; i < e; ++i)
+                ++visits[size_t(i)];
+        }, 1000);
+        for (const auto &v : visits)
+            QCOMPARE(v.load(), 1);
+    }
+};
+
+QF_TEST_GUILESS_MAIN(TParallelTest)
+#include "tst_Parallel.moc"
