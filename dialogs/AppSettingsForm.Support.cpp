@@ -2,6 +2,7 @@
 // in the Documents folder on a pool thread, and names where to send it.
 #include "dialogs/AppSettingsForm.h"
 
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
@@ -13,7 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QtConcurrent>
+
+#include <memory>
 
 namespace {
 
@@ -100,16 +102,24 @@ void TSettingsForm::btnPrepareDataClick()
 
     // The watcher belongs to the application, not to the window: the archive
     // is revealed even when the window was closed meanwhile, and the
-    // window's own connection simply goes away with it.
-    auto *watcher = new QFutureWatcher<TSupportArchiveResult>(qApp);
-    connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher] {
-        const TSupportArchiveResult result = watcher->result();
-        if (result.Ok)
-            SettingsFormServices().RevealFile(result.ArchivePath);
+    // window's own connection simply goes away with it. The result is handed
+    // over in ThreadSanitizer's sight (the future's own hand-over is not).
+    auto result = std::make_shared<TSupportArchiveResult>();
+    auto *watcher = new QFutureWatcher<void>(qApp);
+    connect(watcher, &QFutureWatcherBase::finished, qApp, [watcher, result] {
+        TakeOverFromThread(result.get());
+        if (result->Ok)
+            SettingsFormServices().RevealFile(result->ArchivePath);
         watcher->deleteLater();
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { SupportDataDone(watcher->result()); });
-    watcher->setFuture(QtConcurrent::run(PrepareSupportData, request));
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, result] {
+        TakeOverFromThread(result.get());
+        SupportDataDone(*result);
+    });
+    watcher->setFuture(RunOnThreadPool([request, result] {
+        *result = PrepareSupportData(request);
+        HandOverToThread(result.get());
+    }));
 }
 
 void TSettingsForm::SupportDataDone(const TSupportArchiveResult &AResult)

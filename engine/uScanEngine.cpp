@@ -116,18 +116,35 @@ void TScanEngine::SetStatusText(const QString &AText)
 
 void TScanEngine::Pause()
 {
-    if (Status() == ssPaused)
-        return;
-    FPrevStatus = Status();
-    SetStatus(ssPaused);
+    {
+        // Decided under the lock the scan thread changes the status with: a
+        // scan that finishes or is stopped just now stays finished or
+        // stopped, instead of being paused for good.
+        std::lock_guard lock(FStateLock);
+        const TScannerStatus current = FStatus.load();
+        if (current == ssPaused || current == ssFinished || current == ssCanceled)
+            return;
+        FPrevStatus = current;
+        FStatus.store(ssPaused);
+    }
+    FStateChanged.notify_all();
+    TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(ssPaused));
 }
 
 void TScanEngine::Resume()
 {
-    // Only a paused scan resumes: a Stop during the pause has already
-    // decided the status.
-    if (Status() == ssPaused)
-        SetStatus(FPrevStatus);
+    TScannerStatus resumed;
+    {
+        // Only a paused scan resumes: a Stop during the pause has already
+        // decided the status.
+        std::lock_guard lock(FStateLock);
+        if (FStatus.load() != ssPaused)
+            return;
+        resumed = FPrevStatus;
+        FStatus.store(resumed);
+    }
+    FStateChanged.notify_all();
+    TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(resumed));
 }
 
 void TScanEngine::Stop()

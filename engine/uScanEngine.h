@@ -127,8 +127,9 @@ public:
     TScannerStatus Status() const { return FStatus.load(); } // [any]
     void SetStatusText(const QString &AText);                // [any]
     // [main] Pause and Resume change the status; the workers wait in
-    // CheckPaused. Stop only asks the scan to end and returns at once (the
-    // window shows "STOPPING" meanwhile); Shutdown also waits.
+    // CheckPaused; a finished or stopped scan is not paused. Stop only asks
+    // the scan to end and returns at once (the window shows "STOPPING"
+    // meanwhile); Shutdown also waits.
     void Pause();
     void Resume();
     void Stop();
@@ -285,7 +286,7 @@ private:
     void SubscribeListeners();
     void UnsubscribeListeners();
 
-    TScannerStatus FPrevStatus = ssIdle;
+    TScannerStatus FPrevStatus = ssIdle; // the status a pause ended; under FStateLock
     std::atomic<TScannerStatus> FStatus{ssIdle};
     bool FScanningMaster = false;
     QMutex FDataLock;

@@ -97,6 +97,12 @@ private Q_SLOTS:
         engine.Resume();
         QCOMPARE(engine.Status(), ssCanceled);
         QCOMPARE(engine.CheckPaused(), ssCanceled);
+        // A pause that comes after the scan was stopped leaves it stopped:
+        // nothing would ever resume it.
+        const int seen = statuses.Count;
+        engine.Pause();
+        QCOMPARE(engine.Status(), ssCanceled);
+        QCOMPARE(statuses.Count, seen);
     }
 
     void elapsedTime_data()

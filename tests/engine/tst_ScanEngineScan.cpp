@@ -393,6 +393,10 @@ private Q_SLOTS:
         for (const auto &m : statuses.Seen)
             QVERIFY(m.Value != ssMatching && m.Value != ssGrouping);
         QCOMPARE(statuses.Seen.back().Value, ssFinished);
+        // The pause button pressed as the scan ended: it stays finished.
+        Engine().Pause();
+        QCOMPARE(Engine().Status(), ssFinished);
+        QCOMPARE(statuses.Seen.back().Value, ssFinished);
     }
 
     void stopDuringPause()
