@@ -7,6 +7,7 @@
 
 #include "engine/uImageFile.h"
 #include "foundation/Common.MessageBus.h"
+#include "foundation/Common.Parallel.h"
 
 #include <QDateTime>
 
@@ -96,8 +97,14 @@ struct TCompareRule {
     bool CheckExtreme;
 };
 
+// What a group rule decides for one group: each file and whether it matches
+// the rule; empty when the rule leaves the group alone. Made from values
+// that checking does not change, so the groups can be decided side by side
+// and the decisions applied afterwards in list order.
+using TGroupDecision = std::vector<std::pair<IFilePtr, bool>>;
+
 template <typename V>
-void ApplyCompareRule(const IFilePtr &AFile, const TCompareRule<V> &ARule, bool ACumulative)
+TGroupDecision DecideByComparing(const IFilePtr &AFile, const TCompareRule<V> &ARule)
 {
     const std::vector<IFilePtr> group = GroupOf(AFile);
     std::vector<V> values;
@@ -116,9 +123,12 @@ void ApplyCompareRule(const IFilePtr &AFile, const TCompareRule<V> &ARule, bool 
             extreme = v;
     }
     if (!mixed)
-        return;
+        return {};
+    TGroupDecision decision;
+    decision.reserve(group.size());
     for (size_t i = 0; i < group.size(); ++i)
-        Decide(*group[i], (values[i] == extreme) == ARule.CheckExtreme, ACumulative);
+        decision.emplace_back(group[i], (values[i] == extreme) == ARule.CheckExtreme);
+    return decision;
 }
 
 qint64 PixelArea(IFile &AFile)
@@ -145,29 +155,23 @@ bool IsComparingRule(TAutoSelectMode AMode)
     }
 }
 
-bool ApplyComparingRule(const IFilePtr &AFile, TAutoSelectMode AMode, bool ACumulative)
+TGroupDecision DecideByComparingRule(const IFilePtr &AFile, TAutoSelectMode AMode)
 {
     switch (AMode) {
     case asmHiRes:
-        ApplyCompareRule<qint64>(AFile, {PixelArea, true, true}, ACumulative);
-        return true;
+        return DecideByComparing<qint64>(AFile, {PixelArea, true, true});
     case asmLoRes:
-        ApplyCompareRule<qint64>(AFile, {PixelArea, false, true}, ACumulative);
-        return true;
+        return DecideByComparing<qint64>(AFile, {PixelArea, false, true});
     case asmLargest:
-        ApplyCompareRule<qint64>(AFile, {FileSize, true, true}, ACumulative);
-        return true;
+        return DecideByComparing<qint64>(AFile, {FileSize, true, true});
     case asmSmallest:
-        ApplyCompareRule<qint64>(AFile, {FileSize, false, true}, ACumulative);
-        return true;
+        return DecideByComparing<qint64>(AFile, {FileSize, false, true});
     case asmKeepOldest:
-        ApplyCompareRule<QDateTime>(AFile, {Modified, false, false}, ACumulative);
-        return true;
+        return DecideByComparing<QDateTime>(AFile, {Modified, false, false});
     case asmKeepNewest:
-        ApplyCompareRule<QDateTime>(AFile, {Modified, true, false}, ACumulative);
-        return true;
+        return DecideByComparing<QDateTime>(AFile, {Modified, true, false});
     default:
-        return false;
+        return {};
     }
 }
 
@@ -184,10 +188,11 @@ QString PlainName(IFile &AFile)
 
 // The longest name of the group that holds the others' names is taken as the
 // original's name; every other file of the group is a copy to check.
-void ApplyOriginalNameRule(const IFilePtr &AFile, bool ACumulative)
+TGroupDecision DecideByOriginalName(const IFilePtr &AFile)
 {
     const std::vector<IFilePtr> group = GroupOf(AFile);
     std::vector<QString> names;
+    names.reserve(group.size());
     for (const IFilePtr &f : group)
         names.push_back(PlainName(*f));
     QString reference = names.front();
@@ -204,9 +209,41 @@ void ApplyOriginalNameRule(const IFilePtr &AFile, bool ACumulative)
         }
     }
     if (!marked)
-        return;
+        return {};
+    TGroupDecision decision;
+    decision.reserve(group.size());
     for (size_t i = 0; i < group.size(); ++i)
-        Decide(*group[i], names[i] != reference, ACumulative);
+        decision.emplace_back(group[i], names[i] != reference);
+    return decision;
+}
+
+// A group rule over the whole list: the groups decided on every core (a
+// rule over 100,000 groups reads 300,000 names or values), then applied in
+// list order, as one pass would.
+void ApplyGroupRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumulative)
+{
+    constexpr int kChunk = 512;
+    std::vector<const IFilePtr *> heads;
+    for (const IFilePtr &f : AFiles)
+        // A file with no similar files (every duplicate of a grouped scan) is
+        // a group of one, which no group rule changes.
+        if (!f->GetHiddenByFilter() && !f->GetSimilarImages().IsEmpty())
+            heads.push_back(&f);
+    std::vector<TGroupDecision> decisions(heads.size());
+    const int count = int(heads.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i) {
+                const IFilePtr &head = *heads[size_t(i)];
+                decisions[size_t(i)] =
+                    AMode == asmOriginalName ? DecideByOriginalName(head) : DecideByComparingRule(head, AMode);
+            }
+        },
+        kChunk);
+    for (const TGroupDecision &decision : decisions)
+        for (const auto &[file, matches] : decision)
+            Decide(*file, matches, ACumulative);
 }
 
 // --- safety ------------------------------------------------------------------
@@ -242,19 +279,12 @@ void SafetyPass(const TFileList &AFiles)
 
 void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative)
 {
-    const bool groupRule = AMode == asmOriginalName || IsComparingRule(AMode);
-    for (const IFilePtr &f : FFiles) {
-        if (f->GetHiddenByFilter())
-            continue;
-        // A group rule meets each group from its head. A file with no similar
-        // files (every duplicate of a grouped scan) is a group of one, which
-        // no group rule changes: its name and values are not worth reading.
-        if (groupRule && f->GetSimilarImages().IsEmpty())
-            continue;
-        if (AMode == asmOriginalName)
-            ApplyOriginalNameRule(f, ACumulative);
-        else if (!ApplyComparingRule(f, AMode, ACumulative))
-            ApplyPerFileRule(*f, AMode, ACumulative);
+    if (AMode == asmOriginalName || IsComparingRule(AMode)) {
+        ApplyGroupRule(FFiles, AMode, ACumulative);
+    } else {
+        for (const IFilePtr &f : FFiles)
+            if (!f->GetHiddenByFilter())
+                ApplyPerFileRule(*f, AMode, ACumulative);
     }
     if (AMode == asmReverse && ASafe)
         SafetyPass(FFiles);
