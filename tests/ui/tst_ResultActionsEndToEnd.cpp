@@ -10,6 +10,7 @@
 #include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
 #include "support/PhotoFixture.h"
+#include "support/Screenshot.h"
 #include "support/TrashFixture.h"
 #include "ui/uEngineUiHooks.h"
 
@@ -213,7 +214,11 @@ private Q_SLOTS:
                                    Child<QRadioButton>(d, "rbRecycle")->click();
                                    Child<QPushButton>(d, "btnYes")->click();
                                }},
-                              {2}});
+                              {0, false, [](QDialog *d) {
+                                   // Looked at as the user meets it: the question over the window.
+                                   qftest::SaveWidgetShot(d, QStringLiteral("actions-trash-unavailable"));
+                                   qobject_cast<TAppDialog *>(d)->Buttons().value(1)->click();
+                               }}});
         FWindow->btnDeleteClick();
         Deliver();
         QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(30000)));
