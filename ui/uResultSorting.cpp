@@ -37,8 +37,9 @@ int CompareKeys(const TKey &A, const TKey &B)
 }
 
 // Reorders AItems by the keys AKey makes; ASign -1 reverses the order.
+// AStable keeps equal keys in their order.
 template <class T>
-void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AKey, int ASign)
+void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AKey, int ASign, bool AStable = false)
 {
     std::vector<TKey> keys;
     keys.reserve(AItems.size());
@@ -46,8 +47,11 @@ void SortByKeys(std::vector<T> &AItems, const std::function<TKey(const T &)> &AK
         keys.push_back(AKey(item));
     std::vector<size_t> order(AItems.size());
     std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return CompareKeys(keys[a], keys[b]) * ASign < 0; });
+    const auto less = [&](size_t a, size_t b) { return CompareKeys(keys[a], keys[b]) * ASign < 0; };
+    if (AStable)
+        std::stable_sort(order.begin(), order.end(), less);
+    else
+        std::sort(order.begin(), order.end(), less);
     std::vector<T> sorted;
     sorted.reserve(AItems.size());
     for (const size_t i : order)
@@ -147,6 +151,14 @@ TKey MemberKey(const IFilePtr &AHead, const IFilePtr &AMember, int AColumn, cons
     }
 }
 
+// Sorts one group's members. Stable, so that sorting members again leaves
+// them as they are: opening another group must not move rows with equal keys.
+void SortMembers(TFileList &AMembers, const IFilePtr &AHead, int AColumn, int ASign, const TImageSizeLookup &ASize)
+{
+    SortByKeys<IFilePtr>(
+        AMembers, [&](const IFilePtr &m) { return MemberKey(AHead, m, AColumn, ASize); }, ASign, true);
+}
+
 } // namespace
 
 int PairSimilarity(const TFilePair &APair)
@@ -190,7 +202,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
     const int sign = ADirection < 0 ? -1 : 1;
     TFileList heads;
     for (const IFilePtr &row : ARows)
-        if (!row->GetOriginal())
+        if (!row->HasOriginal())
             heads.push_back(row);
     SortByKeys<IFilePtr>(
         heads, [&](const IFilePtr &h) { return HeadKey(h, AColumn, ADirection, ASize); }, sign);
@@ -203,11 +215,39 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
             continue;
         TFileList members;
         for (const auto &[member, similarity] : head->GetSimilarImages())
-            if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->GetOriginal().get() == head.get())
+            if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->OriginalIs(head.get()))
                 members.push_back(member);
-        SortByKeys<IFilePtr>(
-            members, [&](const IFilePtr &m) { return MemberKey(head, m, AColumn, ASize); }, sign);
+        SortMembers(members, head, AColumn, sign, ASize);
         rows.insert(rows.end(), members.begin(), members.end());
+    }
+    return rows;
+}
+
+TFileList SortedTreeGroup(const TFileList &ARows, size_t AHeadRow, int AColumn, int ADirection,
+                          const TImageSizeLookup &ASize)
+{
+    TFileList members;
+    if (AHeadRow >= ARows.size())
+        return members;
+    for (size_t i = AHeadRow + 1; i < ARows.size() && ARows[i]->HasOriginal(); ++i)
+        members.push_back(ARows[i]);
+    if (IsTreeSortColumn(AColumn) && members.size() > 1)
+        SortMembers(members, ARows[AHeadRow], AColumn, ADirection < 0 ? -1 : 1, ASize);
+    return members;
+}
+
+TFileList SortTreeMembers(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+{
+    if (!IsTreeSortColumn(AColumn))
+        return ARows;
+    TFileList rows;
+    rows.reserve(ARows.size());
+    size_t head = 0;
+    while (head < ARows.size()) {
+        rows.push_back(ARows[head]);
+        TFileList members = SortedTreeGroup(ARows, head, AColumn, ADirection, ASize);
+        head += members.size() + 1;
+        rows.insert(rows.end(), std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
     }
     return rows;
 }
