@@ -20,8 +20,9 @@
 //       a click on a duplicate's check box until the selection line shows
 //       the new selection and the grid has painted
 //   ui-results<TAB>expand_ms=X<TAB>pairs=N<TAB>target_ms=50
-//       a click on a group's expand mark in the tree (sorted by size, as
-//       after a scan) until the rebuilt, re-sorted tree has painted
+//       a click on a closed group's expand mark in the tree (sorted by
+//       size, as after a scan) until the tree, its members in and sorted,
+//       has painted
 // followed by the step-3 commands' figures (UiResultActions.cpp).
 #include "BenchCommand.h"
 #include "BenchSupport.h"
@@ -76,6 +77,15 @@ void FillResults(int APairs)
         }
     }
     ScanEngine().SetResults(std::move(files), std::move(pairs));
+}
+
+// The first row from AFrom on that heads a closed group.
+int NextClosedHead(const TResultsTreeModel &ATree, int AFrom)
+{
+    int row = AFrom;
+    for (IFilePtr file; (file = ATree.FileAt(row)) && (file->HasOriginal() || file->GetExpanded());)
+        ++row;
+    return row;
 }
 
 void Deliver()
@@ -154,12 +164,17 @@ int RunUiResults(const QStringList &AArgs)
     Deliver();
     QWidget *tree = window->ResultsTree->viewport();
     std::vector<double> expand;
-    for (int run = 0; run < kRuns; ++run)
+    int row = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        // Every run opens a group: the next closed head down the list (a
+        // click on a member's row would open nothing and time nothing).
+        row = NextClosedHead(*window->TreeModel(), row);
         expand.push_back(TimeMs([&] {
-            window->ResultsTreeCellClick(colExpand, 2 * run);
+            window->ResultsTreeCellClick(colExpand, row);
             Deliver();
             tree->repaint();
         }));
+    }
     out << "ui-results\texpand_ms=" << QString::number(Median(expand), 'f', 1) << "\tpairs=" << count
         << "\ttarget_ms=50\n";
     out.flush();

@@ -95,7 +95,7 @@ void TImageFile::SetExpanded(bool AValue)
     if (GetExpanded() == AValue)
         return;
     SetFileFlag(ffExpanded, AValue);
-    TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage());
+    TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage(this));
 }
 
 void TImageFile::SetIsChecked(bool AValue)
@@ -120,6 +120,7 @@ void TImageFile::SetOriginal(const IFilePtr &AValue)
 {
     QMutexLocker lock(&FOriginalLock);
     FOriginal = AValue;
+    FOriginalIdentity.store(AValue.get(), std::memory_order_release);
 }
 
 IFilePtr TImageFile::GetOriginal() const
@@ -156,7 +157,7 @@ int TImageFile::GetDuplicateCount() const
     int count = 0;
     for (const auto &entry : FSimilarImages) {
         const IFile &file = *entry.first;
-        if (CountsForSimilarity(file) && file.GetOriginal().get() == this)
+        if (CountsForSimilarity(file) && file.OriginalIs(this))
             ++count;
     }
     return count;

@@ -97,6 +97,12 @@ public:
     virtual QDateTime GetModified() const = 0;
     virtual QString GetName() const = 0;
     virtual IFilePtr GetOriginal() const = 0;
+    // Whether the file has an original, and whether that original is
+    // AOriginal, without taking the original's lock or a reference: for
+    // passes over every file. Any thread; the answer may be outdated the
+    // moment another thread calls SetOriginal.
+    virtual bool HasOriginal() const = 0;
+    virtual bool OriginalIs(const IFile *AOriginal) const = 0;
     virtual QString GetPath() const = 0;
     virtual bool GetRemoved() const = 0;
     virtual bool GetResolved() const = 0;
@@ -161,6 +167,11 @@ public:
     QDateTime GetModified() const override { return FModified; }
     QString GetName() const override;
     IFilePtr GetOriginal() const override;
+    bool HasOriginal() const override { return FOriginalIdentity.load(std::memory_order_acquire) != nullptr; }
+    bool OriginalIs(const IFile *AOriginal) const override
+    {
+        return AOriginal && FOriginalIdentity.load(std::memory_order_acquire) == AOriginal;
+    }
     QString GetPath() const override;
     bool GetRemoved() const override { return HasFlag(ffRemoved) || HasFlag(ffAutoRemoved); }
     bool GetResolved() const override { return HasFlag(ffResolved); }
@@ -193,6 +204,9 @@ protected:
     QSize FSize{0, 0};
     mutable QMutex FOriginalLock; // guards the shared pointer itself
     IFilePtr FOriginal;
+    // FOriginal's address, only ever compared, never followed: the pointer
+    // itself needs the lock, a question about it does not.
+    std::atomic<const IFile *> FOriginalIdentity{nullptr};
     TSimilarImages FSimilarImages;
     TExifInfo FExifInfo;
     TUndoList FUndoList;

@@ -60,7 +60,7 @@ std::vector<IFilePtr> GroupOf(const IFilePtr &AFile)
 
 void ApplyPerFileRule(IFile &AFile, TAutoSelectMode AMode, bool ACumulative)
 {
-    const bool isDuplicate = bool(AFile.GetOriginal());
+    const bool isDuplicate = AFile.HasOriginal();
     switch (AMode) {
     case asmDuplicates:
         Decide(AFile, isDuplicate, ACumulative);
@@ -261,7 +261,7 @@ IFilePtr FirstSimilar(IFile &AOriginal, const std::function<bool(IFile &)> &ATes
 void SafetyPass(const TFileList &AFiles)
 {
     for (const IFilePtr &f : AFiles) {
-        if (f->GetHiddenByFilter() || f->GetOriginal())
+        if (f->GetHiddenByFilter() || f->HasOriginal())
             continue;
         if (!f->GetIsChecked() && !f->GetResolved())
             continue;
@@ -294,7 +294,7 @@ void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative
 void TScanEngine::AutoFixSelection()
 {
     for (const IFilePtr &f : FFiles) {
-        if (f->GetOriginal())
+        if (f->HasOriginal())
             continue;
         if (EveryFileResolved(*f) || (!f->GetIsChecked() && !f->GetResolved()))
             continue;

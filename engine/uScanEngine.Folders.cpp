@@ -93,8 +93,8 @@ void TScanEngine::UnsubscribeListeners()
 
 void TScanEngine::HandleFolderMessage(const TMessageBase &AMessage)
 {
-    if (dynamic_cast<const TNeedUpdateTreeMessage *>(&AMessage)) {
-        UpdateFilter(true);
+    if (auto *expansion = dynamic_cast<const TNeedUpdateTreeMessage *>(&AMessage)) {
+        UpdateTreeExpansion(expansion->File);
         return;
     }
     auto *request = dynamic_cast<const TFolderRequestMessage *>(&AMessage);

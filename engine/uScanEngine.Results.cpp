@@ -13,6 +13,7 @@
 #include "foundation/Common.MessageBus.h"
 #include "foundation/Common.Parallel.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -20,8 +21,14 @@ namespace {
 // A duplicate of the original that the views show.
 bool IsVisibleDuplicateOf(const IFilePtr &ADuplicate, const IFilePtr &AOriginal)
 {
-    return !ADuplicate->GetHiddenByFilter() && !ADuplicate->GetRemoved() &&
-           ADuplicate->GetOriginal().get() == AOriginal.get();
+    return !ADuplicate->GetHiddenByFilter() && !ADuplicate->GetRemoved() && ADuplicate->OriginalIs(AOriginal.get());
+}
+
+void AppendVisibleDuplicates(TFileList &ARows, const IFilePtr &AOriginal)
+{
+    for (const auto &[duplicate, similarity] : AOriginal->GetSimilarImages())
+        if (IsVisibleDuplicateOf(duplicate, AOriginal))
+            ARows.push_back(duplicate);
 }
 
 // Whether each item passes the active filter, worked out on every core: a
@@ -61,14 +68,37 @@ TFileList BuildTree(const TFileList &AFiles)
 {
     TFileList rows;
     for (const IFilePtr &f : AFiles) {
-        if (f->GetHiddenByFilter() || f->GetRemoved() || f->GetOriginal() || f->GetDuplicateCount() < 1)
+        if (f->GetHiddenByFilter() || f->GetRemoved() || f->HasOriginal() || f->GetDuplicateCount() < 1)
             continue;
         rows.push_back(f);
-        if (!f->GetExpanded())
-            continue;
-        for (const auto &[duplicate, similarity] : f->GetSimilarImages())
-            if (IsVisibleDuplicateOf(duplicate, f))
-                rows.push_back(duplicate);
+        if (f->GetExpanded())
+            AppendVisibleDuplicates(rows, f);
+    }
+    return rows;
+}
+
+// The tree list after groups opened or closed, nothing else having changed:
+// the heads keep their order (the window may have sorted them) and so do the
+// members of a group that stays open; a group just opened lists its visible
+// duplicates in member order, a closed one none.
+TFileList ApplyTreeExpansion(const TFileList &ARows)
+{
+    TFileList rows;
+    rows.reserve(ARows.size());
+    size_t i = 0;
+    while (i < ARows.size()) {
+        const IFilePtr &head = ARows[i];
+        size_t next = i + 1;
+        while (next < ARows.size() && ARows[next]->HasOriginal())
+            ++next;
+        if (!head->HasOriginal()) {
+            rows.push_back(head);
+            if (head->GetExpanded() && next > i + 1)
+                rows.insert(rows.end(), ARows.begin() + std::ptrdiff_t(i + 1), ARows.begin() + std::ptrdiff_t(next));
+            else if (head->GetExpanded())
+                AppendVisibleDuplicates(rows, head);
+        }
+        i = next;
     }
     return rows;
 }
@@ -79,7 +109,7 @@ TFileList BuildMultiView(const TFileList &AFiles)
 {
     TFileList items;
     for (const IFilePtr &f : AFiles) {
-        if (f->GetOriginal())
+        if (f->HasOriginal())
             continue;
         if (!f->GetHiddenByFilter() && !f->GetRemoved())
             items.push_back(f);
@@ -88,6 +118,43 @@ TFileList BuildMultiView(const TFileList &AFiles)
                 items.push_back(duplicate);
     }
     return items;
+}
+
+// How one group's rows change when it opened or closed: the members that
+// follow its head leave (closed), or its visible duplicates come in after
+// the head in member order (opened with no members listed).
+struct TTreeGroupChange {
+    size_t At = 0;      // the first row after the head
+    size_t Remove = 0;  // rows leaving from there
+    TFileList Insert{}; // rows coming in there
+
+    bool Changes() const { return Remove > 0 || !Insert.empty(); }
+    void ApplyTo(TFileList &ARows)
+    {
+        const auto at = ARows.begin() + std::ptrdiff_t(At);
+        ARows.erase(at, at + std::ptrdiff_t(Remove));
+        ARows.insert(ARows.begin() + std::ptrdiff_t(At), std::make_move_iterator(Insert.begin()),
+                     std::make_move_iterator(Insert.end()));
+    }
+};
+
+TTreeGroupChange PlanGroupChange(const TFileList &ARows, const IFile *AHead)
+{
+    TTreeGroupChange change;
+    // By address alone: the rows themselves are not read on the way.
+    const auto head = std::find_if(ARows.begin(), ARows.end(), [AHead](const IFilePtr &f) { return f.get() == AHead; });
+    if (head == ARows.end() || (*head)->HasOriginal())
+        return change; // not a listed head: nothing of it shows
+    change.At = size_t(head - ARows.begin()) + 1;
+    size_t end = change.At;
+    while (end < ARows.size() && ARows[end]->HasOriginal())
+        ++end;
+    const size_t listed = end - change.At;
+    if (!(*head)->GetExpanded())
+        change.Remove = listed;
+    else if (listed == 0)
+        AppendVisibleDuplicates(change.Insert, *head);
+    return change;
 }
 
 } // namespace
@@ -106,6 +173,7 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
         case cvTree:
             ApplyFilterToFiles(FFiles);
             FFilteredTree = BuildTree(FFiles);
+            FTreeListCurrent = true;
             break;
         case cvMulti:
         case cvTheatre:
@@ -120,6 +188,36 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
         TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
 }
 
+void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
+{
+    if (!IsMainThread()) {
+        RunOnMainThread([this, AHead] { UpdateTreeExpansion(AHead); });
+        return;
+    }
+    // Another view's list, or a tree list that new results emptied, is
+    // built whole, as any other change.
+    if (FCurrentView != cvTree || !FTreeListCurrent) {
+        UpdateFilter(true);
+        return;
+    }
+    if (!AHead) {
+        RebuildResults([this] { FFilteredTree = ApplyTreeExpansion(FFilteredTree); });
+    } else {
+        // One group: its head is found by address and its members go in or
+        // out in place. Every other row stays untouched, which keeps a click
+        // on the mark quick however long the list is.
+        TTreeGroupChange change = PlanGroupChange(FFilteredTree, AHead);
+        if (change.Changes())
+            RebuildResults([&] { change.ApplyTo(FFilteredTree); });
+    }
+    TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage(rcTreeExpansion, AHead));
+}
+
+void TScanEngine::SortFilteredTree(const std::function<void(TFileList &)> &ASort)
+{
+    RebuildResults([&] { ASort(FFilteredTree); });
+}
+
 void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort)
 {
     RebuildResults([&] { ASort(FFilteredPairs); });
@@ -127,7 +225,10 @@ void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASo
 
 void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 {
-    RebuildResults([&] { FFilteredTree = std::move(ARows); });
+    RebuildResults([&] {
+        FFilteredTree = std::move(ARows);
+        FTreeListCurrent = true;
+    });
 }
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
@@ -179,7 +280,7 @@ TSelectionInfo TScanEngine::SelectionInfo()
                 nameTaken = true;
             }
         }
-        if (f->GetOriginal())
+        if (f->HasOriginal())
             continue;
         if (checked)
             info.IsAnyOriginalSelected = true;
@@ -218,6 +319,7 @@ void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
     RebuildResults([&] {
         FFilteredPairs.clear();
         FFilteredTree.clear();
+        FTreeListCurrent = false;
         FFilteredMultiView.clear();
         FFiles = std::move(AFiles);
         FPairs = std::move(APairs);

@@ -224,6 +224,8 @@ TFileStats TScanEngine::FileStats()
         if (f->GetHiddenByFilter() || f->GetRemoved())
             continue;
         ++s.TotalFiles;
+        if (!f->HasOriginal())
+            continue;
         const IFilePtr original = f->GetOriginal();
         if (!original)
             continue;
@@ -285,6 +287,7 @@ void TScanEngine::CleanupScanData()
         FFilteredPairs.clear();
         WriteLog(QStringLiteral("Cleanup: filtered tree"));
         FFilteredTree.clear();
+        FTreeListCurrent = false;
         WriteLog(QStringLiteral("Cleanup: filtered multiview"));
         FFilteredMultiView.clear();
         WriteLog(QStringLiteral("Cleanup: pairs"));

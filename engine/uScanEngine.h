@@ -168,6 +168,13 @@ public:
     // [any] Rebuilds the current view's list (on the main thread; a worker
     // waits for it) and, with ADoNotify, announces TResultsChangedMessage.
     void UpdateFilter(bool ADoNotify);
+    // [any] The group headed by AHead opened or closed, or any group when
+    // AHead is nullptr (TNeedUpdateTreeMessage): the tree list keeps its
+    // order and only gains or loses those groups' members, announced by
+    // TResultsChangedMessage(rcTreeExpansion, AHead). When the tree is not
+    // the current view, or its list was emptied by new results, this is
+    // UpdateFilter(true). AHead is only compared, never followed.
+    void UpdateTreeExpansion(const IFile *AHead = nullptr);
     // Changes with every rebuild or clearing of the filtered lists, which is
     // announced by TResultsAboutToRebuildMessage before and
     // TResultsRebuiltMessage (carrying the new value) after. Any thread.
@@ -176,6 +183,9 @@ public:
     // thread); announced like every rebuild.
     void SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort);
     void ReplaceFilteredTree(TFileList ARows);
+    // Reorders rows of the tree list in place (the same rows, another
+    // order; main thread), announced like every rebuild.
+    void SortFilteredTree(const std::function<void(TFileList &)> &ASort);
     void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
     TCurrentView CurrentView() const { return FCurrentView; }
@@ -305,6 +315,9 @@ private:
     TFilePairs FPairs;
     TFilePairs FFilteredPairs;
     TFileList FFilteredTree;
+    // FFilteredTree was built for the present files (false once new results
+    // or a cleanup emptied it).
+    bool FTreeListCurrent = false;
     TFileList FFilteredMultiView;
     QMutex FQueueLock;
     TImageDataList FQueue;

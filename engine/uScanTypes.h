@@ -319,7 +319,23 @@ public:
     using TValueMessage::TValueMessage;
 };
 
-class TResultsChangedMessage : public TMessageBase {};
+// What changed in the results: anything (files, checks, the filter, the
+// lists), or only which groups of the tree are open (no file, check or
+// filter changed, and the tree's rows kept their order).
+enum TResultsChange : quint8 { rcAll, rcTreeExpansion };
+
+// Group: with rcTreeExpansion, the head of the group that opened or closed
+// (only compared, never followed: the message may outlive the file);
+// nullptr when any group may have.
+class TResultsChangedMessage : public TMessageBase {
+public:
+    explicit TResultsChangedMessage(TResultsChange AChange = rcAll, const IFile *AGroup = nullptr)
+        : Change(AChange), Group(AGroup)
+    {
+    }
+    TResultsChange Change;
+    const IFile *Group;
+};
 
 // The filtered result lists are about to be rebuilt (sent on the main thread,
 // delivered at once): a view model that reads them must stop reading now.
@@ -342,5 +358,11 @@ public:
     using TValueMessage::TValueMessage;
 };
 
-// A tree group was expanded or collapsed; the engine rebuilds the view list.
-class TNeedUpdateTreeMessage : public TMessageBase {};
+// A tree group was expanded or collapsed; the engine updates the view list.
+// File is the group's head (only compared, never followed); nullptr when
+// any group may have changed.
+class TNeedUpdateTreeMessage : public TMessageBase {
+public:
+    explicit TNeedUpdateTreeMessage(const IFile *AFile = nullptr) : File(AFile) {}
+    const IFile *File;
+};

@@ -134,6 +134,7 @@ void TfmMain::SubscribeMessages()
         connect(b, &TEngineBridge::operationProgress, this, &TfmMain::HandleOperationProgress),
         connect(b, &TEngineBridge::undoAvailableChanged, this, &TfmMain::HandleUndoAvailable),
         connect(b, &TEngineBridge::resultsChanged, this, &TfmMain::HandleResultsChanged),
+        connect(b, &TEngineBridge::treeExpansionChanged, this, &TfmMain::HandleTreeExpansionChanged),
         connect(b, &TEngineBridge::importScanRequested, this, &TfmMain::HandleImportScan),
         connect(b, &TEngineBridge::viewChanged, this, &TfmMain::HandleViewChanged),
         connect(b, &TEngineBridge::scanModeChanging, this, &TfmMain::HandleChangeScanMode),
@@ -248,6 +249,18 @@ void TfmMain::HandleResultsChanged()
     UpdatePreview();
     if (FCurrentStep == 2 || FCurrentStep == 3)
         UpdateTopStats();
+}
+
+void TfmMain::HandleTreeExpansionChanged(const IFile *AGroup)
+{
+    // Only groups of the tree opened or closed: no check, file or filter
+    // changed, so the selection line and the statistics stand (each is a
+    // pass over every file), and the heads kept their sorted order.
+    if (CurrentView() == cvTree)
+        SortTreeMembersAgain(AGroup);
+    else
+        UpdateCurrentView();
+    UpdatePreview();
 }
 
 void TfmMain::HandleImportScan()

@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 
+#include <algorithm>
+
 void TfmMain::UpdateTree()
 {
     try {
@@ -59,10 +61,10 @@ void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
         return;
     switch (AColumn) {
     case colExpand:
-        // Only group heads carry the mark; expanding makes the engine
-        // rebuild the tree list. No check changes, so the selection line
-        // (a pass over every file) is left to the results-changed handler.
-        if (file->GetOriginal())
+        // Only group heads carry the mark; the engine adds or drops the
+        // group's members in the tree list and announces it as a change of
+        // the open groups alone. No check changes, so nothing is recounted.
+        if (file->HasOriginal())
             return;
         file->SetExpanded(!file->GetExpanded());
         break;
@@ -95,6 +97,40 @@ void TfmMain::ResultsTreeHeaderClick(int AColumn)
         FTreeModel->BeginRebuild();
         engine.ReplaceFilteredTree(std::move(rows));
         FTreeModel->EndRebuild();
+    }
+    UpdateTree();
+}
+
+void TfmMain::SortTreeMembersAgain(const IFile *AGroup)
+{
+    const int direction = FTreeLastSort >= 0 ? FTreeModel->SortTag(FTreeLastSort) : 0;
+    if (direction != 0) {
+        TScanEngine &engine = ScanEngine();
+        TImageSizeCache &sizes = *FImageSizes;
+        const TImageSizeLookup size = [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); };
+        const TFileList &listed = engine.FilteredTree();
+        if (AGroup) {
+            // One group: only its rows are read, and the list is touched
+            // (the view reset) only when its members were out of order.
+            const int head = FTreeModel->RowOf(AGroup);
+            if (head >= 0) {
+                TFileList members = SortedTreeGroup(listed, size_t(head), FTreeLastSort, direction, size);
+                if (!std::equal(members.begin(), members.end(), listed.begin() + head + 1)) {
+                    FTreeModel->BeginRebuild();
+                    engine.SortFilteredTree([&](TFileList &ARows) {
+                        std::move(members.begin(), members.end(), ARows.begin() + head + 1);
+                    });
+                    FTreeModel->EndRebuild();
+                }
+            }
+        } else {
+            TFileList rows = SortTreeMembers(listed, FTreeLastSort, direction, size);
+            if (rows != listed) {
+                FTreeModel->BeginRebuild();
+                engine.ReplaceFilteredTree(std::move(rows));
+                FTreeModel->EndRebuild();
+            }
+        }
     }
     UpdateTree();
 }

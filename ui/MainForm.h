@@ -221,6 +221,10 @@ public:
     void ResultsTreeCellClick(int AColumn, int ARow);
     void ResultsTreeSelChanged();
     void ReapplyTreeSort();
+    // A group opened or closed (any group when AGroup is nullptr): sorts the
+    // members of the open groups by the last sorted column, the heads
+    // staying where they are. AGroup is only compared.
+    void SortTreeMembersAgain(const IFile *AGroup);
     TResultsTreeModel *TreeModel() const { return FTreeModel; }
     TImageSizeCache *ImageSizes() const { return FImageSizes; }
 
@@ -377,6 +381,7 @@ private:
     void HandleOperationProgress(const TOperationProgress &AProgress);
     void HandleUndoAvailable(bool AAvailable);
     void HandleResultsChanged();
+    void HandleTreeExpansionChanged(const IFile *AGroup);
     void HandleImportScan();
     void HandleViewChanged(TCurrentView AView);
     void HandleChangeScanMode(TChangeScanModeEvent AEvent);

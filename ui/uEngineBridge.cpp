@@ -74,8 +74,11 @@ TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
     add(Forward<TResultsRebuiltMessage>(this, D::Direct, [](TEngineBridge *b, const TResultsRebuiltMessage &m) {
         Q_EMIT b->resultsRebuilt(m.Value);
     }));
-    add(Forward<TResultsChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TResultsChangedMessage &) {
-        Q_EMIT b->resultsChanged();
+    add(Forward<TResultsChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TResultsChangedMessage &m) {
+        if (m.Change == rcTreeExpansion)
+            Q_EMIT b->treeExpansionChanged(m.Group);
+        else
+            Q_EMIT b->resultsChanged();
     }));
     add(Forward<TAutoSelectMessage>(this, D::Queued, [](TEngineBridge *b, const TAutoSelectMessage &m) {
         Q_EMIT b->autoSelected(m.Value);

@@ -51,7 +51,9 @@ Q_SIGNALS:
     void undoAvailableChanged(bool AAvailable);
     void resultsAboutToRebuild();                       // direct
     void resultsRebuilt(quint64 AGeneration);           // direct
-    void resultsChanged();                              // TResultsChangedMessage
+    void resultsChanged();                              // TResultsChangedMessage (rcAll)
+    // TResultsChangedMessage (rcTreeExpansion): AGroup is only compared.
+    void treeExpansionChanged(const IFile *AGroup);
     void autoSelected(TAutoSelectMode AMode);
     void operationProgress(const TOperationProgress &AProgress);
     void importScanRequested();

@@ -200,6 +200,14 @@ TKey MemberKey(const IFilePtr &AHead, const IFilePtr &AMember, int AColumn, cons
     }
 }
 
+// Sorts one group's members. Stable, so that sorting members again leaves
+// them as they are: opening another group must not move rows with equal keys.
+void SortMembers(TFileList &AMembers, const IFilePtr &AHead, int AColumn, int ASign, const TImageSizeLookup &ASize)
+{
+    SortByKeys(
+        AMembers, [&](size_t i) { return MemberKey(AHead, AMembers[i], AColumn, ASize); }, ASign, false);
+}
+
 } // namespace
 
 int PairSimilarity(const TFilePair &APair)
@@ -249,7 +257,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
     const int sign = ADirection < 0 ? -1 : 1;
     TFileList heads;
     for (const IFilePtr &row : ARows)
-        if (!row->GetOriginal())
+        if (!row->HasOriginal())
             heads.push_back(row);
     // The size lookup is the window's cache: one thread only.
     SortByKeys(
@@ -263,11 +271,39 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
             continue;
         TFileList members;
         for (const auto &[member, similarity] : head->GetSimilarImages())
-            if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->GetOriginal().get() == head.get())
+            if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->OriginalIs(head.get()))
                 members.push_back(member);
-        SortByKeys(
-            members, [&](size_t i) { return MemberKey(head, members[i], AColumn, ASize); }, sign, false);
+        SortMembers(members, head, AColumn, sign, ASize);
         rows.insert(rows.end(), members.begin(), members.end());
+    }
+    return rows;
+}
+
+TFileList SortedTreeGroup(const TFileList &ARows, size_t AHeadRow, int AColumn, int ADirection,
+                          const TImageSizeLookup &ASize)
+{
+    TFileList members;
+    if (AHeadRow >= ARows.size())
+        return members;
+    for (size_t i = AHeadRow + 1; i < ARows.size() && ARows[i]->HasOriginal(); ++i)
+        members.push_back(ARows[i]);
+    if (IsTreeSortColumn(AColumn) && members.size() > 1)
+        SortMembers(members, ARows[AHeadRow], AColumn, ADirection < 0 ? -1 : 1, ASize);
+    return members;
+}
+
+TFileList SortTreeMembers(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+{
+    if (!IsTreeSortColumn(AColumn))
+        return ARows;
+    TFileList rows;
+    rows.reserve(ARows.size());
+    size_t head = 0;
+    while (head < ARows.size()) {
+        rows.push_back(ARows[head]);
+        TFileList members = SortedTreeGroup(ARows, head, AColumn, ADirection, ASize);
+        head += members.size() + 1;
+        rows.insert(rows.end(), std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
     }
     return rows;
 }

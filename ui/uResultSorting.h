@@ -32,5 +32,19 @@ using TImageSizeLookup = std::function<QSize(const IFilePtr &)>;
 // members (in its similar-image map, not hidden, not removed, whose original
 // it is) in member order. Similarity: heads by their weakest member
 // ascending (1) or by their strongest descending (-1), members by their
-// similarity ascending. A column that does not sort returns the list as is.
+// similarity ascending; members with equal keys keep their member order. A
+// column that does not sort returns the list as is.
 TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize);
+
+// The tree list with its heads left in their order and the members after
+// each head sorted as SortTreeRows sorts them: what a sorted tree needs once
+// groups opened or closed. Applied to SortTreeRows' result (or to that
+// result after groups opened, their members added in member order) it gives
+// SortTreeRows' result again.
+TFileList SortTreeMembers(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize);
+
+// The members that follow the head at AHeadRow (the rows up to the next
+// head), sorted as SortTreeMembers sorts them; no rows when AHeadRow is not
+// in the list.
+TFileList SortedTreeGroup(const TFileList &ARows, size_t AHeadRow, int AColumn, int ADirection,
+                          const TImageSizeLookup &ASize);

@@ -129,14 +129,47 @@ private Q_SLOTS:
     void expandingAnnouncesOnlyChanges()
     {
         int messages = 0;
+        std::vector<const IFile *> groups;
         auto id = TMessageManager::DefaultManager().Subscribe<TNeedUpdateTreeMessage>(
-            [&](const TNeedUpdateTreeMessage &) { ++messages; });
+            [&](const TNeedUpdateTreeMessage &m) {
+                ++messages;
+                groups.push_back(m.File);
+            });
         auto f = MakeFile(QStringLiteral("/p/a.jpg"));
         f->SetExpanded(true);
         f->SetExpanded(true);
         f->SetExpanded(false);
         TMessageManager::DefaultManager().Unsubscribe(id);
         QCOMPARE(messages, 2);
+        // The message names the group, so the tree can change that group alone.
+        QCOMPARE(groups, (std::vector<const IFile *>{f.get(), f.get()}));
+    }
+
+    // The lock-free questions the result lists ask of every file agree with
+    // the original the file holds, through every change of it.
+    void originalQuestionsFollowTheOriginal()
+    {
+        auto a = MakeFile(QStringLiteral("/p/a.jpg"));
+        auto b = MakeFile(QStringLiteral("/p/b.jpg"));
+        auto d = MakeFile(QStringLiteral("/p/d.jpg"));
+        auto agrees = [&] {
+            const IFilePtr original = d->GetOriginal();
+            return d->HasOriginal() == bool(original) && d->OriginalIs(a.get()) == (original == a) &&
+                   d->OriginalIs(b.get()) == (original == b) && !d->OriginalIs(nullptr);
+        };
+        QVERIFY(!d->HasOriginal());
+        QVERIFY(agrees());
+        d->SetOriginal(a);
+        QVERIFY(d->HasOriginal() && d->OriginalIs(a.get()) && agrees());
+        d->SetOriginal(b);
+        QVERIFY(!d->OriginalIs(a.get()) && d->OriginalIs(b.get()) && agrees());
+        d->SetOriginal(nullptr);
+        QVERIFY(!d->HasOriginal() && agrees());
+        d->SetOriginal(a);
+        a->GetSimilarImages().AddOrSetValue(d, 90);
+        BreakFileLinks(d);
+        BreakFileLinks(a);
+        QVERIFY(!d->HasOriginal() && agrees());
     }
 
     void flagsSurviveConcurrentUpdates()

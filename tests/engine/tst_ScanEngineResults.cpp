@@ -195,6 +195,107 @@ private Q_SLOTS:
         QVERIFY(!results.Seen.empty());
     }
 
+    // A group opening or closing in a tree list the window has reordered:
+    // the other rows keep their places. Lists and masks name the fixture's
+    // files (O1 D1 D2 O2 D3 D4).
+    void expansionKeepsTheTreeOrder_data()
+    {
+        QTest::addColumn<QString>("expanded"); // before the list is shown
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("shown");    // the list as the window left it
+        QTest::addColumn<QString>("toggle");   // the file whose mark is clicked
+        QTest::addColumn<QString>("rows");
+        const QString none = QStringLiteral("000000");
+        QTest::newRow("opening after a reordered head") << none << none << "O2 O1" << "O1" << "O2 O1 D1 D2";
+        QTest::newRow("opening before a reordered head") << none << none << "O2 O1" << "O2" << "O2 D3 D4 O1";
+        QTest::newRow("closing keeps the other group's order")
+            << "100100" << none << "O2 D4 D3 O1 D2 D1" << "O1" << "O2 D4 D3 O1";
+        QTest::newRow("opening leaves an open group's sorted members")
+            << "100000" << none << "O2 O1 D2 D1" << "O2" << "O2 D3 D4 O1 D2 D1";
+        QTest::newRow("removed duplicate stays out") << none << "000010" << "O2 O1" << "O2" << "O2 D4 O1";
+        QTest::newRow("an unlisted member's flag changes no row") << none << none << "O1 O2" << "D3" << "O1 O2";
+        QTest::newRow("a listed member's flag changes no row")
+            << "000100" << none << "O1 O2 D3 D4" << "D3" << "O1 O2 D3 D4";
+    }
+    void expansionKeepsTheTreeOrder()
+    {
+        QFETCH(QString, expanded);
+        QFETCH(QString, removed);
+        QFETCH(QString, shown);
+        QFETCH(QString, toggle);
+        QFETCH(QString, rows);
+        const QStringList names{"O1", "D1", "D2", "O2", "D3", "D4"};
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        r.Apply(expanded, SetExpanded);
+        r.Apply(removed, SetRemoved);
+        engine.SetCurrentView(cvTree);
+        auto list = [&](const QString &ANames) {
+            TFileList files;
+            for (const QString &name : ANames.split(QLatin1Char(' ')))
+                files.push_back(r.Ptr(int(names.indexOf(name))));
+            return files;
+        };
+        engine.ReplaceFilteredTree(list(shown));
+        TCounter<TResultsChangedMessage> results;
+        IFile &clicked = r[int(names.indexOf(toggle))];
+        clicked.SetExpanded(!clicked.GetExpanded());
+        QCOMPARE(Paths(engine.FilteredTree()), Paths(list(rows)));
+        QCOMPARE(results.Seen.size(), size_t(1));
+        QCOMPARE(results.Seen[0].Change, rcTreeExpansion);
+        QCOMPARE(results.Seen[0].Group, static_cast<const IFile *>(&clicked));
+    }
+
+    // Without a named group every group's rows follow its mark, heads in
+    // the order shown.
+    void expansionOfAnyGroupKeepsTheTreeOrder()
+    {
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        engine.SetCurrentView(cvTree);
+        r[O1].SetExpanded(true);
+        r[O2].SetExpanded(true);
+        engine.ReplaceFilteredTree({r.Ptr(O2), r.Ptr(O1), r.Ptr(D2), r.Ptr(D1)});
+        TCounter<TResultsChangedMessage> results;
+        r[O1].SetExpanded(false);
+        TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage());
+        QCOMPARE(Paths(engine.FilteredTree()), (QStringList{kO2, kD3, kD4, kO1}));
+        QCOMPARE(results.Seen.back().Change, rcTreeExpansion);
+        QVERIFY(!results.Seen.back().Group);
+    }
+
+    // A list the engine cannot build on is built whole, and announced as any
+    // change: the tree emptied by new results, or another view's list.
+    void expansionRebuildsAListItCannotBuildOn_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<bool>("newResults");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("tree after new results") << int(cvTree) << true << QStringList{kO1, kD1, kD2, kO2};
+        QTest::newRow("grid") << int(cvGrid) << false
+                              << QStringList{kO1 + " > " + kD1, kO1 + " > " + kD2, kO2 + " > " + kD3,
+                                             kO2 + " > " + kD4};
+    }
+    void expansionRebuildsAListItCannotBuildOn()
+    {
+        QFETCH(int, view);
+        QFETCH(bool, newResults);
+        QFETCH(QStringList, rows);
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        engine.SetCurrentView(TCurrentView(view));
+        if (newResults)
+            engine.SetResults(r.List(), r.Pairs);
+        TCounter<TResultsChangedMessage> results;
+        r[O1].SetExpanded(true);
+        QCOMPARE(view == cvTree ? Paths(engine.FilteredTree()) : Paths(engine.FilteredPairs()), rows);
+        QCOMPARE(results.Seen.size(), size_t(1));
+        QCOMPARE(results.Seen[0].Change, rcAll);
+    }
+
     void workersHandTheRebuildToTheMainThread()
     {
         TScanEngine engine;

@@ -74,6 +74,16 @@ const std::vector<TBridgeCase> &Cases()
              QObject::connect(&b, &TEngineBridge::resultsChanged, [r] { r(QStringLiteral("-")); });
          },
          "-", false},
+        // Only groups of the tree opened or closed: a signal of its own, so the
+        // window recounts nothing; the group is passed on as it came.
+        {"tree expansion changed",
+         [&] { bus.SendMessage(TResultsChangedMessage(rcTreeExpansion, reinterpret_cast<const IFile *>(0x40))); },
+         [](TEngineBridge &b, TRecord r) {
+             QObject::connect(&b, &TEngineBridge::treeExpansionChanged,
+                              [r](const IFile *g) { r(QString::number(quintptr(g))); });
+             QObject::connect(&b, &TEngineBridge::resultsChanged, [r] { r(QStringLiteral("all")); });
+         },
+         "64", false},
         {"auto select", [&] { bus.SendMessage(TAutoSelectMessage(asmHiRes)); },
          [](TEngineBridge &b, TRecord r) {
              QObject::connect(&b, &TEngineBridge::autoSelected, [r](TAutoSelectMode m) { r(QString::number(m)); });

@@ -110,6 +110,23 @@ private Q_SLOTS:
         // Shown after the grid, the tree still opens its first group.
         QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
         QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-") + theme).isEmpty());
+        // A second group opened by a click on its mark: its members come in
+        // under it, sorted by size like the rest, and it stays selected.
+        TResultsTreeModel *tree = window->TreeModel();
+        int second = 1;
+        while (second < tree->rowCount() && tree->FileAt(second)->HasOriginal())
+            ++second;
+        QVERIFY(second < tree->rowCount());
+        const IFilePtr head = tree->FileAt(second);
+        const QRect mark = window->ResultsTree->visualRect(tree->index(second, colExpand));
+        QTest::mouseClick(window->ResultsTree->viewport(), Qt::LeftButton, {}, mark.center());
+        Deliver();
+        QVERIFY(head->GetExpanded());
+        QCOMPARE(tree->FileAt(window->ResultsTree->SelectedRow()), head);
+        QVERIFY(tree->FileAt(second + 1) && tree->FileAt(second + 1)->OriginalIs(head.get()));
+        for (int row = second + 2; row < tree->rowCount() && tree->FileAt(row)->HasOriginal(); ++row)
+            QVERIFY(tree->FileAt(row - 1)->GetFileSize() >= tree->FileAt(row)->GetFileSize());
+        QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-two-open-") + theme).isEmpty());
         window->GoToStep(1);
         window.reset();
     }

@@ -97,6 +97,9 @@ private Q_SLOTS:
         QTest::newRow("width ascending, only the expanded group opens")
             << int(colWidth) << 1 << "000100" << QStringList{o2, d3, d4, o1};
         QTest::newRow("modified descending") << int(colModified) << -1 << "100000" << QStringList{o2, o1, d2, d1};
+        // D3 and D4 were both changed on day 3.
+        QTest::newRow("modified descending, members of equal keys in member order")
+            << int(colModified) << -1 << "000100" << QStringList{o2, d3, d4, o1};
         QTest::newRow("check column keeps the list")
             << int(colCheck) << 1 << "100100" << QStringList{o1, d1, d2, o2, d3, d4};
     }
@@ -117,6 +120,64 @@ private Q_SLOTS:
                     rows.push_back(member);
         }
         QCOMPARE(Paths(SortTreeRows(rows, column, direction, FixtureSize)), expected);
+    }
+
+    // Opening a group in a sorted tree: its members come in after the head
+    // in member order and only they are sorted; that gives the list a whole
+    // sort gives, and sorting the members again moves nothing.
+    void treeMembersSortAsAWholeSort_data() { treeRowsSort_data(); }
+    void treeMembersSortAsAWholeSort()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(QString, expanded);
+        QFETCH(QStringList, expected);
+        TResultsFixture r = MakeResults();
+        r.Apply(expanded, [](IFile &f, bool on) { f.SetExpanded(on); });
+        TFileList rows;
+        for (int head : {O1, O2}) {
+            rows.push_back(r.Ptr(head));
+            if (r[head].GetExpanded())
+                for (const auto &[member, similarity] : r[head].GetSimilarImages())
+                    rows.push_back(member);
+        }
+        const TFileList sorted = SortTreeRows(rows, column, direction, FixtureSize);
+        QCOMPARE(Paths(SortTreeMembers(sorted, column, direction, FixtureSize)), expected);
+        for (size_t head = 0; head < sorted.size(); ++head) {
+            if (sorted[head]->HasOriginal())
+                continue;
+            // The group as the engine lists it on opening: members in member order.
+            const IFilePtr &group = sorted[head];
+            TFileList opened;
+            for (const IFilePtr &row : sorted) {
+                if (row->OriginalIs(group.get()))
+                    continue;
+                opened.push_back(row);
+                if (row == group && group->GetExpanded())
+                    for (const auto &[member, similarity] : group->GetSimilarImages())
+                        if (member->OriginalIs(group.get()))
+                            opened.push_back(member);
+            }
+            QCOMPARE(Paths(SortTreeMembers(opened, column, direction, FixtureSize)), expected);
+        }
+    }
+
+    void treeGroupSortReadsOnlyItsRows_data()
+    {
+        QTest::addColumn<int>("headRow");
+        QTest::addColumn<QStringList>("members");
+        // Rows: O2 D3 D4 O1 D1 D2, sorted by size descending per group.
+        QTest::newRow("first group") << 0 << QStringList{"/b/sunset-2.jpg", "/b/sunset.jpg"};
+        QTest::newRow("last group") << 3 << QStringList{"/b/IMG_0001 (1).jpg", "/c/Copy of IMG_0001.jpg"};
+        QTest::newRow("past the end") << 6 << QStringList{};
+    }
+    void treeGroupSortReadsOnlyItsRows()
+    {
+        QFETCH(int, headRow);
+        QFETCH(QStringList, members);
+        TResultsFixture r = MakeResults();
+        const TFileList rows = {r.Ptr(O2), r.Ptr(D3), r.Ptr(D4), r.Ptr(O1), r.Ptr(D1), r.Ptr(D2)};
+        QCOMPARE(Paths(SortedTreeGroup(rows, size_t(headRow), colFileSize, -1, FixtureSize)), members);
     }
 
     void treeSortLeavesOutHiddenAndRemovedMembers()

@@ -230,6 +230,55 @@ private Q_SLOTS:
         QCOMPARE(tree->rowCount(), 4);
     }
 
+    // Opening a group in a sorted tree sorts its members as a whole sort
+    // would, keeps the clicked file selected, and leaves the selection line
+    // and the statistics as they were; a check afterwards counts as ever.
+    // Entering the results opened O1; masks and lists name O1 D1 D2 O2 D3 D4.
+    void treeExpandInASortedTree_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks"); // on the header: 1 ascending, 2 descending
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("not sorted") << int(colFileName) << 0 << "O1 D1 D2 O2 D3 D4";
+        QTest::newRow("size ascending") << int(colFileSize) << 1 << "O1 D2 D1 O2 D3 D4";
+        QTest::newRow("size descending") << int(colFileSize) << 2 << "O2 D4 D3 O1 D1 D2";
+        QTest::newRow("name ascending") << int(colFileName) << 1 << "O1 D1 D2 O2 D4 D3";
+        QTest::newRow("similarity descending") << int(colOrigSimilarity) << 2 << "O1 D1 D2 O2 D3 D4";
+    }
+    void treeExpandInASortedTree()
+    {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QString, rows);
+        const QStringList names{"O1", "D1", "D2", "O2", "D3", "D4"};
+        Open(cvTree);
+        TResultsTreeModel *tree = FWindow->TreeModel();
+        for (int i = 0; i < clicks; ++i)
+            FWindow->ResultsTree->horizontalHeader()->sectionClicked(column);
+        ClickCell(FWindow->ResultsTree, tree->RowOf(&FResults[D1]), colCheck);
+        Deliver();
+        const QString line = FWindow->txtStatus->text();
+        QCOMPARE(line, QStringLiteral("Current selection mode: Custom (1 items / 300 B selected)"));
+        const QString total = FWindow->txtStatsTotal->text(), duplicates = FWindow->txtStatsDups->text();
+
+        ClickCell(FWindow->ResultsTree, tree->RowOf(&FResults[O2]), colExpand);
+        Deliver();
+        QStringList shown;
+        for (int row = 0; row < tree->rowCount(); ++row)
+            shown << names[int(std::find_if(FResults.Files.begin(), FResults.Files.end(),
+                                            [&](const auto &f) { return f.get() == tree->FileAt(row).get(); }) -
+                               FResults.Files.begin())];
+        QCOMPARE(shown.join(QLatin1Char(' ')), rows);
+        QCOMPARE(tree->FileAt(FWindow->ResultsTree->SelectedRow()).get(), &FResults[O2]);
+        QCOMPARE(FWindow->txtStatus->text(), line);
+        QCOMPARE(FWindow->txtStatsTotal->text(), total);
+        QCOMPARE(FWindow->txtStatsDups->text(), duplicates);
+
+        ClickCell(FWindow->ResultsTree, tree->RowOf(&FResults[D3]), colCheck);
+        QCOMPARE(FResults.Checked(), QStringLiteral("010010"));
+        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Current selection mode: Custom (2 items / 700 B selected)"));
+    }
+
     void treeCheckClickSetsTheCustomRule()
     {
         Open(cvTree);
