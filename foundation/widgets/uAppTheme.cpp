@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -13,6 +14,9 @@
 #include <QWidget>
 
 namespace {
+
+// How much of a disabled icon shows through.
+constexpr qreal DisabledIconOpacity = 0.35;
 
 QColor Rgb(QRgb AValue) { return QColor::fromRgb(AValue); }
 
@@ -397,6 +401,22 @@ public:
             }
         }
         QProxyStyle::drawComplexControl(AControl, AOption, APainter, AWidget);
+    }
+
+    // Fusion greys a disabled icon, which leaves a white picture on a dark
+    // surface as white as an enabled one. Faded, it reads as disabled on
+    // either surface.
+    QPixmap generatedIconPixmap(QIcon::Mode AMode, const QPixmap &APixmap, const QStyleOption *AOption) const override
+    {
+        if (AMode != QIcon::Disabled || APixmap.isNull())
+            return QProxyStyle::generatedIconPixmap(AMode, APixmap, AOption);
+        QPixmap faded(APixmap.size());
+        faded.setDevicePixelRatio(APixmap.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(DisabledIconOpacity);
+        painter.drawPixmap(0, 0, APixmap);
+        return faded;
     }
 };
 

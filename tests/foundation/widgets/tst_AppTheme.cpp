@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -308,6 +309,36 @@ private Q_SLOTS:
                     best = std::max(best, qftest::Contrast(shot.pixelColor(x, y), surface));
             QVERIFY2(best >= 2.8, qPrintable(w->metaObject()->className() + QStringLiteral(": %1").arg(best)));
         }
+    }
+
+    // A disabled tool button must look disabled on both surfaces: a white
+    // picture on the dark theme stays white when it is only greyed.
+    void disabledIconsFade_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light, black picture") << false;
+        QTest::newRow("dark, white picture") << true;
+    }
+    void disabledIconsFade()
+    {
+        QFETCH(bool, dark);
+        TAppTheme::Instance().Apply(dark);
+        QPixmap picture(24, 24);
+        picture.fill(dark ? Qt::white : Qt::black);
+        const QIcon icon(picture);
+        const QColor surface = QApplication::palette().color(QPalette::Window);
+        const auto shown = [&](QIcon::Mode AMode) {
+            QImage on(24, 24, QImage::Format_ARGB32);
+            on.fill(surface);
+            QPainter painter(&on);
+            painter.drawPixmap(0, 0, icon.pixmap(24, 24, AMode));
+            painter.end();
+            return on.pixelColor(12, 12);
+        };
+        const double enabled = qftest::Contrast(shown(QIcon::Normal), surface);
+        const double disabled = qftest::Contrast(shown(QIcon::Disabled), surface);
+        QVERIFY2(enabled >= 7.0, qPrintable(QString::number(enabled)));
+        QVERIFY2(disabled <= enabled / 2 && disabled >= 1.3, qPrintable(QString::number(disabled)));
     }
 
     void lightIndicatorsAreFusions()
