@@ -72,6 +72,7 @@ IScannerPtr TScanEngine::CurrentScannerPtr()
     if (found == FScanners.end())
         RaiseLogged(QStringLiteral("Could not instantiate scanner module. Unknown scan mode."));
     TScannerInfo &info = found->second;
+    std::lock_guard lock(FScannerLock);
     if (!info.Instance) {
         IScannerPtr instance = info.ScannerClass ? info.ScannerClass() : nullptr;
         if (!instance)

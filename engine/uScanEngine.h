@@ -117,7 +117,8 @@ public:
     void AddScanner(TScanMode AMode, TScannerClass AClass);
     bool IsAvailableScanMode(TScanMode AMode) const; // [any]
     // [main], and [worker] during a scan (the mode cannot change then: the
-    // window offers no mode change while a scan runs).
+    // window offers no mode change while a scan runs). The scanner is made
+    // on first use, also when several workers ask at once.
     IScanner &CurrentScanner();
     IScannerPtr CurrentScannerPtr();
     TScanMode ScanMode() const { return FCurrentScanMode; } // [any]
@@ -310,6 +311,7 @@ private:
     qint32 FProgress = 0;
     TCurrentView FCurrentView = cvUnknown;
     std::map<TScanMode, TScannerInfo> FScanners;
+    std::mutex FScannerLock; // the scanners' instances, made on first use by whichever thread asks first
     TScanMode FCurrentScanMode = smStandard;
     TFileList FFiles;
     TFilePairs FPairs;
