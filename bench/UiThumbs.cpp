@@ -195,20 +195,21 @@ public:
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             const qint64 now = FClock.nsecsElapsed();
             const double cpu = ThreadCpuMs();
-            if (FLast >= 0) {
-                FLongestMs = std::max(FLongestMs, double(now - FLast) / 1e6 - 1.0);
-                FLongestBusyMs = std::max(FLongestBusyMs, cpu - FLastCpu);
-                ++FTurns;
-                FBusyOver16 += cpu - FLastCpu > 16 ? 1 : 0;
-            }
+            FLongestMs = std::max(FLongestMs, double(now - FLast) / 1e6 - 1.0);
+            FLongestBusyMs = std::max(FLongestBusyMs, cpu - FLastCpu);
+            ++FTurns;
+            FBusyOver16 += cpu - FLastCpu > 16 ? 1 : 0;
             FLast = now;
             FLastCpu = cpu;
         });
     }
+    // The first turn counts from here, so work done right after Start (a
+    // rebuild, a scroll) and the paint that follows it are measured too.
     void Start()
     {
-        FLast = -1;
         FClock.start();
+        FLast = 0;
+        FLastCpu = ThreadCpuMs();
         FTimer.start();
     }
     void Stop() { FTimer.stop(); }
@@ -220,7 +221,7 @@ public:
 private:
     QTimer FTimer;
     QElapsedTimer FClock;
-    qint64 FLast = -1;
+    qint64 FLast = 0;
     double FLastCpu = 0;
     double FLongestMs = 0;
     double FLongestBusyMs = 0;
@@ -342,11 +343,13 @@ int UiThumbsCommand(const QStringList &AArgs)
     const int page = std::max(1, view.viewport()->height());
     int pages = 0;
     for (int value = 0; value < bar->maximum(); value += page, ++pages) {
-        bar->setValue(value);
         // A quick fling most of the way; every twentieth screen is loaded
-        // fully, which is when the stalls are watched.
-        if (pages % 20 == 0) {
+        // fully, which is when the stalls are watched (from the scroll on).
+        const bool watched = pages % 20 == 0;
+        if (watched)
             stalls.Start();
+        bar->setValue(value);
+        if (watched) {
             RunUntil([&] { return ScreenLoaded(view); }, kLoadTimeoutMs);
             stalls.Stop();
         } else {

@@ -7,7 +7,9 @@
 #include "ui/uEngineBridge.h"
 #include "ui/uMultiViewDelegate.h"
 #include "ui/uMultiViewModel.h"
+#include "ui/uViewPictures.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScopeGuard>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -69,6 +72,12 @@ TMultiView::TMultiView(QWidget *AParent, TThumbnailDecoder ADecoder, std::functi
     connect(FModel, &TMultiViewModel::checksChanged, this, &TMultiView::checksChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TMultiView::currentFileChanged);
     connect(FLoader, &TImageLoader::thumbnailReady, this, &TMultiView::OnThumbnailReady, Qt::QueuedConnection);
+    // The first use of a font loads its engine (the first in a process also
+    // the font database), which takes tens of milliseconds, and the busy
+    // picture is drawn from the resources: done while the window is built,
+    // neither lands in the first paint of a screen of tiles.
+    QFontMetrics(font()).horizontalAdvance(QStringLiteral("0"));
+    LoadBusyIndicator();
     FBusyTimer.setInterval(kBusyFrameMs);
     connect(&FBusyTimer, &QTimer::timeout, this, &TMultiView::AnimateBusyTiles);
     FBusyClock.start();
@@ -134,6 +143,7 @@ void TMultiView::NewGeneration()
     ++FGeneration;
     FCache.clear();
     FPending.clear();
+    FDelegate->KeepTexts(-1, -1);
     FBusyTimer.stop();
 }
 
@@ -295,6 +305,7 @@ void TMultiView::UpdateVisibleRange()
         it = outside(it.key()) ? FCache.erase(it) : std::next(it);
     for (auto it = FPending.begin(); it != FPending.end();)
         it = outside(*it) ? FPending.erase(it) : std::next(it);
+    FDelegate->KeepTexts(first, last);
     FLoader->SetVisibleRange(FGeneration, first, last);
 }
 
@@ -345,6 +356,39 @@ void TMultiView::OnThumbnailReady(quint64 AGeneration, int ARow, quintptr AFileI
     picture.Image.setDevicePixelRatio(devicePixelRatioF());
     FCache.insert(ARow, picture);
     update(FModel->index(ARow));
+}
+
+void TMultiView::paintEvent(QPaintEvent *AEvent)
+{
+    FPaintClock.start();
+    FLaidOutThisPaint = 0;
+    QListView::paintEvent(AEvent);
+    FPaintClock.invalidate();
+    if (FDeferredTiles.isEmpty() || FDeferredRepaintPosted)
+        return;
+    // Queued, so the event loop turns before the next share is painted.
+    FDeferredRepaintPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FDeferredRepaintPosted = false;
+            const QSet<int> rows = std::exchange(FDeferredTiles, {});
+            for (int row : rows)
+                update(FModel->index(row));
+        },
+        Qt::QueuedConnection);
+}
+
+bool TMultiView::MayLayOutTile(int ARow)
+{
+    if (!FPaintClock.isValid())
+        return true;
+    if (FLaidOutThisPaint == 0 || FPaintClock.nsecsElapsed() < qint64(FPaintBudgetMs) * 1000000) {
+        ++FLaidOutThisPaint;
+        return true;
+    }
+    FDeferredTiles.insert(ARow);
+    return false;
 }
 
 qreal TMultiView::BusyPhase() const { return qreal(FBusyClock.elapsed() % kBusyTurnMs) / kBusyTurnMs; }

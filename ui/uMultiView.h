@@ -108,6 +108,15 @@ public:
         bool Unavailable = false;
     };
     const TTilePicture *Picture(int ARow);
+    // For the delegate while a paint runs: whether a tile whose texts are
+    // not laid out yet may have them laid out now. True for the first such
+    // tile of a paint and while the paint is within its time; otherwise the
+    // tile is painted again in a following turn, so a screen of new tiles
+    // never holds the event loop for long. Always true outside a paint.
+    bool MayLayOutTile(int ARow);
+    // The time a paint may spend before it leaves tiles' texts for later.
+    static constexpr int kPaintBudgetMs = 4;
+    void SetPaintBudgetMs(int AMs) { FPaintBudgetMs = AMs; } // tests
     // Turn of the busy indicator, 0 to 1.
     qreal BusyPhase() const;
     // The size of a tile's picture area.
@@ -118,6 +127,7 @@ Q_SIGNALS:
     void checksChanged();
 
 protected:
+    void paintEvent(QPaintEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
@@ -154,6 +164,12 @@ private:
     int FLastVisible = -1;
     int FAnchor = -1;
     QPersistentModelIndex FPressed;
+
+    QElapsedTimer FPaintClock; // runs while a paint does
+    int FPaintBudgetMs = kPaintBudgetMs;
+    int FLaidOutThisPaint = 0;
+    QSet<int> FDeferredTiles;
+    bool FDeferredRepaintPosted = false;
 
     QHash<int, TTilePicture> FCache;
     QSet<int> FPending;

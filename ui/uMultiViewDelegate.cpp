@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStyleOptionButton>
 #include <QToolTip>
 
@@ -23,6 +24,123 @@ constexpr int kLineHeight = 24;
 constexpr int kCheckBoxSide = 16;
 
 QColor TextColor(bool ADark) { return ADark ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x00, 0x00, 0x00); }
+
+constexpr int kBorderRadius = 4;
+constexpr int kBorderPen = 2;
+// The corner squares of the border taken from a small drawn ring: the
+// rounding and its pen fit in them, the straight edges between are plain.
+constexpr int kBorderCorner = kBorderRadius + kBorderPen;
+
+// A ring like a tile's border, only small: corners at the four sides, two
+// straight pixels between them.
+QPixmap BorderRing(const QColor &AColor, qreal ADevicePixelRatio)
+{
+    const QString key = QStringLiteral("qf-tile-ring:%1@%2").arg(AColor.rgba()).arg(ADevicePixelRatio);
+    QPixmap ring;
+    if (QPixmapCache::find(key, &ring))
+        return ring;
+    const int side = 2 * kBorderCorner + 2;
+    ring = QPixmap(QSize(side, side) * ADevicePixelRatio);
+    ring.setDevicePixelRatio(ADevicePixelRatio);
+    ring.fill(Qt::transparent);
+    {
+        QPainter p(&ring);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AColor, kBorderPen));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1, 1, side - 2, side - 2), kBorderRadius, kBorderRadius);
+    }
+    QPixmapCache::insert(key, ring);
+    return ring;
+}
+
+// The same as an antialiased rounded rectangle stroked along ABorder with
+// the border's pen: four corners from the ring, four straight edges filled.
+void DrawBorder(QPainter &APainter, const QRect &ABorder, const QColor &AColor)
+{
+    const QRect outer = ABorder.adjusted(-1, -1, 1, 1); // the pen reaches one pixel out
+    const int c = kBorderCorner;
+    if (outer.width() < 2 * c || outer.height() < 2 * c) {
+        APainter.setPen(QPen(AColor, kBorderPen));
+        APainter.setBrush(Qt::NoBrush);
+        APainter.drawRoundedRect(ABorder, kBorderRadius, kBorderRadius);
+        return;
+    }
+    const qreal ratio = APainter.device()->devicePixelRatioF();
+    const QPixmap ring = BorderRing(AColor, ratio);
+    const qreal far = (2 * c + 2 - c) * ratio; // where the ring's far corners start
+    const qreal corner = c * ratio;
+    const int right = outer.left() + outer.width() - c;
+    const int bottom = outer.top() + outer.height() - c;
+    APainter.drawPixmap(QRectF(outer.left(), outer.top(), c, c), ring, QRectF(0, 0, corner, corner));
+    APainter.drawPixmap(QRectF(right, outer.top(), c, c), ring, QRectF(far, 0, corner, corner));
+    APainter.drawPixmap(QRectF(outer.left(), bottom, c, c), ring, QRectF(0, far, corner, corner));
+    APainter.drawPixmap(QRectF(right, bottom, c, c), ring, QRectF(far, far, corner, corner));
+    const int across = outer.width() - 2 * c;
+    const int down = outer.height() - 2 * c;
+    APainter.fillRect(QRect(outer.left() + c, outer.top(), across, kBorderPen), AColor);
+    APainter.fillRect(QRect(outer.left() + c, outer.top() + outer.height() - kBorderPen, across, kBorderPen), AColor);
+    APainter.fillRect(QRect(outer.left(), outer.top() + c, kBorderPen, down), AColor);
+    APainter.fillRect(QRect(outer.left() + outer.width() - kBorderPen, outer.top() + c, kBorderPen, down), AColor);
+}
+
+// The style's check box in one state, drawn once per look.
+QPixmap CheckBoxPicture(const QStyleOptionViewItem &AOption, const QSize &ASize, QStyle::State AState, bool ADark,
+                        qreal ADevicePixelRatio)
+{
+    const QWidget *widget = AOption.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const QString key = QStringLiteral("qf-tile-check:%1:%2:%3:%4x%5@%6:%7")
+                            .arg(quintptr(style))
+                            .arg(AOption.palette.cacheKey())
+                            .arg(ADark)
+                            .arg(ASize.width())
+                            .arg(ASize.height())
+                            .arg(ADevicePixelRatio)
+                            .arg(int(AState));
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(ASize * ADevicePixelRatio);
+    picture.setDevicePixelRatio(ADevicePixelRatio);
+    picture.fill(Qt::transparent);
+    QStyleOptionButton box;
+    box.rect = QRect(QPoint(), ASize);
+    box.palette = AOption.palette;
+    box.state = AState;
+    {
+        QPainter p(&picture);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, widget);
+    }
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+QStaticText Prepared(const QString &AText, const QFont &AFont)
+{
+    QStaticText text(AText);
+    text.setTextFormat(Qt::PlainText);
+    text.setPerformanceHint(QStaticText::AggressiveCaching);
+    text.prepare(QTransform(), AFont);
+    return text;
+}
+
+// One line vertically centred in ARect, at its left or right edge, clipped
+// to it when wider - as drawText places and clips it.
+void DrawLine(QPainter &APainter, const QRect &ARect, const QStaticText &AText, bool ARight)
+{
+    const QSizeF size = AText.size();
+    const qreal x = ARight ? ARect.left() + ARect.width() - size.width() : ARect.left();
+    const QPointF at(x, ARect.top() + (ARect.height() - size.height()) / 2);
+    if (size.width() <= ARect.width()) {
+        APainter.drawStaticText(at, AText);
+        return;
+    }
+    APainter.save();
+    APainter.setClipRect(ARect, Qt::IntersectClip);
+    APainter.drawStaticText(at, AText);
+    APainter.restore();
+}
 
 } // namespace
 
@@ -97,9 +215,7 @@ void TMultiViewDelegate::paint(QPainter *APainter, const QStyleOptionViewItem &A
         APainter->drawRoundedRect(layout.Border, 4, 4);
     }
     const bool checked = AIndex.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-    APainter->setPen(QPen(checked ? kCheckedBorder : kUncheckedBorder, 2));
-    APainter->setBrush(Qt::NoBrush);
-    APainter->drawRoundedRect(layout.Border, 4, 4);
+    DrawBorder(*APainter, layout.Border, checked ? kCheckedBorder : kUncheckedBorder);
 
     PaintPicture(*APainter, layout, AIndex.row(), dark);
     PaintTexts(*APainter, AOption, layout, AIndex, dark);
@@ -127,39 +243,80 @@ void TMultiViewDelegate::PaintPicture(QPainter &APainter, const TTileLayout &ALa
     APainter.drawImage(topLeft(picture->Image.deviceIndependentSize()), picture->Image);
 }
 
+void TMultiViewDelegate::KeepTexts(int AFirst, int ALast)
+{
+    for (auto it = FTexts.begin(); it != FTexts.end();)
+        it = AFirst < 0 || it.key() < AFirst || it.key() > ALast ? FTexts.erase(it) : std::next(it);
+}
+
+const TMultiViewDelegate::TTileTexts *TMultiViewDelegate::TextsFor(const TTileLayout &ALayout,
+                                                                   const QModelIndex &AIndex, const QFont &ANameFont,
+                                                                   const QFont &ASmallFont) const
+{
+    const int row = AIndex.row();
+    const QString name = AIndex.data(Qt::DisplayRole).toString();
+    const QString size = AIndex.data(TMultiViewModel::SizeTextRole).toString();
+    const QString similarity = AIndex.data(TMultiViewModel::SimilarityTextRole).toString();
+    const auto found = FTexts.constFind(row);
+    const bool nameKept = found != FTexts.constEnd() && found->Name == name &&
+                          found->NameWidth == ALayout.Name.width() && found->NameFont == ANameFont;
+    const bool restKept = found != FTexts.constEnd() && found->SizeText == size &&
+                          found->Similarity == similarity && found->SmallFont == ASmallFont;
+    if (nameKept && restKept)
+        return &*found;
+    if (!FView->MayLayOutTile(row))
+        return nullptr;
+    TTileTexts &t = FTexts[row];
+    if (!nameKept) {
+        t.Name = name;
+        t.NameWidth = ALayout.Name.width();
+        t.NameFont = ANameFont;
+        const QFontMetrics metrics(ANameFont);
+        t.ElidedName =
+            ElideMiddle(name, t.NameWidth, [&metrics](const QString &s) { return metrics.horizontalAdvance(s); });
+        t.ShownName = Prepared(t.ElidedName, ANameFont);
+    }
+    if (!restKept) {
+        t.SizeText = size;
+        t.Similarity = similarity;
+        t.SmallFont = ASmallFont;
+        t.ShownSize = Prepared(size, ASmallFont);
+        t.ShownSimilarity = Prepared(similarity, ASmallFont);
+    }
+    return &t;
+}
+
 void TMultiViewDelegate::PaintTexts(QPainter &APainter, const QStyleOptionViewItem &AOption,
                                     const TTileLayout &ALayout, const QModelIndex &AIndex, bool ADark) const
 {
-    const QWidget *widget = AOption.widget;
-    QStyle *style = widget ? widget->style() : QApplication::style();
-
-    QStyleOptionButton box;
-    box.rect = ALayout.CheckBox;
-    box.palette = AOption.palette;
     const bool checked = AIndex.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-    box.state = (checked ? QStyle::State_On : QStyle::State_Off);
+    QStyle::State state = checked ? QStyle::State_On : QStyle::State_Off;
     if (AIndex.data(TMultiViewModel::CheckableRole).toBool())
-        box.state |= QStyle::State_Enabled;
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &APainter, widget);
+        state |= QStyle::State_Enabled;
+    APainter.drawPixmap(ALayout.CheckBox.topLeft(),
+                        CheckBoxPicture(AOption, ALayout.CheckBox.size(), state, ADark,
+                                        APainter.device()->devicePixelRatioF()));
 
     const bool resolved = AIndex.data(TMultiViewModel::ResolvedRole).toBool();
     QFont nameFont = AOption.font;
     nameFont.setStrikeOut(resolved);
-    APainter.setFont(nameFont);
-    APainter.setPen(resolved ? kResolvedText : TextColor(ADark));
-    const QFontMetrics metrics(nameFont);
-    const QString name = ElideMiddle(AIndex.data(Qt::DisplayRole).toString(), ALayout.Name.width(),
-                                     [&metrics](const QString &t) { return metrics.horizontalAdvance(t); });
-    APainter.drawText(ALayout.Name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
-
     QFont small = AOption.font;
     small.setPointSizeF(small.pointSizeF() * 0.9);
+    const TTileTexts *texts = TextsFor(ALayout, AIndex, nameFont, small);
+    if (!texts)
+        return; // the view paints the tile again in a moment
+
+    APainter.setFont(nameFont);
+    APainter.setPen(resolved ? kResolvedText : TextColor(ADark));
+    if (resolved) // drawText draws the strike-out line
+        APainter.drawText(ALayout.Name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts->ElidedName);
+    else
+        DrawLine(APainter, ALayout.Name, texts->ShownName, false);
+
     APainter.setFont(small);
     APainter.setPen(TextColor(ADark));
-    APainter.drawText(ALayout.Size, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      AIndex.data(TMultiViewModel::SizeTextRole).toString());
-    APainter.drawText(ALayout.Similarity, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                      AIndex.data(TMultiViewModel::SimilarityTextRole).toString());
+    DrawLine(APainter, ALayout.Size, texts->ShownSize, false);
+    DrawLine(APainter, ALayout.Similarity, texts->ShownSimilarity, true);
 }
 
 bool TMultiViewDelegate::helpEvent(QHelpEvent *AEvent, QAbstractItemView *AView, const QStyleOptionViewItem &AOption,

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,44 @@ QImage DrawUnavailable(const QSize &ASize, bool ADark)
     return image;
 }
 
+// The theme's busy picture; loaded once (a missing one is not retried).
+const QPixmap &BusyPicture()
+{
+    static const QPixmap busy = [] {
+        QPixmap picture;
+        if (!ResourcePathOf(kBusyResource).isEmpty())
+            TBitmapHelper::LoadFromResource(picture, kBusyResource);
+        return picture;
+    }();
+    return busy;
+}
+
+// The busy picture turns in this many steps. Every loading tile repaints at
+// each step, so a whole screen of them must cost no more than blits: the
+// turned frames are drawn once per size and kept.
+constexpr int kBusyFrames = 12;
+
+QPixmap BusyFrame(const QPixmap &ABusy, int ASide, int AFrame, qreal ADevicePixelRatio)
+{
+    const QString key =
+        QStringLiteral("qf-busy-frame:%1:%2@%3").arg(ASide).arg(AFrame).arg(ADevicePixelRatio);
+    QPixmap frame;
+    if (QPixmapCache::find(key, &frame))
+        return frame;
+    frame = QPixmap(QSize(ASide, ASide) * ADevicePixelRatio);
+    frame.setDevicePixelRatio(ADevicePixelRatio);
+    frame.fill(Qt::transparent);
+    {
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(ASide / 2.0, ASide / 2.0);
+        p.rotate(AFrame * 360.0 / kBusyFrames);
+        p.drawPixmap(QRectF(-ASide / 2.0, -ASide / 2.0, ASide, ASide), ABusy, QRectF(QPointF(), ABusy.size()));
+    }
+    QPixmapCache::insert(key, frame);
+    return frame;
+}
+
 } // namespace
 
 QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePixelRatio)
@@ -83,25 +122,19 @@ QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePix
     return result;
 }
 
+void LoadBusyIndicator() { BusyPicture(); }
+
 void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor)
 {
-    // The theme's picture, turned; loaded once (a missing one is not retried).
-    static const QPixmap busy = [] {
-        QPixmap picture;
-        if (!ResourcePathOf(kBusyResource).isEmpty())
-            TBitmapHelper::LoadFromResource(picture, kBusyResource);
-        return picture;
-    }();
+    const QPixmap &busy = BusyPicture();
     if (!busy.isNull()) {
-        const qreal side = std::min<qreal>({busy.deviceIndependentSize().width(), ABox.width() / 3, ABox.height() / 3});
+        const int side =
+            int(std::min<qreal>({busy.deviceIndependentSize().width(), ABox.width() / 3, ABox.height() / 3}));
         if (side < 8)
             return;
-        APainter.save();
-        APainter.setRenderHint(QPainter::SmoothPixmapTransform);
-        APainter.translate(ABox.center());
-        APainter.rotate(APhase * 360);
-        APainter.drawPixmap(QRectF(-side / 2, -side / 2, side, side), busy, QRectF(QPointF(), busy.size()));
-        APainter.restore();
+        const int frame = int(std::floor(APhase * kBusyFrames)) % kBusyFrames;
+        const QPixmap turned = BusyFrame(busy, side, frame, APainter.device()->devicePixelRatioF());
+        APainter.drawPixmap(ABox.center() - QPointF(side / 2.0, side / 2.0), turned);
         return;
     }
     const qreal radius = std::min<qreal>(std::min(ABox.width(), ABox.height()) / 6, 28);

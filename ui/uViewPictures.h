@@ -21,9 +21,12 @@ class QPainter;
 // a screen of ADevicePixelRatio. Cached per size and theme.
 QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePixelRatio = 1.0);
 
-// The theme's busy picture ("Busy") turned by APhase (0 to 1, one turn),
-// centred in ABox; without it a ring of twelve dots in AColor.
+// The theme's busy picture ("Busy") turned by APhase (0 to 1, one turn, in
+// twelve steps), centred in ABox; without it a ring of twelve dots in AColor.
 void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, const QColor &AColor);
+// Loads the busy picture now rather than at its first drawing (a drawing
+// read from the resources, which takes a while).
+void LoadBusyIndicator();
 
 // A closed folder filling a square of ASide pixels; any thread.
 QImage FolderPicture(int ASide);

@@ -456,6 +456,37 @@ private Q_SLOTS:
         QCOMPARE(Scanner()->LoadCount(results[0].GetFileName()), 1);
     }
 
+    // A paint that runs out of time lays out the texts of one new tile and
+    // leaves the others to the following turns; they all get their texts,
+    // and the finished view looks the same as one painted without a limit.
+    void paintOutOfTimeFinishesInLaterTurns()
+    {
+        ShowResults(MakeGroups(QStringLiteral("/budget"), 20, 1));
+        TShownView reference;
+        QVERIFY(reference.AllInViewLoaded());
+        QTest::qWait(50);
+        const QImage expected = reference.View.grab().toImage();
+
+        TMultiView view;
+        view.SetPaintBudgetMs(0);
+        view.resize(reference.View.size());
+        view.show();
+        view.UpdateMultiLayout(cvMulti);
+        view.UpdateMulti(true);
+        auto *delegate = qobject_cast<TMultiViewDelegate *>(view.itemDelegate());
+        QVERIFY(delegate);
+        view.grab(); // one paint, no turn of the event loop
+        view.UpdateVisibleRange();
+        const int inView = view.LastVisibleItem() - view.FirstVisibleItem() + 1;
+        QVERIFY(inView > 2);
+        QVERIFY(delegate->KeptTextCount() < inView);
+        QTRY_COMPARE_WITH_TIMEOUT(delegate->KeptTextCount(), inView, kWaitMs);
+
+        QVERIFY(QTest::qWaitFor([&] { return view.PendingCount() == 0 && view.CachedCount() == inView; }, kWaitMs));
+        QTest::qWait(50);
+        QCOMPARE(view.grab().toImage(), expected);
+    }
+
     // Connected to the bridge, the view takes each new list of the engine
     // while it is current; the window's own rebuild afterwards keeps the
     // pictures.
