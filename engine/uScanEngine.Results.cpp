@@ -266,31 +266,48 @@ void TScanEngine::GetDataForExport(TFilePairs &AData)
     AData = std::move(listed);
 }
 
+// Counted on every core: it is read after every click on a check box.
 TSelectionInfo TScanEngine::SelectionInfo()
 {
-    TSelectionInfo info;
-    bool nameTaken = false;
-    for (const IFilePtr &f : FFiles) {
-        const bool checked = f->GetIsChecked();
-        if (checked) {
-            ++info.SelectedCount;
-            info.SelectedSize += f->GetFileSize();
-            if (!nameTaken) {
-                info.FileName = f->GetFileName();
-                nameTaken = true;
+    struct TPart {
+        TSelectionInfo Info;
+        bool NameTaken = false;
+    };
+    const TPart all = ParallelReduce(
+        int(FFiles.size()), TPart{},
+        [this](TPart &APart, int AIndex) {
+            IFile &f = *FFiles[size_t(AIndex)];
+            TSelectionInfo &info = APart.Info;
+            const bool checked = f.GetIsChecked();
+            if (checked) {
+                ++info.SelectedCount;
+                info.SelectedSize += f.GetFileSize();
+                if (!APart.NameTaken) {
+                    info.FileName = f.GetFileName();
+                    APart.NameTaken = true;
+                }
             }
-        }
-        if (f->HasOriginal())
-            continue;
-        if (checked)
-            info.IsAnyOriginalSelected = true;
-        if (EveryFileResolved(*f) || (!checked && !f->GetResolved()))
-            continue;
-        // The operation about to run would leave this group without a file.
-        if (!f->GetSimilarImages().IsEmpty() && EverySimilarCheckedOrResolved(*f))
-            info.IsDangerous = true;
-    }
-    return info;
+            if (f.HasOriginal())
+                return;
+            if (checked)
+                info.IsAnyOriginalSelected = true;
+            if (EveryFileResolved(f) || (!checked && !f.GetResolved()))
+                return;
+            // The operation about to run would leave this group without a file.
+            if (!f.GetSimilarImages().IsEmpty() && EverySimilarCheckedOrResolved(f))
+                info.IsDangerous = true;
+        },
+        [](TPart &AInto, const TPart &AFrom) {
+            AInto.Info.SelectedCount += AFrom.Info.SelectedCount;
+            AInto.Info.SelectedSize += AFrom.Info.SelectedSize;
+            AInto.Info.IsAnyOriginalSelected |= AFrom.Info.IsAnyOriginalSelected;
+            AInto.Info.IsDangerous |= AFrom.Info.IsDangerous;
+            if (!AInto.NameTaken && AFrom.NameTaken) {
+                AInto.Info.FileName = AFrom.Info.FileName;
+                AInto.NameTaken = true;
+            }
+        });
+    return all.Info;
 }
 
 void TScanEngine::SetCurrentView(TCurrentView AView)

@@ -6,6 +6,7 @@
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MessageBus.h"
+#include "foundation/Common.Parallel.h"
 #include "foundation/uTranslationSupport.h"
 
 #include <QCoreApplication>
@@ -221,23 +222,39 @@ TFileStats TScanEngine::FileStats()
         s.TotalScanned = FStatistics.Total;
         s.InvalidNames = FStatistics.InvalidNames;
     }
-    for (const IFilePtr &f : FFiles) {
-        if (f->GetHiddenByFilter() || f->GetRemoved())
-            continue;
-        ++s.TotalFiles;
-        if (!f->HasOriginal())
-            continue;
-        const IFilePtr original = f->GetOriginal();
-        if (!original)
-            continue;
-        ++s.Duplicates;
-        s.FreeUpSpace += f->GetFileSize();
-        int similarity = 0;
-        if (original->GetSimilarImages().TryGetValue(f.get(), similarity) && similarity == 100)
-            ++s.ExactMatches;
-        else
-            ++s.SimilarFiles;
-    }
+    // Counted on every core: it is read after every change of the results.
+    const TFileStats counted = ParallelReduce(
+        int(FFiles.size()), TFileStats{},
+        [this](TFileStats &APart, int AIndex) {
+            const IFilePtr &f = FFiles[size_t(AIndex)];
+            if (f->GetHiddenByFilter() || f->GetRemoved())
+                return;
+            ++APart.TotalFiles;
+            if (!f->HasOriginal())
+                return;
+            const IFilePtr original = f->GetOriginal();
+            if (!original)
+                return;
+            ++APart.Duplicates;
+            APart.FreeUpSpace += f->GetFileSize();
+            int similarity = 0;
+            if (original->GetSimilarImages().TryGetValue(f.get(), similarity) && similarity == 100)
+                ++APart.ExactMatches;
+            else
+                ++APart.SimilarFiles;
+        },
+        [](TFileStats &AInto, const TFileStats &AFrom) {
+            AInto.TotalFiles += AFrom.TotalFiles;
+            AInto.Duplicates += AFrom.Duplicates;
+            AInto.FreeUpSpace += AFrom.FreeUpSpace;
+            AInto.ExactMatches += AFrom.ExactMatches;
+            AInto.SimilarFiles += AFrom.SimilarFiles;
+        });
+    s.TotalFiles = counted.TotalFiles;
+    s.Duplicates = counted.Duplicates;
+    s.FreeUpSpace = counted.FreeUpSpace;
+    s.ExactMatches = counted.ExactMatches;
+    s.SimilarFiles = counted.SimilarFiles;
     return s;
 }
 

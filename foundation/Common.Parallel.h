@@ -127,3 +127,27 @@ void ParallelStableSort(std::vector<T> &AItems, Less ALess)
             1);
     }
 }
+
+// Folds the indices 0..ACount-1 into one value on every core: each chunk of
+// AChunk indices into its own copy of AInit with AFold(value, index), then
+// the chunks' values into AInit with AJoin(into, from), in index order (so a
+// "first such item" stays the first).
+template <class T, class Fold, class Join>
+T ParallelReduce(int ACount, T AInit, Fold AFold, Join AJoin, int AChunk = 4096)
+{
+    const int chunks = ACount > 0 ? (ACount + AChunk - 1) / AChunk : 0;
+    std::vector<T> parts(size_t(chunks), AInit);
+    ParallelFor(
+        chunks, ParallelThreadsFor(ACount, AChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int c = ABegin; c < AEnd; ++c) {
+                const int last = std::min(ACount, (c + 1) * AChunk);
+                for (int i = c * AChunk; i < last; ++i)
+                    AFold(parts[size_t(c)], i);
+            }
+        },
+        1);
+    for (const T &part : parts)
+        AJoin(AInit, part);
+    return AInit;
+}

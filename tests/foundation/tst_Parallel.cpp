@@ -77,6 +77,49 @@ private Q_SLOTS:
         QVERIFY(items == expected);
     }
 
+    // Sums and "the first one" come out as one pass in order gives them.
+    void reduceJoinsChunksInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("empty") << 0 << 4096;
+        QTest::newRow("one chunk") << 100 << 4096;
+        QTest::newRow("many chunks, last one short") << 100003 << 1000;
+    }
+    void reduceJoinsChunksInOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, chunk);
+        const qftest::TDeadlockGuard guard("parallel reduce", 30000);
+        struct TPart {
+            qint64 Sum = 0;
+            int FirstOdd = -1;
+        };
+        // Odd values only from the middle on, so the first one is far from index 0.
+        const auto value = [count](int i) { return i < count / 2 ? 2 * i : i; };
+        const TPart got = ParallelReduce(
+            count, TPart{},
+            [&](TPart &APart, int i) {
+                APart.Sum += value(i);
+                if (APart.FirstOdd < 0 && value(i) % 2 != 0)
+                    APart.FirstOdd = i;
+            },
+            [](TPart &AInto, const TPart &AFrom) {
+                AInto.Sum += AFrom.Sum;
+                if (AInto.FirstOdd < 0)
+                    AInto.FirstOdd = AFrom.FirstOdd;
+            },
+            chunk);
+        TPart expected;
+        for (int i = 0; i < count; ++i) {
+            expected.Sum += value(i);
+            if (expected.FirstOdd < 0 && value(i) % 2 != 0)
+                expected.FirstOdd = i;
+        }
+        QCOMPARE(got.Sum, expected.Sum);
+        QCOMPARE(got.FirstOdd, expected.FirstOdd);
+    }
+
     void forVisitsEveryIndexOnce()
     {
         const qftest::TDeadlockGuard guard("parallel loop", 30000);
