@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,8 +109,9 @@ QString TLocalFile::GetDisplayName() const { return ToDisplayPath(TImageFile::Ge
 
 QSize TLocalFile::GetImageSize()
 {
+    std::lock_guard lock(FSizeLock);
     // Marked before the lookup, so a file that cannot be read is read once.
-    if (FSizeGet.exchange(true))
+    if (std::exchange(FSizeGet, true))
         return FSize;
     try {
         if (FSize.width() == 0 && FSize.height() == 0) {

@@ -486,10 +486,11 @@ void TScannerStandard::SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2)
         return;
 
     auto save = [](TLocalFile &f) {
+        std::lock_guard lock(f.FSizeLock);
         return TSwapData{f.TImageFile::GetFileName(), f.GetValid(),     f.GetMaster(),
                          f.GetHiddenByFilter(),       f.GetRemoved(),   f.GetIsChecked(),
                          f.FFileSize,                 f.FModified,      f.FSize,
-                         f.FSizeGet.load(),           f.ExifInfo()};
+                         f.FSizeGet,                  f.ExifInfo()};
     };
     // The checked state goes last: the setters before it decide whether the
     // file may be checked at all.
@@ -502,8 +503,11 @@ void TScannerStandard::SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2)
         f.SetIsChecked(d.Checked);
         f.FFileSize = d.FileSize;
         f.FModified = d.Modified;
-        f.FSize = d.PixelSize;
-        f.FSizeGet = d.SizeGet;
+        {
+            std::lock_guard lock(f.FSizeLock);
+            f.FSize = d.PixelSize;
+            f.FSizeGet = d.SizeGet;
+        }
         f.SetExifInfo(d.Exif);
     };
     const TSwapData saved = save(*a);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // Files on a local or mounted disk
@@ -30,11 +31,16 @@ public:
     QString GetFileName() const override;
     QString GetDisplayName() const override;
     // Looked up once, at the first call (also when that lookup fails): the
-    // metadata's "Width"/"Height", else the image header.
+    // metadata's "Width"/"Height", else the image header. Any thread: a
+    // second caller waits for the first one's lookup.
     QSize GetImageSize() override;
     // A size known from elsewhere (a catalog); a later GetImageSize returns
     // it without looking at the file.
-    void SetImageSize(const QSize &AValue) { FSize = AValue; }
+    void SetImageSize(const QSize &AValue)
+    {
+        std::lock_guard lock(FSizeLock);
+        FSize = AValue;
+    }
 
     // Each pushes one undo record when it succeeds; none throws.
     bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) override;
@@ -59,7 +65,8 @@ private:
     bool IsLinkWeMade(const QString &APath, TOperation AOperation) const;
     QString UniqueTarget(const QString &ATarget) const;
 
-    std::atomic<bool> FSizeGet{false};
+    std::mutex FSizeLock; // FSize and FSizeGet
+    bool FSizeGet = false;
     // Where each link this file was replaced by points, by link path: undo
     // removes only that link, never a file someone put there since.
     QHash<QString, QString> FLinkTargets;
