@@ -24,6 +24,19 @@ inline int ParallelThreadsFor(qsizetype ACount, int AChunk)
     return int(std::clamp<qsizetype>(chunks, 1, std::max(1, QThread::idealThreadCount())));
 }
 
+// Runs ARun(worker) on AThreads threads at once, worker 0 on the calling
+// thread, and returns when every one has returned.
+template <class F>
+void RunOnThreads(int AThreads, F &ARun)
+{
+    std::vector<std::thread> others;
+    for (int t = 1; t < AThreads; ++t)
+        others.emplace_back([&ARun, t] { ARun(t); });
+    ARun(0);
+    for (std::thread &t : others)
+        t.join();
+}
+
 // Runs AWork(begin, end, worker) over 0..ACount-1 in chunks of AChunk on
 // AThreads threads; worker numbers the thread from 0 (the caller) to
 // AThreads - 1.
@@ -39,12 +52,7 @@ void ParallelFor(int ACount, int AThreads, F AWork, int AChunk = 256)
             AWork(begin, std::min(begin + AChunk, ACount), worker);
         }
     };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < AThreads; ++t)
-        threads.emplace_back(run, t);
-    run(0);
-    for (std::thread &t : threads)
-        t.join();
+    RunOnThreads(AThreads, run);
 }
 
 // The first index in [AFrom, ATo) for which APred(index) holds, or -1.
@@ -76,13 +84,7 @@ qsizetype ParallelFindFirst(qsizetype AFrom, qsizetype ATo, F APred)
             search(begin, std::min(begin + kChunk, ATo));
         }
     };
-    const int threads = ParallelThreadsFor(count, kChunk);
-    std::vector<std::thread> others;
-    for (int t = 1; t < threads; ++t)
-        others.emplace_back(run, t);
-    run(0);
-    for (std::thread &t : others)
-        t.join();
+    RunOnThreads(ParallelThreadsFor(count, kChunk), run);
     const qsizetype found = best.load();
     return found < ATo ? found : -1;
 }

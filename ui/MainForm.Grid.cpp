@@ -369,31 +369,23 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
         AStartFrom = AIndex + 1;
         return true;
     };
+    // The engine's list of the view, as far as the view's model shows it.
+    const auto search = [&](const auto &AList, TResultsView *AView) {
+        const int end = std::min(int(AList.size()), AView->model()->rowCount());
+        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
+            return filter.DoesMatch(AList[size_t(AIndex)]);
+        }));
+        if (i < 0)
+            return false;
+        if (AView->SelectedRow() != i)
+            AView->SelectRow(i);
+        return found(i);
+    };
     switch (CurrentView()) {
-    case cvGrid: {
-        const TFilePairs &pairs = engine.FilteredPairs();
-        const int end = std::min(int(pairs.size()), FGridModel->rowCount());
-        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
-            return filter.DoesMatch(pairs[size_t(AIndex)]);
-        }));
-        if (i < 0)
-            return false;
-        if (ResultsGrid->SelectedRow() != i)
-            ResultsGrid->SelectRow(i);
-        return found(i);
-    }
-    case cvTree: {
-        const TFileList &rows = engine.FilteredTree();
-        const int end = std::min(int(rows.size()), FTreeModel->rowCount());
-        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
-            return filter.DoesMatch(rows[size_t(AIndex)]);
-        }));
-        if (i < 0)
-            return false;
-        if (ResultsTree->SelectedRow() != i)
-            ResultsTree->SelectRow(i);
-        return found(i);
-    }
+    case cvGrid:
+        return search(engine.FilteredPairs(), ResultsGrid);
+    case cvTree:
+        return search(engine.FilteredTree(), ResultsTree);
     case cvMulti:
     case cvTheatre: {
         // The view's own rows: its copy of the engine's list.

@@ -30,6 +30,21 @@ TFilePairs PairsOf(const QList<std::tuple<QString, QString, int>> &ARows)
 
 QSize FixtureSize(const IFilePtr &AFile) { return AFile->GetImageSize(); }
 
+// The engine's tree list over the fixture: heads, each followed by its
+// members when AExpanded (a mask over O1 D1 D2 O2 D3 D4) opens it.
+TFileList TreeRows(TResultsFixture &AResults, const QString &AExpanded)
+{
+    AResults.Apply(AExpanded, [](IFile &f, bool on) { f.SetExpanded(on); });
+    TFileList rows;
+    for (int head : {O1, O2}) {
+        rows.push_back(AResults.Ptr(head));
+        if (AResults[head].GetExpanded())
+            for (const auto &[member, similarity] : AResults[head].GetSimilarImages())
+                rows.push_back(member);
+    }
+    return rows;
+}
+
 } // namespace
 
 class TResultSortingTest : public QObject {
@@ -110,15 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, expanded);
         QFETCH(QStringList, expected);
         TResultsFixture r = MakeResults();
-        r.Apply(expanded, [](IFile &f, bool on) { f.SetExpanded(on); });
-        // The engine's tree list: heads, each followed by its members when expanded.
-        TFileList rows;
-        for (int head : {O1, O2}) {
-            rows.push_back(r.Ptr(head));
-            if (r[head].GetExpanded())
-                for (const auto &[member, similarity] : r[head].GetSimilarImages())
-                    rows.push_back(member);
-        }
+        const TFileList rows = TreeRows(r, expanded);
         QCOMPARE(Paths(SortTreeRows(rows, column, direction, FixtureSize)), expected);
     }
 
@@ -133,14 +140,7 @@ private Q_SLOTS:
         QFETCH(QString, expanded);
         QFETCH(QStringList, expected);
         TResultsFixture r = MakeResults();
-        r.Apply(expanded, [](IFile &f, bool on) { f.SetExpanded(on); });
-        TFileList rows;
-        for (int head : {O1, O2}) {
-            rows.push_back(r.Ptr(head));
-            if (r[head].GetExpanded())
-                for (const auto &[member, similarity] : r[head].GetSimilarImages())
-                    rows.push_back(member);
-        }
+        const TFileList rows = TreeRows(r, expanded);
         const TFileList sorted = SortTreeRows(rows, column, direction, FixtureSize);
         QCOMPARE(Paths(SortTreeMembers(sorted, column, direction, FixtureSize)), expected);
         for (size_t head = 0; head < sorted.size(); ++head) {
