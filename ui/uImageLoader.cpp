@@ -95,7 +95,7 @@ TImageLoader::TImageLoader(QObject *AParent, TThumbnailDecoder ADecoder, std::fu
                                 : std::function<int()>([load = std::make_shared<TProcessorLoad>()] {
                                       return load->Percent();
                                   })),
-      FMaxThreads(AMaxThreads > 0 ? AMaxThreads : std::max(1, QThread::idealThreadCount()))
+      FMaxThreads(AMaxThreads > 0 ? AMaxThreads : std::max(1, QThread::idealThreadCount() - 1))
 {
     FPool.setMaxThreadCount(FMaxThreads);
     FPool.setObjectName(QStringLiteral("Thumbnails"));

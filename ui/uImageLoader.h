@@ -83,7 +83,9 @@ public:
 
     // ADecoder defaults to DecodeThumbnailWithScanner; ALoadPercent to the
     // load of other programs from /proc (TProcessorLoad). AMaxThreads <= 0
-    // means one per processor core.
+    // means one per processor core but one: that core stays free for the
+    // window's own thread, which otherwise waits for a decoder's time slice
+    // before it can paint.
     explicit TImageLoader(QObject *AParent = nullptr, TThumbnailDecoder ADecoder = {},
                           std::function<int()> ALoadPercent = {}, int AMaxThreads = 0);
     ~TImageLoader() override;
