@@ -33,6 +33,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "ui/frScanThumbnails.h"
 #include "ui/uMultiView.h"
 
@@ -301,6 +302,9 @@ int UiThumbsCommand(const QStringList &AArgs)
     }
     QTextStream out(stdout);
     TStallProbe stalls;
+    // The view as the application shows it, in the application's style.
+    AppSettings().SetAppTheme(TAppThemeMode::Light);
+    TAppTheme::Instance().Apply();
 
     // First screen: the results arrive in a window that is already shown.
     AppSettings().SetMVThumbnailSize(kFirstScreenSize);

@@ -2,6 +2,7 @@
 
 #include "foundation/uAppSettings.h"
 #include "foundation/widgets/uControlUtils.h"
+#include "foundation/widgets/uFlatScrollBar.h"
 
 #include <QApplication>
 #include <QHash>
@@ -362,7 +363,8 @@ QPalette OutlinedPalette(const QPalette &APalette, TOutlineOf AOf, bool AFill)
 }
 
 // Fusion, drawing indicators and sliders on dark surfaces with the palette
-// of IndicatorPalette / SliderPalette; everything else as Fusion does.
+// of IndicatorPalette / SliderPalette and scroll bars flat (see
+// uFlatScrollBar.h); everything else as Fusion does.
 class TAppStyle : public QProxyStyle {
 public:
     TAppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -392,6 +394,12 @@ public:
     void drawComplexControl(ComplexControl AControl, const QStyleOptionComplex *AOption, QPainter *APainter,
                             const QWidget *AWidget) const override
     {
+        if (AControl == CC_ScrollBar) {
+            if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(AOption)) {
+                DrawFlatScrollBar(*this, *bar, *APainter, AWidget);
+                return;
+            }
+        }
         if (AControl == CC_Slider && AOption && IsDarkSurface(AOption->palette)) {
             if (const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(AOption)) {
                 QStyleOptionSlider copy = *slider;

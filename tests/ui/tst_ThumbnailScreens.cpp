@@ -7,6 +7,7 @@
 #include "engine/scanners/uScannerRegistry.h"
 #include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "support/PhotoFixture.h"
 #include "support/ScanFolderFixture.h"
 #include "support/Screenshot.h"
@@ -18,30 +19,17 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kWaitMs = 30000;
 
-// A plain palette per theme, as the window's theme gives one.
+// The application's own theme, as the window shows it.
 void UseTheme(bool ADark)
 {
     AppSettings().SetAppTheme(ADark ? TAppThemeMode::Dark : TAppThemeMode::Light);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette p = QApplication::style()->standardPalette();
-    if (ADark) {
-        p.setColor(QPalette::Window, QColor(0x22, 0x22, 0x22));
-        p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
-        p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
-        p.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
-        p.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
-        p.setColor(QPalette::Button, QColor(0x33, 0x33, 0x33));
-        p.setColor(QPalette::ButtonText, QColor(0xE6, 0xE6, 0xE6));
-        p.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xD6));
-    }
-    QApplication::setPalette(p);
+    TAppTheme::Instance().Apply(ADark);
 }
 
 const char *ThemeName(bool ADark) { return ADark ? "dark" : "light"; }
