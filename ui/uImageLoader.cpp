@@ -112,11 +112,25 @@ TImageLoader::~TImageLoader()
 
 void TImageLoader::Enqueue(TThumbnailRequest ARequest)
 {
+    std::vector<TThumbnailRequest> one;
+    one.push_back(std::move(ARequest));
+    Enqueue(std::move(one));
+}
+
+void TImageLoader::Enqueue(std::vector<TThumbnailRequest> ARequests)
+{
     std::lock_guard lock(FLock);
-    if (FStopping)
+    if (FStopping || ARequests.empty())
         return;
-    FQueue.push_back(std::move(ARequest));
-    FWake.notify_all();
+    // With work already queued the dispatcher is taking it or waiting for a
+    // decode to end; more work changes neither.
+    const bool wasEmpty = FQueue.empty();
+    for (TThumbnailRequest &r : ARequests)
+        FQueue.push_back(std::move(r));
+    if (wasEmpty) {
+        ++FWakeups;
+        FWake.notify_all();
+    }
 }
 
 void TImageLoader::Clear()
@@ -164,6 +178,12 @@ int TImageLoader::RunningCount() const
 {
     std::lock_guard lock(FLock);
     return FRunning;
+}
+
+int TImageLoader::Wakeups() const
+{
+    std::lock_guard lock(FLock);
+    return FWakeups;
 }
 
 bool TImageLoader::InViewLocked(const TThumbnailRequest &ARequest) const

@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QThread;
 
@@ -92,6 +93,10 @@ public:
 
     // Appends a request; ignored after Stop.
     void Enqueue(TThumbnailRequest ARequest);
+    // Appends requests in one step. The dispatcher is woken only when the
+    // queue was empty: a screen of new tiles asks for dozens at once, and
+    // every wake-up may hand the caller's processor to the dispatcher.
+    void Enqueue(std::vector<TThumbnailRequest> ARequests);
     // Drops every queued request (running decodes finish and are judged by
     // the range test).
     void Clear();
@@ -105,6 +110,7 @@ public:
     // Snapshot values for tests and measurements.
     int QueuedCount() const;
     int RunningCount() const;
+    int Wakeups() const; // of the dispatcher by Enqueue
 
 Q_SIGNALS:
     // AImage is null when the file could not be decoded.
@@ -131,6 +137,7 @@ private:
     int FFirst = -1;
     int FLast = -1;
     int FRunning = 0;
+    int FWakeups = 0;
     bool FStopping = false;
 
     QThreadPool FPool;

@@ -332,7 +332,9 @@ void TMultiView::RequestThumbnail(int ARow)
         return;
     const QSize size = (QSizeF(PictureSize()) * devicePixelRatioF()).toSize();
     FPending.insert(ARow);
-    FLoader->Enqueue(TThumbnailRequest::Make(FGeneration, ARow, std::move(file), FScanner, size));
+    FRequests.push_back(TThumbnailRequest::Make(FGeneration, ARow, std::move(file), FScanner, size));
+    if (!FPaintClock.isValid())
+        SendRequests();
     if (!FBusyTimer.isActive())
         FBusyTimer.start();
 }
@@ -364,6 +366,7 @@ void TMultiView::paintEvent(QPaintEvent *AEvent)
     FLaidOutThisPaint = 0;
     QListView::paintEvent(AEvent);
     FPaintClock.invalidate();
+    SendRequests();
     if (FDeferredTiles.isEmpty() || FDeferredRepaintPosted)
         return;
     // Queued, so the event loop turns before the next share is painted.
@@ -377,6 +380,12 @@ void TMultiView::paintEvent(QPaintEvent *AEvent)
                 update(FModel->index(row));
         },
         Qt::QueuedConnection);
+}
+
+void TMultiView::SendRequests()
+{
+    if (!FRequests.empty())
+        FLoader->Enqueue(std::exchange(FRequests, {}));
 }
 
 bool TMultiView::MayLayOutTile(int ARow)

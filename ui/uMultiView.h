@@ -56,6 +56,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <vector>
+
 class TEngineBridge;
 class TMultiViewModel;
 class TMultiViewDelegate;
@@ -149,6 +151,7 @@ private:
     void TileClicked(int ARow, Qt::KeyboardModifiers AModifiers);
     void Reveal(int ARow);
     void AnimateBusyTiles();
+    void SendRequests();
     bool IsCurrentView() const;
     void SetTileSize(int ASize);
 
@@ -173,6 +176,9 @@ private:
 
     QHash<int, TTilePicture> FCache;
     QSet<int> FPending;
+    // Asked for during the paint that runs; handed to the loader together
+    // when it ends.
+    std::vector<TThumbnailRequest> FRequests;
     QTimer FBusyTimer;
     QElapsedTimer FBusyClock;
 

@@ -251,6 +251,36 @@ private Q_SLOTS:
         QVERIFY(answers.Rows.isEmpty());
     }
 
+    // A batch is queued in one step and wakes the dispatcher once; work
+    // added to a queue that is not empty wakes nobody, and all of it is
+    // decoded in order.
+    void batchesWakeTheDispatcherOnce()
+    {
+        TFakeDecoder decoder;
+        decoder.HoldAtGate = true;
+        TImageLoader loader(nullptr, decoder.Fn(), FixedLoad(0), 1);
+        TAnswers answers(loader);
+        loader.SetVisibleRange(1, 0, 19);
+        std::vector<TThumbnailRequest> batch;
+        for (int row = 0; row < 10; ++row)
+            batch.push_back(Request(1, row));
+        loader.Enqueue(std::move(batch));
+        QCOMPARE(loader.Wakeups(), 1);
+        QVERIFY(decoder.Started.tryAcquire(1, kWaitMs)); // row 0 decodes, 1-9 wait
+        std::vector<TThumbnailRequest> more;
+        for (int row = 10; row < 20; ++row)
+            more.push_back(Request(1, row));
+        loader.Enqueue(std::move(more));
+        loader.Enqueue(std::vector<TThumbnailRequest>());
+        QCOMPARE(loader.Wakeups(), 1);
+        decoder.Gate.release(20);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.Rows.size(), 20, kWaitMs);
+        QList<int> all;
+        for (int row = 0; row < 20; ++row)
+            all << row;
+        QCOMPARE(decoder.DecodedRows(), all);
+    }
+
     void clearDropsQueuedWork()
     {
         TFakeDecoder decoder;

@@ -352,6 +352,9 @@ private Q_SLOTS:
         QVERIFY(firstLast > 0 && firstLast < 60);
         const QString first = shown.View.Model()->FileAt(0)->GetFileName();
         QCOMPARE(Scanner()->LoadCount(first), 1);
+        // A screen of new tiles reaches the loader together, not one wake-up
+        // of its thread per tile.
+        QVERIFY2(shown.View.Loader()->Wakeups() <= 2, qPrintable(QString::number(shown.View.Loader()->Wakeups())));
 
         shown.View.scrollToBottom();
         QCOMPARE(shown.View.LastVisibleItem(), 299);
