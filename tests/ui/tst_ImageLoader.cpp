@@ -75,6 +75,15 @@ struct TAnswers : QObject {
     }
 };
 
+// A loader of one decoding thread whose decodes wait at the decoder's gate,
+// with its answers recorded: work stays queued until the test lets it go.
+struct THeldLoader {
+    TFakeDecoder Decoder;
+    TImageLoader Loader;
+    TAnswers Answers;
+    THeldLoader() : Loader(nullptr, Decoder.Fn(), [] { return 0; }, 1), Answers(Loader) { Decoder.HoldAtGate = true; }
+};
+
 IFilePtr File(const QString &AName) { return std::make_shared<TTestFile>(QStringLiteral("/photos/") + AName); }
 
 TThumbnailRequest Request(quint64 AGeneration, int ARow, const QString &AName = QStringLiteral("a.jpg"))
@@ -235,20 +244,17 @@ private Q_SLOTS:
     // one that leaves while it decodes gets no answer.
     void workForTilesThatLeftTheViewIsDropped()
     {
-        TFakeDecoder decoder;
-        decoder.HoldAtGate = true;
-        TImageLoader loader(nullptr, decoder.Fn(), FixedLoad(0), 1);
-        TAnswers answers(loader);
-        loader.SetVisibleRange(1, 0, 9);
-        loader.Enqueue(Request(1, 0));
-        loader.Enqueue(Request(1, 1));
-        QVERIFY(decoder.Started.tryAcquire(1, kWaitMs)); // row 0 decodes, row 1 waits in the queue
-        loader.SetVisibleRange(1, 5, 9);                  // both scroll out
-        decoder.Gate.release();
-        QTRY_COMPARE_WITH_TIMEOUT(loader.RunningCount(), 0, kWaitMs);
+        THeldLoader held;
+        held.Loader.SetVisibleRange(1, 0, 9);
+        held.Loader.Enqueue(Request(1, 0));
+        held.Loader.Enqueue(Request(1, 1));
+        QVERIFY(held.Decoder.Started.tryAcquire(1, kWaitMs)); // row 0 decodes, row 1 waits in the queue
+        held.Loader.SetVisibleRange(1, 5, 9);                       // both scroll out
+        held.Decoder.Gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(held.Loader.RunningCount(), 0, kWaitMs);
         QTest::qWait(50);
-        QCOMPARE(decoder.DecodedRows(), QList<int>({0}));
-        QVERIFY(answers.Rows.isEmpty());
+        QCOMPARE(held.Decoder.DecodedRows(), QList<int>({0}));
+        QVERIFY(held.Answers.Rows.isEmpty());
     }
 
     // A batch is queued in one step and wakes the dispatcher once; work
@@ -256,47 +262,41 @@ private Q_SLOTS:
     // decoded in order.
     void batchesWakeTheDispatcherOnce()
     {
-        TFakeDecoder decoder;
-        decoder.HoldAtGate = true;
-        TImageLoader loader(nullptr, decoder.Fn(), FixedLoad(0), 1);
-        TAnswers answers(loader);
-        loader.SetVisibleRange(1, 0, 19);
+        THeldLoader held;
+        held.Loader.SetVisibleRange(1, 0, 19);
         std::vector<TThumbnailRequest> batch;
         for (int row = 0; row < 10; ++row)
             batch.push_back(Request(1, row));
-        loader.Enqueue(std::move(batch));
-        QCOMPARE(loader.Wakeups(), 1);
-        QVERIFY(decoder.Started.tryAcquire(1, kWaitMs)); // row 0 decodes, 1-9 wait
+        held.Loader.Enqueue(std::move(batch));
+        QCOMPARE(held.Loader.Wakeups(), 1);
+        QVERIFY(held.Decoder.Started.tryAcquire(1, kWaitMs)); // row 0 decodes, 1-9 wait
         std::vector<TThumbnailRequest> more;
         for (int row = 10; row < 20; ++row)
             more.push_back(Request(1, row));
-        loader.Enqueue(std::move(more));
-        loader.Enqueue(std::vector<TThumbnailRequest>());
-        QCOMPARE(loader.Wakeups(), 1);
-        decoder.Gate.release(20);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.Rows.size(), 20, kWaitMs);
+        held.Loader.Enqueue(std::move(more));
+        held.Loader.Enqueue(std::vector<TThumbnailRequest>());
+        QCOMPARE(held.Loader.Wakeups(), 1);
+        held.Decoder.Gate.release(20);
+        QTRY_COMPARE_WITH_TIMEOUT(held.Answers.Rows.size(), 20, kWaitMs);
         QList<int> all;
         for (int row = 0; row < 20; ++row)
             all << row;
-        QCOMPARE(decoder.DecodedRows(), all);
+        QCOMPARE(held.Decoder.DecodedRows(), all);
     }
 
     void clearDropsQueuedWork()
     {
-        TFakeDecoder decoder;
-        decoder.HoldAtGate = true;
-        TImageLoader loader(nullptr, decoder.Fn(), FixedLoad(0), 1);
-        TAnswers answers(loader);
-        loader.SetVisibleRange(1, 0, 9);
+        THeldLoader held;
+        held.Loader.SetVisibleRange(1, 0, 9);
         for (int row = 0; row < 5; ++row)
-            loader.Enqueue(Request(1, row));
-        QVERIFY(decoder.Started.tryAcquire(1, kWaitMs));
-        loader.Clear();
-        QCOMPARE(loader.QueuedCount(), 0);
-        decoder.Gate.release(10);
-        QTRY_COMPARE_WITH_TIMEOUT(answers.Rows, QList<int>({0}), kWaitMs);
+            held.Loader.Enqueue(Request(1, row));
+        QVERIFY(held.Decoder.Started.tryAcquire(1, kWaitMs));
+        held.Loader.Clear();
+        QCOMPARE(held.Loader.QueuedCount(), 0);
+        held.Decoder.Gate.release(10);
+        QTRY_COMPARE_WITH_TIMEOUT(held.Answers.Rows, QList<int>({0}), kWaitMs);
         QTest::qWait(50);
-        QCOMPARE(decoder.Calls.load(), 1);
+        QCOMPARE(held.Decoder.Calls.load(), 1);
     }
 
     // The pool never holds more decodes than allowed; a busy processor
