@@ -77,6 +77,14 @@ TFileList BuildTree(const TFileList &AFiles)
     return rows;
 }
 
+// The end of the members listed from AFrom on (the next head or the end).
+size_t EndOfMembers(const TFileList &ARows, size_t AFrom)
+{
+    while (AFrom < ARows.size() && ARows[AFrom]->HasOriginal())
+        ++AFrom;
+    return AFrom;
+}
+
 // The tree list after groups opened or closed, nothing else having changed:
 // the heads keep their order (the window may have sorted them) and so do the
 // members of a group that stays open; a group just opened lists its visible
@@ -88,9 +96,7 @@ TFileList ApplyTreeExpansion(const TFileList &ARows)
     size_t i = 0;
     while (i < ARows.size()) {
         const IFilePtr &head = ARows[i];
-        size_t next = i + 1;
-        while (next < ARows.size() && ARows[next]->HasOriginal())
-            ++next;
+        const size_t next = EndOfMembers(ARows, i + 1);
         if (!head->HasOriginal()) {
             rows.push_back(head);
             if (head->GetExpanded() && next > i + 1)
@@ -146,10 +152,7 @@ TTreeGroupChange PlanGroupChange(const TFileList &ARows, const IFile *AHead)
     if (head == ARows.end() || (*head)->HasOriginal())
         return change; // not a listed head: nothing of it shows
     change.At = size_t(head - ARows.begin()) + 1;
-    size_t end = change.At;
-    while (end < ARows.size() && ARows[end]->HasOriginal())
-        ++end;
-    const size_t listed = end - change.At;
+    const size_t listed = EndOfMembers(ARows, change.At) - change.At;
     if (!(*head)->GetExpanded())
         change.Remove = listed;
     else if (listed == 0)

@@ -223,8 +223,9 @@ TFileStats TScanEngine::FileStats()
         s.InvalidNames = FStatistics.InvalidNames;
     }
     // Counted on every core: it is read after every change of the results.
-    const TFileStats counted = ParallelReduce(
-        int(FFiles.size()), TFileStats{},
+    // The parts start from s; only the counted fields are joined.
+    return ParallelReduce(
+        int(FFiles.size()), s,
         [this](TFileStats &APart, int AIndex) {
             const IFilePtr &f = FFiles[size_t(AIndex)];
             if (f->GetHiddenByFilter() || f->GetRemoved())
@@ -250,12 +251,6 @@ TFileStats TScanEngine::FileStats()
             AInto.ExactMatches += AFrom.ExactMatches;
             AInto.SimilarFiles += AFrom.SimilarFiles;
         });
-    s.TotalFiles = counted.TotalFiles;
-    s.Duplicates = counted.Duplicates;
-    s.FreeUpSpace = counted.FreeUpSpace;
-    s.ExactMatches = counted.ExactMatches;
-    s.SimilarFiles = counted.SimilarFiles;
-    return s;
 }
 
 void TScanEngine::ResetStatistics(bool ARestartStopWatch)

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QStyleOptionButton>
 #include <QToolTip>
 
@@ -35,23 +34,14 @@ constexpr int kBorderCorner = kBorderRadius + kBorderPen;
 // straight pixels between them.
 QPixmap BorderRing(const QColor &AColor, qreal ADevicePixelRatio)
 {
-    const QString key = QStringLiteral("qf-tile-ring:%1@%2").arg(AColor.rgba()).arg(ADevicePixelRatio);
-    QPixmap ring;
-    if (QPixmapCache::find(key, &ring))
-        return ring;
     const int side = 2 * kBorderCorner + 2;
-    ring = QPixmap(QSize(side, side) * ADevicePixelRatio);
-    ring.setDevicePixelRatio(ADevicePixelRatio);
-    ring.fill(Qt::transparent);
-    {
-        QPainter p(&ring);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AColor, kBorderPen));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(1, 1, side - 2, side - 2), kBorderRadius, kBorderRadius);
-    }
-    QPixmapCache::insert(key, ring);
-    return ring;
+    return CachedDrawing(QStringLiteral("qf-tile-ring:%1").arg(AColor.rgba()), QSize(side, side), ADevicePixelRatio,
+                         [&](QPainter &p) {
+                             p.setRenderHint(QPainter::Antialiasing);
+                             p.setPen(QPen(AColor, kBorderPen));
+                             p.setBrush(Qt::NoBrush);
+                             p.drawRoundedRect(QRectF(1, 1, side - 2, side - 2), kBorderRadius, kBorderRadius);
+                         });
 }
 
 // The same as an antialiased rounded rectangle stroked along ABorder with
@@ -90,30 +80,20 @@ QPixmap CheckBoxPicture(const QStyleOptionViewItem &AOption, const QSize &ASize,
 {
     const QWidget *widget = AOption.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
-    const QString key = QStringLiteral("qf-tile-check:%1:%2:%3:%4x%5@%6:%7")
+    const QString key = QStringLiteral("qf-tile-check:%1:%2:%3:%4x%5:%6")
                             .arg(quintptr(style))
                             .arg(AOption.palette.cacheKey())
                             .arg(ADark)
                             .arg(ASize.width())
                             .arg(ASize.height())
-                            .arg(ADevicePixelRatio)
                             .arg(int(AState));
-    QPixmap picture;
-    if (QPixmapCache::find(key, &picture))
-        return picture;
-    picture = QPixmap(ASize * ADevicePixelRatio);
-    picture.setDevicePixelRatio(ADevicePixelRatio);
-    picture.fill(Qt::transparent);
-    QStyleOptionButton box;
-    box.rect = QRect(QPoint(), ASize);
-    box.palette = AOption.palette;
-    box.state = AState;
-    {
-        QPainter p(&picture);
+    return CachedDrawing(key, ASize, ADevicePixelRatio, [&](QPainter &p) {
+        QStyleOptionButton box;
+        box.rect = QRect(QPoint(), ASize);
+        box.palette = AOption.palette;
+        box.state = AState;
         style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, widget);
-    }
-    QPixmapCache::insert(key, picture);
-    return picture;
+    });
 }
 
 QStaticText Prepared(const QString &AText, const QFont &AFont)

@@ -72,26 +72,35 @@ constexpr int kBusyFrames = 12;
 
 QPixmap BusyFrame(const QPixmap &ABusy, int ASide, int AFrame, qreal ADevicePixelRatio)
 {
-    const QString key =
-        QStringLiteral("qf-busy-frame:%1:%2@%3").arg(ASide).arg(AFrame).arg(ADevicePixelRatio);
-    QPixmap frame;
-    if (QPixmapCache::find(key, &frame))
-        return frame;
-    frame = QPixmap(QSize(ASide, ASide) * ADevicePixelRatio);
-    frame.setDevicePixelRatio(ADevicePixelRatio);
-    frame.fill(Qt::transparent);
-    {
-        QPainter p(&frame);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.translate(ASide / 2.0, ASide / 2.0);
-        p.rotate(AFrame * 360.0 / kBusyFrames);
-        p.drawPixmap(QRectF(-ASide / 2.0, -ASide / 2.0, ASide, ASide), ABusy, QRectF(QPointF(), ABusy.size()));
-    }
-    QPixmapCache::insert(key, frame);
-    return frame;
+    return CachedDrawing(QStringLiteral("qf-busy-frame:%1:%2").arg(ASide).arg(AFrame), QSize(ASide, ASide),
+                         ADevicePixelRatio, [&](QPainter &p) {
+                             p.setRenderHint(QPainter::SmoothPixmapTransform);
+                             p.translate(ASide / 2.0, ASide / 2.0);
+                             p.rotate(AFrame * 360.0 / kBusyFrames);
+                             p.drawPixmap(QRectF(-ASide / 2.0, -ASide / 2.0, ASide, ASide), ABusy,
+                                          QRectF(QPointF(), ABusy.size()));
+                         });
 }
 
 } // namespace
+
+QPixmap CachedDrawing(const QString &AKey, const QSize &ALogicalSize, qreal ADevicePixelRatio,
+                      const std::function<void(QPainter &)> &ADraw)
+{
+    const QString key = AKey + QStringLiteral("@") + QString::number(ADevicePixelRatio);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(ALogicalSize * ADevicePixelRatio);
+    picture.setDevicePixelRatio(ADevicePixelRatio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        ADraw(painter);
+    }
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
 
 QPixmap PreviewUnavailablePixmap(const QSize &ABox, bool ADark, qreal ADevicePixelRatio)
 {

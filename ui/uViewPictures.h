@@ -1,7 +1,7 @@
 #pragma once
 // Pictures the result views share: the "preview unavailable" picture, the
-// busy indicator drawn while a picture loads, and a folder picture for when
-// the desktop offers no icon for a folder.
+// busy indicator drawn while a picture loads, a folder picture for when the
+// desktop offers no icon for a folder, and cached small drawings.
 //
 // Both are the theme's resources ("PreviewUnavailable", "Busy") when the
 // resources hold them; otherwise a plain picture is drawn here, so a view
@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QSize>
+
+#include <functional>
 
 class QColor;
 class QPainter;
@@ -27,6 +29,13 @@ void DrawBusyIndicator(QPainter &APainter, const QRectF &ABox, qreal APhase, con
 // Loads the busy picture now rather than at its first drawing (a drawing
 // read from the resources, which takes a while).
 void LoadBusyIndicator();
+
+// A small drawing kept in Qt's pixmap cache under AKey: drawn by ADraw on
+// a transparent pixmap of ALogicalSize for a screen of ADevicePixelRatio the
+// first time, copied from the cache afterwards. For parts a view repaints
+// often, so that a repaint is a blit.
+QPixmap CachedDrawing(const QString &AKey, const QSize &ALogicalSize, qreal ADevicePixelRatio,
+                      const std::function<void(QPainter &)> &ADraw);
 
 // A closed folder filling a square of ASide pixels; any thread.
 QImage FolderPicture(int ASide);

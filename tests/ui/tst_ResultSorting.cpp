@@ -118,6 +118,10 @@ private Q_SLOTS:
         QTest::newRow("check column keeps the list")
             << int(colCheck) << 1 << "100100" << QStringList{o1, d1, d2, o2, d3, d4};
     }
+    // A whole sort of the tree's rows. Then opening a group in the sorted
+    // tree: its members come in after the head in member order and only they
+    // are sorted; that gives the list the whole sort gave, and sorting the
+    // members again moves nothing.
     void treeRowsSort()
     {
         QFETCH(int, column);
@@ -126,22 +130,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         TResultsFixture r = MakeResults();
         const TFileList rows = TreeRows(r, expanded);
-        QCOMPARE(Paths(SortTreeRows(rows, column, direction, FixtureSize)), expected);
-    }
-
-    // Opening a group in a sorted tree: its members come in after the head
-    // in member order and only they are sorted; that gives the list a whole
-    // sort gives, and sorting the members again moves nothing.
-    void treeMembersSortAsAWholeSort_data() { treeRowsSort_data(); }
-    void treeMembersSortAsAWholeSort()
-    {
-        QFETCH(int, column);
-        QFETCH(int, direction);
-        QFETCH(QString, expanded);
-        QFETCH(QStringList, expected);
-        TResultsFixture r = MakeResults();
-        const TFileList rows = TreeRows(r, expanded);
         const TFileList sorted = SortTreeRows(rows, column, direction, FixtureSize);
+        QCOMPARE(Paths(sorted), expected);
         QCOMPARE(Paths(SortTreeMembers(sorted, column, direction, FixtureSize)), expected);
         for (size_t head = 0; head < sorted.size(); ++head) {
             if (sorted[head]->HasOriginal())
