@@ -753,7 +753,10 @@ private Q_SLOTS:
         TProgressRecorder runs;
         TDialogDriver driver;
         Command(QStringLiteral("delete"));
-        QVERIFY(slow->Started.tryAcquire(1, qftest::ScaledMs(10000)));
+        // Waited for with the event loop turning: the operation's thread
+        // hands calls to the main thread before it reaches the file.
+        QTRY_VERIFY_WITH_TIMEOUT(slow->Started.available() > 0, qftest::ScaledMs(10000));
+        slow->Started.acquire();
         Deliver();
         QVERIFY(!FWindow->ResultActionsAllowed());
         for (QWidget *w : std::initializer_list<QWidget *>{FWindow->btnDelete, FWindow->btnMove, FWindow->btnLink,
