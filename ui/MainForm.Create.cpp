@@ -4,6 +4,7 @@
 #include "ui/MainForm.h"
 
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uElidedLabel.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
@@ -329,10 +330,13 @@ QWidget *TfmMain::CreatePreviewPane()
         AImage = Named(new TPreviewImage(gplPreview), AImageName, ACaptionText + QStringLiteral(" preview"));
         ABusy = Named(new TBusyIndicator(AImage), ABusyName, QStringLiteral("Loading"));
         ABusy->hide();
-        AFileName = Label(gplPreview, AFileNameName, QString(), ACaptionText + QStringLiteral(" file name"));
+        // Shortened rather than cut at both ends when the window is narrow:
+        // a path keeps its start and its file name, the details their start.
+        AFileName = Named(new TElidedLabel(Qt::ElideMiddle, gplPreview), AFileNameName,
+                          ACaptionText + QStringLiteral(" file name"));
         AFileName->setAlignment(Qt::AlignCenter);
         AFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        AInfo = Label(gplPreview, AInfoName, QString(), ACaptionText + QStringLiteral(" details"));
+        AInfo = Named(new TElidedLabel(Qt::ElideRight, gplPreview), AInfoName, ACaptionText + QStringLiteral(" details"));
         AInfo->setAlignment(Qt::AlignCenter);
         AInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         grid->addWidget(ACaption, 0, AColumn);
