@@ -209,11 +209,9 @@ void TfmMain::ToggleCheck(IFile &AFile) { AFile.SetIsChecked(!AFile.GetIsChecked
 
 void TfmMain::ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers)
 {
-    // Saved from the press itself: the deferred range handler must not read
-    // the keys held 50 ms later.
     FLastColClicked = AColumn;
-    FLastClickModifiers = AModifiers;
     Q_UNUSED(ARow);
+    Q_UNUSED(AModifiers);
 }
 
 void TfmMain::ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers AModifiers)
@@ -246,7 +244,19 @@ void TfmMain::ResultsGridSelChanged()
 {
     if (FGridModel->rowCount() < 1)
         return;
-    SelectionTimer->start();
+    // Only a click or a key of the user on the grid may extend a range, and
+    // with the keys of that very event. A row the program selected (after
+    // a sort, a rebuild, a search step) or assistive technology selected
+    // becomes the anchor at once and never runs the range: it must not
+    // change a check the user did not ask for.
+    if (const std::optional<Qt::KeyboardModifiers> input = ResultsGrid->InputModifiers()) {
+        FRangeModifiers = *input;
+        SelectionTimer->start();
+    } else {
+        SelectionTimer->stop();
+        if (const int row = ResultsGrid->SelectedRow(); row >= 0)
+            FLastSelectedRow = row;
+    }
     UpdatePreview();
 }
 
@@ -260,7 +270,7 @@ void TfmMain::SelectionTimerTimer()
     if (FLastSelectedRow < 0 || FLastSelectedRow >= count)
         FLastSelectedRow = 0;
     // The modifiers of the input event that moved the selection.
-    const Qt::KeyboardModifiers modifiers = ResultsGrid->LastInputModifiers();
+    const Qt::KeyboardModifiers modifiers = FRangeModifiers;
     if (!(modifiers & Qt::ShiftModifier)) {
         // The anchor is the last row reached without Shift, whatever the
         // column: a range never reaches back to rows the user never chose.

@@ -504,7 +504,8 @@ private:
     TScanMode FPrevScanMode = smStandard;
     int FLastSelectedRow = 0;
     int FLastColClicked = -1;
-    Qt::KeyboardModifiers FLastClickModifiers = Qt::NoModifier;
+    // The modifiers of the click or key that started SelectionTimer.
+    Qt::KeyboardModifiers FRangeModifiers = Qt::NoModifier;
     // The selection as the user left it, restored after a model reset.
     IFilePtr FTreeSelectedFile;
     int FGridSelectedRow = -1;

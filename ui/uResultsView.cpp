@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 // --- view --------------------------------------------------------------------------
 
 TResultsView::TResultsView(QWidget *AParent) : QTableView(AParent)
@@ -53,14 +55,60 @@ void TResultsView::SelectRow(int ARow)
     scrollTo(target);
 }
 
+void TResultsView::setSelectionModel(QItemSelectionModel *ASelectionModel)
+{
+    QTableView::setSelectionModel(ASelectionModel);
+    if (ASelectionModel)
+        connect(ASelectionModel, &QItemSelectionModel::selectionChanged, this, &TResultsView::FollowSelection);
+}
+
+void TResultsView::FollowSelection()
+{
+    QItemSelectionModel *selection = selectionModel();
+    const QModelIndexList selected = selection ? selection->selectedIndexes() : QModelIndexList();
+    if (selected.isEmpty())
+        return;
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
+        return;
+    const int column = current.isValid() ? current.column() : selected.first().column();
+    selection->setCurrentIndex(model()->index(selected.first().row(), column), QItemSelectionModel::NoUpdate);
+}
+
+namespace {
+
+// Marks the view's own handling of one input event for InputModifiers.
+class TInputScope {
+public:
+    TInputScope(std::optional<Qt::KeyboardModifiers> &AInput, Qt::KeyboardModifiers AModifiers)
+        : FInput(AInput), FSaved(std::exchange(AInput, AModifiers))
+    {
+    }
+    ~TInputScope() { FInput = FSaved; }
+    TInputScope(const TInputScope &) = delete;
+    TInputScope &operator=(const TInputScope &) = delete;
+
+private:
+    std::optional<Qt::KeyboardModifiers> &FInput;
+    std::optional<Qt::KeyboardModifiers> FSaved;
+};
+
+} // namespace
+
 void TResultsView::mousePressEvent(QMouseEvent *AEvent)
 {
-    FLastModifiers = AEvent->modifiers();
     const QModelIndex index = indexAt(AEvent->position().toPoint());
     FPressed = AEvent->button() == Qt::LeftButton ? index : QModelIndex();
     if (index.isValid() && AEvent->button() == Qt::LeftButton)
         Q_EMIT cellPressed(index.row(), index.column(), AEvent->modifiers());
+    const TInputScope input(FInput, AEvent->modifiers());
     QTableView::mousePressEvent(AEvent);
+}
+
+void TResultsView::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    const TInputScope input(FInput, AEvent->modifiers());
+    QTableView::mouseMoveEvent(AEvent);
 }
 
 void TResultsView::mouseReleaseEvent(QMouseEvent *AEvent)
@@ -75,7 +123,6 @@ void TResultsView::mouseReleaseEvent(QMouseEvent *AEvent)
 
 void TResultsView::keyPressEvent(QKeyEvent *AEvent)
 {
-    FLastModifiers = AEvent->modifiers();
     AEvent->ignore();
     Q_EMIT keyPressed(AEvent);
     if (AEvent->isAccepted())
@@ -86,6 +133,7 @@ void TResultsView::keyPressEvent(QKeyEvent *AEvent)
         AEvent->ignore();
         return;
     }
+    const TInputScope input(FInput, AEvent->modifiers());
     QTableView::keyPressEvent(AEvent);
 }
 

@@ -2,24 +2,33 @@
 // The table view under the results grid and the results tree, and the
 // delegate that draws their check boxes, expand marks and similarity badges.
 //
-// The view selects whole rows, one at a time. It reports cell presses and
-// clicks with the keyboard modifiers of the event itself, and remembers the
-// modifiers of the last input event that moved the selection: a handler that
-// runs later (the deferred Shift range) must use those, not whatever keys
-// are held by then. Keys go to the window's key handler first.
+// The view selects whole rows, one at a time, and the current row always
+// follows the selection, however it was made (a click, a key, the program,
+// assistive technology selecting a row): what is highlighted is what Space,
+// the preview and the commands act on. It reports cell presses and clicks
+// with the keyboard modifiers of the event itself, and tells, while the
+// selection moves, whether a mouse or key event of the user moves it and
+// with which modifiers: only such a move may start the deferred Shift range,
+// and with the keys of that event, not whatever keys are held later. Keys
+// go to the window's key handler first.
 //
 // Threads: main thread only.
 
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include <optional>
+
 class TResultsView : public QTableView {
     Q_OBJECT
 public:
     explicit TResultsView(QWidget *AParent = nullptr);
 
-    // The modifiers of the last mouse press or key press on the view.
-    Qt::KeyboardModifiers LastInputModifiers() const { return FLastModifiers; }
+    // While the view's own handling of a mouse press, a drag or a key press
+    // runs (the one that moves the current row): that event's modifiers.
+    // Empty at any other time, so a row selected by the program (after a
+    // reset, a search step) or by assistive technology reads as no input.
+    std::optional<Qt::KeyboardModifiers> InputModifiers() const { return FInput; }
     // A column that keeps its width whatever the user drags.
     void SetFixedColumnWidth(int AColumn, int AWidth);
     // Selects the row (keeping the current column) and scrolls it into view.
@@ -38,14 +47,20 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseMoveEvent(QMouseEvent *AEvent) override;
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &AIndex,
                                                          const QEvent *AEvent = nullptr) const override;
+    void setSelectionModel(QItemSelectionModel *ASelectionModel) override;
 
 private:
-    Qt::KeyboardModifiers FLastModifiers = Qt::NoModifier;
+    // Makes the selected row current when a selection left the current row
+    // elsewhere (QAccessibleTableInterface::selectRow only selects).
+    void FollowSelection();
+
+    std::optional<Qt::KeyboardModifiers> FInput;
     QPersistentModelIndex FPressed;
 };
 

@@ -4,10 +4,12 @@
 #include "MainFormFixture.h"
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
+#include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -131,6 +133,87 @@ private Q_SLOTS:
         QVERIFY(FWindow->SelectionTimer->isActive());
         WaitForSelectionTimer();
         QCOMPARE(FResults.Checked(), QStringLiteral("001011"));
+    }
+
+    // The program selects rows of its own after a sort, a search step, a
+    // rebuild of the list or a new scan: none of that may run the Shift range
+    // of the user's last click, however long ago it was.
+    void shiftRangeRunsOnlyForTheClickThatAskedForIt_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("clicks");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("sort") << "000000" << "0D S1D" << "sort" << "011000";
+        QTest::newRow("search step") << "000000" << "0D S1D" << "search" << "011000";
+        QTest::newRow("remove resolved") << "000000" << "0D S3D" << "remove resolved" << "011011";
+        QTest::newRow("control+shift, then a sort") << "011111" << "0D CS1D" << "sort" << "000111";
+        QTest::newRow("new scan") << "000000" << "3D S1D" << "new scan" << "000000";
+    }
+    void shiftRangeRunsOnlyForTheClickThatAskedForIt()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, clicks);
+        QFETCH(QString, action);
+        QFETCH(QString, after);
+        Open(cvGrid);
+        AppSettings().SetSuccessfulCompletionPopup(false);
+        FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
+        for (const TClick &click : ParseClicks(clicks)) {
+            ClickCell(FWindow->ResultsGrid, click.Row, click.Column, click.Modifiers);
+            WaitForSelectionTimer();
+        }
+        const TSearchFilterCondition saved = CurrentSearchFilter;
+        if (action == QLatin1String("sort")) {
+            FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colDupName);
+        } else if (action == QLatin1String("search")) {
+            CurrentSearchFilter.FSearchByFileName = slAnd;
+            CurrentSearchFilter.FFileNamePattern = QStringLiteral("*sunset*");
+            int from = 0;
+            QVERIFY(FWindow->FindNextMatch(from));
+            QCOMPARE(FWindow->ResultsGrid->SelectedRow(), 2);
+            CurrentSearchFilter = saved;
+        } else if (action == QLatin1String("remove resolved")) {
+            FResults[O1].SetResolved(true);
+            QVERIFY(ScanEngine().RemoveResolved().Started());
+            QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+            Deliver();
+            QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        } else if (action == QLatin1String("new scan")) {
+            FResults = LoadResults(cvGrid);
+            ShowResultsOfFinishedScan(*FWindow);
+        }
+        WaitForSelectionTimer();
+        QCOMPARE(FResults.Checked(), after);
+    }
+
+    // What a screen reader does: it selects a row through the table
+    // interface. The row selected is the one Space and the preview act on.
+    void rowSelectedByAssistiveTechnologyIsTheCurrentOne_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("grid") << int(cvGrid) << 2 << "000010";
+        QTest::newRow("tree") << int(cvTree) << 2 << "001000";
+    }
+    void rowSelectedByAssistiveTechnologyIsTheCurrentOne()
+    {
+        QFETCH(int, view);
+        QFETCH(int, row);
+        QFETCH(QString, after);
+        Open(TCurrentView(view));
+        TResultsView *shown = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+        QCOMPARE(shown->SelectedRow(), 0);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(shown);
+        QVERIFY(table && table->tableInterface());
+        QVERIFY(table->tableInterface()->selectRow(row));
+        WaitForSelectionTimer();
+        QCOMPARE(shown->SelectedRow(), row);
+        QCOMPARE(shown->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(shown->selectionModel()->selectedRows().first().row(), row);
+        QTest::keyClick(shown, Qt::Key_Space);
+        QCOMPARE(FResults.Checked(), after);
     }
 
     void manualChecksShowTheCustomRuleAndTheSelection()
