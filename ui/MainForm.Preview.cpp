@@ -332,10 +332,12 @@ void TfmMain::elSwapClick()
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to swap the original and the duplicate"), e);
     }
+    // The list came back in the engine's order: the view's sort is applied
+    // again, by the values of the files as they now are.
     if (view == cvGrid)
-        UpdateGrid();
+        FGridLastSort >= 0 ? ReapplyGridSort() : UpdateGrid();
     else
-        UpdateTree();
+        FTreeLastSort >= 0 ? ReapplyTreeSort() : UpdateTree();
     ShowSelectionMode();
     UpdatePreview();
 }

@@ -36,7 +36,7 @@ void TImageSizeCache::Fill(TFileList AFiles)
 {
     Clear();
     for (const IFilePtr &f : AFiles)
-        FAsked.insert(f.get(), f);
+        FAsked.insert(f->GetFileName(), f);
     Start(std::move(AFiles));
 }
 
@@ -44,13 +44,14 @@ bool TImageSizeCache::Lookup(const IFilePtr &AFile, QSize &ASize)
 {
     if (!AFile)
         return false;
-    const auto it = FSizes.constFind(AFile.get());
+    const QString name = AFile->GetFileName();
+    const auto it = FSizes.constFind(name);
     if (it != FSizes.constEnd()) {
         ASize = *it;
         return true;
     }
-    if (!FAsked.contains(AFile.get())) {
-        FAsked.insert(AFile.get(), AFile);
+    if (!FAsked.contains(name)) {
+        FAsked.insert(name, AFile);
         FMissing.push_back(AFile);
         if (!FMissingScheduled) {
             // Painting asks cell by cell; one lookup serves a whole screen.
@@ -94,7 +95,17 @@ void TImageSizeCache::Start(TFileList AFiles)
         for (const IFilePtr &f : files) {
             if (current->load() != generation)
                 break;
-            batch.emplace_back(f.get(), f->GetImageSize());
+            // The name is read again after the size: a swap on the main
+            // thread in between exchanges both, and the pair is read anew.
+            QString name;
+            QSize size;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                name = f->GetFileName();
+                size = f->GetImageSize();
+                if (f->GetFileName() == name)
+                    break;
+            }
+            batch.emplace_back(std::move(name), size);
             if (batch.size() >= kBatchSize)
                 send();
         }
@@ -119,8 +130,8 @@ void TImageSizeCache::Receive(quint64 AGeneration, const TAnswer &AAnswer)
         --FRunning;
     if (AGeneration != FGeneration || AAnswer.empty())
         return;
-    for (const auto &[file, size] : AAnswer)
-        FSizes.insert(file, size);
+    for (const auto &[name, size] : AAnswer)
+        FSizes.insert(name, size);
     Q_EMIT sizesArrived();
 }
 

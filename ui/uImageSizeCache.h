@@ -4,6 +4,11 @@
 // asks on the main thread: a pool task looks the sizes up and hands them back
 // by queued call; until then a size reads as unknown.
 //
+// A size belongs to the file on disk, so it is kept under the file's name,
+// not under the file object: swapping an original and its duplicate
+// exchanges the two objects' data, names included, and each object then
+// reads the size of the file it now stands for.
+//
 // Threads: construct, use and destroy on the main thread. The destructor
 // stops the lookup and waits for it.
 
@@ -47,14 +52,14 @@ private Q_SLOTS:
     void ReceiveInbox();
 
 private:
-    using TAnswer = std::vector<std::pair<const IFile *, QSize>>;
+    using TAnswer = std::vector<std::pair<QString, QSize>>;
     void Start(TFileList AFiles);
     void Receive(quint64 AGeneration, const TAnswer &AAnswer);
     void StartMissing();
 
-    QHash<const IFile *, QSize> FSizes;
-    // Files asked for while unknown; each is looked up once per generation.
-    QHash<const IFile *, IFilePtr> FAsked;
+    QHash<QString, QSize> FSizes; // by file name
+    // Names asked for while unknown; each is looked up once per generation.
+    QHash<QString, IFilePtr> FAsked;
     TFileList FMissing;
     bool FMissingScheduled = false;
     quint64 FGeneration = 0;

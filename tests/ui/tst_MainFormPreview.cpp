@@ -9,6 +9,7 @@
 #include "support/DialogDriver.h"
 #include "support/ModalDriver.h"
 #include "support/PhotoFixture.h"
+#include "ui/uImageSizeCache.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
@@ -16,6 +17,7 @@
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDeadlineTimer>
@@ -430,6 +432,83 @@ private Q_SLOTS:
         // The preview follows: the new original is on the left.
         QVERIFY(WaitForPreview(w));
         QCOMPARE(w.txtPreviewFileNameLeft->text(), disk.Files[0]->GetDisplayName());
+    }
+
+    // Swapping exchanges the two file objects' data; the pixel sizes the
+    // views show and sort by stay with the files on disk.
+    void swapKeepsPixelSizesWithTheirFiles_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("tree") << int(cvTree);
+        QTest::newRow("grid, then the tree") << int(cvGrid);
+    }
+    void swapKeepsPixelSizesWithTheirFiles()
+    {
+        QFETCH(int, view);
+        FWindow = NewWindow();
+        TfmMain &w = *FWindow;
+        QTemporaryDir dir;
+        IScanner &scanner = ScanEngine().CurrentScanner();
+        const QList<QSize> sizes{QSize(200, 150), QSize(80, 60), QSize(120, 90)};
+        QHash<QString, QSize> sizeOf;
+        TFileList files;
+        TFilePairs pairs;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString path = qftest::SavePhoto(qftest::GeneratedPhoto(sizes[i], 3 + i),
+                                                   dir.filePath(QStringLiteral("s%1.jpg").arg(i)));
+            IFilePtr file = scanner.CreateFileObject(path);
+            file->SetValid(true);
+            sizeOf.insert(file->GetFileName(), sizes[i]);
+            files.push_back(file);
+        }
+        for (int i = 1; i < 3; ++i) {
+            files[size_t(i)]->SetOriginal(files[0]);
+            files[0]->GetSimilarImages().AddOrSetValue(files[size_t(i)], 90 + i);
+            pairs.push_back({files[0], files[size_t(i)]});
+        }
+        files[0]->SetExpanded(true);
+        ScanEngine().SetResults(files, pairs);
+        ScanEngine().SetCurrentView(cvUnknown);
+        ScanEngine().SetCurrentView(cvTree);
+        Deliver();
+        w.GoToStep(3);
+        w.ImageSizes()->Fill(files);
+        QVERIFY(w.ImageSizes()->WaitForIdle(kWaitMs));
+        w.ResultsTree->horizontalHeader()->sectionClicked(colWidth);
+        QCOMPARE(w.TreeModel()->rowCount(), 3);
+        // The duplicate of 80x60 pixels and its original change places.
+        if (view == cvGrid) {
+            ScanEngine().SetCurrentView(cvGrid);
+            Deliver();
+            w.ResultsGrid->SelectRow(0);
+            QCOMPARE(w.GridModel()->PairAt(0)->second.get(), files[1].get());
+        } else {
+            w.ResultsTree->SelectRow(w.TreeModel()->RowOf(files[1].get()));
+        }
+        qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false}});
+        w.elSwap->click();
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY(sizeOf.value(files[0]->GetFileName()) == QSize(80, 60));
+        if (view == cvGrid) {
+            ScanEngine().SetCurrentView(cvTree);
+            Deliver();
+        }
+        QVERIFY(w.ImageSizes()->WaitForIdle(kWaitMs));
+        Deliver();
+        QStringList shown, expected;
+        QList<int> memberWidths;
+        for (int row = 0; row < w.TreeModel()->rowCount(); ++row) {
+            const IFilePtr file = w.TreeModel()->FileAt(row);
+            const QSize real = sizeOf.value(file->GetFileName());
+            shown << w.TreeModel()->index(row, colWidth).data().toString() + QLatin1Char('x') +
+                         w.TreeModel()->index(row, colHeight).data().toString();
+            expected << QStringLiteral("%1 pxx%2 px").arg(real.width()).arg(real.height());
+            if (file->GetOriginal())
+                memberWidths << real.width();
+        }
+        QCOMPARE(shown, expected);
+        // Members in the order of the sorted column: by their real width.
+        QCOMPARE(memberWidths, (QList<int>{120, 200}));
     }
 
     // Over a shown picture the buttons appear; move shows only where the
