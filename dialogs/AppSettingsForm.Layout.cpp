@@ -145,7 +145,7 @@ QWidget *TSettingsForm::CreateGeneralTab()
     chkEnableMediaDetection = CheckBox("chkEnableMediaDetection", "Enable removable media detection", page);
     chkProtectPhotosLibrary = CheckBox(
         "chkProtectPhotosLibrary",
-        "Protect the Photos Library (allow scanning it only with the specialized Mac Photos Scan mode)", page);
+        "Protect the Photos Library (skip its folder when scanning)", page);
     chkRemoveResolved =
         CheckBox("chkRemoveResolved", "Automatically remove resolved items from results list", page);
     for (QCheckBox *box : {chkCheckUpdates, chkMaximizeOnStartup, chkDisableProtection, chkPreventLogoff,

@@ -1,5 +1,6 @@
 #include "dialogs/AppSettingsForm.h"
 
+#include "dialogs/uUpdateClient.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/Common.PlatformUtils.h"
@@ -126,6 +127,8 @@ void TSettingsForm::SelectTab(int AIndex)
 // Windows kind and no cloud placeholder files.
 void TSettingsForm::ApplyVisibility()
 {
+    // An installation without an update list has nothing to check.
+    chkCheckUpdates->setVisible(UpdatesConfigured());
     chkPreventLogoff->setVisible(IsShutdownPreventionSupported());
     chkEnableMediaDetection->setVisible(false);
     chkProtectPhotosLibrary->setVisible(chkEnableMediaDetection->isHidden());

@@ -237,6 +237,12 @@ void TCaptionDialog::reject() { done(mrCancel); }
 
 void TCaptionDialog::imgCapCloseClick() { reject(); }
 
+void TCaptionDialog::showEvent(QShowEvent *AEvent)
+{
+    KeepEnterForTheDefaultButton(this);
+    QDialog::showEvent(AEvent);
+}
+
 bool TCaptionDialog::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched != rcCaption)

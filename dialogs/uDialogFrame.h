@@ -53,6 +53,8 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    // Enter presses the default button only (KeepEnterForTheDefaultButton).
+    void showEvent(QShowEvent *AEvent) override;
     // A dialog's own style rules, appended to the shared ones. Every dialog
     // calls it once, at the end of its creation.
     void SetDialogStyle(const QString &ALight, const QString &ADark);

@@ -137,6 +137,7 @@ TfmFolderTree::TfmFolderTree(const TFolderTreeCallbacks &ACallbacks, TTreeImageS
     }
     body->addLayout(buttons);
     layout->addLayout(body, 1);
+    KeepEnterForTheDefaultButton(this);
     connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
 

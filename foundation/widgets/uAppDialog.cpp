@@ -341,6 +341,7 @@ void TAppDialog::showEvent(QShowEvent *AEvent)
 {
     if (!AEvent->spontaneous())
         FormShow();
+    KeepEnterForTheDefaultButton(this);
     QDialog::showEvent(AEvent);
 }
 

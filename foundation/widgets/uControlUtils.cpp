@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmapCache>
+#include <QPushButton>
 
 #include <stdexcept>
 
@@ -116,4 +117,13 @@ void TLabelMemo::Clear()
     qDeleteAll(FLabelList);
     FLabelList.clear();
     FCanvas->resize(0, 0);
+}
+
+void KeepEnterForTheDefaultButton(QWidget *ADialog)
+{
+    if (!ADialog)
+        return;
+    for (QPushButton *button : ADialog->findChildren<QPushButton *>())
+        if (!button->isDefault())
+            button->setAutoDefault(false);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Pictures from the resources for widgets, and a scroll box that shows lines
-// of text as labels. Main thread only (pixmaps and icons); worker threads
+// Pictures from the resources for widgets, a scroll box that shows lines of
+// text as labels, and the Enter rule of dialogs. Main thread only (pixmaps and icons); worker threads
 // load pictures with TBitmapSurfaceHelper (foundation/uControlUtils.h).
 
 #include "foundation/uControlUtils.h"
@@ -54,3 +54,11 @@ private:
     QColor FTextColor = QColor(0, 0, 0);
     QWidget *FCanvas;
 };
+
+// Enter in a dialog presses its default button and no other: every other
+// push button of the dialog stops being an auto-default button, which Qt
+// makes of each one and which takes Enter for itself once it has the focus
+// (a button that got the focus by chance, because the one the user pressed
+// became disabled, would run on the next Enter). Run when the dialog is
+// shown, so buttons made after its creation are covered.
+void KeepEnterForTheDefaultButton(QWidget *ADialog);

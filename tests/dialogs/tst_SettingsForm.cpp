@@ -5,6 +5,7 @@
 #include "dialogs/AppDialogAnswers.h"
 #include "dialogs/AppSettingsForm.h"
 #include "dialogs/FileMaskEditor.h"
+#include "dialogs/uUpdateClient.h"
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -27,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -703,6 +705,58 @@ private Q_SLOTS:
         QCOMPARE(form.txtFileName->text(), result.ArchivePath + QStringLiteral(" created successfully"));
         QCOMPARE(FRevealed, QStringList{result.ArchivePath});
         QFile::remove(result.ArchivePath);
+    }
+
+    // Preparing the support data disables its button, which hands the focus
+    // on; Enter after that presses OK - never "Restore Defaults" - so no
+    // setting changes that the user did not change. No push button but OK
+    // takes Enter for itself.
+    void enterAfterPrepareDataChangesNoSetting()
+    {
+        AppSettings().SetAppTheme(TAppThemeMode::Light);
+        AppSettings().SetConfirmAppExit(false);
+        AppSettings().SetMVThumbnailSize(512);
+        AppSettings().SaveSettings();
+        const QByteArray before = qftest::ReadFile(SettingsFile());
+        TSettingsForm form(FMain.get());
+        form.Pages->setCurrentIndex(TSettingsForm::tsSupport);
+        form.show();
+        for (QPushButton *button : form.findChildren<QPushButton *>())
+            QVERIFY2(button == form.btnOK ? button->isDefault() : !button->autoDefault() && !button->isDefault(),
+                     qPrintable(button->objectName()));
+        form.btnPrepareData->setFocus();
+        QSignalSpy done(&form, &TSettingsForm::supportDataPrepared);
+        QTest::keyClick(form.btnPrepareData, Qt::Key_Space);
+        QVERIFY(!form.btnPrepareData->isEnabled());
+        QVERIFY(form.focusWidget() && form.focusWidget() != form.btnPrepareData);
+        QVERIFY(done.wait(20000));
+        QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(AppSettings().AppTheme(), TAppThemeMode::Light);
+        QCOMPARE(AppSettings().ConfirmAppExit(), false);
+        QCOMPARE(AppSettings().MVThumbnailSize(), 512);
+        QCOMPARE(qftest::ReadFile(SettingsFile()), before);
+        for (const QString &file : std::as_const(FRevealed))
+            QFile::remove(file);
+    }
+
+    // The update check at start-up is offered only where updates are
+    // configured for the installation.
+    void updateCheckShownOnlyWhereUpdatesAreConfigured_data()
+    {
+        QTest::addColumn<QString>("listUrl");
+        QTest::newRow("not configured") << QString();
+        QTest::newRow("configured") << QStringLiteral("https://updates.example.org/list");
+    }
+    void updateCheckShownOnlyWhereUpdatesAreConfigured()
+    {
+        QFETCH(QString, listUrl);
+        const QString saved = UpdaterHooks().ListUrl;
+        UpdaterHooks().ListUrl = listUrl;
+        const auto restore = qScopeGuard([&] { UpdaterHooks().ListUrl = saved; });
+        QCOMPARE(UpdatesConfigured(), !listUrl.isEmpty());
+        TSettingsForm form(FMain.get());
+        QCOMPARE(!form.chkCheckUpdates->isHidden(), UpdatesConfigured());
     }
 
     void supportArchiveFailureIsReportedNotCreated()
