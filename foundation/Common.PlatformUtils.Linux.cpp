@@ -303,12 +303,18 @@ bool OpenLocalPath(const QString &APath)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(APath));
 }
 
-void RevealFile(const QString &AFileName)
+void RevealFile(const QString &AFileName, std::function<void()> AFailed)
 {
     const QString folder = QFileInfo(AFileName).absolutePath();
+    // Without the file manager's bus service the folder is opened instead;
+    // when nothing can open it either, the caller hears of it.
+    const auto openFolder = [folder, AFailed] {
+        if (!OpenLocalPath(folder) && AFailed)
+            AFailed();
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        OpenLocalPath(folder);
+        openFolder();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -319,9 +325,9 @@ void RevealFile(const QString &AFileName)
     // interface must not freeze meanwhile.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [folder](QDBusPendingCallWatcher *w) {
+                     [openFolder](QDBusPendingCallWatcher *w) {
                          if (w->isError())
-                             OpenLocalPath(folder);
+                             openFolder();
                          w->deleteLater();
                      });
 }

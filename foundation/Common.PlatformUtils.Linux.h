@@ -3,6 +3,8 @@
 // header is for the facade and for tests of the system-facing pieces.
 
 #include <QString>
+
+#include <functional>
 #include <QtGlobal>
 
 namespace LinuxPlatform {
@@ -48,8 +50,9 @@ bool TrashAccepts(const QString &AFileName, QString *AReason = nullptr);
 void RemoveTrashInfo(const QString &APath);
 
 // Asks the desktop's file manager to show the file selected; falls back to
-// opening the file's folder when no file manager answers.
-void RevealFile(const QString &AFileName);
+// opening the file's folder when no file manager answers, and calls AFailed
+// (on the main thread) when that cannot be done either.
+void RevealFile(const QString &AFileName, std::function<void()> AFailed = {});
 // Opens a local folder or file through the desktop (never a shell).
 bool OpenLocalPath(const QString &APath);
 

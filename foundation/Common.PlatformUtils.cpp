@@ -362,11 +362,29 @@ QString GetFileLockingProcess(const QString &) { return QString(); }
 // ---------------------------------------------------------------------------
 // Revealing, keys and appearance
 
+std::function<void(const QString &APath)> &RevealFailedHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+namespace {
+
+void RevealFailed(const QString &APath)
+{
+    WriteLog(QStringLiteral("No file manager answered to show ") + APath, ltWarning);
+    if (RevealFailedHandler())
+        RevealFailedHandler()(APath);
+}
+
+} // namespace
+
 void ShowFolderLocation(const QString &AFolder)
 {
     if (AFolder.isEmpty())
         return;
-    LinuxPlatform::OpenLocalPath(AFolder);
+    if (!LinuxPlatform::OpenLocalPath(AFolder))
+        RevealFailed(AFolder);
 }
 
 void ShowFileLocation(const QString &APath)
@@ -377,7 +395,7 @@ void ShowFileLocation(const QString &APath)
     const QFileInfo info(path);
     if (info.isFile()) {
         WriteLog(QStringLiteral("Show file location: ") + path, ltInfo);
-        LinuxPlatform::RevealFile(info.absoluteFilePath());
+        LinuxPlatform::RevealFile(info.absoluteFilePath(), [path] { RevealFailed(path); });
     } else if (info.isDir()) {
         WriteLog(QStringLiteral("Show folder location: ") + path, ltInfo);
         ShowFolderLocation(path);

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QWindow;
 
 // ---------------------------------------------------------------------------
@@ -164,6 +166,11 @@ QString GetFileLockingProcess(const QString &AFileName);
 void ShowFileLocation(const QString &APath);
 // Opens the folder in the file manager; an empty text does nothing.
 void ShowFolderLocation(const QString &AFolder);
+// Called on the main thread, with the path that was to be shown, when no
+// file manager answered a reveal (none on the session bus, and nothing
+// could open the folder). The window installs one that tells the user;
+// while it is empty the failure is only logged.
+std::function<void(const QString &APath)> &RevealFailedHandler();
 bool IsShiftPressed();
 bool IsCtrlPressed();
 // Switches the whole application between a dark and the default palette.

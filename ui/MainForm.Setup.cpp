@@ -40,7 +40,9 @@
 
 namespace {
 
-const char *const kNumberBoxHint = "Hold the left-click button and scroll up/down to change value";
+// What changes the value of a number box: the wheel over it (no click
+// needed) or the arrow keys once it has the focus.
+const char *const kNumberBoxHint = "Turn the mouse wheel over the box, or press the Up and Down keys, to change the value";
 const char *const kOperationRunning = "A scan cannot start while files are being processed. Please wait until the "
                                       "file operation has finished.";
 

@@ -4,6 +4,7 @@
 
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
@@ -20,6 +21,7 @@
 #include "ui/uPreviewLoader.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
+#include "ui/uTextFormat.h"
 #include "ui/uWindowGeometry.h"
 
 #include <QAction>
@@ -62,6 +64,16 @@ void TfmMain::FormCreate()
     // (nothing to do on this platform).
     WriteLog(GetAppTitle());
     AppExceptionHook() = &TfmMain::AppException;
+    // A reveal that no file manager answered says so, and where the file
+    // is, instead of doing nothing.
+    RevealFailedHandler() = [](const QString &APath) {
+        TAppDialog::ShowMsgDialog(
+            mtWarning,
+            FillPlaceholders(Translate(QStringLiteral("No file manager answered to show this location:")) +
+                                 QStringLiteral("\n%s"),
+                             {ToDisplayPath(APath)}),
+            {Translate(QStringLiteral("OK"))}, 1, false);
+    };
     setMinimumSize(827, 620);
     resize(800, 540);
     // The theme before any widget exists: widgets made under one theme and
@@ -125,8 +137,10 @@ void TfmMain::FormDestroy()
     if (AppSettingsLinks().NormalWindowGeometry)
         AppSettingsLinks().NormalWindowGeometry = nullptr;
     StatusTimer->stop();
-    if (gMainWindow == this)
+    if (gMainWindow == this) {
         gMainWindow = nullptr;
+        RevealFailedHandler() = nullptr;
+    }
 }
 
 std::optional<QRect> TfmMain::NormalWindowGeometry() const

@@ -6,11 +6,14 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
+#include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/Common.PlatformUtils.Dialogs.h"
+#include "foundation/widgets/uAppDialog.h"
 #include "ui/uImageSelector.h"
 #include "ui/uRoundedArea.h"
 #include "ui/uSetupIcons.h"
 #include "ui/uSourceImageView.h"
+#include "ui/uTextFormat.h"
 
 #include <QDropEvent>
 #include <QFileDialog>
@@ -292,10 +295,20 @@ void TfrFragmentSearch::SourceFailed(quint64, const QString &APath, const QStrin
 {
     WriteLogException(QStringLiteral("Failed to load source image"),
                       std::runtime_error((AReason + QStringLiteral(": ") + ToDisplayPath(APath)).toStdString()));
+    // Said in the window too: otherwise the frame just stays as it was, and
+    // the user does not learn why the picture did not come.
+    const QString text = FillPlaceholders(
+        Translate(QStringLiteral("The picture %s cannot be opened: the file is missing, unreadable or not an image.")),
+        {ToDisplayPath(APath)});
     if (FLoadKind == TLoadKind::Reload) {
         FApplyPending = false;
+        FFileName->setProperty(FullTextProperty, text);
+        FFileName->setToolTip(text);
+        ElideLabel(FFileName);
         UpdateSourceControls();
+        return;
     }
+    TAppDialog::ShowMsgDialog(mtWarning, text, {Translate(QStringLiteral("OK"))}, 1, true);
 }
 
 void TfrFragmentSearch::LoadSelector()

@@ -6,6 +6,7 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
+#include "support/DialogDriver.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
 #include "support/PhotoFixture.h"
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QVERIFY(frame.SelectionLoaded());
     }
 
-    // A file that does not decode is logged and changes nothing.
+    // A file that does not decode is logged, said in the window, and
+    // changes nothing.
     void failedLoadLeavesTheFrameAsItWas()
     {
         TfrFragmentSearch frame;
@@ -116,8 +118,13 @@ private Q_SLOTS:
         const QImage shown = frame.ImageView()->Picture();
         FLog.Mark();
 
+        qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false}});
         frame.ChooseSourceImage(P("src/broken.jpg"));
         Settle(frame);
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(QStringLiteral("The picture ") + P("src/broken.jpg") +
+                                          QStringLiteral(" cannot be opened")),
+                 qPrintable(driver.Texts[0]));
         QCOMPARE(FLog.Count(QStringLiteral("[Error]: Failed to load source image")), 1);
         QCOMPARE(Settings().SourceImageFileName, P("src/wide.jpg"));
         QCOMPARE(Settings().RawSettings, raw);

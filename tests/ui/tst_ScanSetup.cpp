@@ -32,6 +32,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QEnterEvent>
+#include <QDoubleSpinBox>
 #include <QThread>
 #include <QToolButton>
 #include <QUrl>
@@ -160,6 +163,26 @@ private Q_SLOTS:
     }
 
     // --- size limits ---------------------------------------------------------------
+
+    // The number boxes' hint names what changes their value, and it works:
+    // the wheel over the box, without a click.
+    void numberBoxesChangeByTheWheelTheirHintNames()
+    {
+        Settings().MinFileSize = 4096;
+        FWindow->LoadSettingsToControls();
+        QDoubleSpinBox *box = FWindow->nbMinFileSize;
+        QVERIFY(box->isEnabled());
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(box, &enter);
+        QCOMPARE(box->toolTip(), QStringLiteral("Turn the mouse wheel over the box, or press the Up and Down keys, "
+                                                "to change the value"));
+        const double before = box->value();
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        QCOMPARE(box->value(), before + box->singleStep());
+    }
 
     void storedLimitsShowWithoutBeingRewritten_data()
     {
