@@ -191,15 +191,18 @@ private:
                 continue;
             ++FProgress.TotalCount;
             if (const QString reason = SkipReason(*file); !reason.isEmpty()) {
-                ++FProgress.SkippedCount;
                 WriteLog(reason + ToDisplayPath(file->GetFileName()), ltInfo);
                 ReportIfSlow(count);
                 continue;
             }
             const QString folder = file->GetPath();
             if (PerformOn(file)) {
-                changed.push_back(StepOf(file));
-                LogSuccess(*file, changed.back().Record);
+                const TUndoStep step = StepOf(file);
+                LogSuccess(*file, step.Record);
+                // A file that went for good cannot be brought back: no undo
+                // entry may promise it.
+                if (!IsUnrestorable(step.Record))
+                    changed.push_back(step);
                 if (P.RemoveEmptyFolders && (P.Operation == opMove || P.Operation == opDelete || P.Operation == opTrash))
                     emptied.insert(folder);
             } else {
@@ -267,17 +270,25 @@ private:
         return P.Operation == opRemoveResolved ? AFile.GetResolved() : AFile.GetIsChecked();
     }
 
-    // Why a file to process is left as it is, as the start of its log line;
-    // empty when it is processed.
-    QString SkipReason(const IFile &AFile) const
+    // Why a file to process is left as it is, as the start of its log line,
+    // counted by its reason; empty when it is processed.
+    QString SkipReason(const IFile &AFile)
     {
-        if (P.Operation == opMove) {
-            const QString name = AFile.GetFileName();
-            if (IsAlreadyAtMoveTarget(name, MoveTargetPath(name, P.Folder, P.KeepFolderStructure)))
-                return QStringLiteral("File skipped (already in the destination folder): ");
+        const QString name = AFile.GetFileName();
+        if (P.Operation == opMove && IsAlreadyAtMoveTarget(name, MoveTargetPath(name, P.Folder, P.KeepFolderStructure))) {
+            ++FProgress.SkippedCount;
+            return QStringLiteral("File skipped (already in the destination folder): ");
         }
-        if (!P.DeleteWithoutTrash && P.WithoutTrash.count(&AFile))
+        // A file that is gone already was not deleted by this run: it is
+        // neither a success nor anything an undo could bring back.
+        if ((P.Operation == opDelete || P.Operation == opTrash) && P.Scanner && !P.Scanner->FileExists(name)) {
+            ++FProgress.MissingCount;
+            return QStringLiteral("File skipped (not found): ");
+        }
+        if (!P.DeleteWithoutTrash && P.WithoutTrash.count(&AFile)) {
+            ++FProgress.KeptCount;
             return QStringLiteral("File kept (the Trash is not available): ");
+        }
         return {};
     }
 

@@ -177,6 +177,7 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
     FFilesToScan = AFiles;
     ResetStatistics(true);
     FValidFileCount = 0;
+    FScanStopped = false;
     try {
         scanner->PrepareScan();
         // Every scan starts unfiltered; switching rebuilds the now empty
@@ -250,8 +251,9 @@ bool TScanEngine::WaitForScan(int ATimeoutMs)
 void TScanEngine::RunScanThread(TScanRunPtr)
 {
     DoScan();
-    // Termination: whatever happened, the scan ends finished.
-    SetStatusText(Translate(QStringLiteral("Scan finished")));
+    // Termination: whatever happened, the scan ends finished - or stopped,
+    // when the user stopped it.
+    SetStatusText(Translate(FScanStopped.load() ? QStringLiteral("Scan stopped") : QStringLiteral("Scan finished")));
     SetStatus(ssFinished);
     FScanRunning = false;
     WakeMainThreadWaiters();

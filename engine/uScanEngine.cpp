@@ -153,6 +153,8 @@ void TScanEngine::Stop()
 {
     if (Status() == ssFinished)
         return;
+    if (FScanRunning.load())
+        FScanStopped = true;
     WriteLog(QStringLiteral("Scan canceled by user"));
     SetStatusText(Translate(QStringLiteral("Stopping scan ...")));
     SetStatus(ssCanceled);
@@ -222,6 +224,8 @@ TFileStats TScanEngine::FileStats()
         s.TotalScanned = FStatistics.Total;
         s.InvalidNames = FStatistics.InvalidNames;
     }
+    s.Stopped = FScanStopped.load();
+    s.Analysed = FValidFileCount.load();
     // Counted on every core: it is read after every change of the results.
     // The parts start from s; only the counted fields are joined.
     return ParallelReduce(

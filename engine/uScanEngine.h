@@ -335,6 +335,8 @@ private:
     std::atomic<qint32> FValidFileCount{0};
     std::atomic<bool> FOperationRunning{false};
     std::atomic<bool> FScanRunning{false};
+    // The user stopped the current or last scan before it finished.
+    std::atomic<bool> FScanStopped{false};
     std::atomic<quint64> FScanGeneration{0};
     std::atomic<quint64> FResultsGeneration{0};
 

@@ -206,11 +206,14 @@ struct TOperationProgress {
     qint32 ErrorCount = 0;
     float Progress = 0.0f; // percent, 0..100
     // Of TotalCount: files removed for good because the Trash could not take
-    // them (the user agreed), and files left as they were without an error
-    // (already in the destination folder; kept when the Trash could not take
-    // them).
+    // them (the user agreed); and files left as they were without an error:
+    // kept because the Trash could not take them (the user did not agree),
+    // skipped because they already are in the destination folder, and
+    // skipped because they were no longer there to delete.
     qint32 DeletedCount = 0;
     qint32 SkippedCount = 0;
+    qint32 KeptCount = 0;
+    qint32 MissingCount = 0;
 };
 
 // The engine's live counters while a scan runs.
@@ -259,6 +262,11 @@ struct TFileStats {
     qint32 SimilarFiles = 0;
     qint64 FreeUpSpace = 0; // bytes
     qint32 InvalidNames = 0; // image files left out: name not valid UTF-8
+    // The last scan was stopped by the user before it finished; Analysed is
+    // the number of images it had analysed by then (the results hold the
+    // matches among them only).
+    bool Stopped = false;
+    qint32 Analysed = 0;
 };
 
 // A scanner "class": makes a fresh scanner instance. Each scanner module

@@ -18,6 +18,7 @@
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uOperationResult.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -68,37 +69,6 @@ QString StatusCaption(TScannerStatus AStatus)
         break;
     }
     return {};
-}
-
-// The warning after an operation that failed for some files: what was not
-// done, counted, for every operation and its undo.
-QString OperationErrorPattern(const TOperationProgress &AProgress)
-{
-    switch (AProgress.Operation) {
-    case opMove:
-        return Translate(QStringLiteral("%d of %d items were not moved."));
-    case opSymLink:
-        return Translate(QStringLiteral("%d of %d items were not replaced with symlink."));
-    case opHardLink:
-        return Translate(QStringLiteral("%d of %d items were not replaced with hardlink."));
-    case opDelete:
-        return Translate(AProgress.IsUndo ? QStringLiteral("%d of %d items were not restored.")
-                                          : QStringLiteral("%d of %d items were not deleted."));
-    case opTrash:
-        return Translate(AdaptRecycleBinText(AProgress.IsUndo
-                                                 ? QStringLiteral("%d of %d items were not restored from the Recycle Bin.")
-                                                 : QStringLiteral("%d of %d items were not moved to the Recycle Bin.")));
-    case opRemoveSelected:
-    case opRemoveResolved:
-        if (!AProgress.IsUndo)
-            return Translate(QStringLiteral("%d of %d items were not removed from the list."));
-        break;
-    default:
-        break;
-    }
-    // An undo whose entry names no operation (its first file kept no undo
-    // record), or of a removal.
-    return Translate(QStringLiteral("%d of %d items could not be restored."));
 }
 
 } // namespace
@@ -209,12 +179,15 @@ void TfmMain::HandleViewChanged(TCurrentView AView)
 
 void TfmMain::HandlePhotosLibraryDetected()
 {
-    const QString text = Translate(QStringLiteral("Quillfen has detected and excluded the Photos library from this scan.")) +
-                         QLatin1Char('\n') +
-                         Translate(QStringLiteral("Please use specialized \"Mac Photos Scan\" mode to find duplicates in "
-                                                  "your Photos Library.")) +
-                         QLatin1Char('\n') +
-                         Translate(QStringLiteral("Photos libraries cannot be scanned on this system."));
+    // This system has no scan of its own for photo libraries: the text says
+    // what happened here and what the user can do about it.
+    const QString text =
+        Translate(QStringLiteral("Quillfen has detected and excluded the Photos library from this scan.")) +
+        QLatin1Char('\n') +
+        Translate(QStringLiteral("Its folder was skipped so that the files of the library stay untouched.")) +
+        QLatin1Char('\n') +
+        Translate(QStringLiteral("To scan it as an ordinary folder, turn off \"Protect the Photos Library\" in the "
+                                 "settings."));
     TAppDialog::ShowMsgDialog(mtWarning, text, {Translate(QStringLiteral("OK"))}, 1, true);
 }
 
@@ -345,7 +318,11 @@ void TfmMain::StatusTimerTimer()
     const TProgressInfo progress = engine.CurrentProgress();
     txtStatus->setText(progress.StatusText);
     txtTimer->setText(progress.TimeElapsed);
-    if (engine.Status() != ssFinished)
+    // While a stop takes effect the counters start over for what is left to
+    // do; the pie keeps the point at which the user stopped.
+    if (engine.Status() == ssCanceled)
+        ShowScanStatus(false, std::max(FPieProgress, 0));
+    else if (engine.Status() != ssFinished)
         ShowScanStatus(false, progress.PercentDone);
 }
 
@@ -370,10 +347,19 @@ void TfmMain::ShowScanStatus(bool AKeepCaption, double APercent)
 
 void TfmMain::ShowScanFinished()
 {
-    ShowScanStatus(false, 100);
+    // A stopped scan ends too, but is not finished: the pie stays where the
+    // stop found it and says so.
+    const bool stopped = ScanEngine().FileStats().Stopped;
+    if (stopped) {
+        ShowScanStatus(true, std::max(FPieProgress, 0));
+        txtStatus->setText(Translate(QStringLiteral("Scan stopped")));
+        txtProgressInfo->setText(Translate(QStringLiteral("STOPPED")));
+    } else {
+        ShowScanStatus(false, 100);
+        txtStatus->setText(Translate(QStringLiteral("Scan finished")));
+        txtProgressInfo->setText(Translate(QStringLiteral("FINISHED")));
+    }
     AniIndicator->hide();
-    txtStatus->setText(Translate(QStringLiteral("Scan finished")));
-    txtProgressInfo->setText(Translate(QStringLiteral("FINISHED")));
     StopScanThumbnails();
     ShowSummary();
     btnStop->hide();
@@ -525,6 +511,10 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         UpdateCurrentView();
         ShowSelectionMode();
         UpdatePreview();
+        // A run may have removed files from the lists (a removal, resolved
+        // files taken out by the setting) or brought them back (an undo).
+        if (FCurrentStep == 2 || FCurrentStep == 3)
+            UpdateTopStats();
         ShowOperationResult(AProgress);
         break;
     }
@@ -533,7 +523,9 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
 void TfmMain::ShowOperationResult(const TOperationProgress &AProgress)
 {
     TAppSettings &settings = AppSettings();
-    if (AProgress.ErrorCount == 0) {
+    const TOperationResultText result = OperationResultText(AProgress);
+    switch (result.Kind) {
+    case TOperationResultText::rkSuccess: {
         if (!settings.SuccessfulCompletionPopup())
             return;
         TAppDialogCheckState check = dcsUnchecked;
@@ -543,11 +535,13 @@ void TfmMain::ShowOperationResult(const TOperationProgress &AProgress)
         settings.SetSuccessfulCompletionPopup(check != dcsChecked);
         return;
     }
-    const QString text =
-        FillPlaceholders(OperationErrorPattern(AProgress),
-                         {QString::number(AProgress.ErrorCount), QString::number(AProgress.TotalCount)}) +
-        QLatin1Char('\n') + Translate(QStringLiteral("Please check the application log for more details."));
-    TAppDialog::ShowMsgDialog(mtWarning, text, {Translate(QStringLiteral("OK"))}, 1, true);
+    case TOperationResultText::rkNotice:
+        TAppDialog::ShowMsgDialog(mtInformation, result.Text, {Translate(QStringLiteral("OK"))}, 1, true);
+        return;
+    case TOperationResultText::rkFailure:
+        TAppDialog::ShowMsgDialog(mtWarning, result.Text, {Translate(QStringLiteral("OK"))}, 1, true);
+        return;
+    }
 }
 
 // --- captions, views, timers -------------------------------------------------------

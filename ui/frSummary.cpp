@@ -97,10 +97,45 @@ QString FormatPlaceholders(const QString &AFormat, const QStringList &AArgs)
     return result;
 }
 
-TSummaryText BuildSummaryText(const TFileStats &AStats)
+namespace {
+
+// A stopped scan compared only the images it had analysed: the paragraph
+// says so, and gives no advice about file types or the threshold.
+TSummaryText BuildStoppedSummaryText(const TFileStats &AStats)
 {
     TSummaryText s;
     s.Count = QString::number(AStats.Duplicates);
+    s.Caption = Translate(QStringLiteral("Matches found so far"));
+    const QString analysed = QString::number(AStats.Analysed);
+    const QString total = QString::number(AStats.TotalScanned);
+    const QString exact = QString::number(AStats.ExactMatches);
+    const QString similar = QString::number(AStats.SimilarFiles);
+    s.Info = FormatPlaceholders(Translate(QStringLiteral("The scan was stopped before it finished. %d of %d photo "
+                                                         "files were analyzed; among them %d have exact matches, %d "
+                                                         "are considered to have similar content.")),
+                                {analysed, total, exact, similar});
+    const QString space = FormatFileSize(AStats.FreeUpSpace);
+    if (AStats.Duplicates > 0)
+        s.Info += QStringLiteral("\n\n") +
+                  FormatPlaceholders(Translate(QStringLiteral("Possible disk space to free up: %s")), {space});
+    AddEmphasis(s, QStringLiteral(". "), analysed);
+    AddEmphasis(s, QStringLiteral(" of "), total);
+    AddEmphasis(s, QStringLiteral("among them "), exact);
+    AddEmphasis(s, QStringLiteral(", "), similar);
+    if (AStats.Duplicates > 0)
+        AddEmphasis(s, QStringLiteral(": "), space);
+    return s;
+}
+
+} // namespace
+
+TSummaryText BuildSummaryText(const TFileStats &AStats)
+{
+    if (AStats.Stopped)
+        return BuildStoppedSummaryText(AStats);
+    TSummaryText s;
+    s.Count = QString::number(AStats.Duplicates);
+    s.Caption = Translate(QStringLiteral("Matches found"));
     const QString total = QString::number(AStats.TotalScanned);
     const QString exact = QString::number(AStats.ExactMatches);
     const QString similar = QString::number(AStats.SimilarFiles);
@@ -173,7 +208,7 @@ void TfrScanSummary::ShowInfo()
     FSummary = BuildSummaryText(FStats());
     const TSummaryColors colors = ColorsFor(AppSettings().UseDarkTheme());
     txtCount->setText(FSummary.Count);
-    txtMatchesFound->setText(Translate(QStringLiteral("Matches found")));
+    txtMatchesFound->setText(FSummary.Caption);
     SetTextColor(txtMatchesFound, colors.Text);
     SetTextColor(txtInfo, colors.Text);
     txtInfo->setText(ToHtml(FSummary, colors.Emphasis));

@@ -1,9 +1,10 @@
 #pragma once
-// The summary frame shown when a scan finishes: the number of duplicates in
+// The summary frame shown when a scan ends: the number of duplicates in
 // the display font, "Matches found" below it, and one paragraph with the
 // totals - then either the hint to widen the search (no duplicates) or the
 // disk space that could be freed. The four numbers of the paragraph are
-// bold, in the theme's emphasis colour.
+// bold, in the theme's emphasis colour. A scan the user stopped says so
+// instead: how many files it had analysed and what it found among them.
 //
 // The window calls ShowInfo when a scan finishes and again after a theme
 // change (the colours follow the theme setting at that moment).
@@ -26,6 +27,7 @@ class QLabel;
 // differently leaves it plain rather than emphasise a wrong range.
 struct TSummaryText {
     QString Count;
+    QString Caption; // below the count: "Matches found", or what a stopped scan found
     QString Info;
     QList<std::pair<int, int>> Emphasis;
 };

@@ -1,6 +1,7 @@
 #include "ui/uMultiViewDelegate.h"
 
 #include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "ui/uMultiView.h"
 #include "ui/uMultiViewModel.h"
 #include "ui/uViewPictures.h"
@@ -92,7 +93,7 @@ QPixmap CheckBoxPicture(const QStyleOptionViewItem &AOption, const QSize &ASize,
         box.rect = QRect(QPoint(), ASize);
         box.palette = AOption.palette;
         box.state = AState;
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &p, widget);
+        DrawCheckIndicator(box, &p, widget);
     });
 }
 

@@ -186,7 +186,7 @@ void TResultsDelegate::PaintCheck(QPainter *APainter, const QStyleOptionViewItem
     const bool checked = AIndex.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const bool enabled = AIndex.data(ResultRoles::CheckEnabled).toBool();
     box.state = (checked ? QStyle::State_On : QStyle::State_Off) | (enabled ? QStyle::State_Enabled : QStyle::State_None);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, APainter, widget);
+    DrawCheckIndicator(box, APainter, widget);
 }
 
 void TResultsDelegate::PaintExpand(QPainter *APainter, const QRect &ARect, bool AExpanded) const

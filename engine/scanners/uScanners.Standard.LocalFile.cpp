@@ -295,10 +295,16 @@ bool TLocalFile::DeleteOrTrash(bool APermanently, TTrashFallback AFallback)
         WriteLog((APermanently ? QStringLiteral("Deleting file: ") : QStringLiteral("Moving file to trash: ")) + name,
                  ltInfo);
 
+        // Deleting what is not there deletes nothing: no success, and no
+        // record whose undo would put another file's copy under this name.
+        if (!ScanEngine().CurrentScanner().FileExists(name)) {
+            WriteLog(QStringLiteral("File not found: ") + name, ltWarning);
+            return false;
+        }
         bool result = true;
         bool withoutTrash = false; // meant for the Trash, gone for good
         QString trashPath;
-        if (ScanEngine().CurrentScanner().FileExists(name)) {
+        {
             ResetReadOnlyAttribute(name);
             if (!APermanently) {
                 QString reason;

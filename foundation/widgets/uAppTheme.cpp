@@ -200,7 +200,8 @@ const char *RoleTemplate(TThemeRole ARole)
 QMenuBar[qfRole="menuBar"] { background: {MenuBarFill}; color: {MenuText}; }
 QMenuBar[qfRole="menuBar"]::item { background: transparent; color: {MenuText}; padding: 4px 10px; }
 QMenuBar[qfRole="menuBar"]::item:selected, QMenuBar[qfRole="menuBar"]::item:pressed {
-  background: {ToolbarHover}; color: {MenuHoverText}; })";
+  background: {ToolbarHover}; color: {MenuHoverText}; }
+QMenuBar[qfRole="menuBar"]::item:disabled { color: {DisabledText}; })";
     case TThemeRole::Menu:
         return R"(
 QMenu { background: {MenuFill}; color: {MenuText}; border: 1px solid {Border}; padding: 4px 0; }
@@ -438,6 +439,16 @@ QPalette IndicatorPalette(const QPalette &APalette, QStyle::PrimitiveElement AEl
 }
 
 QPalette SliderPalette(const QPalette &APalette) { return OutlinedPalette(APalette, TOutlineOf::Slider, false); }
+
+void DrawCheckIndicator(const QStyleOptionButton &ABox, QPainter *APainter, const QWidget *AWidget)
+{
+    QStyle *style = AWidget ? AWidget->style() : QApplication::style();
+    APainter->save();
+    if (!(ABox.state & QStyle::State_Enabled))
+        APainter->setOpacity(APainter->opacity() * DisabledIconOpacity);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &ABox, APainter, AWidget);
+    APainter->restore();
+}
 
 QString ThemeRoleName(TThemeRole ARole)
 {

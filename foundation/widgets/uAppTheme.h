@@ -28,6 +28,8 @@
 #include <QStyle>
 #include <QString>
 
+class QPainter;
+class QStyleOptionButton;
 class QWidget;
 
 // The named colours of one theme. Values marked (fixed) are the same in
@@ -168,6 +170,11 @@ QString ThemeRoleStyleSheet(TThemeRole ARole, bool ADark);
 // IndicatorOutline and IndicatorFill of the dark theme. A light palette
 // comes back unchanged, and so does one already swapped.
 QPalette IndicatorPalette(const QPalette &APalette, QStyle::PrimitiveElement AElement);
+// Draws a check box indicator for a view's cell or tile. One that cannot be
+// changed (State_Enabled not in ABox.state) is faded like a disabled
+// picture: the style would draw it like every other box, since the view's
+// palette is the enabled one.
+void DrawCheckIndicator(const QStyleOptionButton &ABox, QPainter *APainter, const QWidget *AWidget);
 QPalette SliderPalette(const QPalette &APalette);
 
 class TAppTheme : public QObject {

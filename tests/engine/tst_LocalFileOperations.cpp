@@ -344,7 +344,8 @@ private Q_SLOTS:
 
         if (answer != 1) {
             QCOMPARE(t.Checksums(), before);
-            QCOMPARE(done.SkippedCount, 2);
+            QCOMPARE(done.KeptCount, 2);
+            QCOMPARE(done.SkippedCount, 0);
             QCOMPARE(done.DeletedCount, 0);
             QVERIFY(log.contains("File kept (the Trash is not available): " + dup1));
             QVERIFY(log.contains("File kept (the Trash is not available): " + dup2));
@@ -353,24 +354,72 @@ private Q_SLOTS:
         }
 
         QCOMPARE(done.DeletedCount, 2);
-        QCOMPARE(done.SkippedCount, 0);
+        QCOMPARE(done.KeptCount, 0);
         QCOMPARE(t.At("src/orig.jpg"), QStringLiteral("orig.jpg"));
         if (operation == opTrash) {
             QVERIFY(!TTree::Exists(dup1) && !TTree::Exists(dup2));
             QVERIFY(log.contains("Delete \"" + dup1 + "\" permanently: successful (the Trash is not available)"));
             QVERIFY(!log.contains("Move \"" + dup1 + "\" to the Recycle Bin: successful"));
-            QCOMPARE(ScanEngine().LastActionDescription(), QStringLiteral("Delete 2 items permanently"));
         } else {
             QVERIFY(QFileInfo(dup1).isSymLink() && QFileInfo(dup2).isSymLink());
             QVERIFY(log.contains("(the replaced file was deleted permanently, the Trash is not available)"));
         }
 
+        // Files gone for good are not offered for undo: there is nothing an
+        // undo could bring back, and nothing is written in their place.
+        QCOMPARE(ScanEngine().LastActionDescription(), QString());
         const auto after = t.Checksums();
-        const qsizetype logged = qftest::LogText().count("cannot be restored");
-        QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));
-        QCOMPARE(LastProgress(progress).ErrorCount, 2);
-        QCOMPARE(t.Checksums(), after); // nothing written in their place
-        QCOMPARE(qftest::LogText().count("cannot be restored") - logged, 2);
+        QCOMPARE(ScanEngine().UndoLastAction().Refusal, TStartRefusal::srNothingToDo);
+        QVERIFY(ScanEngine().WaitForOperation(20000));
+        QCOMPARE(t.Checksums(), after);
+        // Each file still knows what happened to it, and refuses to undo it.
+        for (size_t i : {size_t(1), size_t(2)}) {
+            QVERIFY(!t.Files[i]->UndoLastOperation());
+            QCOMPARE(t.Checksums(), after);
+        }
+    }
+
+    // A file that vanished before the run is not deleted by it: it is
+    // skipped as not found, counted as such, and leaves no undo record -
+    // undoing the run never puts another file's copy under its name.
+    void vanishedFileIsSkippedNotDeleted_data()
+    {
+        QTest::addColumn<bool>("permanently");
+        QTest::newRow("Trash") << false;
+        QTest::newRow("permanently") << true;
+    }
+    void vanishedFileIsSkippedNotDeleted()
+    {
+        QFETCH(bool, permanently);
+        TTree t;
+        t.Check({1, 2});
+        const QString gone = t.Files[1]->GetFileName(), kept = t.Files[2]->GetFileName();
+        QVERIFY(QFile::remove(gone));
+        const qsizetype logStart = qftest::LogText().size();
+        TCounter<TOperationProgressMessage> progress;
+        QVERIFY(Run([&] { ScanEngine().DeleteSelected(permanently); }));
+        const TOperationProgress done = LastProgress(progress);
+        QCOMPARE(done.TotalCount, 2);
+        QCOMPARE(done.ErrorCount, 0);
+        QCOMPARE(done.MissingCount, 1);
+        const QString log = qftest::LogText().mid(logStart);
+        QVERIFY2(log.contains("File skipped (not found): " + gone), qPrintable(log));
+        QVERIFY(!log.contains(gone + "\" to the Recycle Bin: successful"));
+        QVERIFY(!log.contains(gone + "\" permanently: successful"));
+        QVERIFY(t.Files[1]->GetUndoList().isEmpty());
+        QVERIFY(!t.Files[1]->GetResolved());
+        QVERIFY(!TTree::Exists(kept));
+        if (!permanently) {
+            QCOMPARE(ScanEngine().LastActionDescription(), QStringLiteral("Move 1 items to Trash"));
+            QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));
+            QCOMPARE(LastProgress(progress).ErrorCount, 0);
+            QCOMPARE(TTree::Content(kept), QStringLiteral("dup2.jpg"));
+        }
+        // Nothing stands under the vanished name: no copy of another file.
+        QVERIFY(!TTree::Exists(gone));
+        // The file itself refuses too, without a record.
+        QVERIFY(!t.Files[1]->DeleteOrTrash(permanently));
+        QVERIFY(t.Files[1]->GetUndoList().isEmpty());
     }
 
     // The Trash of a file is its volume's: a file on another volume goes to
@@ -404,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(Run([] { ScanEngine().DeleteSelected(false); }));
         QCOMPARE(question.Asked,
                  QStringList{QStringLiteral("The Trash is not available for 1 files. Delete them permanently?")});
-        QCOMPARE(LastProgress(progress).SkippedCount, 1);
+        QCOMPARE(LastProgress(progress).KeptCount, 1);
         QCOMPARE(TTree::Content(onVolume->GetFileName()), QStringLiteral("dupv.jpg"));
         QVERIFY(!TTree::Exists(t.Src + QStringLiteral("/dup2.jpg")));
         QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));

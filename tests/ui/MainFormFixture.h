@@ -20,6 +20,8 @@
 class TScanEngineTest {
 public:
     static void SetStatus(TScanEngine &AEngine, TScannerStatus AStatus) { AEngine.SetStatus(AStatus); }
+    // As if the user had stopped the last scan.
+    static void SetStopped(TScanEngine &AEngine, bool AStopped) { AEngine.FScanStopped = AStopped; }
 };
 
 namespace mainformfixture {

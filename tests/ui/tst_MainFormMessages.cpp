@@ -9,6 +9,7 @@
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
 #include "support/PhotoFixture.h"
+#include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        TScanEngineTest::SetStopped(ScanEngine(), false);
         SetStatus(ssIdle);
         FWindow.reset();
         ScanEngine().SetResults({}, {});
@@ -136,6 +138,36 @@ private Q_SLOTS:
         if (duplicates)
             QCOMPARE(FWindow->CurrentStep(), 3);
         FWindow->btnGoBack->click();
+    }
+
+    // Stopped at 30 %: the pie stays there and every text says the scan was
+    // stopped, not finished.
+    void stoppedScanIsNotAFinishedOne()
+    {
+        SetStatus(ssScanning);
+        FWindow->ShowScanStatus(false, 30.4);
+        TScanEngineTest::SetStopped(ScanEngine(), true);
+        SetStatus(ssCanceled);
+        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPING"));
+        SetStatus(ssFinished);
+        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("30%"));
+        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPED"));
+        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan stopped"));
+        QLabel *caption = FWindow->findChild<QLabel *>(QStringLiteral("txtMatchesFound"));
+        QLabel *info = FWindow->findChild<QLabel *>(QStringLiteral("txtInfo"));
+        QVERIFY(caption && info);
+        QCOMPARE(caption->text(), QStringLiteral("Matches found so far"));
+        QVERIFY2(info->text().contains(QStringLiteral("The scan was stopped before it finished.")), qPrintable(info->text()));
+        QVERIFY(!info->text().contains(QStringLiteral("Please select more file types")));
+        QVERIFY(FWindow->btnGoBack->isVisible());
+
+        // The next scan that runs to its end is finished again.
+        TScanEngineTest::SetStopped(ScanEngine(), false);
+        SetStatus(ssScanning);
+        SetStatus(ssFinished);
+        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("100%"));
+        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("FINISHED"));
+        QCOMPARE(caption->text(), QStringLiteral("Matches found"));
     }
 
     void pieRedrawsOnlyForANewWholePercent()
@@ -236,6 +268,82 @@ private Q_SLOTS:
                  qPrintable(driver.Texts[0]));
     }
 
+    // A run that left files as they were says what happened to them, with
+    // the log link; it is never reported as a success.
+    void filesLeftAsTheyWereAreNamed_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QList<int>>("counts"); // total, errors, kept, skipped, missing
+        QTest::addColumn<QString>("text");
+        QTest::newRow("all kept") << int(opTrash) << QList<int>{2, 0, 2, 0, 0}
+                                  << "2 files were kept: the Trash is not available for them.";
+        QTest::newRow("one kept") << int(opTrash) << QList<int>{1, 0, 1, 0, 0}
+                                  << "1 file was kept: the Trash is not available for it.";
+        QTest::newRow("all skipped") << int(opMove) << QList<int>{3, 0, 0, 3, 0}
+                                     << "3 files were skipped: they are already in the destination folder.";
+        QTest::newRow("mixed") << int(opTrash) << QList<int>{5, 0, 2, 0, 1}
+                               << "2 of 5 items were moved to Trash.\n"
+                                  "2 files were kept: the Trash is not available for them.\n"
+                                  "1 file was skipped: it was not found.";
+        QTest::newRow("moved and skipped") << int(opMove) << QList<int>{4, 0, 0, 1, 0}
+                                           << "3 of 4 items were moved.\n"
+                                              "1 file was skipped: it is already in the destination folder.";
+        QTest::newRow("failed and kept") << int(opTrash) << QList<int>{5, 1, 2, 0, 0}
+                                         << "1 of 5 items were not moved to Trash.\n"
+                                            "2 files were kept: the Trash is not available for them.";
+    }
+    void filesLeftAsTheyWereAreNamed()
+    {
+        QFETCH(int, operation);
+        QFETCH(QList<int>, counts);
+        QFETCH(QString, text);
+        FWindow->GoToStep(3);
+        TOperationProgress p = Done(TOperation(operation), false, counts[1], counts[0]);
+        p.KeptCount = counts[2];
+        p.SkippedCount = counts[3];
+        p.MissingCount = counts[4];
+        bool logLink = false;
+        qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false, [&logLink](QDialog *ADialog) {
+                                          auto *link = ADialog->findChild<QPushButton *>(QStringLiteral("txtViewLog"));
+                                          logLink = link && link->isVisible();
+                                          ADialog->accept();
+                                      }}});
+        Publish(TOperationProgressMessage(p));
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(text + QStringLiteral("\nPlease check the application log for more details.")),
+                 qPrintable(driver.Texts[0]));
+        QVERIFY(!driver.Texts[0].contains(QStringLiteral("Operation completed successfully")));
+        QVERIFY(logLink);
+    }
+
+    // The "Total files" and "Duplicates" counters follow every run that
+    // takes files out of the lists or brings them back.
+    void countersFollowTheLists()
+    {
+        AppSettings().SetSuccessfulCompletionPopup(false);
+        TResultsFixture results = MakeResults();
+        Load(ScanEngine(), results);
+        ScanEngine().SetCurrentView(cvGrid);
+        ShowResultsOfFinishedScan(*FWindow);
+        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: 6"));
+        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 4"));
+        results[D1].SetIsChecked(true);
+        QVERIFY(ScanEngine().RemoveSelected().Started());
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        Deliver();
+        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: 5"));
+        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 3"));
+        QVERIFY(ScanEngine().UndoLastAction().Started());
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        Deliver();
+        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: 6"));
+        results[D4].SetResolved(true);
+        QVERIFY(ScanEngine().RemoveResolved().Started());
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        Deliver();
+        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 3"));
+    }
+
     void successMessageCanBeSilenced()
     {
         FWindow->GoToStep(3);
@@ -333,8 +441,9 @@ private Q_SLOTS:
         QTest::newRow("photo library excluded")
             << 1
             << QStringList{"Quillfen has detected and excluded the Photos library from this scan.",
-                           "Please use specialized \"Mac Photos Scan\" mode to find duplicates in your Photos Library.",
-                           "Photos libraries cannot be scanned on this system."};
+                           "Its folder was skipped so that the files of the library stay untouched.",
+                           "To scan it as an ordinary folder, turn off \"Protect the Photos Library\" in the "
+                           "settings."};
     }
     void warningsFromTheEngine()
     {
@@ -350,6 +459,24 @@ private Q_SLOTS:
         Deliver();
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY2(driver.Texts[0].contains(lines.join(QLatin1Char('\n'))), qPrintable(driver.Texts[0]));
+        QVERIFY(!driver.Texts[0].contains(QStringLiteral("Mac Photos")));
+    }
+
+    // Showing a place in the file manager when none answers says so, with
+    // the place, instead of doing nothing.
+    void revealWithoutAFileManagerSaysSo()
+    {
+        const QString file = FDir.filePath(QStringLiteral("shown.jpg"));
+        qftest::WriteFile(file, "x");
+        qftest::TDialogDriver driver({{1, false}, {1, false}});
+        ShowFolderLocation(FDir.path());
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(QStringLiteral("No file manager answered to show this location:\n") +
+                                          FDir.path()),
+                 qPrintable(driver.Texts[0]));
+        ShowFileLocation(file);
+        QTRY_COMPARE(driver.Count(), 2);
+        QVERIFY2(driver.Texts[1].contains(file), qPrintable(driver.Texts[1]));
     }
 
     void undoButtonFollowsTheUndoStack()

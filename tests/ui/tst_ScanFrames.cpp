@@ -347,6 +347,47 @@ private Q_SLOTS:
         QCOMPARE(starts.size(), s.Emphasis.size());
     }
 
+    // A stopped scan says it was stopped, how far it came and what it found
+    // so far - never the finished wording or the advice about file types.
+    void stoppedSummary_data()
+    {
+        QTest::addColumn<int>("duplicates");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("nothing found yet") << 0 << QString();
+        QTest::newRow("some found") << 5 << QStringLiteral("\n\nPossible disk space to free up: ") + FormatFileSize(5000);
+    }
+    void stoppedSummary()
+    {
+        QFETCH(int, duplicates);
+        QFETCH(QString, end);
+        TFileStats stats;
+        stats.Stopped = true;
+        stats.TotalScanned = 523;
+        stats.Analysed = 157;
+        stats.ExactMatches = duplicates > 0 ? 2 : 0;
+        stats.SimilarFiles = duplicates > 0 ? 3 : 0;
+        stats.Duplicates = duplicates;
+        stats.FreeUpSpace = duplicates * 1000;
+        const TSummaryText s = BuildSummaryText(stats);
+        QCOMPARE(s.Count, QString::number(duplicates));
+        QCOMPARE(s.Caption, QStringLiteral("Matches found so far"));
+        QCOMPARE(s.Info, QStringLiteral("The scan was stopped before it finished. 157 of 523 photo files were "
+                                        "analyzed; among them %1 have exact matches, %2 are considered to have "
+                                        "similar content.")
+                                 .arg(stats.ExactMatches)
+                                 .arg(stats.SimilarFiles) +
+                             end);
+        QStringList shown;
+        for (const auto &[start, length] : s.Emphasis)
+            shown << s.Info.mid(start, length);
+        QCOMPARE(shown.mid(0, 4), (QStringList{"157", "523", QString::number(stats.ExactMatches),
+                                               QString::number(stats.SimilarFiles)}));
+        TfrScanSummary frame(nullptr, [&] { return stats; });
+        frame.ShowInfo();
+        QCOMPARE(frame.MatchesFoundLabel()->text(), QStringLiteral("Matches found so far"));
+        QVERIFY(!frame.InfoLabel()->text().contains(QStringLiteral("Please select more file types")));
+    }
+
     void summaryFrame_data()
     {
         QTest::addColumn<bool>("dark");
