@@ -205,6 +205,9 @@ private:
                     changed.push_back(step);
                 if (P.RemoveEmptyFolders && (P.Operation == opMove || P.Operation == opDelete || P.Operation == opTrash))
                     emptied.insert(folder);
+            } else if (IsMissing(*file)) {
+                ++FProgress.MissingCount;
+                WriteLog(QStringLiteral("File skipped (not found): ") + ToDisplayPath(file->GetFileName()), ltInfo);
             } else {
                 ++FProgress.ErrorCount;
             }
@@ -279,17 +282,20 @@ private:
             ++FProgress.SkippedCount;
             return QStringLiteral("File skipped (already in the destination folder): ");
         }
-        // A file that is gone already was not deleted by this run: it is
-        // neither a success nor anything an undo could bring back.
-        if ((P.Operation == opDelete || P.Operation == opTrash) && P.Scanner && !P.Scanner->FileExists(name)) {
-            ++FProgress.MissingCount;
-            return QStringLiteral("File skipped (not found): ");
-        }
         if (!P.DeleteWithoutTrash && P.WithoutTrash.count(&AFile)) {
             ++FProgress.KeptCount;
             return QStringLiteral("File kept (the Trash is not available): ");
         }
         return {};
+    }
+
+    // A file a deletion did not find was gone before the run: it was not
+    // deleted by it (no success, nothing an undo could bring back), and it
+    // did not fail either.
+    bool IsMissing(const IFile &AFile) const
+    {
+        return (P.Operation == opDelete || P.Operation == opTrash) && P.Scanner &&
+               !P.Scanner->FileExists(AFile.GetFileName());
     }
 
     TTrashFallback FallbackFor(const IFile &AFile) const

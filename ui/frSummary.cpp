@@ -99,6 +99,18 @@ QString FormatPlaceholders(const QString &AFormat, const QStringList &AArgs)
 
 namespace {
 
+// Closes the summary of a scan that found duplicates: the space their
+// removal would free, emphasised.
+void AppendSpaceToFree(TSummaryText &ASummary, const TFileStats &AStats)
+{
+    if (AStats.Duplicates <= 0)
+        return;
+    const QString space = FormatFileSize(AStats.FreeUpSpace);
+    ASummary.Info += QStringLiteral("\n\n") +
+                     FormatPlaceholders(Translate(QStringLiteral("Possible disk space to free up: %s")), {space});
+    AddEmphasis(ASummary, QStringLiteral(": "), space);
+}
+
 // A stopped scan compared only the images it had analysed: the paragraph
 // says so, and gives no advice about file types or the threshold.
 TSummaryText BuildStoppedSummaryText(const TFileStats &AStats)
@@ -114,16 +126,11 @@ TSummaryText BuildStoppedSummaryText(const TFileStats &AStats)
                                                          "files were analyzed; among them %d have exact matches, %d "
                                                          "are considered to have similar content.")),
                                 {analysed, total, exact, similar});
-    const QString space = FormatFileSize(AStats.FreeUpSpace);
-    if (AStats.Duplicates > 0)
-        s.Info += QStringLiteral("\n\n") +
-                  FormatPlaceholders(Translate(QStringLiteral("Possible disk space to free up: %s")), {space});
     AddEmphasis(s, QStringLiteral(". "), analysed);
     AddEmphasis(s, QStringLiteral(" of "), total);
     AddEmphasis(s, QStringLiteral("among them "), exact);
     AddEmphasis(s, QStringLiteral(", "), similar);
-    if (AStats.Duplicates > 0)
-        AddEmphasis(s, QStringLiteral(": "), space);
+    AppendSpaceToFree(s, AStats);
     return s;
 }
 
@@ -142,19 +149,14 @@ TSummaryText BuildSummaryText(const TFileStats &AStats)
     s.Info = FormatPlaceholders(Translate(QStringLiteral("A total of %d photo files were scanned. %d have exact "
                                                          "matches, %d are considered to have similar content.")),
                                 {total, exact, similar});
-    const QString space = FormatFileSize(AStats.FreeUpSpace);
     if (AStats.Duplicates <= 0)
         s.Info += QStringLiteral("\n\n") + Translate(QStringLiteral("Please select more file types and configure the "
                                                                     "similarity threshold in the settings to get "
                                                                     "better results."));
-    else
-        s.Info += QStringLiteral("\n\n") +
-                  FormatPlaceholders(Translate(QStringLiteral("Possible disk space to free up: %s")), {space});
     AddEmphasis(s, QString(), total);
     AddEmphasis(s, QStringLiteral(". "), exact);
     AddEmphasis(s, QStringLiteral(", "), similar);
-    if (AStats.Duplicates > 0)
-        AddEmphasis(s, QStringLiteral(": "), space);
+    AppendSpaceToFree(s, AStats);
     return s;
 }
 

@@ -298,7 +298,7 @@ bool TLocalFile::DeleteOrTrash(bool APermanently, TTrashFallback AFallback)
         // Deleting what is not there deletes nothing: no success, and no
         // record whose undo would put another file's copy under this name.
         if (!ScanEngine().CurrentScanner().FileExists(name)) {
-            WriteLog(QStringLiteral("File not found: ") + name, ltWarning);
+            WriteLog(QStringLiteral("File not found: ") + name, ltInfo);
             return false;
         }
         bool result = true;

@@ -7,14 +7,22 @@
 #include "MainFormFixture.h"
 #include "engine/uAppMessages.h"
 #include "foundation/Common.MessageBus.h"
+#include "engine/uScanSettings.h"
 #include "support/Contrast.h"
 #include "support/DialogDriver.h"
+#include "support/PhotoFixture.h"
 #include "support/Screenshot.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace mainformfixture;
 using namespace resultsfixture;
@@ -49,6 +57,7 @@ QString Shot(QWidget *AWindow, const QString &AName)
 class TDisabledLooksTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TfmMain> FWindow;
+    QTemporaryDir FPhotos;
 
     void Open(bool ADark)
     {
@@ -76,7 +85,18 @@ class TDisabledLooksTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { AppSettings().SetSuccessfulCompletionPopup(true); }
+    void initTestCase()
+    {
+        StartEngineOnce(); // the scanners' settings loaded before anything asks for them
+        AppSettings().SetSuccessfulCompletionPopup(true);
+        // Forty groups of an original and a recompressed copy: a scan that
+        // takes long enough to be stopped halfway.
+        for (int i = 0; i < 40; ++i) {
+            const QString original = FPhotos.filePath(QStringLiteral("trip/IMG_%1.jpg").arg(1000 + i));
+            qftest::SavePhoto(qftest::GeneratedPhoto(QSize(1600, 1200), quint32(100 + i)), original);
+            qftest::Recompressed(original, FPhotos.filePath(QStringLiteral("backup/IMG_%1 (copy).jpg").arg(1000 + i)), 70);
+        }
+    }
 
     void cleanup()
     {
@@ -154,6 +174,42 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        Open(dark);
+
+        // A real scan: the menu bar while it runs, held as soon as the
+        // analysis starts (the scan thread announces it, the main thread
+        // pauses at once), then the scan stopped there.
+        TScanSettings &settings = ScanEngine().CurrentScanner().GetScannerSettings();
+        settings.IncludeList.Clear();
+        settings.IncludeList.Add(FPhotos.path());
+        FWindow->LoadSettingsToControls();
+        std::atomic<bool> analysing{false};
+        const auto watch = TMessageManager::DefaultManager().Subscribe<TScanStatusMessage>(
+            [&analysing](const TScanStatusMessage &AMessage) {
+                if (AMessage.Value == ssProcessing)
+                    analysing = true;
+            });
+        const auto unwatch = qScopeGuard([watch] { TMessageManager::DefaultManager().Unsubscribe(watch); });
+        FWindow->StartScan();
+        QDeadlineTimer deadline(20000);
+        while (!analysing && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        QVERIFY(analysing);
+        FWindow->btnPause->click();
+        Deliver();
+        QTest::qWait(300);
+        QVERIFY(!FWindow->MainMenu->isEnabled());
+        QVERIFY(!Shot(FWindow.get(), QStringLiteral("menu-disabled-during-scan-") + theme).isEmpty());
+        FWindow->btnStop->click();
+        QVERIFY(ScanEngine().WaitForScan(60000));
+        Deliver();
+        QTRY_COMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPED"));
+        const TFileStats stats = ScanEngine().FileStats();
+        QVERIFY(stats.Stopped);
+        QCOMPARE(stats.TotalScanned, 80);
+        QVERIFY(!Shot(FWindow.get(), QStringLiteral("stopped-scan-summary-") + theme).isEmpty());
+        FWindow.reset();
+
         OpenComparison(dark);
         QVERIFY(!Shot(FWindow.get(), QStringLiteral("locked-master-boxes-") + theme).isEmpty());
 
@@ -173,16 +229,6 @@ private Q_SLOTS:
         QTRY_COMPARE(driver.Count(), 1);
         QTRY_VERIFY(!dialogShot.isEmpty());
         QVERIFY(driver.Texts[0].contains(QStringLiteral("2 files were kept")));
-
-        // The menu bar while a scan runs, then the scan stopped at 30 %.
-        SetStatus(ssScanning);
-        FWindow->ShowScanStatus(false, 30.2);
-        QVERIFY(!Shot(FWindow.get(), QStringLiteral("menu-disabled-during-scan-") + theme).isEmpty());
-        TScanEngineTest::SetStopped(ScanEngine(), true);
-        SetStatus(ssCanceled);
-        SetStatus(ssFinished);
-        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPED"));
-        QVERIFY(!Shot(FWindow.get(), QStringLiteral("stopped-scan-summary-") + theme).isEmpty());
     }
 };
 

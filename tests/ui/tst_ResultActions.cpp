@@ -258,13 +258,14 @@ private Q_SLOTS:
         AppSettings().SetDeleteChoice(dcTrash);
         FWindow->ResultsGrid->SelectRow(2); // O2 > D3
         TProgressRecorder runs;
-        // The test files refuse the Trash: the window reports the failure.
+        // The test files are not on disk: the run takes the current item,
+        // finds it missing, and the window says so.
         TDialogDriver driver(QList<TDialogAnswer>{{1}});
         Command(QStringLiteral("delete"));
         FinishRun();
-        QCOMPARE(Runs(runs), QStringList{Run(opTrash, 1, 1)});
+        QCOMPARE(Runs(runs), QStringList{Run(opTrash, 1, 0)});
         QCOMPARE(driver.Count(), 1);
-        QVERIFY2(driver.Texts[0].startsWith(QStringLiteral("1 of 1 items were not moved to Trash.")),
+        QVERIFY2(driver.Texts[0].startsWith(QStringLiteral("1 file was skipped: it was not found.")),
                  qPrintable(driver.Texts[0]));
     }
 
@@ -277,7 +278,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("title"); // "" when no dialog shows
         QTest::addColumn<QString>("run");   // "" when nothing runs
-        const QString trash = Run(opTrash, 1, 1), trash2 = Run(opTrash, 2, 2), del = Run(opDelete, 2, 2);
+        // The test files are not on disk: each run finds them missing.
+        const QString trash = Run(opTrash, 1, 0), trash2 = Run(opTrash, 2, 0), del = Run(opDelete, 2, 0);
         QTest::newRow("one file, Trash") << "010000" << int(dcAsk) << "rbRecycle" << "Delete IMG_0001 (1).jpg" << trash;
         QTest::newRow("two files, permanently") << "010010" << int(dcAsk) << "rbDelete" << "Delete selected (2 files)"
                                                 << del;
@@ -304,7 +306,7 @@ private Q_SLOTS:
             answers << kEscape;
         else if (!answer.isEmpty())
             answers << DeleteAnswer(answer);
-        answers << TDialogAnswer{1}; // the report of the test files' failures
+        answers << TDialogAnswer{1}; // the report of the missing test files
         TDialogDriver driver(answers);
         Command(QStringLiteral("delete"));
         if (!run.isEmpty())

@@ -218,16 +218,20 @@ private Q_SLOTS:
                                    // Looked at as the user meets it: the question over the window.
                                    qftest::SaveWidgetShot(d, QStringLiteral("actions-trash-unavailable"));
                                    qobject_cast<TAppDialog *>(d)->Buttons().value(1)->click();
-                               }}});
+                               }},
+                              {1}});
         FWindow->btnDeleteClick();
         Deliver();
         QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(30000)));
         QTRY_VERIFY_WITH_TIMEOUT(FWindow->ResultActionsAllowed(), qftest::ScaledMs(10000));
         Deliver();
         const QString texts = driver.Texts.join(QStringLiteral(" | "));
-        QVERIFY2(driver.Count() == 2, qPrintable(texts));
+        QVERIFY2(driver.Count() == 3, qPrintable(texts));
         QVERIFY2(driver.Texts.at(1).contains(QStringLiteral("The Trash is not available for 3 files. Delete them "
                                                             "permanently?")),
+                 qPrintable(texts));
+        // The run changed nothing, and says so rather than report a success.
+        QVERIFY2(driver.Texts.at(2).contains(QStringLiteral("3 files were kept: the Trash is not available for them.")),
                  qPrintable(texts));
         QCOMPARE(driver.Buttons.at(1), QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
         QCOMPARE(driver.Defaults.at(1), 2);

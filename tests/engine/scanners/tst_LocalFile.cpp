@@ -351,27 +351,28 @@ private Q_SLOTS:
         QCOMPARE(lone->GetUndoList().top().DestPath, lone->GetFileName());
     }
 
-    void alreadyGoneFileIsUndoneByCopy_data()
+    // A file that is gone already is not deleted again: no success, no
+    // record - so no undo ever puts a copy of another file under its name.
+    void alreadyGoneFileIsNotDeletedAgain_data()
     {
         QTest::addColumn<bool>("permanently");
         QTest::newRow("trash") << false;
         QTest::newRow("delete") << true;
     }
 
-    void alreadyGoneFileIsUndoneByCopy()
+    void alreadyGoneFileIsNotDeletedAgain()
     {
         QFETCH(bool, permanently);
         auto [original, dup] = Pair();
         const QString path = dup->GetFileName();
         QVERIFY(QFile::remove(path));
-        QVERIFY(dup->DeleteOrTrash(permanently));
-        QVERIFY(dup->GetResolved());
-        QCOMPARE(dup->GetUndoList().top().Operation, opDelete);
-        QCOMPARE(dup->GetUndoList().top().DestPath, original->GetFileName());
+        QVERIFY(!dup->DeleteOrTrash(permanently));
+        QVERIFY(!dup->GetResolved());
+        QVERIFY(dup->GetUndoList().isEmpty());
 
-        QVERIFY(dup->UndoLastOperation());
-        QCOMPARE(Content(path), QByteArray("original"));
-        QCOMPARE(Content(original->GetFileName()), QByteArray("original")); // not carried away
+        QVERIFY(!dup->UndoLastOperation());
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
     }
 
     // A Trash that cannot take the file: by default the file stays as it
