@@ -154,6 +154,31 @@ void TScanSettings::ReadLimitedValues(const TMemIniFile &AIni, const QString &S)
                         IsValidImageSize);
 }
 
+// Builds before this one wrote the ignore-list section without this key,
+// and wrote it empty on every fresh install: their loading cleared the
+// default list when the section was missing, and the next save made that
+// permanent. Only a section written with this key tells that an empty list
+// was emptied by the user.
+const QString kIgnoreListFormatKey = QStringLiteral("IgnoreListFormat");
+constexpr int kIgnoreListFormat = 2;
+
+void TScanSettings::LoadIgnoreList(const TMemIniFile &AIni, const QString &S)
+{
+    // The defaults are in place already; a store without the section (a
+    // fresh install, a mode used for the first time) keeps them.
+    const QString section = S + QStringLiteral(".IgnoreList.1");
+    if (!AIni.SectionExists(section))
+        return;
+    const QStringList entries = KeysOf(AIni, section);
+    if (entries.isEmpty() && !AIni.ValueExists(S, kIgnoreListFormatKey)) {
+        WriteLog(QStringLiteral("Ignore list of ") + S +
+                     QStringLiteral(" left empty by an earlier version; the default list is restored"),
+                 ltInfo);
+        return;
+    }
+    IgnoreList.Assign(entries);
+}
+
 void TScanSettings::Load(const TMemIniFile &AIni)
 {
     ResetToDefaults();
@@ -171,10 +196,7 @@ void TScanSettings::Load(const TMemIniFile &AIni)
     SourceImageFileName = AIni.ReadString(S, QStringLiteral("SourceImageFileName"), QString());
     RawSettings = AIni.ReadString(S, QStringLiteral("RawSettings"), QString());
 
-    const QString ignore = S + QStringLiteral(".IgnoreList.1");
-    IgnoreList.Clear();
-    if (AIni.SectionExists(ignore))
-        IgnoreList.Assign(KeysOf(AIni, ignore));
+    LoadIgnoreList(AIni, S);
     for (auto [name, list] : {std::pair{QStringLiteral(".IncludeList"), &IncludeList},
                               std::pair{QStringLiteral(".TargetList"), &TargetList}}) {
         list->Clear();
@@ -207,6 +229,7 @@ void TScanSettings::Save(TMemIniFile &AIni) const
     AIni.WriteBool(S, QStringLiteral("RemoveEmptyFolders"), RemoveEmptyFolders);
     AIni.WriteString(S, QStringLiteral("SourceImageFileName"), SourceImageFileName);
     AIni.WriteString(S, QStringLiteral("RawSettings"), RawSettings);
+    AIni.WriteInteger(S, kIgnoreListFormatKey, kIgnoreListFormat);
 
     auto rewrite = [&AIni](const QString &section) {
         AIni.EraseSection(section);

@@ -66,6 +66,7 @@ public:
 
 private:
     void ReadLimitedValues(const TMemIniFile &AIni, const QString &S);
+    void LoadIgnoreList(const TMemIniFile &AIni, const QString &S);
     IScanner *FScanner; // the owner; lives as long as this object
 };
 

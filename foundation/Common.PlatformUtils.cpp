@@ -255,6 +255,19 @@ QStringList GetProtectedFolders()
             LinuxPlatform::HomeTrashFolder() + QStringLiteral("/*")};
 }
 
+bool IsSparedByProtectedMask(const QString &AMask, const QString &APath)
+{
+    struct TSpared {
+        const char *Mask;
+        const char *Folder;
+    };
+    static const TSpared spared[] = {{"/run/*", "/run/media"}};
+    for (const TSpared &s : spared)
+        if (AMask == QLatin1String(s.Mask) && IsSameOrSubPath(APath, QLatin1String(s.Folder)))
+            return true;
+    return false;
+}
+
 QStringList GetDroppedPaths(const QString &AItem)
 {
     if (AItem.startsWith(QStringLiteral("file:"))) {

@@ -132,6 +132,11 @@ bool IsTrashFolder(const QString &APath);
 // Masks of the system folders a scan must stay out of, in scan-ignore-list
 // form ("<folder>/*"), ending with the user's Trash.
 QStringList GetProtectedFolders();
+// True when AMask is one of those masks and APath lies in a folder inside
+// it that holds the user's own files: removable drives are mounted below
+// /run/media/<user>/ (Fedora, Arch, openSUSE), inside the protected /run.
+// The user's own masks never spare anything.
+bool IsSparedByProtectedMask(const QString &AMask, const QString &APath);
 // The paths one dropped item stands for: the item's text, a file:// address
 // turned into its local path.
 QStringList GetDroppedPaths(const QString &AItem);

@@ -82,7 +82,7 @@ bool EndsWithSlash(const QString &AText) { return AText.endsWith(QLatin1Char('/'
 bool MatchesIgnoreEntry(const QString &AEntry, const QString &AFullPath)
 {
     const QString e = ExpandEnvironmentVariables(AEntry);
-    if (e.isEmpty())
+    if (e.isEmpty() || IsSparedByProtectedMask(e, AFullPath))
         return false;
     if (e == QStringLiteral("*.*"))
         return true;

@@ -2,6 +2,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.IniFile.h"
 #include "support/FakeScanner.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void missingSectionsGiveDefaults()
     {
         TFakeScanner scanner;
+        scanner.DefaultIgnoreList = {QStringLiteral("/sys/*"), QStringLiteral("/proc/*")};
         TScanSettings &s = scanner.GetScannerSettings();
         s.SimilarityThreshold = 10;
         s.IgnoreList.Add(QStringLiteral("/x"));
@@ -26,8 +28,9 @@ private Q_SLOTS:
         QCOMPARE(s.MinFileSize, qint64(-1));
         QVERIFY(s.ScanSubfolders);
         QVERIFY(!s.EnableRotation);
-        // No ignore-list section: an empty list, not the default one.
-        QVERIFY(s.IgnoreList.IsEmpty());
+        // No ignore-list section (a fresh install, a mode used for the
+        // first time): the default list, not an empty one.
+        QCOMPARE(s.IgnoreList.Items(), QStringList({QStringLiteral("/proc/*"), QStringLiteral("/sys/*")}));
         int supported = 0;
         for (const TSupportedImageType &t : GetSupportedImageTypes())
             supported += t.Supported() ? 1 : 0;
@@ -83,6 +86,66 @@ private Q_SLOTS:
         QCOMPARE(r.TargetList.Items(), s.TargetList.Items());
         QCOMPARE(r.IgnoreList.Items(), s.IgnoreList.Items());
         QCOMPARE(r.IncludeFileTypes.Items(), s.IncludeFileTypes.Items());
+    }
+
+    void ignoreListSections_data()
+    {
+        // The store's "Fake" section as a build wrote it: with or without
+        // the format key of this build, and the ignore-list section's keys
+        // (absent when null).
+        QTest::addColumn<bool>("thisBuild");
+        QTest::addColumn<QStringList>("section");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<bool>("repairLogged");
+        const QStringList defaults = {QStringLiteral("/proc/*"), QStringLiteral("/sys/*")};
+        QTest::newRow("no section: the defaults") << true << QStringList() << defaults << false;
+        QTest::newRow("emptied by the user: stays empty") << true << QStringList{QString()} << QStringList() << false;
+        QTest::newRow("user's entries") << true << QStringList{"/a/*", "*.tmp"} << QStringList{"*.tmp", "/a/*"}
+                                        << false;
+        QTest::newRow("earlier build, left empty: the defaults")
+            << false << QStringList{QString()} << defaults << true;
+        QTest::newRow("earlier build, user's entries kept")
+            << false << QStringList{"/a/*"} << QStringList{"/a/*"} << false;
+    }
+    void ignoreListSections()
+    {
+        QFETCH(bool, thisBuild);
+        QFETCH(QStringList, section);
+        QFETCH(QStringList, loaded);
+        QFETCH(bool, repairLogged);
+        TMemIniFile ini;
+        ini.WriteInteger(QStringLiteral("Fake"), QStringLiteral("SimilarityThreshold"), 80);
+        if (thisBuild)
+            ini.WriteInteger(QStringLiteral("Fake"), QStringLiteral("IgnoreListFormat"), 2);
+        if (!section.isEmpty())
+            ini.AddSection(QStringLiteral("Fake.IgnoreList.1"));
+        for (const QString &entry : section)
+            if (!entry.isEmpty())
+                ini.WriteBool(QStringLiteral("Fake.IgnoreList.1"), EscapeIniKey(entry), true);
+
+        qftest::TLogCapture log;
+        log.Start(qftest::HomeDir() + QStringLiteral("/ignore-log"));
+        TFakeScanner scanner;
+        scanner.DefaultIgnoreList = {QStringLiteral("/sys/*"), QStringLiteral("/proc/*")};
+        TScanSettings &s = scanner.GetScannerSettings();
+        s.Load(Reread(ini));
+        QCOMPARE(s.IgnoreList.Items(), loaded);
+        QCOMPARE(log.Contains(QStringLiteral("[Info]: Ignore list of Fake left empty by an earlier version; the "
+                                             "default list is restored")),
+                 repairLogged);
+
+        // Saved once, the list reads back as it is now: a repair happens
+        // once, and an emptied list stays empty from then on.
+        TMemIniFile saved;
+        s.Save(saved);
+        TFakeScanner again;
+        again.DefaultIgnoreList = scanner.DefaultIgnoreList;
+        again.GetScannerSettings().Load(Reread(saved));
+        QCOMPARE(again.GetScannerSettings().IgnoreList.Items(), loaded);
+        s.IgnoreList.Clear();
+        s.Save(saved);
+        again.GetScannerSettings().Load(Reread(saved));
+        QVERIFY(again.GetScannerSettings().IgnoreList.IsEmpty());
     }
 
     void emptyTargetListStaysEmpty()

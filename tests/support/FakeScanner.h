@@ -30,6 +30,7 @@ public:
     QStringList DroppedFolders;
     bool DragDrop = true;
     bool AcceptDrop = true;
+    QStringList DefaultIgnoreList;
 
     void SwapFiles(const IFilePtr &, const IFilePtr &) override {}
     bool FileExists(const QString &) override { return true; }
@@ -46,6 +47,7 @@ public:
     bool GetFileIcon(const QString &, QImage &) override { return false; }
     bool LoadImage(const IFilePtr &AFile, QImage &ASurface) override { return Loader && Loader(AFile, ASurface); }
     QString GetName() override { return Name; }
+    QStringList GetDefaultIgnoreList() override { return DefaultIgnoreList; }
     bool IsFolderEmpty(const QString &) override { return false; }
     bool LoadPreview(const IFilePtr &, const QSize &, QImage &, bool) override { return false; }
     bool LoadThumbnail(const IFilePtr &, QImage &, bool) override { return false; }
