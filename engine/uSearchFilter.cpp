@@ -421,6 +421,8 @@ void TSearchFilterCondition::LoadFromIniFile(const TMemIniFile &AIniFile)
     FMaxSimilarity = ini.ReadInteger(kSection, QStringLiteral("SearchMaxSimilarity"), 100);
 }
 
+void TSearchFilterCondition::ResetToDefaults() { LoadFromIniFile(TMemIniFile()); }
+
 void TSearchFilterCondition::SetActive(bool AValue)
 {
     FActive = AValue;
@@ -432,4 +434,5 @@ void InstallSearchFilterLinks()
     TAppSettingsLinks &links = AppSettingsLinks();
     links.LoadSearchFilter = [](const TMemIniFile &AIni) { CurrentSearchFilter.LoadFromIniFile(AIni); };
     links.SaveSearchFilter = [](TMemIniFile &AIni) { CurrentSearchFilter.SaveToIniFile(AIni); };
+    links.ResetSearchFilter = [] { CurrentSearchFilter.ResetToDefaults(); };
 }

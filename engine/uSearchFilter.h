@@ -78,6 +78,8 @@ struct TSearchFilterCondition {
     // form or in the locale's short form (settings written by older builds).
     void SaveToIniFile(TMemIniFile &AIniFile) const;
     void LoadFromIniFile(const TMemIniFile &AIniFile);
+    // The values a settings file without the section gives.
+    void ResetToDefaults();
 
     // Stores the flag and rebuilds the current view of the engine, announcing
     // the changed results.

@@ -202,6 +202,11 @@ void TAppSettings::ResetToDefaults(bool AIsUserAction)
         FSettingsVersion = GetProductVersion();
         if (const auto &link = AppSettingsLinks().ResetScanSettings)
             link();
+        // The search filter is saved with the settings: a reset that left it
+        // as it was before any load would write an empty pattern and zero
+        // similarity bounds instead of its defaults.
+        if (const auto &link = AppSettingsLinks().ResetSearchFilter)
+            link();
     } catch (...) {
         RestoreNotifications();
         throw;

@@ -61,6 +61,7 @@ struct TAppSettingsLinks {
     std::function<void()> ResetScanSettings;
     std::function<void(const TMemIniFile &)> LoadSearchFilter;
     std::function<void(TMemIniFile &)> SaveSearchFilter;
+    std::function<void()> ResetSearchFilter;
     // The main window's frame while it is the main form in the normal window
     // state; nothing otherwise (maximized, minimized, no main window).
     std::function<std::optional<QRect>()> NormalWindowGeometry;
