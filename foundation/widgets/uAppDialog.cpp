@@ -115,8 +115,24 @@ void Repolish(QWidget *AWidget)
     AWidget->update();
 }
 
+// The role a button caption stands for: Yes or No, written in English (any
+// letter case) or as the current language shows them, since callers pass
+// their captions translated.
+QMessageBox::StandardButton CaptionRole(const QString &ACaption)
+{
+    const auto is = [&ACaption](const QString &AKey) {
+        return ACaption.compare(AKey, Qt::CaseInsensitive) == 0
+            || ACaption.compare(Translate(AKey), Qt::CaseInsensitive) == 0;
+    };
+    if (is(QStringLiteral("Yes")))
+        return QMessageBox::Yes;
+    if (is(QStringLiteral("No")))
+        return QMessageBox::No;
+    return QMessageBox::NoButton;
+}
+
 // The system message box used before the main window exists: only Yes and
-// No are offered, whatever else the caller listed.
+// No are offered, whatever else the caller listed, each with its caption.
 int ShowStandardMessageBox(const QString &AText, const QStringList &AButtons, int ADefBtn)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), Translate(AText));
@@ -124,15 +140,16 @@ int ShowStandardMessageBox(const QString &AText, const QStringList &AButtons, in
     QList<QAbstractButton *> added;
     int yesPos = 0, noPos = 0;
     for (int i = 0; i < AButtons.size(); ++i) {
-        if (AButtons[i].compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0) {
-            added << box.addButton(QMessageBox::Yes);
-            if (!yesPos)
-                yesPos = i + 1;
-        } else if (AButtons[i].compare(QStringLiteral("no"), Qt::CaseInsensitive) == 0) {
-            added << box.addButton(QMessageBox::No);
-            if (!noPos)
-                noPos = i + 1;
-        }
+        const QMessageBox::StandardButton role = CaptionRole(AButtons[i]);
+        if (role == QMessageBox::NoButton)
+            continue;
+        QAbstractButton *button = box.addButton(role);
+        button->setText(Translate(AButtons[i]));
+        button->setAccessibleName(button->text());
+        added << button;
+        int &position = role == QMessageBox::Yes ? yesPos : noPos;
+        if (!position)
+            position = i + 1;
     }
     if (ADefBtn >= 1 && ADefBtn <= added.size())
         box.setDefaultButton(qobject_cast<QPushButton *>(added[ADefBtn - 1]));

@@ -1,6 +1,7 @@
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/uPlatformUtils.h"
+#include "foundation/uTranslationSupport.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -495,6 +496,44 @@ private Q_SLOTS:
         QCOMPARE(shownDefault, defaultShown);
         QCOMPARE(result, expected);
         QVERIFY(!faded);
+    }
+
+    void beforeMainWindowTranslatedCaptionsKeepTheirRoles_data()
+    {
+        QTest::addColumn<int>("press"); // QMessageBox::Yes or No
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Ja") << int(QMessageBox::Yes) << 1;
+        QTest::newRow("Nein") << int(QMessageBox::No) << 2;
+    }
+    void beforeMainWindowTranslatedCaptionsKeepTheirRoles()
+    {
+        QFETCH(int, press);
+        QFETCH(int, expected);
+        FMain.reset();
+        // The start-up question as a German user sees it: the captions come
+        // translated.
+        const QString languages = qftest::HomeDir() + QStringLiteral("/languages");
+        qftest::WriteFile(languages + QStringLiteral("/de.lng"), ";LangName=Deutsch\nYes=Ja\nNo=Nein\n");
+        LanguageController().SetLanguagesPath(languages);
+        LanguageController().SetCurrentLanguage(QStringLiteral("de"));
+        QStringList shown;
+        WhenModal([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box) {
+                w->close();
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                shown << b->text();
+            box->button(QMessageBox::StandardButton(press))->click();
+        });
+        const int result =
+            TAppDialog::ShowMsgDialog(mtConfirmation, QStringLiteral("Do you want to keep and use them?"),
+                                      {Translate(QStringLiteral("Yes")), Translate(QStringLiteral("No"))}, 1, false);
+        LanguageController().SetCurrentLanguage(QStringLiteral("en"));
+        shown.sort();
+        QCOMPARE(shown, QStringList({QStringLiteral("Ja"), QStringLiteral("Nein")}));
+        QCOMPARE(result, expected);
     }
 };
 
