@@ -1,6 +1,7 @@
 #include "foundation/Common.ImageDecoding.h"
 
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.ImageDecoding.Jpeg2000.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -518,6 +519,20 @@ const QStringList &RawExtensions()
     return list;
 }
 
+const QStringList &Jpeg2000Extensions()
+{
+    static const QStringList list = {"jp2", "j2k", "j2c", "jpc", "jpf"};
+    return list;
+}
+
+// Sigma's X3F needs a part LibRaw is often built without.
+bool RawExtensionDecodable(const QString &ext)
+{
+    if (ext == QLatin1String("x3f"))
+        return (libraw_capabilities() & LIBRAW_CAPS_X3FTOOLS) != 0;
+    return RawExtensions().contains(ext);
+}
+
 const QStringList &HeifExtensions()
 {
     static const QStringList list = {"heic", "heif", "hif", "avif"};
@@ -557,6 +572,27 @@ bool DecodeRaw(const QString &path, const TDecodeRequest &req, QImage &out, QSiz
     out = QImage(image->data, image->width, image->height, image->width * image->colors, format)
               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return !out.isNull();
+}
+
+// ---------------------------------------------------------------------------
+// JPEG 2000 through OpenJPEG, reduced by whole resolution levels
+
+bool DecodeJpeg2000File(const QString &path, TJpeg2000Kind kind, const TDecodeRequest &req, QImage &out,
+                        QSize &fullSize)
+{
+    TJpeg2000Decode result;
+    const auto needed = [&req](QSize stored) { return req.NeededStoredSize(stored, req.Orientation); };
+    switch (DecodeJpeg2000(path, kind, needed, kMaxPixels, result)) {
+    case TJpeg2000Result::Decoded:
+        out = result.Image;
+        fullSize = result.FullSize;
+        return true;
+    case TJpeg2000Result::TooLarge:
+        return FailTooLarge(result.FullSize.width(), result.FullSize.height());
+    case TJpeg2000Result::Unrecognized:
+        break;
+    }
+    return Fail(TDecodeFailure::dfUnrecognized, result.Reason);
 }
 
 // ---------------------------------------------------------------------------
@@ -735,13 +771,15 @@ int OrientationOf(const TExifDictionary &dict)
 
 QString ExtensionOf(const QString &fileName) { return QFileInfo(fileName).suffix().toLower(); }
 
-enum class TDecoder { Jpeg, Heif, Raw, Qt };
+enum class TDecoder { Jpeg, Jpeg2000, Heif, Raw, Qt };
 
 TDecoder ChooseDecoder(const QString &path, const QByteArray &head)
 {
     // Content beats the name: a JPEG saved as .cr2 is still a JPEG.
     if (IsJpegData(head))
         return TDecoder::Jpeg;
+    if (Jpeg2000KindOf(head) != TJpeg2000Kind::None)
+        return TDecoder::Jpeg2000;
     if (RawExtensions().contains(ExtensionOf(path)))
         return TDecoder::Raw;
     if (IsHeifData(head))
@@ -793,7 +831,8 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
         return Fail(TDecodeFailure::dfUnreadable, file.errorString());
-    const TDecoder decoder = ChooseDecoder(APath, file.peek(64));
+    const QByteArray head = file.peek(64);
+    const TDecoder decoder = ChooseDecoder(APath, head);
 
     TExifDictionary local;
     TExifDictionary &meta = AExif ? *AExif : local;
@@ -834,6 +873,10 @@ bool LoadImageFile(const QString &APath, bool AScaled, QImage &ATarget, TExifDic
         } else if (!DecodeJpeg(&jpegData, nullptr, req, image, fullSize)) {
             return false;
         }
+        break;
+    case TDecoder::Jpeg2000:
+        if (!DecodeJpeg2000File(APath, Jpeg2000KindOf(head), req, image, fullSize))
+            return false;
         break;
     case TDecoder::Heif:
         if (!DecodeHeif(APath, image, fullSize))
@@ -879,7 +922,8 @@ bool IsThreadSafeCodec(const QString &AFileName)
                                      "mng", "pbm", "pgm",  "ppm", "pnm",  "png",  "tga",  "tif",  "tiff", "wbmp",
                                      "webp", "xbm", "xpm", "svg", "svgz"};
     const QString ext = ExtensionOf(AFileName);
-    return safe.contains(ext) || RawExtensions().contains(ext) || HeifExtensions().contains(ext);
+    return safe.contains(ext) || RawExtensions().contains(ext) || HeifExtensions().contains(ext)
+        || Jpeg2000Extensions().contains(ext);
 }
 
 TDecodeError LastDecodeError() { return tLastError; }
@@ -941,6 +985,8 @@ bool IsCodecAvailable(const QString &AExtension)
 {
     const QString ext = AExtension.toLower();
     if (RawExtensions().contains(ext))
+        return RawExtensionDecodable(ext);
+    if (Jpeg2000Extensions().contains(ext))
         return true;
     if (ext == QLatin1String("avif"))
         return heif_have_decoder_for_format(heif_compression_AV1);
@@ -951,9 +997,16 @@ bool IsCodecAvailable(const QString &AExtension)
 
 QStringList GetPlatformImageExtensions()
 {
+    // Qt's TGA plugin reads only uncompressed files that carry the TGA 2.0
+    // footer; files from most tools (without it, or run-length encoded)
+    // would be counted as scanned and never decode.
+    static const QStringList partial = {"tga"};
     QStringList result;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
-        result << QString::fromLatin1(format).toLower();
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString ext = QString::fromLatin1(format).toLower();
+        if (!partial.contains(ext))
+            result << ext;
+    }
     return result;
 }
 

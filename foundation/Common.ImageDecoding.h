@@ -5,9 +5,10 @@
 // (QImage::Format_ARGB32_Premultiplied: blue in bits 0-7, alpha in 24-31).
 //
 // JPEG is decoded by libjpeg-turbo directly (DCT-domain scaling when a
-// reduced image is asked for), HEIC/HEIF/AVIF by libheif, camera RAW by
-// LibRaw, everything else by Qt's image plugins. Metadata texts come from
-// exiv2.
+// reduced image is asked for), JPEG 2000 by OpenJPEG (whole resolution
+// levels skipped when a reduced image is asked for), HEIC/HEIF/AVIF by
+// libheif, camera RAW by LibRaw, everything else by Qt's image plugins.
+// Metadata texts come from exiv2.
 
 #include <QImage>
 #include <QMap>
@@ -68,7 +69,7 @@ void ApplyExifOrientation(QImage &ASurface, int AOrientation);
 bool IsThreadSafeCodec(const QString &AFileName);
 
 // True when a decoder beyond Qt's image plugins reads the extension
-// (lower case, without dot): libheif types and camera RAW.
+// (lower case, without dot): JPEG 2000, libheif types and camera RAW.
 bool IsCodecAvailable(const QString &AExtension);
 
 // The extensions (lower case, without dot) Qt's image plugins read.

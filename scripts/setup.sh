@@ -15,6 +15,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgl-dev libvulkan-dev libxkbcommon-dev
   libjpeg62-turbo-dev libheif-dev libheif-examples libraw-dev libexiv2-dev
+  libopenjp2-7-dev
   libsqlite3-dev zlib1g-dev libzip-dev libsodium-dev
   libxlsxwriter-dev libgsf-1-dev
   libbenchmark-dev
