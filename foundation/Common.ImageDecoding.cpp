@@ -640,6 +640,12 @@ const TMetadataEntry kMetadataEntries[] = {
     {"Title", {"title", "description"}},
     {"Keywords", {"subject", "lastkeywordxmp"}},
     {"Orientation", {"orientation"}},
+    // What the search filter's "comment", "location" and "subject" look
+    // for: the camera's and Windows' comments; the IPTC location and the
+    // sublocation and city a photo manager fills in; the subject terms.
+    {"Comments", {"usercomment", "xpcomment"}},
+    {"Location", {"location", "sublocation", "city"}},
+    {"Subject", {"subject", "xpsubject"}},
 };
 
 // EXIF and IPTC fields under the names their XMP counterparts carry, so a
@@ -649,7 +655,8 @@ const std::pair<const char *, const char *> kTagAliases[] = {
     {"Exif.Photo.DateTimeOriginal", "datecreated"}, {"Xmp.exif.DateTimeOriginal", "datecreated"},
     {"Iptc.Application2.Keywords", "subject"},      {"Iptc.Application2.ObjectName", "title"},
     {"Iptc.Application2.Caption", "description"},   {"Iptc.Application2.Byline", "creator"},
-    {"Iptc.Application2.Copyright", "rights"},
+    {"Iptc.Application2.Copyright", "rights"},      {"Iptc.Application2.SubLocation", "sublocation"},
+    {"Iptc.Application2.City", "city"},
 };
 
 QString AliasOf(const std::string &key)
@@ -721,6 +728,18 @@ QStringList XmpValueItems(const Exiv2::Value &value)
     }
 }
 
+// An EXIF value as text. A comment carries its character set in front
+// ("charset=Ascii ..."), and Windows keeps its texts as UCS-2 bytes; both
+// come back as the text the user wrote.
+QString ExifText(const Exiv2::Exifdatum &d)
+{
+    if (d.typeId() == Exiv2::comment)
+        return Utf8(static_cast<const Exiv2::CommentValue &>(d.value()).comment());
+    if (d.groupName() == "Image" && d.tagName().rfind("XP", 0) == 0)
+        return Utf8(d.print());
+    return Utf8(d.toString());
+}
+
 void CollectMetadata(Exiv2::Image &image, TExifDictionary &dict)
 {
     image.readMetadata();
@@ -731,7 +750,7 @@ void CollectMetadata(Exiv2::Image &image, TExifDictionary &dict)
         if (group != "Image" && group != "Photo")
             continue;
         const QString alias = AliasOf(d.key());
-        AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias, {Utf8(d.toString())});
+        AddMetadataText(dict, alias.isEmpty() ? QString::fromStdString(d.tagName()) : alias, {ExifText(d)});
     }
     for (const Exiv2::Iptcdatum &d : image.iptcData()) {
         const QString alias = AliasOf(d.key());

@@ -1,11 +1,13 @@
 #include "engine/uSearchFilter.h"
 
 #include "engine/uScanEngine.h"
+#include "foundation/Common.ImageDecoding.h"
 #include "foundation/Common.IniFile.h"
 #include "foundation/uAppSettings.h"
 #include "support/FakeScanner.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QLocale>
 
 Q_DECLARE_METATYPE(TSearchFilterCondition)
@@ -275,6 +277,40 @@ private Q_SLOTS:
         const IFilePtr bare = File(QStringLiteral("/bare.jpg"));
         QCOMPARE(c.DoesMatch(Pair(bare, f, 80)), holds);
         QCOMPARE(c.DoesMatch(Pair(f, File(QStringLiteral("/bare2.jpg")), 80)), holds);
+    }
+
+    void exifTextsOfTaggedPhotos_data()
+    {
+        // Photos tagged by exiftool as cameras, Windows and photo managers
+        // write these fields (data/metadata/make.sh).
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("photo"); // the one photo that matches
+        QTest::newRow("comment, EXIF") << int(efComments) << "*dawn" << "comment.jpg";
+        QTest::newRow("comment, Windows") << int(efComments) << "*dusk" << "comment-windows.jpg";
+        QTest::newRow("location, IPTC core") << int(efLocation) << "Old Town*" << "location.jpg";
+        QTest::newRow("location, sublocation") << int(efLocation) << "*Charles Bridge*" << "location-iptc.jpg";
+        QTest::newRow("location, city") << int(efLocation) << "*Prague*" << "location-iptc.jpg";
+        QTest::newRow("subject") << int(efSubject) << "*lighthouse*" << "subject.jpg";
+    }
+    void exifTextsOfTaggedPhotos()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, photo);
+        TSearchFilterCondition c;
+        c.FSearchByExif = slAnd;
+        c.FExifFilter = TExifFilter(field);
+        c.FExifFilterValue = value;
+        const QDir folder(qftest::SourceDir() + QStringLiteral("/tests/engine/data/metadata"));
+        const QStringList photos = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        QVERIFY(photos.contains(photo));
+        for (const QString &name : photos) {
+            const IFilePtr f = File(folder.filePath(name));
+            ReadImageMetadata(folder.filePath(name), f->GetExifInfo());
+            QVERIFY2(!f->GetExifInfo().isEmpty(), qPrintable(name));
+            QVERIFY2(c.DoesMatch(f) == (name == photo), qPrintable(name));
+        }
     }
 
     void captureTimeForms()
