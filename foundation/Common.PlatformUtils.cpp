@@ -17,6 +17,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // ---------------------------------------------------------------------------
 // Path comparison
@@ -367,8 +368,50 @@ bool ReplaceWithSymlink(const QString &AOriginal, const QString &ALinkPath)
     }
 }
 
-bool CreateHardLink(const QString &, const QString &) { return false; }
-bool IsHardLinkSupported() { return false; }
+namespace {
+
+const char kOtherFileSystem[] = "The file and its original are on different file systems; a hard link cannot "
+                                "join them";
+
+bool FailWith(QString *AReason, const QString &AText)
+{
+    if (AReason)
+        *AReason = AText;
+    return false;
+}
+
+QString HardLinkError(int AError)
+{
+    if (AError == EXDEV)
+        return QString::fromLatin1(kOtherFileSystem);
+    if (AError == EPERM)
+        return QStringLiteral("The file system does not allow hard links");
+    return QString::fromLocal8Bit(std::strerror(AError));
+}
+
+} // namespace
+
+bool CreateHardLink(const QString &ATarget, const QString &ALink, QString *AReason)
+{
+    if (::link(QFile::encodeName(ATarget).constData(), QFile::encodeName(ALink).constData()) == 0)
+        return true;
+    return FailWith(AReason, HardLinkError(errno));
+}
+
+bool CanHardLink(const QString &ATarget, const QString &ALink, QString *AReason)
+{
+    struct stat target {}, folder {};
+    if (::stat(QFile::encodeName(ATarget).constData(), &target) != 0)
+        return FailWith(AReason, QStringLiteral("The original: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    const QString parent = QFileInfo(ALink).absolutePath();
+    if (::stat(QFile::encodeName(parent).constData(), &folder) != 0)
+        return FailWith(AReason, parent + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (target.st_dev != folder.st_dev)
+        return FailWith(AReason, QString::fromLatin1(kOtherFileSystem));
+    return true;
+}
+
+bool IsHardLinkSupported() { return true; }
 bool IsFileLockedError(int) { return false; }
 QString GetFileLockingProcess(const QString &) { return QString(); }
 

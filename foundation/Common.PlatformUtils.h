@@ -156,8 +156,15 @@ QString AdaptRecycleBinText(const QString &AText);
 // stands there first and bringing it back if the link cannot be made. True
 // when ALinkPath is a link to AOriginal afterwards.
 bool ReplaceWithSymlink(const QString &AOriginal, const QString &ALinkPath);
-// Hard links are not offered: both always false.
-bool CreateHardLink(const QString &ATarget, const QString &ALink);
+// Puts a hard link to ATarget at ALink, which must be free. A hard link
+// joins names on one file system only: across file systems, and where the
+// file system has no hard links, it fails, and AReason (when given) says
+// why.
+bool CreateHardLink(const QString &ATarget, const QString &ALink, QString *AReason = nullptr);
+// Whether a hard link to ATarget can stand at ALink: both on one file
+// system. AReason (when given) says why not.
+bool CanHardLink(const QString &ATarget, const QString &ALink, QString *AReason = nullptr);
+// Linux has hard links: true. Whether one can be made is decided per file.
 bool IsHardLinkSupported();
 // No lock diagnosis on Linux: false and an empty text.
 bool IsFileLockedError(int AErrorCode);

@@ -214,11 +214,16 @@ bool TLocalFile::ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback)
         }
         const QString path = GetFileName();
         const QString originalName = ToSystemPath(original->GetFileName());
+        // Refused before anything moves: a hard link cannot reach another
+        // file system.
+        QString reason;
+        if (ALinkType == ltNtfsHard && !CanHardLink(originalName, path, &reason))
+            throw std::runtime_error(reason.toStdString());
 
         // The replaced file waits in the Trash, so that the replacement can
         // be undone. Without a Trash it is kept unless the user agreed to
         // lose it.
-        QString trashPath, reason;
+        QString trashPath;
         if (!TrashFile(path, trashPath, reason)) {
             if (AFallback != tfDeletePermanently)
                 throw std::runtime_error(("The Trash cannot take the file (" + reason +
@@ -230,8 +235,9 @@ bool TLocalFile::ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback)
         }
 
         bool created = false;
+        reason.clear();
         if (ALinkType == ltNtfsHard)
-            created = CreateHardLink(originalName, path);
+            created = CreateHardLink(originalName, path, &reason);
         else if (ALinkType == ltSymbolic)
             created = ReplaceWithSymlink(originalName, path);
 
@@ -240,7 +246,8 @@ bool TLocalFile::ReplaceWithLink(TLinkType ALinkType, TTrashFallback AFallback)
             if (!trashPath.isEmpty() && !MoveFileTo(trashPath, path))
                 WriteLog(QStringLiteral("Could not move the file back from the Trash: ") + ToDisplayPath(trashPath),
                          ltError);
-            throw std::runtime_error("The link could not be created");
+            throw std::runtime_error(reason.isEmpty() ? std::string("The link could not be created")
+                                                      : "The link could not be created: " + reason.toStdString());
         }
 
         FLinkTargets.insert(path, QFileInfo(originalName).absoluteFilePath());

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cerrno>
@@ -225,9 +226,41 @@ private Q_SLOTS:
         QVERIFY(IsLinkFile(FRoot + "/dangling"));
         QVERIFY(!IsLinkFile(file));
         QVERIFY(!IsLinkFile(FRoot + "/missing"));
-        QVERIFY(!IsHardLinkSupported());
-        QVERIFY(!CreateHardLink(file, FRoot + "/hard"));
-        QVERIFY(!QFileInfo::exists(FRoot + "/hard"));
+    }
+
+    void hardLinks()
+    {
+        const QString file = FRoot + "/h.jpg";
+        qftest::WriteFile(file, "x");
+        QVERIFY(IsHardLinkSupported());
+        QVERIFY(CanHardLink(file, FRoot + "/hard"));
+        QVERIFY(CreateHardLink(file, FRoot + "/hard"));
+        QCOMPARE(QFileInfo(FRoot + "/hard").size(), 1);
+        struct stat f {}, h {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &f), 0);
+        QCOMPARE(::stat(QFile::encodeName(FRoot + "/hard").constData(), &h), 0);
+        QCOMPARE(f.st_ino, h.st_ino);
+        QString reason;
+        QVERIFY(!CreateHardLink(file, FRoot + "/hard", &reason)); // the name is taken
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!CanHardLink(FRoot + "/gone.jpg", FRoot + "/hard2", &reason));
+
+        // Across file systems: the memory file system against this folder.
+        QTemporaryDir other(QStringLiteral("/dev/shm/qftest-XXXXXX"));
+        struct stat a {}, b {};
+        if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &a) != 0
+            || ::stat(QFile::encodeName(FRoot).constData(), &b) != 0 || a.st_dev == b.st_dev)
+            QSKIP("no second file system (/dev/shm) next to the test folder");
+        const QString there = other.filePath(QStringLiteral("o.jpg"));
+        qftest::WriteFile(there, "o");
+        const QString expected =
+            QStringLiteral("The file and its original are on different file systems; a hard link cannot join them");
+        QVERIFY(!CanHardLink(there, FRoot + "/across", &reason));
+        QCOMPARE(reason, expected);
+        reason.clear();
+        QVERIFY(!CreateHardLink(there, FRoot + "/across", &reason));
+        QCOMPARE(reason, expected);
+        QVERIFY(!QFileInfo::exists(FRoot + "/across"));
     }
 
     // -- Trash ------------------------------------------------------------

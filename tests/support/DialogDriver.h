@@ -14,10 +14,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <QtTest>
 
 #include <functional>
 
@@ -94,6 +96,42 @@ private:
 
     QList<TDialogAnswer> FAnswers;
     QPointer<QDialog> FLast;
+    QTimer FTimer;
+};
+
+// While it lives, answers a popup menu that opens (the link command's
+// choice of link kind) with AItem, as choosing it with the keyboard would.
+// Shown receives the texts of the menu's visible items; AOnShown, when set,
+// runs first, while the menu is open.
+class TPopupChooser {
+public:
+    explicit TPopupChooser(QAction *AItem, std::function<void(QMenu *)> AOnShown = nullptr)
+        : FItem(AItem), FOnShown(std::move(AOnShown))
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+        FTimer.start(10);
+    }
+
+    QStringList Shown;
+
+private:
+    void Poll()
+    {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        FTimer.stop();
+        for (QAction *a : menu->actions())
+            if (a->isVisible())
+                Shown << a->text();
+        if (FOnShown)
+            FOnShown(menu);
+        menu->setActiveAction(FItem);
+        QTest::keyClick(menu, Qt::Key_Return);
+    }
+
+    QAction *FItem;
+    std::function<void(QMenu *)> FOnShown;
     QTimer FTimer;
 };
 

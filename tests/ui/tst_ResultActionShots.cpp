@@ -152,8 +152,15 @@ private Q_SLOTS:
             QCOMPARE(driver.Count(), 1);
         }
         {
+            // First the choice of link kind, then the question.
             TDialogDriver driver(QList<TDialogAnswer>{Shoot(QStringLiteral("actions-link-") + theme)});
+            QString menuShot;
+            const qftest::TPopupChooser chooser(FWindow->miSymLink, [&](QMenu *AMenu) {
+                menuShot = qftest::SaveWidgetShot(AMenu, QStringLiteral("actions-linkmenu-") + theme);
+            });
             FWindow->btnLinkClick();
+            QCOMPARE(chooser.Shown.size(), 2);
+            QVERIFY(!menuShot.isEmpty());
             QCOMPARE(driver.Count(), 1);
         }
         {

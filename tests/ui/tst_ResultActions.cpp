@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace mainformfixture;
@@ -103,6 +104,7 @@ class TResultActionsTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TfmMain> FWindow;
     TResultsFixture FResults;
+    QStringList FPopupItems; // the items of the last popup a command answered
 
     // The fixture's results in AView, in step 3, with the grid's or the
     // tree's first row current.
@@ -136,8 +138,12 @@ class TResultActionsTest : public QObject {
             w.btnDeleteClick();
         else if (AName == QLatin1String("move"))
             w.btnMoveClick();
-        else if (AName == QLatin1String("link"))
+        else if (AName == QLatin1String("link") || AName == QLatin1String("linkHard")) {
+            // The link command first asks for the kind of link.
+            const qftest::TPopupChooser chooser(AName == QLatin1String("link") ? w.miSymLink : w.miHardLink);
             w.btnLinkClick();
+            FPopupItems = chooser.Shown;
+        }
         else if (AName == QLatin1String("removeSelected"))
             w.miRemoveSelectedClick();
         else if (AName == QLatin1String("removeResolved"))
@@ -497,31 +503,41 @@ private Q_SLOTS:
 
     void linkAsksThenRuns_data()
     {
+        QTest::addColumn<bool>("hard");
         QTest::addColumn<QString>("checked");
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("run");
-        QTest::newRow("one, OK") << "000010" << 1 << "Replace file sunset.jpg with a symbolic link to the original?"
+        QTest::newRow("one, OK") << false << "000010" << 1
+                                 << "Replace file sunset.jpg with a symbolic link to the original?"
                                  << Run(opSymLink, 1, 1);
-        QTest::newRow("two, OK") << "011000" << 1 << "Replace 2 items with a symbolic link to the original?"
-                                 << Run(opSymLink, 2, 2);
-        QTest::newRow("two, Cancel") << "011000" << 2 << "Replace 2 items with a symbolic link to the original?" << "";
-        QTest::newRow("two, Escape") << "011000" << 0 << "Replace 2 items with a symbolic link to the original?"
-                                     << "";
+        QTest::newRow("two, OK") << false << "011000" << 1
+                                 << "Replace 2 items with a symbolic link to the original?" << Run(opSymLink, 2, 2);
+        QTest::newRow("two, Cancel") << false << "011000" << 2
+                                     << "Replace 2 items with a symbolic link to the original?" << "";
+        QTest::newRow("two, Escape") << false << "011000" << 0
+                                     << "Replace 2 items with a symbolic link to the original?" << "";
+        QTest::newRow("hard, one, OK") << true << "000010" << 1
+                                       << "Replace file sunset.jpg with NTFS hard link to the original?"
+                                       << Run(opHardLink, 1, 1);
+        QTest::newRow("hard, two, Cancel") << true << "011000" << 2
+                                           << "Replace 2 items with NTFS hard link to the original?" << "";
     }
     void linkAsksThenRuns()
     {
+        QFETCH(bool, hard);
         QFETCH(QString, checked);
         QFETCH(int, button);
         QFETCH(QString, question);
         QFETCH(QString, run);
         Show(cvGrid);
-        // Hard links are not offered here: the link command asks at once.
-        QVERIFY(!FWindow->miHardLink->isVisible());
         FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
         TProgressRecorder runs;
         TDialogDriver driver(QList<TDialogAnswer>{button > 0 ? TDialogAnswer{button} : kEscape, TDialogAnswer{1}});
-        Command(QStringLiteral("link"));
+        // Hard links are offered on Linux: the link command lets the user
+        // choose the kind first.
+        Command(hard ? QStringLiteral("linkHard") : QStringLiteral("link"));
+        QCOMPARE(FPopupItems, QStringList({QStringLiteral("Symbolic link"), QStringLiteral("NTFS hard link")}));
         if (!run.isEmpty())
             FinishRun();
         QCOMPARE(driver.Texts.value(0), question);

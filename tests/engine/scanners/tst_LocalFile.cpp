@@ -13,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 using qftest::EmptyTrash;
@@ -22,6 +24,21 @@ using qftest::TrashInfos;
 using qftest::TTrashBlocked;
 
 QByteArray Content(const QString &path) { return qftest::ReadFile(path); }
+
+// Two names of one file (a hard link), not a symbolic link.
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat x {}, y {};
+    return ::lstat(QFile::encodeName(a).constData(), &x) == 0 && ::lstat(QFile::encodeName(b).constData(), &y) == 0
+        && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+bool SameDevice(const QString &a, const QString &b)
+{
+    struct stat x {}, y {};
+    return ::stat(QFile::encodeName(a).constData(), &x) == 0 && ::stat(QFile::encodeName(b).constData(), &y) == 0
+        && x.st_dev == y.st_dev;
+}
 
 bool IsLinkTo(const QString &link, const QString &target)
 {
@@ -198,6 +215,52 @@ private Q_SLOTS:
         QVERIFY(!dup->GetResolved());
     }
 
+    void hardLinkAndUndo()
+    {
+        auto [original, dup] = Pair();
+        const QString path = dup->GetFileName();
+        QVERIFY(dup->ReplaceWithLink(ltNtfsHard));
+        QVERIFY(SameFile(path, original->GetFileName()));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QVERIFY(dup->GetResolved());
+        QCOMPARE(TrashFiles(), QStringList{"d.jpg"});
+        QCOMPARE(dup->GetUndoList().top().Operation, opHardLink);
+
+        QVERIFY(dup->UndoLastOperation());
+        QVERIFY(!SameFile(path, original->GetFileName()));
+        QCOMPARE(Content(path), QByteArray("duplicate"));
+        QCOMPARE(Content(original->GetFileName()), QByteArray("original"));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(TrashInfos().isEmpty());
+        QVERIFY(!dup->GetResolved());
+    }
+
+    void hardLinkRefusedAcrossFileSystems()
+    {
+        // The original in the memory file system, the duplicate on disk.
+        QTemporaryDir other(QStringLiteral("/dev/shm/qftest-XXXXXX"));
+        if (!other.isValid() || SameDevice(other.path(), FDir->path()))
+            QSKIP("no second file system (/dev/shm) next to the test folder");
+        qftest::WriteFile(other.filePath(QStringLiteral("o.jpg")), "original");
+        auto original = std::make_shared<TLocalFile>(other.filePath(QStringLiteral("o.jpg")));
+        auto dup = Make(QStringLiteral("dups/d.jpg"), "duplicate");
+        dup->SetOriginal(original);
+        original->GetSimilarImages().AddOrSetValue(dup, 95);
+        FLinked.push_back(original);
+        FLinked.push_back(dup);
+
+        QVERIFY(!dup->ReplaceWithLink(ltNtfsHard));
+        QCOMPARE(Content(dup->GetFileName()), QByteArray("duplicate"));
+        QVERIFY(TrashFiles().isEmpty());
+        QVERIFY(dup->GetUndoList().isEmpty());
+        QVERIFY(!dup->GetResolved());
+        QVERIFY(LogHas("The file and its original are on different file systems; a hard link cannot join them"));
+        QCOMPARE(FLog.Count("[Error]: Failed to replace file with link " + dup->GetFileName()), 1);
+        // The symbolic link still reaches it.
+        QVERIFY(dup->ReplaceWithLink(ltSymbolic));
+        QVERIFY(dup->UndoLastOperation());
+    }
+
     void originalIsNeverLinked()
     {
         auto [original, dup] = Pair();
@@ -210,9 +273,10 @@ private Q_SLOTS:
 
     void failedLinkBringsTheFileBack()
     {
-        // Hard links are not offered here, and a symbolic link to an
-        // original that is gone cannot be made: both after the Trash step.
+        // No link can be made to an original that is gone: the hard link is
+        // refused before the Trash step, the symbolic link after it.
         auto [original, dup] = Pair();
+        QVERIFY(QFile::remove(original->GetFileName()));
         QVERIFY(!dup->ReplaceWithLink(ltNtfsHard));
         QCOMPARE(Content(dup->GetFileName()), QByteArray("duplicate"));
         QVERIFY(TrashFiles().isEmpty());
@@ -220,7 +284,6 @@ private Q_SLOTS:
         QVERIFY(dup->GetUndoList().isEmpty());
         QVERIFY(!dup->GetResolved());
 
-        QVERIFY(QFile::remove(original->GetFileName()));
         QVERIFY(!dup->ReplaceWithLink(ltSymbolic));
         QCOMPARE(Content(dup->GetFileName()), QByteArray("duplicate"));
         QVERIFY(TrashFiles().isEmpty());
