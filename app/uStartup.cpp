@@ -6,6 +6,7 @@
 #include "foundation/uAppFonts.h"
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
+#include "foundation/uEarlierPlaces.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "ui/MainForm.h"
@@ -66,6 +67,8 @@ void StartApplication(const TStartupOptions &AOptions)
     InitializeEngine();
     InstallEngineUiHooks();
     LinkSettingsToLanguages();
+    // Before anything reads the settings file or opens the log.
+    MoveFilesFromEarlierPlaces();
     // The languages folder before the settings exist: creating them sets
     // the current language, which switches the controller.
     LanguageController().SetLanguagesPath(GetLanguagesPath());

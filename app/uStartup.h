@@ -19,8 +19,9 @@ struct TStartupOptions {
     std::function<bool(const QString &AFileName)> DeleteFile;
 };
 
-// Everything before the window: engine registration and hooks, languages,
-// the settings-version question, the full load, the log, the font and the
+// Everything before the window: engine registration and hooks, the move
+// of files from the places earlier builds used, languages, the
+// settings-version question, the full load, the log, the font and the
 // first log line.
 void StartApplication(const TStartupOptions &AOptions = {});
 

@@ -369,7 +369,7 @@ void TAppLog::OpenLogFile()
     const QDateTime now = FClock();
     if (!FLogStream && (!FRetryAfter.isValid() || now >= FRetryAfter)) {
         if (!QDir().mkpath(FLogPath)) {
-            FLogPath = GetLibraryPath(QFileInfo(GetExecutablePath()).completeBaseName(), QStringLiteral("Logs"));
+            FLogPath = GetLibraryPath(QFileInfo(GetExecutablePath()).completeBaseName(), QStringLiteral("logs"));
             QDir().mkpath(FLogPath);
         }
         const QString stem = FLogPath + FLogFileNamePrefix + now.date().toString(QStringLiteral("yyyy-MM-dd"));

@@ -36,15 +36,37 @@ QString GetUserAppDataPath(const QString &AName)
     return WithSlash(base) + AName + u'/';
 }
 
-QString GetLibraryPath(const QString &AName, const QString &ASubFolder)
+QString GetUserConfigPath(const QString &AName)
+{
+    const QString base = XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+    if (base.isEmpty())
+        return {};
+    return WithSlash(base) + AName + u'/';
+}
+
+QString GetUserStatePath(const QString &AName)
 {
     const QString base = XdgFolder("XDG_STATE_HOME", QStringLiteral("/.local/state"));
     if (base.isEmpty())
-        return GetUserAppDataPath(AName) + ASubFolder;
-    return WithSlash(base) + ASubFolder + u'/' + AName + u'/';
+        return {};
+    return WithSlash(base) + AName + u'/';
 }
 
-QString GetDefaultLogPath(const QString &AAppName) { return GetUserAppDataPath(AAppName) + QStringLiteral("Logs"); }
+QString GetLibraryPath(const QString &AName, const QString &ASubFolder)
+{
+    const QString state = GetUserStatePath(AName);
+    if (state.isEmpty())
+        return GetUserAppDataPath(AName) + ASubFolder;
+    return state + ASubFolder + u'/';
+}
+
+QString GetDefaultLogPath(const QString &AAppName)
+{
+    QString path = GetLibraryPath(AAppName.toLower(), QStringLiteral("logs"));
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
 
 QString GetExecutablePath()
 {

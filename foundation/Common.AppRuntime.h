@@ -9,10 +9,17 @@ enum class TSystemThemeKind { Unspecified, Light, Dark };
 // $XDG_DATA_HOME/<name>/ (default ~/.local/share/<name>/); empty when no
 // home folder is known.
 QString GetUserAppDataPath(const QString &AName);
-// $XDG_STATE_HOME/<subfolder>/<name>/ (default ~/.local/state/...); when no
-// state folder is known, GetUserAppDataPath(name) + subfolder (no '/').
+// $XDG_CONFIG_HOME/<name>/ (default ~/.config/<name>/), where settings
+// belong; empty when no home folder is known.
+QString GetUserConfigPath(const QString &AName);
+// $XDG_STATE_HOME/<name>/ (default ~/.local/state/<name>/), where logs
+// belong; empty when no home folder is known.
+QString GetUserStatePath(const QString &AName);
+// GetUserStatePath(name) + subfolder + '/'; when no state folder is known,
+// GetUserAppDataPath(name) + subfolder (no '/').
 QString GetLibraryPath(const QString &AName, const QString &ASubFolder);
-// GetUserAppDataPath(name) + "Logs", without a trailing '/'.
+// The log folder of an application: GetLibraryPath of its name in lower
+// case and "logs", without a trailing '/'.
 QString GetDefaultLogPath(const QString &AAppName);
 // The installed data folder (<prefix>/share/quillfen/ next to the bin folder
 // of the executable); in a build tree, the source tree's resources/ folder.

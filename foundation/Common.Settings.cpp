@@ -231,7 +231,7 @@ QString TSettingsBase::GetSettingsFileName()
             exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         if (exe.isEmpty())
             exe = QStringLiteral("Quillfen");
-        return GetUserAppDataPath(exe) + exe + QStringLiteral(".appsettings");
+        return GetUserConfigPath(exe) + exe + QStringLiteral(".appsettings");
     }();
     return name;
 }

@@ -225,8 +225,9 @@ public:
     static void LoadValue(QVariant &AValue, const QString &ASection, const QString &AName, const TMemIniFile *AIni);
     static void SaveValue(const QVariant &AValue, const QString &ASection, const QString &AName, TMemIniFile *AIni);
 
-    // The settings file of this program: the application data folder named
-    // after the executable, the executable's name and ".appsettings".
+    // The settings file of this program: the configuration folder named
+    // after the executable ($XDG_CONFIG_HOME/<name>/), the executable's name
+    // and ".appsettings".
     static QString GetSettingsFileName();
 
 protected:

@@ -10,8 +10,11 @@ inline constexpr char16_t AppProductName[] = u"Quillfen";
 QString GetProductVersion();
 // GetUserAppDataPath("Quillfen"): the application's data folder.
 QString GetAppDataPath();
-// GetLibraryPath("Quillfen", "Logs"): the default of the log folder setting.
+// The default of the log folder setting: $XDG_STATE_HOME/quillfen/logs/.
 QString GetDefaultLogDirectory();
+// Where builds before this one kept their logs by default:
+// $XDG_STATE_HOME/Logs/Quillfen/.
+QString GetEarlierDefaultLogDirectory();
 // The main window's title.
 QString GetAppTitle();
 // Where a downloaded update is saved.

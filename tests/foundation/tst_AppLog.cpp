@@ -284,7 +284,7 @@ private Q_SLOTS:
         qftest::WriteFile(folder, "now a file");
         t.log.WriteLog(QStringLiteral("elsewhere"), ltError);
         const QString expected = GetLibraryPath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                                                QStringLiteral("Logs"));
+                                                QStringLiteral("logs"));
         QCOMPARE(t.log.LogPath(), expected);
         QCOMPARE(t.log.LogFileName(), expected + QStringLiteral("qfn2025-12-21.log"));
         QVERIFY(QFileInfo::exists(t.log.LogFileName()));

@@ -16,10 +16,13 @@ private Q_SLOTS:
         const QString home = qftest::HomeDir();
         QCOMPARE(GetUserAppDataPath(QStringLiteral("Quillfen")), home + QStringLiteral("/.local/share/Quillfen/"));
         QCOMPARE(GetAppDataPath(), home + QStringLiteral("/.local/share/Quillfen/"));
-        QCOMPARE(GetLibraryPath(QStringLiteral("Quillfen"), QStringLiteral("Logs")),
-                 home + QStringLiteral("/.local/state/Logs/Quillfen/"));
-        QCOMPARE(GetDefaultLogDirectory(), home + QStringLiteral("/.local/state/Logs/Quillfen/"));
-        QCOMPARE(GetDefaultLogPath(QStringLiteral("Quillfen")), home + QStringLiteral("/.local/share/Quillfen/Logs"));
+        QCOMPARE(GetUserConfigPath(QStringLiteral("quillfen")), home + QStringLiteral("/.config/quillfen/"));
+        QCOMPARE(GetUserStatePath(QStringLiteral("quillfen")), home + QStringLiteral("/.local/state/quillfen/"));
+        QCOMPARE(GetLibraryPath(QStringLiteral("quillfen"), QStringLiteral("logs")),
+                 home + QStringLiteral("/.local/state/quillfen/logs/"));
+        QCOMPARE(GetDefaultLogDirectory(), home + QStringLiteral("/.local/state/quillfen/logs/"));
+        QCOMPARE(GetEarlierDefaultLogDirectory(), home + QStringLiteral("/.local/state/Logs/Quillfen/"));
+        QCOMPARE(GetDefaultLogPath(QStringLiteral("Quillfen")), home + QStringLiteral("/.local/state/quillfen/logs"));
         QCOMPARE(GetUpdateDmgPath(), home + QStringLiteral("/.local/share/Quillfen/Quillfen.dmg"));
 
         // Relative values are invalid by the XDG rules: the defaults under HOME apply.
