@@ -15,13 +15,13 @@
 
 void TSettingsForm::SoundEditChange(int ARow)
 {
-    lblPlay[ARow]->setEnabled(!edSounds[ARow]->text().trimmed().isEmpty());
+    lblPlay[ARow]->setEnabled(!TypedPath(edSounds[ARow]).isEmpty());
     StopPlayerClick();
 }
 
 void TSettingsForm::SoundBrowseClick(int ARow)
 {
-    const QString current = edSounds[ARow]->text().trimmed();
+    const QString current = TypedPath(edSounds[ARow]);
     const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
     const QString file = SettingsFormServices().ChooseSoundFile(Translate(QStringLiteral("Sound files")), start);
     if (!file.isEmpty())
@@ -54,9 +54,9 @@ void TSettingsForm::StartPlayerClick(int ARow)
     txtPlayError->clear();
     EnsurePlayer();
     FMediaPlayer->stop();
-    const QString file = edSounds[ARow]->text().trimmed();
+    const QString file = TypedPath(edSounds[ARow]);
     for (int r = 0; r < 3; ++r) {
-        const bool filled = !edSounds[r]->text().trimmed().isEmpty();
+        const bool filled = !TypedPath(edSounds[r]).isEmpty();
         lblPlay[r]->setEnabled(r != ARow && filled);
         lblStop[r]->setEnabled(r == ARow && filled);
     }
@@ -81,7 +81,7 @@ void TSettingsForm::StopRule()
         FMediaPlayer->stop();
     FPlayingRow = -1;
     for (int r = 0; r < 3; ++r) {
-        lblPlay[r]->setEnabled(!edSounds[r]->text().trimmed().isEmpty());
+        lblPlay[r]->setEnabled(!TypedPath(edSounds[r]).isEmpty());
         lblStop[r]->setEnabled(false);
     }
 }
@@ -92,7 +92,7 @@ void TSettingsForm::PlayerError(const QString &AMessage)
     StopPlayerClick();
     txtPlayError->setText(AMessage);
     if (row >= 0)
-        WriteLog(QStringLiteral("Failed to play sound: ") + edSounds[row]->text().trimmed() + QStringLiteral("\n") +
+        WriteLog(QStringLiteral("Failed to play sound: ") + TypedPath(edSounds[row]) + QStringLiteral("\n") +
                      AMessage,
                  ltWarning);
 }

@@ -298,11 +298,11 @@ TSettingsFormValues TSettingsForm::ControlsToValues() const
     v.ThumbnailSize = ThumbSizeMin + ThumbSizeStep * trkThumbSize->value();
     v.LoggingLevel = TLogLevel(trkLogLevel->value());
     v.LoggingMaxDays = DaysSpin->value();
-    v.LogDirectory = edLogDir->text().trimmed();
+    v.LogDirectory = TypedPath(edLogDir);
     v.IgnoreList = FIgnoreItems;
-    v.SoundPathsScanned = edSounds[0]->text().trimmed();
-    v.SoundAllProcessed = edSounds[1]->text().trimmed();
-    v.SoundScanComplete = edSounds[2]->text().trimmed();
+    v.SoundPathsScanned = TypedPath(edSounds[0]);
+    v.SoundAllProcessed = TypedPath(edSounds[1]);
+    v.SoundScanComplete = TypedPath(edSounds[2]);
     for (QCheckBox *box : FileTypeBoxes)
         if (box->isChecked())
             v.IncludeFileTypes << ExtensionFromTypeCaption(box->text());

@@ -274,13 +274,15 @@ void TSettingsForm::ApplyTheme()
     UpdateSupportText();
 }
 
+QString TypedPath(const QLineEdit *AEdit) { return ExpandHomeFolder(AEdit->text().trimmed()); }
+
 // --- logging tab ------------------------------------------------------------------
 
 void TSettingsForm::sbLogDirClick()
 {
     QString folder;
     const QString caption = QStringLiteral(" ") + Translate(QStringLiteral("Log directory")) + QStringLiteral(" ");
-    if (!SettingsFormServices().SelectFolder(caption, edLogDir->text(), folder) || folder.isEmpty())
+    if (!SettingsFormServices().SelectFolder(caption, TypedPath(edLogDir), folder) || folder.isEmpty())
         return;
     if (!QFileInfo(folder).isDir())
         QDir().mkpath(folder);
@@ -289,7 +291,7 @@ void TSettingsForm::sbLogDirClick()
 
 void TSettingsForm::btnOpenLogsClick()
 {
-    SettingsFormServices().ShowFolder(edLogDir->text().trimmed());
+    SettingsFormServices().ShowFolder(TypedPath(edLogDir));
 }
 
 void TSettingsForm::chkAutoDeleteChange(bool AChecked)

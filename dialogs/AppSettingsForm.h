@@ -57,6 +57,10 @@ class QToolButton;
 class QVBoxLayout;
 class TScanSettings;
 
+// A path as typed into AEdit: surrounding blanks dropped, and "~" standing
+// for the home folder as in a shell.
+QString TypedPath(const QLineEdit *AEdit);
+
 // Every value the window shows, as plain data.
 struct TSettingsFormValues {
     // General

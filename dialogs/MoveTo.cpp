@@ -153,7 +153,8 @@ void TfmMoveTo::SetTitleFor(const TSelectionInfo &ASelectionInfo)
     SetCaption(T("Move") + QLatin1Char(' ') + FileCountText(ASelectionInfo.SelectedCount) + QStringLiteral(" ..."));
 }
 
-QString TfmMoveTo::Folder() const { return edMoveDups->text(); }
+// "~/Pictures" means the home folder's Pictures, as in a shell.
+QString TfmMoveTo::Folder() const { return ExpandHomeFolder(edMoveDups->text()); }
 
 void TfmMoveTo::RememberFolder()
 {

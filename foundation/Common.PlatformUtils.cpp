@@ -279,6 +279,14 @@ QStringList GetDroppedPaths(const QString &AItem)
     return {AItem};
 }
 
+QString ExpandHomeFolder(const QString &APath)
+{
+    if (APath != QLatin1String("~") && !APath.startsWith(QLatin1String("~/")))
+        return APath;
+    const QString home = QDir::homePath();
+    return home.isEmpty() ? APath : home + APath.mid(1);
+}
+
 QString ExpandEnvironmentVariables(const QString &APath)
 {
     // One pass over the text, one whole name per "$": a variable never

@@ -140,6 +140,9 @@ bool IsSparedByProtectedMask(const QString &AMask, const QString &APath);
 // The paths one dropped item stands for: the item's text, a file:// address
 // turned into its local path.
 QStringList GetDroppedPaths(const QString &AItem);
+// A path typed as in a shell: "~" alone or before "/" at its start stands
+// for the home folder ("~/Pictures"). Other texts come back unchanged.
+QString ExpandHomeFolder(const QString &APath);
 // Replaces each "$NAME" whose variable has a value by that value. A name is
 // the longest run of letters, digits and "_" after "$"; names without a value
 // stay as written.

@@ -81,7 +81,7 @@ bool EndsWithSlash(const QString &AText) { return AText.endsWith(QLatin1Char('/'
 // The ignore-list tests of one entry against a folder's full path.
 bool MatchesIgnoreEntry(const QString &AEntry, const QString &AFullPath)
 {
-    const QString e = ExpandEnvironmentVariables(AEntry);
+    const QString e = ExpandHomeFolder(ExpandEnvironmentVariables(AEntry));
     if (e.isEmpty() || IsSparedByProtectedMask(e, AFullPath))
         return false;
     if (e == QStringLiteral("*.*"))

@@ -122,6 +122,30 @@ private Q_SLOTS:
         QVERIFY(!watchdog.Fired());
     }
 
+    void typedHomeFolderIsTheHomeFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("~/Destination") << "~/Destination" << qftest::HomeDir() + QStringLiteral("/Destination");
+        QTest::newRow("~") << "~" << qftest::HomeDir();
+    }
+    void typedHomeFolderIsTheHomeFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        qftest::TModalWatchdog watchdog;
+        // Started elsewhere, as from a desktop menu: "~" is not a folder
+        // below the working folder.
+        QDir::setCurrent(QStringLiteral("/"));
+        qftest::WhenModal([&](QWidget *w) {
+            Find<QLineEdit>(w, "edMoveDups")->setText(typed);
+            Find<QPushButton>(w, "btnContinue")->click();
+        });
+        QCOMPARE(TfmMoveTo::GetDestinationFolder(Selection(2, QString())), answer);
+        QCOMPARE(qftest::DialogScanner().GetScannerSettings().FolderToMoveDups, answer);
+        QVERIFY(!watchdog.Fired());
+    }
+
     void withoutTypedPathsOnlyBrowseChoosesAndNothingIsRemembered()
     {
         qftest::TModalWatchdog watchdog;

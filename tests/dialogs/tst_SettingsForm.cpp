@@ -454,6 +454,16 @@ private Q_SLOTS:
         QCOMPARE(form.ControlsToValues().Accuracy, accuracy);
     }
 
+    void typedPathsStartingWithTildeAreInTheHomeFolder()
+    {
+        TSettingsForm form(FMain.get());
+        form.edLogDir->setText(QStringLiteral(" ~/my logs "));
+        form.edScanDone()->setText(QStringLiteral("~/sounds/done.wav"));
+        const TSettingsFormValues values = form.ControlsToValues();
+        QCOMPARE(values.LogDirectory, qftest::HomeDir() + QStringLiteral("/my logs"));
+        QCOMPARE(values.SoundScanComplete, qftest::HomeDir() + QStringLiteral("/sounds/done.wav"));
+    }
+
     void trackTextsShowTheirValues()
     {
         Scan().ImageSize = 64;

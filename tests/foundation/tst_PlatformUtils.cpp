@@ -228,6 +228,25 @@ private Q_SLOTS:
         QVERIFY(!IsLinkFile(FRoot + "/missing"));
     }
 
+    void typedHomeFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("path");
+        const QString home = QDir::homePath();
+        QTest::newRow("home alone") << "~" << home;
+        QTest::newRow("below home") << "~/Pictures" << home + "/Pictures";
+        QTest::newRow("another user's form stays") << "~bob/x" << "~bob/x";
+        QTest::newRow("inside a path") << "/a/~/b" << "/a/~/b";
+        QTest::newRow("a name ending in ~") << "notes~" << "notes~";
+        QTest::newRow("empty") << "" << "";
+    }
+    void typedHomeFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, path);
+        QCOMPARE(ExpandHomeFolder(typed), path);
+    }
+
     void hardLinks()
     {
         const QString file = FRoot + "/h.jpg";

@@ -171,6 +171,16 @@ private Q_SLOTS:
             QVERIFY(!Standard().DirectoryFilter(path, TDirectoryEntry{}));
     }
 
+    void typedMaskBelowTheHomeFolder()
+    {
+        // A mask typed as in a shell: "~" is the home folder.
+        TScanSettings &settings = Standard().GetScannerSettings();
+        settings.IgnoreList.Assign({QStringLiteral("~/Private")});
+        QVERIFY(!Standard().DirectoryFilter(QDir::homePath() + QStringLiteral("/Private"), TDirectoryEntry{}));
+        QVERIFY(!Standard().DirectoryFilter(QDir::homePath() + QStringLiteral("/Private/2020"), TDirectoryEntry{}));
+        QVERIFY(Standard().DirectoryFilter(QDir::homePath() + QStringLiteral("/Pictures"), TDirectoryEntry{}));
+    }
+
     void aDriveMountedBelowRunIsScanned()
     {
         // A real folder where such drives are mounted; only where this
