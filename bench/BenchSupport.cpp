@@ -78,13 +78,30 @@ QImage PhotoLikePicture(const QSize &size, quint32 seed)
 }
 
 
-double ResidentMb()
+namespace {
+
+// A "Vm...:" figure of /proc/self/status, in MB.
+double StatusMb(const QByteArray &AField)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(AField))
+            return line.mid(AField.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+} // namespace
+
+double ResidentMb() { return StatusMb("VmRSS:"); }
+
+double PeakResidentMb() { return StatusMb("VmHWM:"); }
+
+void ResetPeakResident()
+{
+    // Writing 5 to clear_refs resets the peak to the resident size now.
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }

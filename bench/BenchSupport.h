@@ -34,6 +34,10 @@ double TimeMs(F AStep)
 
 // The process's resident memory now, in MB.
 double ResidentMb();
+// The most resident memory the process has had since it started or since
+// the last ResetPeakResident, in MB.
+double PeakResidentMb();
+void ResetPeakResident();
 
 // A photo-like picture: a colour ramp, detail at every scale (large areas,
 // objects, small items, thin lines) and sensor-like noise. The same seed

@@ -1,6 +1,16 @@
 // quillfen-bench match --synthetic N [--rotation] [--threads K] [--photos DIR] [--bases B]
-// Times the matching of a scan over N signatures:
-//   match<TAB>signatures=N<TAB>seconds=X<TAB>pairs=P
+//                      [--compare-all-pairs]
+// Times the matching of a scan over N signatures, with the peak resident
+// memory of the process while it matched (the signatures included):
+//   match<TAB>signatures=N<TAB>seconds=X<TAB>pairs=P<TAB>peak_mb=M
+// and what the signatures and the index take per photo:
+//   match-memory<TAB>signature_bytes=S<TAB>index_bytes=I
+// With --compare-all-pairs (meant for up to 200,000 signatures) it first
+// finds the pairs with every earlier image as a candidate, then as a scan
+// does, and checks that both give the same pairs with the same scores:
+//   match-all-pairs<TAB>signatures=N<TAB>seconds=X<TAB>pairs=P<TAB>peak_mb=M
+//   match-compare<TAB>identical=yes|no
+// (exit code 1 when they differ).
 // The signatures derive from B real ones (random crops of the photos in DIR,
 // by default Debian's MATE backgrounds; smooth random pictures when there
 // are none): each is a real one with a share of its signed cells replaced by
@@ -21,10 +31,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <optional>
 #include <random>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -55,6 +68,7 @@ struct TOptions {
     bool Rotation = false;
     int Threads = 0;
     int Bases = 300;
+    bool CompareAllPairs = false;
     QString Photos = QStringLiteral("/usr/share/backgrounds/mate");
 };
 
@@ -80,6 +94,8 @@ std::optional<TOptions> Parse(QStringList args)
             ok = number(o.Count) && o.Count > 1;
         else if (a == "--rotation")
             o.Rotation = true;
+        else if (a == "--compare-all-pairs")
+            o.CompareAllPairs = true;
         else if (a == "--threads")
             ok = number(o.Threads) && o.Threads > 0;
         else if (a == "--bases")
@@ -174,6 +190,87 @@ TSignMatrix Perturb(const TSignMatrix &base, const TSignMatrix &donor, double sh
     return m;
 }
 
+// The signatures of a run: the same for the same options, every time.
+TImageDataList MakeList(const TOptions &o, const std::vector<std::vector<TSignMatrix>> &bases, int extra,
+                        int threads)
+{
+    TImageDataList list(size_t(o.Count));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int d = t; d < o.Count; d += threads) {
+                std::mt19937 r(uint32_t(d) * 2654435761u + 17);
+                const size_t base = r() % bases.size();
+                const size_t donor = r() % bases.size();
+                std::uniform_real_distribution<double> u(0, 1);
+                const double share = r() % 10 == 0 ? 0.08 * u(r) : 0.3 + 0.4 * u(r);
+                auto data = std::make_unique<TImageData>(
+                    std::make_shared<TBenchFile>(QStringLiteral("/bench/%1.jpg").arg(d, 6, 10, QLatin1Char('0'))));
+                std::vector<TSignMatrix> matrices;
+                for (int a = 0; a <= extra; ++a)
+                    matrices.push_back(Perturb(bases[base][size_t(a)], bases[donor][size_t(a)], share, r));
+                data->SetSignature(matrices, WaveletCoefficientCount);
+                list[size_t(d)] = std::move(data);
+            }
+        });
+    for (std::thread &w : workers)
+        w.join();
+    return list;
+}
+
+// Every pair the maps hold once, with its score, in list order.
+std::vector<std::tuple<int, int, int>> PairsOf(const TImageDataList &AList)
+{
+    std::unordered_map<const IFile *, int> position;
+    for (size_t i = 0; i < AList.size(); ++i)
+        position[AList[i]->File().get()] = int(i);
+    std::vector<std::tuple<int, int, int>> pairs;
+    for (size_t i = 0; i < AList.size(); ++i)
+        for (const auto &[other, score] : AList[i]->File()->GetSimilarImages())
+            if (const int j = position.at(other.get()); j < int(i))
+                pairs.emplace_back(int(i), j, score);
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+struct TRunResult {
+    double Seconds = 0;
+    double PeakMb = 0;
+    std::vector<std::tuple<int, int, int>> Pairs;
+};
+
+TRunResult Run(TScanner &AScanner, TImageDataList &AList, bool AAllPairs)
+{
+    QMutex lock;
+    TScanStatistics stats;
+    stats.Total = int(AList.size());
+    ResetPeakResident();
+    QElapsedTimer timer;
+    timer.start();
+    AScanner.FindMatchesIndexed(AList, lock, stats, AAllPairs);
+    TRunResult result;
+    result.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.PeakMb = PeakResidentMb();
+    result.Pairs = PairsOf(AList);
+    return result;
+}
+
+void PrintRun(const char *AName, int ACount, const TRunResult &ARun)
+{
+    QTextStream(stdout) << AName << "\tsignatures=" << ACount << "\tseconds=" << QString::number(ARun.Seconds, 'f', 2)
+                        << "\tpairs=" << ARun.Pairs.size() << "\tpeak_mb=" << QString::number(ARun.PeakMb, 'f', 0)
+                        << "\n";
+}
+
+void Release(TImageDataList &AList)
+{
+    for (const TImageDataPtr &d : AList)
+        BreakFileLinks(d->File());
+    AList.clear();
+    AList.shrink_to_fit();
+    malloc_trim(0);  // so that the next run's peak starts from what is in use
+}
+
 int MatchCommand(const QStringList &args)
 {
     // Never the user's settings or log: everything lives in a fresh home.
@@ -182,7 +279,8 @@ int MatchCommand(const QStringList &args)
         qputenv(var, (home.path() + "/" + var).toUtf8());
     const auto o = Parse(args);
     if (!o) {
-        Err() << "usage: quillfen-bench match --synthetic N [--rotation] [--threads K] [--photos DIR] [--bases B]\n";
+        Err() << "usage: quillfen-bench match --synthetic N [--rotation] [--threads K] [--photos DIR] [--bases B] "
+                 "[--compare-all-pairs]\n";
         return 2;
     }
     const int extra = o->Rotation ? 3 : 0;
@@ -196,31 +294,6 @@ int MatchCommand(const QStringList &args)
     for (size_t b = 0; b < surfaces.size(); ++b)
         bases[b] = Signature(surfaces[b], extra);
 
-    TImageDataList list(size_t(o->Count));
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            for (int d = t; d < o->Count; d += threads) {
-                std::mt19937 r(uint32_t(d) * 2654435761u + 17);
-                const size_t base = r() % bases.size();
-                const size_t donor = r() % bases.size();
-                std::uniform_real_distribution<double> u(0, 1);
-                const double share = r() % 10 == 0 ? 0.08 * u(r) : 0.3 + 0.4 * u(r);
-                auto data = std::make_unique<TImageData>(
-                    std::make_shared<TBenchFile>(QStringLiteral("/bench/%1.jpg").arg(d, 6, 10, QLatin1Char('0'))));
-                for (int a = 0; a <= extra; ++a) {
-                    const TSignMatrix m = Perturb(bases[base][size_t(a)], bases[donor][size_t(a)], share, r);
-                    data->FWaveletCoefsPos.emplace_back();
-                    data->FWaveletCoefsNeg.emplace_back();
-                    ExtractTopCoefficients(m, data->FWaveletCoefsPos.back(), data->FWaveletCoefsNeg.back());
-                    data->FCompressedMatrix.push_back(CompressSignMatrix(m));
-                }
-                list[size_t(d)] = std::move(data);
-            }
-        });
-    for (std::thread &w : workers)
-        w.join();
-
     auto scanner = std::make_shared<TBenchScanner>();
     TScanEngine &engine = ScanEngine();
     if (!engine.IsAvailableScanMode(smStandard))
@@ -229,20 +302,35 @@ int MatchCommand(const QStringList &args)
     scanner->GetScannerSettings().EnableRotation = o->Rotation;
     MatchingThreadCount = threads;
 
-    QMutex lock;
-    TScanStatistics stats;
-    stats.Total = o->Count;
-    QElapsedTimer timer;
-    timer.start();
-    scanner->FindMatches(list, lock, stats);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    qint64 entries = 0;
+    TRunResult reference;
+    if (o->CompareAllPairs) {
+        TImageDataList list = MakeList(*o, bases, extra, threads);
+        reference = Run(*scanner, list, true);
+        PrintRun("match-all-pairs", o->Count, reference);
+        Release(list);
+    }
+
+    TImageDataList list = MakeList(*o, bases, extra, threads);
+    size_t signatureBytes = 0;
     for (const TImageDataPtr &d : list)
-        entries += d->File()->GetSimilarImages().Count();
-    QTextStream(stdout) << "match\tsignatures=" << o->Count << "\tseconds=" << QString::number(seconds, 'f', 2)
-                        << "\tpairs=" << entries / 2 << "\n";
-    for (const TImageDataPtr &d : list)
-        BreakFileLinks(d->File());
+        signatureBytes += sizeof(TImageData) + d->SignatureBytes();
+    const TRunResult run = Run(*scanner, list, false);
+    PrintRun("match", o->Count, run);
+
+    // The index again, on its own, to tell its size.
+    TMatchOptions options;
+    options.Threshold = scanner->GetScannerSettings().SimilarityThreshold;
+    options.MaxOrientation = extra;
+    options.Threads = threads;
+    const auto index = TSignatureIndex::Build(list, options, {});
+    QTextStream(stdout) << "match-memory\tsignature_bytes=" << signatureBytes / size_t(o->Count)
+                        << "\tindex_bytes=" << (index ? index->MemoryBytes() / size_t(o->Count) : 0) << "\n";
+    Release(list);
+    if (o->CompareAllPairs) {
+        const bool same = reference.Pairs == run.Pairs;
+        QTextStream(stdout) << "match-compare\tidentical=" << (same ? "yes" : "no") << "\n";
+        return same ? 0 : 1;
+    }
     return 0;
 }
 

@@ -144,11 +144,18 @@ bool IsCanceled() { return ScanEngine().CheckPaused() == ssCanceled; }
 
 void TScanner::FindMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics)
 {
+    FindMatchesIndexed(AList, ADataLock, AStatistics, false);
+}
+
+void TScanner::FindMatchesIndexed(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics,
+                                  bool AAllPairs)
+{
     const TScanSettings &settings = GetScannerSettings();
     TMatchOptions options;
     options.Threshold = settings.SimilarityThreshold;
     options.MaxOrientation = settings.EnableRotation ? 3 : 0;
     options.MasterOnly = IsMasterOnlyMode();
+    options.AllPairs = AAllPairs;
     std::unique_ptr<TSignatureIndex> index;
     if (!IsCanceled())
         index = TSignatureIndex::Build(AList, options, IsCanceled);

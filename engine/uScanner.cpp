@@ -10,22 +10,117 @@
 #include "foundation/Common.ImageDecoding.h"
 #include "foundation/Common.PlatformUtils.h"
 
+#include <cmath>
+#include <stdexcept>
+
 // --- TImageData --------------------------------------------------------------
+
+namespace {
+
+constexpr int kHeader = 3;  // side, list length, cell count
+
+} // namespace
+
+void TImageData::SetSignature(const std::vector<TSignMatrix> &AMatrices, int ACoefficientCount)
+{
+    const int m = std::max(ACoefficientCount, 0);
+    std::vector<uint16_t> cells(AMatrices.size() * kHeader);
+    for (size_t o = 0; o < AMatrices.size(); ++o) {
+        const TSignMatrix &s = AMatrices[o];
+        if (s.N > MaxSide)
+            throw std::invalid_argument("sign matrix too large to keep");
+        const size_t first = cells.size();
+        for (int cell = 0; cell < s.N * s.N; ++cell)
+            if (const int8_t v = s.Cells[size_t(cell)])
+                cells.push_back(uint16_t(cell * 2 + (v < 0 ? 1 : 0)));
+        cells[o * kHeader] = uint16_t(s.N);
+        cells[o * kHeader + 1] = uint16_t(std::min<int64_t>(int64_t(s.N - 1) * (s.N - 1), m));
+        cells[o * kHeader + 2] = uint16_t(cells.size() - first);
+    }
+    cells.shrink_to_fit();
+    FCells = std::move(cells);
+    FOrientations = uint8_t(AMatrices.size());
+    FMatrixFreed = false;
+}
+
+TImageData::TOrientation TImageData::Orientation(int AOrientation) const
+{
+    TOrientation o;
+    if (AOrientation < 0 || AOrientation >= FOrientations)
+        return o;
+    size_t first = size_t(FOrientations) * kHeader;
+    for (int p = 0; p < AOrientation; ++p)
+        first += FCells[size_t(p) * kHeader + 2];
+    const uint16_t *header = FCells.data() + size_t(AOrientation) * kHeader;
+    o.Side = header[0];
+    o.ListLength = header[1];
+    o.Size = header[2];
+    o.Cells = FCells.data() + first;
+    return o;
+}
 
 TSignMatrix TImageData::GetWaveletMatrix(int AOrientation) const
 {
-    if (AOrientation < 0 || AOrientation >= int(FCompressedMatrix.size()))
+    if (FMatrixFreed)
         return {};
-    return DecompressSignMatrix(FCompressedMatrix[size_t(AOrientation)]);
+    const TOrientation o = Orientation(AOrientation);
+    TSignMatrix s;
+    s.N = o.Side;
+    s.Cells.assign(size_t(o.Side) * o.Side, 0);
+    for (int t = 0; t < o.Size; ++t)
+        s.Cells[o.Cells[t] >> 1] = (o.Cells[t] & 1) ? -1 : 1;
+    return s;
 }
 
-void TImageData::FreeMatrix() { FCompressedMatrix.clear(); }
+// The lists take the first c cells of each sign in row-major order, which
+// is the order of the cells; a cell at the origin takes its place in a list
+// like any other (and never counts).
+void TImageData::GetCoefficients(int AOrientation, TCoefList &APos, TCoefList &ANeg) const
+{
+    const TOrientation o = Orientation(AOrientation);
+    APos.assign(size_t(o.ListLength), TCoefPoint{});
+    ANeg.assign(size_t(o.ListLength), TCoefPoint{});
+    int p = 0, q = 0;
+    for (int t = 0; t < o.Size; ++t) {
+        const int cell = o.Cells[t] >> 1;
+        const TCoefPoint point{uint16_t(cell / o.Side), uint16_t(cell % o.Side)};
+        if (!(o.Cells[t] & 1)) {
+            if (p < o.ListLength)
+                APos[size_t(p++)] = point;
+        } else if (q < o.ListLength) {
+            ANeg[size_t(q++)] = point;
+        }
+    }
+}
+
+int TImageData::Score(const TSignMatrix &AMatrix, int AOrientation) const
+{
+    const TOrientation o = Orientation(AOrientation);
+    if (o.ListLength == 0)
+        return 0;
+    int p = 0, q = 0, matches = 0;
+    for (int t = 0; t < o.Size; ++t) {
+        const bool negative = o.Cells[t] & 1;
+        if (negative ? q++ >= o.ListLength : p++ >= o.ListLength)
+            continue;
+        const int cell = o.Cells[t] >> 1;
+        const int a = cell / o.Side, b = cell % o.Side;
+        if (cell == 0 || a >= AMatrix.N || b >= AMatrix.N)
+            continue;
+        const int8_t v = AMatrix.At(a, b);
+        if (negative ? v < 0 : v > 0)
+            ++matches;
+    }
+    // The comparison stops counting once every list entry could have matched.
+    matches = std::min(matches, o.ListLength);
+    return int(std::nearbyint(100.0 * double(matches) / double(o.ListLength)));
+}
 
 void TImageData::FreeData()
 {
-    FreeMatrix();
-    FWaveletCoefsPos.clear();
-    FWaveletCoefsNeg.clear();
+    FCells.clear();
+    FCells.shrink_to_fit();
+    FOrientations = 0;
 }
 
 // --- TScanner ----------------------------------------------------------------
@@ -97,15 +192,7 @@ bool TScanner::ProcessImage(TImageData &AData)
         ConvertToGray(surface, true);
     BlurBitmap(surface);
     const int k = settings.EnableRotation ? 3 : 0;
-    const std::vector<TSignMatrix> matrices = ComputeSignMatrices(surface, k);
-    AData.FWaveletCoefsPos.assign(size_t(k + 1), {});
-    AData.FWaveletCoefsNeg.assign(size_t(k + 1), {});
-    AData.FCompressedMatrix.assign(size_t(k + 1), {});
-    for (int o = 0; o <= k && o < int(matrices.size()); ++o) {
-        ExtractTopCoefficients(matrices[size_t(o)], AData.FWaveletCoefsPos[size_t(o)],
-                               AData.FWaveletCoefsNeg[size_t(o)]);
-        AData.FCompressedMatrix[size_t(o)] = CompressSignMatrix(matrices[size_t(o)]);
-    }
+    AData.SetSignature(ComputeSignMatrices(surface, k), WaveletCoefficientCount);
     return true;
 }
 
@@ -116,7 +203,7 @@ int TScanner::CompareImages(const TSignMatrix &AMatrix, const TImageData &AImage
     const int last = qMin(AMaxOrientation, AImage.OrientationCount() - 1);
     int score = 0;
     for (int b = 0; b <= last; ++b) {
-        score = WaveletScore(AMatrix, AImage.FWaveletCoefsPos[size_t(b)], AImage.FWaveletCoefsNeg[size_t(b)]);
+        score = AImage.Score(AMatrix, b);
         if (score >= threshold)
             return score;
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,28 +23,66 @@ class TScanSettings;
 
 // The signature record of one image, from the work queue through processing
 // to matching. Not shared: owned by exactly one list at a time.
+//
+// The signature of one orientation is a sign matrix and its two coefficient
+// lists; the lists are exactly what ExtractTopCoefficients makes of the
+// matrix (the first c positive and the first c negative cells in row-major
+// order, padded with (0, 0) to c entries). So one sorted list of the
+// matrix's signed cells holds both, at 2 bytes a cell: for the usual 200
+// coefficients about 400 bytes an orientation, where a compressed matrix
+// and two padded lists took about 2,400.
 class TImageData {
 public:
+    // One orientation as matching reads it.
+    struct TOrientation {
+        int Side = 0;        // n of the n x n sign matrix
+        int ListLength = 0;  // c, the length of each coefficient list
+        // The signed cells, ascending: (a * n + b) * 2, plus 1 for -1.
+        const uint16_t *Cells = nullptr;
+        int Size = 0;
+    };
+    // Sign matrices beyond this side do not fit 16-bit cells; analysis
+    // images are at most 128 pixels a side.
+    static constexpr int MaxSide = 181;
+
     explicit TImageData(IFilePtr AFile) : FFile(std::move(AFile)) {}
     ~TImageData() { FreeData(); }
     TImageData(const TImageData &) = delete;
     TImageData &operator=(const TImageData &) = delete;
 
     const IFilePtr &File() const { return FFile; }
-    // The decompressed sign matrix of one orientation; empty when the image
-    // has no block for it (no signature, or processed without rotation).
+    // Keeps the signature of the sign matrices, one per orientation, whose
+    // coefficient lists keep ACoefficientCount entries at most (the
+    // WaveletCoefficientCount of the scan). std::invalid_argument for a
+    // matrix wider than MaxSide.
+    void SetSignature(const std::vector<TSignMatrix> &AMatrices, int ACoefficientCount);
+    // The sign matrix of one orientation; empty when the image has none for
+    // it (no signature, processed without rotation) or after FreeMatrix.
     TSignMatrix GetWaveletMatrix(int AOrientation) const;
-    int OrientationCount() const { return int(FWaveletCoefsPos.size()); }
-    bool HasSignature() const { return !FWaveletCoefsPos.empty(); }
-    void FreeMatrix();
+    // The coefficient lists of one orientation, as ExtractTopCoefficients
+    // gives them; empty when the image has none for it.
+    void GetCoefficients(int AOrientation, TCoefList &APos, TCoefList &ANeg) const;
+    TOrientation Orientation(int AOrientation) const;
+    int OrientationCount() const { return FOrientations; }
+    bool HasSignature() const { return FOrientations > 0; }
+    // How the lists of orientation AOrientation score against a sign matrix:
+    // what WaveletScore gives for GetCoefficients' lists.
+    int Score(const TSignMatrix &AMatrix, int AOrientation) const;
+    // Matching no longer asks for the matrix; the lists stay.
+    void FreeMatrix() { FMatrixFreed = true; }
+    bool MatrixFreed() const { return FMatrixFreed; }
     void FreeData();
+    // Heap bytes the signature takes, for measuring.
+    size_t SignatureBytes() const { return FCells.capacity() * sizeof(uint16_t); }
 
-    std::vector<QByteArray> FCompressedMatrix;
-    std::vector<TCoefList> FWaveletCoefsPos;
-    std::vector<TCoefList> FWaveletCoefsNeg;
     std::any FAuxData; // a scanner's own per-image result; the base never touches it
 
 private:
+    // Per orientation three entries (side, list length, cell count), then
+    // the cells of every orientation back to back: one allocation.
+    std::vector<uint16_t> FCells;
+    uint8_t FOrientations = 0;
+    bool FMatrixFreed = false;
     IFilePtr FFile;
 };
 
@@ -126,6 +165,12 @@ public:
     // CompareImages does: a scanner that scores differently overrides
     // FindMatches as well.
     void FindMatchesPairwise(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics);
+    // FindMatches through the index; with AAllPairs every earlier image is a
+    // candidate for the index's bound and exact count (no prefix filter):
+    // the same pairs as FindMatches, for checking the filter on lists too
+    // long to score pair by pair.
+    void FindMatchesIndexed(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics,
+                            bool AAllPairs);
     // Shows and logs that AFile, the ACurrent-th of the images, is being
     // compared with the others.
     static void ReportAnalyzing(QMutex &ADataLock, TScanStatistics &AStatistics, qint32 ACurrent,

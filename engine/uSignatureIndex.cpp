@@ -1,4 +1,31 @@
-// Indexed matching. See the header for why the prefixes find every pair.
+// Indexed matching. The header says what each step does; why the prefixes
+// find every pair is below.
+//
+// Why the prefix filter loses no pair. Take the query: image A at
+// orientation a, its tokens X = the signed cells of its sign matrix that any
+// list of the scan holds (the others can never be shared), ordered by rank
+// (rarest first). Take the indexed set: image B at orientation b, its tokens
+// Y = the cells its coefficient lists count (the first c of each sign,
+// never the origin), in the same order. The comparison counts
+// matches = |X ∩ Y| and scores Round(100 * min(matches, c) / c), halves to
+// even; that value never falls as matches grows, so the score reaches t
+// exactly when matches >= r = RequiredMatches(c, t) (r >= 1 as t >= 1).
+// Signs are part of the token, so a cell of the other sign is no match, as
+// in the comparison; cells beyond A's side are in no set of A.
+// Let l <= r and z_1 < ... < z_l be the l first tokens of X ∩ Y by rank.
+// At least |X ∩ Y| - l >= r - l shared tokens follow z_l in X, so z_l stands
+// at most at position |X| - r + l of X, and likewise at most at position
+// |Y| - r + l of Y. With R the smallest r of any indexed set, the query
+// prefix of |X| - R + l tokens and the indexed prefix of |Y| - r + l tokens
+// therefore share z_1 .. z_l: a pair that reaches the threshold shares at
+// least l prefix tokens, and an image whose bits show fewer is no match.
+// With rotation an image's bit for a token stands for any of its indexed
+// orientations; a pair (a, b) that reaches the threshold still shares l
+// tokens of a's prefix with that union. Which orientation pair scores is
+// then decided on the candidates exactly as the comparison does: a outer,
+// b inner, the first that reaches the threshold.
+// Nothing here depends on how the tokens are distributed; only how many
+// images the filter lets through does.
 #include "engine/uSignatureIndex.h"
 
 #include "foundation/Common.Parallel.h"
@@ -6,7 +33,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -14,16 +43,19 @@ int MatchingThreadCount = 0;
 
 namespace {
 
-// A token is a cell and a sign: (x << 9) | (y << 1) | negative, for cells
-// below 256 a side (analysis images are at most 128).
-constexpr int kSideLimit = 256;
-constexpr uint32_t kKeyCount = uint32_t(kSideLimit) * kSideLimit * 2;
-constexpr int kMaxOrientations = 4;
-constexpr int kMaxDistinct = 65536;  // tokens are stored as 16-bit ranks
+// A key is a cell position and a sign: (x << 9) | (y << 1) | negative;
+// signatures are at most TImageData::MaxSide cells a side.
+constexpr uint32_t kKeyCount = 256u * 256u * 2u;
+constexpr uint16_t kNoRank = 0xFFFF;
 constexpr int kBuckets = TSignatureIndex::BucketCount;
-constexpr int kBlock = 16;  // images compared in one sweep
+constexpr int kGroupWords = 8;  // 512 images counted at once
+constexpr int kBlock = 8;       // images a worker takes at once
 
-uint32_t Key(int x, int y, bool negative) { return uint32_t(x) << 9 | uint32_t(y) << 1 | (negative ? 1u : 0u); }
+uint32_t KeyOf(uint16_t ACell, int ASide)
+{
+    const int cell = ACell >> 1;
+    return uint32_t(cell / ASide) << 9 | uint32_t(cell % ASide) << 1 | (ACell & 1u);
+}
 
 // The score of AMatches matches against lists of length ACount, as the
 // signature comparison rounds it (halves to even).
@@ -32,36 +64,24 @@ int ScoreOf(int64_t AMatches, int64_t ACount)
     return int(std::nearbyint(100.0 * double(std::min(AMatches, ACount)) / double(ACount)));
 }
 
-// The tokens of the first c entries of one orientation's lists, the origin
-// left out (it never counts). False for a list the index cannot hold: a
-// cell beyond the side limit, or a cell listed twice.
-bool ListKeys(const TImageData &AData, int AOrientation, std::vector<uint32_t> &AKeys, int &ACount)
+// Calls AVisit(cell) for every cell the lists of one orientation count: the
+// first c of each sign, the origin left out (it never counts). Returns
+// whether the lists leave any signed cell out.
+template <class F>
+bool ForListed(const TImageData::TOrientation &AO, F AVisit)
 {
-    const TCoefList &pos = AData.FWaveletCoefsPos[size_t(AOrientation)];
-    const TCoefList &neg = AData.FWaveletCoefsNeg[size_t(AOrientation)];
-    const size_t count = std::min(pos.size(), neg.size());
-    ACount = int(count);
-    AKeys.clear();
-    for (size_t i = 0; i < count; ++i) {
-        for (int sign = 0; sign < 2; ++sign) {
-            const TCoefPoint &p = sign == 0 ? pos[i] : neg[i];
-            if (p.IsOrigin())
-                continue;
-            if (p.X >= kSideLimit || p.Y >= kSideLimit)
-                return false;
-            AKeys.push_back(Key(p.X, p.Y, sign == 1));
+    int p = 0, q = 0;
+    bool truncated = false;
+    for (int t = 0; t < AO.Size; ++t) {
+        const uint16_t cell = AO.Cells[t];
+        if ((cell & 1) ? q++ >= AO.ListLength : p++ >= AO.ListLength) {
+            truncated = true;
+            continue;
         }
+        if ((cell >> 1) != 0)
+            AVisit(cell);
     }
-    std::sort(AKeys.begin(), AKeys.end());
-    return std::adjacent_find(AKeys.begin(), AKeys.end()) == AKeys.end();
-}
-
-int IndexedOrientations(const TImageData &AData, int AMaxOrientation)
-{
-    if (!AData.HasSignature())
-        return 0;
-    const int lists = int(std::min(AData.FWaveletCoefsPos.size(), AData.FWaveletCoefsNeg.size()));
-    return std::min(AMaxOrientation + 1, lists);
+    return truncated;
 }
 
 // An upper bound of the tokens two sets share: per bucket, the smaller of
@@ -95,6 +115,55 @@ __attribute__((target("avx2"))) int SharedBoundAvx2(const uint8_t *A, const uint
 using TSharedBound = int (*)(const uint8_t *, const uint8_t *);
 const TSharedBound SharedBound = __builtin_cpu_supports("avx2") ? SharedBoundAvx2 : SharedBoundSse2;
 
+// 512 images' bits of one row.
+using TGroup = uint64_t __attribute__((vector_size(64)));
+
+// Which of 512 images (words AWord .. AWord + 7 of every row) hold at least
+// AOverlap of the ACount rows: a counter per image kept as P bit planes,
+// saturating, then compared with AOverlap.
+template <int P>
+inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *const *ARows, int ACount, size_t AWord,
+                                                        int AOverlap)
+{
+    TGroup plane[P] = {};
+    TGroup full = {};
+    for (int r = 0; r < ACount; ++r) {
+        TGroup carry;
+        std::memcpy(&carry, ARows[r] + AWord, sizeof carry);
+        for (int p = 0; p < P; ++p) {
+            const TGroup next = plane[p] & carry;
+            plane[p] ^= carry;
+            carry = next;
+        }
+        full |= carry;
+    }
+    TGroup greater = {};
+    TGroup equal = ~TGroup{};
+    for (int p = P - 1; p >= 0; --p) {
+        if ((AOverlap >> p) & 1) {
+            equal &= plane[p];
+        } else {
+            greater |= equal & plane[p];
+            equal &= ~plane[p];
+        }
+    }
+    return full | greater | equal;
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void AtLeast(const uint64_t *const *ARows, int ACount,
+                                                                          size_t AWord, int AOverlap, uint64_t *AOut)
+{
+    TGroup out;
+    switch (std::bit_width(unsigned(AOverlap))) {
+    case 1: out = AtLeastOf<1>(ARows, ACount, AWord, AOverlap); break;
+    case 2: out = AtLeastOf<2>(ARows, ACount, AWord, AOverlap); break;
+    case 3: out = AtLeastOf<3>(ARows, ACount, AWord, AOverlap); break;
+    case 4: out = AtLeastOf<4>(ARows, ACount, AWord, AOverlap); break;
+    default: out = AtLeastOf<5>(ARows, ACount, AWord, AOverlap); break;
+    }
+    std::memcpy(AOut, &out, sizeof out);
+}
+
 } // namespace
 
 int RequiredMatches(int ACount, int AThreshold)
@@ -112,14 +181,19 @@ int RequiredMatches(int ACount, int AThreshold)
     return ScoreOf(low, ACount) >= AThreshold ? low : high;
 }
 
-// Per worker: the query's tokens as bits, one bit plane per orientation.
+// Per worker: the query's cells as bits and its tokens per bucket, per
+// orientation, and the rows of its prefixes.
 struct TSignatureIndex::TScratch {
     std::vector<uint64_t> Bits[kMaxOrientations];
+    uint8_t Buckets[kMaxOrientations][kBuckets] = {};
+    int Size[kMaxOrientations] = {};  // tokens some list holds
+    std::vector<const uint64_t *> Rows[kMaxOrientations];
+    std::vector<uint16_t> Ranks;
 
-    explicit TScratch(int ADistinct)
+    explicit TScratch(int AMaxSide)
     {
         for (auto &b : Bits)
-            b.assign(size_t(ADistinct) / 64 + 1, 0);
+            b.assign(size_t(AMaxSide) * AMaxSide * 2 / 64 + 1, 0);
     }
 };
 
@@ -128,7 +202,7 @@ std::unique_ptr<TSignatureIndex> TSignatureIndex::Build(const TImageDataList &AL
 {
     if (AOptions.Threshold <= 0)
         return nullptr;  // every pair reaches it: nothing to prune
-    std::unique_ptr<TSignatureIndex> index(new TSignatureIndex());
+    std::unique_ptr<TSignatureIndex> index(new TSignatureIndex(AList));
     index->FOptions = AOptions;
     index->FOptions.MaxOrientation = std::clamp(AOptions.MaxOrientation, 0, kMaxOrientations - 1);
     index->FStop = AStop;
@@ -136,38 +210,46 @@ std::unique_ptr<TSignatureIndex> TSignatureIndex::Build(const TImageDataList &AL
                         : MatchingThreadCount > 0 ? MatchingThreadCount
                                                   : QThread::idealThreadCount();
     index->FThreads = std::max(1, threads);
-    if (!index->Prepare(AList))
+    if (!index->Prepare())
         return nullptr;
     return index;
 }
 
-bool TSignatureIndex::Prepare(const TImageDataList &AList)
+bool TSignatureIndex::Prepare()
 {
-    const int n = int(AList.size());
+    const int n = int(FList.size());
     const int k = FOptions.MaxOrientation;
-    FImages.resize(size_t(n));
+    FEntries.resize(size_t(n));
 
-    // Pass 1: how many coefficient lists hold each token.
+    // Pass 1: what each image offers, and how many lists hold each token.
     std::vector<std::vector<uint32_t>> counts(static_cast<size_t>(FThreads));
-    std::atomic<bool> unfit{false};
     ParallelFor(n, FThreads, [&](int begin, int end, int worker) {
         std::vector<uint32_t> &mine = counts[size_t(worker)];
         if (mine.empty())
             mine.assign(kKeyCount, 0);
-        std::vector<uint32_t> keys;
-        int count = 0;
         for (int j = begin; j < end; ++j) {
-            const TImageData &data = *AList[size_t(j)];
-            for (int b = 0; b < IndexedOrientations(data, k); ++b) {
-                if (!ListKeys(data, b, keys, count))
-                    unfit = true;
-                for (uint32_t key : keys)
-                    ++mine[key];
+            const TImageData &data = *FList[size_t(j)];
+            TEntry &e = FEntries[size_t(j)];
+            e.Master = data.File() && data.File()->GetMaster();
+            if (!data.HasSignature())
+                continue;
+            e.Side = uint16_t(data.Orientation(0).Side);
+            e.IndexCount = uint8_t(std::min(k + 1, data.OrientationCount()));
+            e.QueryCount = e.IndexCount;
+            for (int b = 0; b < e.IndexCount; ++b) {
+                const TImageData::TOrientation o = data.Orientation(b);
+                int listed = 0;
+                if (ForListed(o, [&](uint16_t cell) {
+                        ++mine[KeyOf(cell, o.Side)];
+                        ++listed;
+                    }))
+                    e.Truncated |= uint8_t(1u << b);
+                e.Listed[b] = uint16_t(listed);
+                e.Count[b] = uint16_t(o.ListLength);
+                e.Need[b] = int16_t(RequiredMatches(o.ListLength, FOptions.Threshold));
             }
         }
     });
-    if (unfit)
-        return false;
     std::vector<uint32_t> frequency(kKeyCount, 0);
     for (const auto &c : counts)
         if (!c.empty())
@@ -175,106 +257,126 @@ bool TSignatureIndex::Prepare(const TImageDataList &AList)
                 frequency[key] += c[key];
     counts.clear();
 
-    // The global order: rarest first, ties by cell. Tokens no list holds can
+    // The global order: rarest first, ties by key. Tokens no list holds can
     // never be shared and get no rank.
     std::vector<uint32_t> order;
     for (uint32_t key = 0; key < kKeyCount; ++key)
         if (frequency[key] > 0)
             order.push_back(key);
-    if (order.size() > size_t(kMaxDistinct))
-        return false;
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return frequency[a] < frequency[b]; });
-    std::vector<int32_t> rank(kKeyCount, -1);
+    FDistinct = int(order.size());  // at most MaxSide² · 2, below kNoRank
+    FRankOfKey.assign(kKeyCount, kNoRank);
     for (size_t r = 0; r < order.size(); ++r)
-        rank[order[r]] = int32_t(r);
-    FDistinct = int(order.size());
+        FRankOfKey[order[r]] = uint16_t(r);
 
     // Buckets of about equal weight: the most frequent tokens first, each to
     // the lightest bucket so far. Frequent tokens thus sit nearly alone and
     // the bound stays close to the true count where it matters.
-    std::vector<uint8_t> bucketOf(order.size(), 0);
+    FBucketOfRank.assign(order.size(), 0);
     {
         std::vector<uint64_t> weight(kBuckets, 0);
         for (size_t r = order.size(); r-- > 0;) {
             const size_t lightest = size_t(std::min_element(weight.begin(), weight.end()) - weight.begin());
-            bucketOf[r] = uint8_t(lightest);
+            FBucketOfRank[r] = uint8_t(lightest);
             weight[lightest] += frequency[order[r]];
         }
     }
-    FIndexBuckets.assign(size_t(n) * kMaxOrientations * kBuckets, 0);
-    FQueryBuckets.assign(size_t(n) * kMaxOrientations * kBuckets, 0);
-    auto countBuckets = [&](const TImage &image, const TSet &set, uint8_t *into) {
-        for (uint32_t t = 0; t < set.Size; ++t)
-            if (into[bucketOf[image.Tokens[set.Offset + t]]]++ == 255)
-                unfit = true;  // a count beyond a byte: the bound would be wrong
-    };
 
-    // Pass 2: every image's sets as ranks, rarest first.
-    ParallelFor(n, FThreads, [&](int begin, int end, int) {
-        std::vector<uint32_t> keys;
-        std::vector<uint16_t> ranks;
-        for (int j = begin; j < end; ++j) {
-            const TImageData &data = *AList[size_t(j)];
-            TImage &image = FImages[size_t(j)];
-            image.Master = data.File() && data.File()->GetMaster();
-            if (!data.HasSignature())
-                continue;
-            auto append = [&](TSet &set) {
-                std::sort(ranks.begin(), ranks.end());
-                set.Offset = uint32_t(image.Tokens.size());
-                set.Size = uint32_t(ranks.size());
-                image.Tokens.insert(image.Tokens.end(), ranks.begin(), ranks.end());
-            };
-            const int indexed = IndexedOrientations(data, k);
-            for (int b = 0; b < indexed; ++b) {
-                int count = 0;
-                ListKeys(data, b, keys, count);
-                ranks.clear();
-                for (uint32_t key : keys)
-                    ranks.push_back(uint16_t(rank[key]));
-                append(image.Index[b]);
-                image.Count[b] = count;
-                image.Need[b] = RequiredMatches(count, FOptions.Threshold);
-            }
-            image.IndexCount = uint8_t(indexed);
-            try {
-                for (int a = 0; a <= k; ++a) {
-                    const TSignMatrix m = data.GetWaveletMatrix(a);
-                    ranks.clear();
-                    const int side = std::min(m.N, kSideLimit);
-                    for (int x = 0; x < side; ++x)
-                        for (int y = 0; y < side; ++y) {
-                            const int8_t v = m.At(x, y);
-                            if (v == 0 || (x == 0 && y == 0))
-                                continue;
-                            const int32_t r = rank[Key(x, y, v < 0)];
-                            if (r >= 0)
-                                ranks.push_back(uint16_t(r));
-                        }
-                    std::sort(ranks.begin(), ranks.end());
-                    // Usually the lists hold every signed cell of the matrix:
-                    // then the query shares the index's tokens.
-                    if (a < indexed && image.Index[a].Size == ranks.size() &&
-                        std::equal(ranks.begin(), ranks.end(), image.Tokens.begin() + image.Index[a].Offset)) {
-                        image.Query[a] = image.Index[a];
-                    } else {
-                        append(image.Query[a]);
-                    }
+    FMinNeed = 0;
+    for (const TEntry &e : FEntries)
+        for (int b = 0; b < e.IndexCount; ++b)
+            if (e.Need[b] > 0 && e.Listed[b] >= e.Need[b])
+                FMinNeed = FMinNeed == 0 ? e.Need[b] : std::min<int>(FMinNeed, e.Need[b]);
+    FOverlap = FMinNeed > 0 ? std::min(Overlap, FMinNeed) : 0;
+    FWords = (size_t(n) + 64 * kGroupWords - 1) / (64 * kGroupWords) * kGroupWords;
+    FMasterBits.assign(FWords, 0);
+    FIndexedBits.assign(FWords, 0);
+    for (int j = 0; j < n; ++j) {
+        const uint64_t bit = uint64_t(1) << (j & 63);
+        if (FEntries[size_t(j)].Master)
+            FMasterBits[size_t(j) >> 6] |= bit;
+        if (FEntries[size_t(j)].IndexCount > 0)
+            FIndexedBits[size_t(j) >> 6] |= bit;
+    }
+
+    // Pass 2: the bucket counts of every indexed set, and the prefixes.
+    const int orientations = k + 1;
+    FIndexBuckets.assign(size_t(n) * orientations * kBuckets, 0);
+    std::atomic<bool> unfit{false};
+    std::vector<std::vector<uint8_t>> used(static_cast<size_t>(FThreads));
+    // The prefix of one indexed set, rarest first, into ARanks.
+    auto prefix = [&](int j, int b, std::vector<uint16_t> &ARanks) {
+        const TEntry &e = FEntries[size_t(j)];
+        ARanks.clear();
+        const int need = e.Need[b];
+        if (FOptions.AllPairs || need <= 0 || e.Listed[b] < need)
+            return;
+        const TImageData::TOrientation o = FList[size_t(j)]->Orientation(b);
+        ForListed(o, [&](uint16_t cell) { ARanks.push_back(FRankOfKey[KeyOf(cell, o.Side)]); });
+        const size_t length = size_t(e.Listed[b] - need + FOverlap);
+        std::partial_sort(ARanks.begin(), ARanks.begin() + std::ptrdiff_t(length), ARanks.end());
+        ARanks.resize(length);
+    };
+    ParallelFor(
+        n, FThreads,
+        [&](int begin, int end, int worker) {
+            std::vector<uint8_t> &mine = used[size_t(worker)];
+            if (mine.empty())
+                mine.assign(size_t(FDistinct), 0);
+            std::vector<uint16_t> ranks;
+            for (int j = begin; j < end; ++j) {
+                const TEntry &e = FEntries[size_t(j)];
+                for (int b = 0; b < e.IndexCount; ++b) {
+                    uint8_t *into = &FIndexBuckets[(size_t(j) * orientations + b) * kBuckets];
+                    const TImageData::TOrientation o = FList[size_t(j)]->Orientation(b);
+                    ForListed(o, [&](uint16_t cell) {
+                        if (into[FBucketOfRank[FRankOfKey[KeyOf(cell, o.Side)]]]++ == 255)
+                            unfit = true;  // a count beyond a byte: the bound would be wrong
+                    });
+                    prefix(j, b, ranks);
+                    for (uint16_t r : ranks)
+                        mine[r] = 1;
                 }
-                image.QueryCount = uint8_t(k + 1);
-            } catch (...) {
-                image.QueryError = std::current_exception();
-                image.QueryCount = 0;
             }
-            image.Tokens.shrink_to_fit();
-            for (int b = 0; b < image.IndexCount; ++b)
-                countBuckets(image, image.Index[b], &FIndexBuckets[(size_t(j) * kMaxOrientations + b) * kBuckets]);
-            for (int a = 0; a < image.QueryCount; ++a)
-                countBuckets(image, image.Query[a], &FQueryBuckets[(size_t(j) * kMaxOrientations + a) * kBuckets]);
-        }
-    });
-    return !unfit;
+        },
+        64 * kGroupWords);
+    if (unfit)
+        return false;
+
+    // Rows only for the tokens some prefix holds.
+    FRowOfRank.assign(size_t(FDistinct), -1);
+    int rows = 0;
+    for (int r = 0; r < FDistinct; ++r)
+        for (const auto &u : used)
+            if (!u.empty() && u[size_t(r)]) {
+                FRowOfRank[size_t(r)] = rows++;
+                break;
+            }
+    used.clear();
+    FRows.assign(size_t(rows) * FWords, 0);
+    // Chunks of whole words: each word of a row is written by one thread.
+    ParallelFor(
+        n, FThreads,
+        [&](int begin, int end, int) {
+            std::vector<uint16_t> ranks;
+            for (int j = begin; j < end; ++j)
+                for (int b = 0; b < FEntries[size_t(j)].IndexCount; ++b) {
+                    prefix(j, b, ranks);
+                    for (uint16_t r : ranks)
+                        FRows[size_t(FRowOfRank[r]) * FWords + (size_t(j) >> 6)] |= uint64_t(1) << (j & 63);
+                }
+        },
+        64 * kGroupWords);
+    return true;
+}
+
+size_t TSignatureIndex::MemoryBytes() const
+{
+    return FEntries.capacity() * sizeof(TEntry) + FRankOfKey.capacity() * 2 + FBucketOfRank.capacity() +
+           FIndexBuckets.capacity() + FRowOfRank.capacity() * 4 +
+           (FRows.capacity() + FMasterBits.capacity() + FIndexedBits.capacity()) * 8 +
+           FSlots.capacity() * sizeof(TSlot);
 }
 
 TSignatureIndex::~TSignatureIndex()
@@ -286,20 +388,18 @@ TSignatureIndex::~TSignatureIndex()
 
 void TSignatureIndex::Start()
 {
-    FSlots.assign(FImages.size(), TSlot{});
-    FNext = int(FImages.size()) - 1;
+    FSlots.assign(FList.size(), TSlot{});
+    FNext = int(FList.size()) - 1;
     for (int t = 0; t < FThreads; ++t)
         FWorkers.emplace_back([this] { Work(); });
 }
 
 void TSignatureIndex::Work()
 {
-    // A block of consecutive images is compared with the earlier images in
-    // one sweep, so that each earlier image's buckets are read from memory
-    // once per block rather than once per image.
-    std::vector<TScratch> scratch;
-    for (int q = 0; q < kBlock; ++q)
-        scratch.emplace_back(FDistinct);
+    int maxSide = 1;
+    for (const TEntry &e : FEntries)
+        maxSide = std::max<int>(maxSide, e.Side);
+    TScratch scratch(maxSide);
     std::vector<TSlot> results(kBlock);
     while (!FQuit) {
         const int high = FNext.fetch_sub(kBlock);
@@ -313,9 +413,16 @@ void TSignatureIndex::Work()
             return;
         }
         const int low = std::max(high - kBlock + 1, 0);
-        for (TSlot &r : results)
+        for (int i = high; i >= low; --i) {
+            TSlot &r = results[size_t(high - i)];
             r = TSlot{};
-        MatchBlock(high, low, scratch, results);
+            try {
+                Match(i, scratch, r);
+            } catch (...) {
+                r.Hits.clear();
+                r.Error = std::current_exception();
+            }
+        }
         std::lock_guard lock(FSlotLock);
         for (int i = high; i >= low; --i) {
             TSlot &r = results[size_t(high - i)];
@@ -340,93 +447,180 @@ TMatchHits TSignatureIndex::Take(int AIndex)
     return hits;
 }
 
-bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S, TSlot &ASlot) const
+// The query's cells as bits, its tokens per bucket and the rows of its
+// prefix, per orientation. False when no orientation can match anything.
+bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
 {
-    const TImage &image = FImages[size_t(AIndex)];
-    if (image.QueryError) {
-        ASlot.Error = image.QueryError;
-        return false;
-    }
-    for (int a = 0; a < image.QueryCount; ++a) {
-        const TSet &query = image.Query[a];
-        for (uint32_t t = 0; t < query.Size; ++t) {
-            const uint16_t token = image.Tokens[query.Offset + t];
-            S.Bits[a][token >> 6] |= uint64_t(1) << (token & 63);
+    const TEntry &e = FEntries[size_t(AIndex)];
+    const TImageData &data = *FList[size_t(AIndex)];
+    bool any = false;
+    for (int a = 0; a < e.QueryCount; ++a) {
+        const TImageData::TOrientation o = data.Orientation(a);
+        std::memset(S.Buckets[a], 0, kBuckets);
+        S.Ranks.clear();
+        for (int t = 0; t < o.Size; ++t) {
+            const uint16_t cell = o.Cells[t];
+            if ((cell >> 1) == 0)
+                continue;  // no list counts the origin
+            S.Bits[a][cell >> 6] |= uint64_t(1) << (cell & 63);
+            const uint16_t rank = FRankOfKey[KeyOf(cell, o.Side)];
+            if (rank == kNoRank)
+                continue;
+            S.Ranks.push_back(rank);
+            ++S.Buckets[a][FBucketOfRank[rank]];
         }
+        S.Size[a] = int(S.Ranks.size());
+        S.Rows[a].clear();
+        if (FMinNeed <= 0 || S.Size[a] < FMinNeed)
+            continue;
+        any = true;
+        if (FOptions.AllPairs)
+            continue;
+        const size_t length = size_t(S.Size[a] - FMinNeed + FOverlap);
+        std::partial_sort(S.Ranks.begin(), S.Ranks.begin() + std::ptrdiff_t(length), S.Ranks.end());
+        for (size_t t = 0; t < length; ++t)
+            if (const int32_t row = FRowOfRank[S.Ranks[t]]; row >= 0)
+                S.Rows[a].push_back(&FRows[size_t(row) * FWords]);
+        if (int(S.Rows[a].size()) < FOverlap)
+            S.Rows[a].clear();  // cannot meet any prefix often enough
     }
-    return image.QueryCount > 0;
+    return any;
 }
 
 void TSignatureIndex::ClearQuery(int AIndex, TScratch &S) const
 {
-    const TImage &image = FImages[size_t(AIndex)];
-    for (int a = 0; a < image.QueryCount; ++a) {
-        const TSet &query = image.Query[a];
-        for (uint32_t t = 0; t < query.Size; ++t)
-            S.Bits[a][image.Tokens[query.Offset + t] >> 6] = 0;
+    const TEntry &e = FEntries[size_t(AIndex)];
+    const TImageData &data = *FList[size_t(AIndex)];
+    for (int a = 0; a < e.QueryCount; ++a) {
+        const TImageData::TOrientation o = data.Orientation(a);
+        for (int t = 0; t < o.Size; ++t)
+            S.Bits[a][o.Cells[t] >> 6] = 0;
     }
 }
 
-// The score of image i against earlier image j when it reaches the
-// threshold, else -1: the first orientation pair, i's outer, that reaches it.
-int TSignatureIndex::PairScore(int AIndex, int AOther, const TScratch &S) const
+void TSignatureIndex::Match(int AIndex, TScratch &S, TSlot &ASlot) const
 {
-    const TImage &image = FImages[size_t(AIndex)];
-    const TImage &other = FImages[size_t(AOther)];
-    if (other.IndexCount == 0 || (FOptions.MasterOnly && other.Master == image.Master))
-        return -1;
-    const uint8_t *queryBuckets = &FQueryBuckets[size_t(AIndex) * kMaxOrientations * kBuckets];
-    const uint8_t *otherBuckets = &FIndexBuckets[size_t(AOther) * kMaxOrientations * kBuckets];
-    for (int a = 0; a < image.QueryCount; ++a) {
-        const uint32_t querySize = image.Query[a].Size;
-        for (int b = 0; b < other.IndexCount; ++b) {
-            const int need = other.Need[b];
-            const TSet &set = other.Index[b];
-            if (need <= 0 || set.Size < uint32_t(need) || querySize < uint32_t(need) ||
-                SharedBound(queryBuckets + a * kBuckets, otherBuckets + b * kBuckets) < need)
-                continue;
-            const uint16_t *theirs = other.Tokens.data() + set.Offset;
-            const uint64_t *bits = S.Bits[a].data();
-            int shared = 0;
-            int left = int(set.Size);
-            for (uint32_t t = 0; t < set.Size; ++t) {
-                shared += int((bits[theirs[t] >> 6] >> (theirs[t] & 63)) & 1);
-                if (shared + --left < need)
-                    break;
+    const TEntry &e = FEntries[size_t(AIndex)];
+    if (e.QueryCount == 0 || AIndex == 0)
+        return;
+    struct TClear {
+        const TSignatureIndex &Index;
+        int I;
+        TScratch &S;
+        ~TClear() { Index.ClearQuery(I, S); }
+    } clear{*this, AIndex, S};
+    if (!LoadQuery(AIndex, S))
+        return;
+    const size_t lastWord = size_t(AIndex - 1) >> 6;
+    int64_t candidates = 0;
+    uint64_t found[kMaxOrientations][kGroupWords];
+    for (size_t group = 0; group <= lastWord; group += kGroupWords) {
+        bool anyFound = false;
+        for (int a = 0; a < e.QueryCount; ++a) {
+            if (FOptions.AllPairs) {
+                std::memcpy(found[a], &FIndexedBits[group], sizeof found[a]);
+                if (S.Size[a] < FMinNeed)
+                    std::memset(found[a], 0, sizeof found[a]);
+            } else if (S.Rows[a].empty()) {
+                std::memset(found[a], 0, sizeof found[a]);
+            } else {
+                AtLeast(S.Rows[a].data(), int(S.Rows[a].size()), group, FOverlap, found[a]);
             }
-            if (shared >= need)
-                return ScoreOf(shared, other.Count[b]);
+            for (int w = 0; w < kGroupWords; ++w) {
+                const size_t word = group + size_t(w);
+                uint64_t bits = found[a][w];
+                if (FOptions.MasterOnly)
+                    bits &= e.Master ? ~FMasterBits[word] : FMasterBits[word];
+                if (word > lastWord)
+                    bits = 0;
+                else if (word == lastWord && (AIndex & 63) != 0)
+                    bits &= (uint64_t(1) << (AIndex & 63)) - 1;
+                found[a][w] = bits;
+                anyFound |= bits != 0;
+            }
         }
+        if (!anyFound)
+            continue;
+        for (int w = 0; w < kGroupWords; ++w) {
+            uint64_t any = 0;
+            for (int a = 0; a < e.QueryCount; ++a)
+                any |= found[a][w];
+            while (any) {
+                const int j = int((group + size_t(w)) * 64 + size_t(std::countr_zero(any)));
+                const uint64_t bit = any & -any;
+                any &= any - 1;
+                for (int a = 0; a < e.QueryCount; ++a) {
+                    if (!(found[a][w] & bit))
+                        continue;
+                    ++candidates;
+                    const int score = PairScore(AIndex, a, j, S);
+                    if (score >= 0) {
+                        ASlot.Hits.push_back({j, score});
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    FCandidates.fetch_add(candidates, std::memory_order_relaxed);
+    std::reverse(ASlot.Hits.begin(), ASlot.Hits.end());
+}
+
+// The score of image i at orientation a against earlier image j when it
+// reaches the threshold, else -1: the first of j's orientations that does.
+int TSignatureIndex::PairScore(int AIndex, int AOrientation, int AOther, const TScratch &S) const
+{
+    const TEntry &other = FEntries[size_t(AOther)];
+    const uint8_t *queryBuckets = S.Buckets[AOrientation];
+    const uint8_t *otherBuckets =
+        &FIndexBuckets[size_t(AOther) * size_t(FOptions.MaxOrientation + 1) * kBuckets];
+    for (int b = 0; b < other.IndexCount; ++b) {
+        const int need = other.Need[b];
+        if (need <= 0 || other.Listed[b] < need || S.Size[AOrientation] < need ||
+            SharedBound(queryBuckets, otherBuckets + b * kBuckets) < need)
+            continue;
+        const int shared = Shared(AIndex, AOrientation, AOther, b, need, S);
+        if (shared >= need)
+            return ScoreOf(shared, other.Count[b]);
     }
     return -1;
 }
 
-void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &S, std::vector<TSlot> &ASlots) const
+// The tokens that the lists of j at orientation b share with the matrix of
+// i at orientation a; stops early once ANeed cannot be reached.
+int TSignatureIndex::Shared(int AIndex, int AOrientation, int AOther, int AOtherOrientation, int ANeed,
+                            const TScratch &S) const
 {
-    std::vector<int> active;  // block positions of the images that can match
-    for (int i = AHigh; i >= ALow; --i) {
-        try {
-            if (LoadQuery(i, S[size_t(AHigh - i)], ASlots[size_t(AHigh - i)]))
-                active.push_back(i);
-        } catch (...) {
-            ASlots[size_t(AHigh - i)].Error = std::current_exception();
+    const TEntry &query = FEntries[size_t(AIndex)];
+    const TEntry &other = FEntries[size_t(AOther)];
+    const TImageData::TOrientation o = FList[size_t(AOther)]->Orientation(AOtherOrientation);
+    const uint64_t *bits = S.Bits[AOrientation].data();
+    int shared = 0;
+    int left = other.Listed[AOtherOrientation];
+    if (o.Side == query.Side && !((other.Truncated >> AOtherOrientation) & 1)) {
+        // The usual case: every cell is listed, in the query's own numbering.
+        for (int t = 0; t < o.Size; ++t) {
+            const uint16_t cell = o.Cells[t];
+            if ((cell >> 1) == 0)
+                continue;
+            shared += int((bits[cell >> 6] >> (cell & 63)) & 1);
+            if (shared + --left < ANeed)
+                break;
         }
+        return shared;
     }
-    try {
-        for (int j = AHigh - 1; j >= 0; --j)
-            for (const int i : active) {
-                if (j >= i)
-                    continue;
-                const int score = PairScore(i, j, S[size_t(AHigh - i)]);
-                if (score >= 0)
-                    ASlots[size_t(AHigh - i)].Hits.push_back({j, score});
-            }
-    } catch (...) {
-        for (const int i : active) {
-            ASlots[size_t(AHigh - i)].Hits.clear();
-            ASlots[size_t(AHigh - i)].Error = std::current_exception();
+    const int side = query.Side;
+    bool stopped = false;
+    ForListed(o, [&](uint16_t cell) {
+        if (stopped)
+            return;
+        const int x = (cell >> 1) / o.Side, y = (cell >> 1) % o.Side;
+        if (x < side && y < side) {
+            const uint32_t mine = uint32_t(x * side + y) * 2 + (cell & 1u);
+            shared += int((bits[mine >> 6] >> (mine & 63)) & 1);
         }
-    }
-    for (const int i : active)
-        ClearQuery(i, S[size_t(AHigh - i)]);
+        if (shared + --left < ANeed)
+            stopped = true;
+    });
+    return shared;
 }

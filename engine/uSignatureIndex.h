@@ -6,12 +6,20 @@
 // The score of image A (sign matrix, orientation a) against image B
 // (coefficient lists, orientation b) counts the tokens (cell, sign) that A's
 // matrix and B's lists share, out of B's list length c; reaching the
-// threshold t means sharing at least RequiredMatches(c, t) tokens. Every
-// token set is kept as sorted 16-bit token numbers, and as the counts of its
-// tokens in a fixed number of buckets: the sum over the buckets of the
-// smaller count of two sets bounds what they share from above, and costs a
-// few vector instructions. Only pairs whose bound reaches the need are
-// counted exactly, against the query's tokens held as bits.
+// threshold t means sharing at least RequiredMatches(c, t) tokens. Three
+// steps find the pairs that do:
+// - candidates: every token set is ordered by how rarely the scan's lists
+//   hold each token, and only a prefix of each is indexed, as one bitmap
+//   over the images per token. Two sets that share enough tokens share at
+//   least Overlap tokens of their prefixes (the proof is in the source), so
+//   only images whose prefixes meet the query's that often are candidates;
+//   counting that is a few bit operations per 64 images and token.
+// - a bound: per bucket of tokens, the smaller of the two sets' counts,
+//   summed, bounds what they share from above, for a few vector
+//   instructions.
+// - the exact count, against the query's tokens held as bits.
+// With AllPairs every earlier image is a candidate: the all-pairs reference
+// the filter is checked against.
 //
 // Workers compute the matches of the images from the last to the first on
 // their own threads; the caller takes them in that order.
@@ -45,6 +53,7 @@ struct TMatchOptions {
     int MaxOrientation = 0;   // 0, or 3 with rotation
     bool MasterOnly = false;  // only pairs of one master and one other file
     int Threads = 0;          // 0: MatchingThreadCount
+    bool AllPairs = false;    // every earlier image is a candidate
 };
 
 // The smallest number of shared tokens that scores at least AThreshold
@@ -53,16 +62,15 @@ int RequiredMatches(int ACount, int AThreshold);
 
 class TSignatureIndex {
 public:
-    // Asked before each image and while waiting; true ends the work (a
-    // cancelled scan). May block while the scan is paused.
+    // Asked before each block of images and while waiting; true ends the
+    // work (a cancelled scan). May block while the scan is paused.
     using TStopCheck = std::function<bool()>;
 
-    // Null when these signatures cannot be indexed exactly (a threshold of 0
-    // or less, a coefficient list holding a cell twice, cells beyond 256 a
-    // side, too many distinct cells, more than 255 tokens of one set in one
-    // bucket); the caller then scores every pair.
-    // Reads the list's signatures and decompresses every sign matrix; the
-    // list must not change until the index is gone.
+    // Null when these signatures cannot be indexed exactly (a threshold of
+    // 0 or less, where every pair reaches it, or more than 255 tokens of
+    // one set in one bucket); the caller then scores every pair.
+    // Reads the list's signatures; the list and its signatures must not
+    // change until the index is gone (FreeMatrix may be called).
     static std::unique_ptr<TSignatureIndex> Build(const TImageDataList &AList, const TMatchOptions &AOptions,
                                                   const TStopCheck &AStop);
     ~TSignatureIndex();
@@ -72,27 +80,29 @@ public:
     // Starts the workers, from the last image down.
     void Start();
     // The matches of image AIndex with the images before it, waiting for
-    // them. Rethrows what failed for that image (a sign matrix that does not
-    // decompress). Empty once the work was stopped before reaching it.
+    // them. Rethrows what failed for that image. Empty once the work was
+    // stopped before reaching it.
     TMatchHits Take(int AIndex);
 
+    // The number of prefix tokens two sets that can match share at least.
+    static constexpr int Overlap = 16;
     static constexpr int BucketCount = 128;
 
+    // Heap bytes of the index, and candidates counted so far, for measuring.
+    size_t MemoryBytes() const;
+    int64_t CandidateCount() const { return FCandidates.load(); }
+
 private:
-    struct TSet {
-        uint32_t Offset = 0;  // into the image's tokens
-        uint32_t Size = 0;
-    };
-    struct TImage {
-        std::vector<uint16_t> Tokens;  // the sets below, back to back, each rarest first
-        TSet Index[4];                  // per orientation, from the coefficient lists
-        TSet Query[4];                  // per orientation, from the sign matrix
-        int32_t Count[4] = {};          // list length c per orientation
-        int32_t Need[4] = {};           // shared tokens needed; -1: never reaches the threshold
-        uint8_t IndexCount = 0;
-        uint8_t QueryCount = 0;
+    static constexpr int kMaxOrientations = 4;
+    struct TEntry {
+        int16_t Need[kMaxOrientations] = {};     // shared tokens needed; -1: never reaches the threshold
+        uint16_t Listed[kMaxOrientations] = {};  // tokens the lists count
+        uint16_t Count[kMaxOrientations] = {};   // list length c
+        uint16_t Side = 0;
+        uint8_t IndexCount = 0;  // orientations whose lists are indexed
+        uint8_t QueryCount = 0;  // orientations whose matrix is a query
+        uint8_t Truncated = 0;   // per orientation: the lists leave cells out
         bool Master = false;
-        std::exception_ptr QueryError;  // the sign matrix failed to decompress
     };
     struct TSlot {
         TMatchHits Hits;
@@ -101,29 +111,45 @@ private:
     };
     struct TScratch;
 
-    TSignatureIndex() = default;
-    bool Prepare(const TImageDataList &AList);
+    TSignatureIndex(const TImageDataList &AList) : FList(AList) {}
+    bool Prepare();
+    void BuildPrefixBits(const std::vector<std::vector<uint16_t>> &ARanks, int AMinNeed);
     void Work();
-    bool LoadQuery(int AIndex, TScratch &AScratch, TSlot &ASlot) const;
+    void Match(int AIndex, TScratch &AScratch, TSlot &ASlot) const;
+    bool LoadQuery(int AIndex, TScratch &AScratch) const;
     void ClearQuery(int AIndex, TScratch &AScratch) const;
-    int PairScore(int AIndex, int AOther, const TScratch &AScratch) const;
-    void MatchBlock(int AHigh, int ALow, std::vector<TScratch> &AScratch, std::vector<TSlot> &ASlots) const;
+    int PairScore(int AIndex, int AOrientation, int AOther, const TScratch &AScratch) const;
+    int Shared(int AIndex, int AOrientation, int AOther, int AOtherOrientation, int ANeed,
+               const TScratch &AScratch) const;
 
+    const TImageDataList &FList;
     TMatchOptions FOptions;
     TStopCheck FStop;
     int FThreads = 1;
-    std::vector<TImage> FImages;
     int FDistinct = 0;
-    // Per image and orientation, how many tokens of its index set and of its
-    // query set fall into each bucket (BucketCount bytes each).
+    std::vector<TEntry> FEntries;
+    // Token numbers: a key per (cell position, sign), its rank by rarity
+    // (0xFFFF for a key no list holds) and its bucket.
+    std::vector<uint16_t> FRankOfKey;
+    std::vector<uint8_t> FBucketOfRank;
+    // Per image and indexed orientation, the tokens of its lists per bucket.
     std::vector<uint8_t> FIndexBuckets;
-    std::vector<uint8_t> FQueryBuckets;
+    // The prefix bitmaps: per token row, one bit per image; rows only for
+    // the tokens some prefix holds.
+    int FOverlap = 0;  // shared prefix tokens the candidates need
+    int FMinNeed = 0;  // the smallest need of any indexed set
+    size_t FWords = 0; // 64-bit words a row, a multiple of 8
+    std::vector<int32_t> FRowOfRank;
+    std::vector<uint64_t> FRows;
+    std::vector<uint64_t> FMasterBits;   // master images
+    std::vector<uint64_t> FIndexedBits;  // images with indexed lists (all-pairs mode)
 
     std::vector<TSlot> FSlots;
     std::mutex FSlotLock;
     std::condition_variable FSlotReady;
     std::atomic<int> FNext{-1};
     std::atomic<bool> FQuit{false};
+    mutable std::atomic<int64_t> FCandidates{0};
     bool FStopped = false;  // guarded by FSlotLock
     std::vector<std::thread> FWorkers;
 };

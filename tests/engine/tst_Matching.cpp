@@ -65,16 +65,14 @@ TSignatureCopy FromCells(const QString &name, const std::vector<std::pair<int, i
 {
     TSignatureCopy s;
     s.Name = name;
+    s.Coefficients = WaveletCoefficientCount;
     for (int o = 0; o < orientations; ++o) {
         TSignMatrix m;
         m.N = 64;
         m.Cells.assign(64 * 64, 0);
         for (const auto &[cell, sign] : cells)
             m.Cells[size_t((cell + o * 97) % (64 * 64 - 1) + 1)] = int8_t(sign);
-        s.Pos.emplace_back();
-        s.Neg.emplace_back();
-        ExtractTopCoefficients(m, s.Pos.back(), s.Neg.back());
-        s.Blocks.push_back(CompressSignMatrix(m));
+        s.Matrices.push_back(m);
     }
     return s;
 }
@@ -192,9 +190,145 @@ private Q_SLOTS:
                 for (const auto &e : d->File()->GetSimilarImages())
                     QVERIFY(e.first->GetMaster() != d->File()->GetMaster());
         for (const TImageDataPtr &d : fast.List)
-            QVERIFY(d->FCompressedMatrix.empty());
+            QVERIFY(d->MatrixFreed());
     }
 
+
+    // The index against scoring every pair, over the settings that shape the
+    // signatures (image size, accuracy, rotation) and every kind of
+    // threshold, from the lowest the settings allow to 100; the all-pairs
+    // run of the index too, which the benchmark compares the filter with.
+    void indexedEqualsPairwiseAcrossSettings_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("accuracy");
+        QTest::addColumn<bool>("rotation");
+        QTest::addColumn<bool>("masterOnly");
+        QTest::newRow("size 32 accuracy 1") << 32 << 1 << false << false;
+        QTest::newRow("size 32 accuracy 5 rotation") << 32 << 5 << true << false;
+        QTest::newRow("size 128 accuracy 1 rotation") << 128 << 1 << true << false;
+        QTest::newRow("size 128 accuracy 5") << 128 << 5 << false << false;
+        QTest::newRow("folder comparison size 48 accuracy 2") << 48 << 2 << false << true;
+        QTest::newRow("folder comparison size 112 accuracy 4 rotation") << 112 << 4 << true << true;
+    }
+    void indexedEqualsPairwiseAcrossSettings()
+    {
+        QFETCH(int, size);
+        QFETCH(int, accuracy);
+        QFETCH(bool, rotation);
+        QFETCH(bool, masterOnly);
+        FFx->Settings().ImageSize = size;
+        FFx->Settings().EnableRotation = rotation;
+        WaveletCoefficientCount = WaveletCoefficientCountForImageSize(size, 200);
+        BuildBlurKernel(accuracy);
+        std::mt19937 rng(uint32_t(size * 10 + accuracy));
+        std::vector<std::pair<QString, bool>> files;
+        for (int b = 0; b < 8; ++b) {
+            const QImage base = RandomSurface(rng, size);
+            for (int v = 0; v < 5; ++v) {
+                const QString name = QStringLiteral("/s/%1_%2.png").arg(b).arg(v);
+                FFx->Surfaces[name] = v == 0 ? base : Variant(base, int(rng() % 6), rng);
+                files.push_back({name, (b + v) % 2 == 0});
+            }
+        }
+        const auto sigs = Process(*FFx, files);
+        WaveletCoefficientCount = WaveletCoefficientCountForImageSize(64, 200);
+        BuildBlurKernel(3);
+        FFx->Settings().ImageSize = 64;
+        for (int threshold : {1, 20, 50, 63, 75, 99, 100}) {
+            SetMode(rotation, threshold, masterOnly ? smFolderComparison : smStandard);
+            TRun literal, fast, every;
+            literal.List = FreshList(sigs);
+            fast.List = FreshList(sigs);
+            every.List = FreshList(sigs);
+            Match(*FFx, literal, TWay::Pairwise);
+            Match(*FFx, fast, TWay::Indexed);
+            every.Stats.Total = int(every.List.size());
+            FFx->Scanner->FindMatchesIndexed(every.List, every.Lock, every.Stats, true);
+            const QString at = QStringLiteral("threshold %1").arg(threshold);
+            QVERIFY2(MapsText(fast.List) == MapsText(literal.List), qPrintable(at));
+            QVERIFY2(MapsText(every.List) == MapsText(literal.List), qPrintable(at));
+            QCOMPARE(fast.Stats.Duplicates, literal.Stats.Duplicates);
+            if (threshold == 1)
+                QVERIFY2(PairCount(literal.List) > 100, qPrintable(QString::number(PairCount(literal.List))));
+        }
+        ScanEngine().SetScanMode(smStandard);
+    }
+
+    // Signatures no photo gives but the index must still get right.
+    void adversarialSignatures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("rotation");
+        for (const char *kind : {"identical", "all equal tokens", "short lists", "tiny matrices", "mixed sides"})
+            for (bool rotation : {false, true})
+                QTest::addRow("%s%s", kind, rotation ? " rotation" : "") << QString::fromLatin1(kind) << rotation;
+    }
+    void adversarialSignatures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, rotation);
+        const int orientations = rotation ? 4 : 1;
+        std::mt19937 rng(31);
+        auto randomMatrix = [&](int n, int signedCells) {
+            TSignMatrix m;
+            m.N = n;
+            m.Cells.assign(size_t(n) * n, 0);
+            for (int c = 0; c < signedCells; ++c)
+                m.Cells[1 + rng() % (size_t(n) * n - 1)] = int8_t(rng() % 2 ? 1 : -1);
+            return m;
+        };
+        std::vector<TSignatureCopy> sigs;
+        for (int f = 0; f < 24; ++f) {
+            TSignatureCopy s;
+            s.Name = QStringLiteral("/a/%1.png").arg(f, 2, 10, QLatin1Char('0'));
+            s.Master = f % 3 == 0;
+            s.Coefficients = 175;
+            for (int o = 0; o < orientations; ++o) {
+                if (kind == "identical")
+                    s.Matrices.push_back(FFlat[7 + o % 2].Matrices[0]);
+                else if (kind == "all equal tokens")  // the same cells, every sign alike
+                    s.Matrices.push_back([&] {
+                        TSignMatrix m = randomMatrix(64, 0);
+                        for (int c = 1; c <= 175; ++c)
+                            m.Cells[size_t(c)] = 1;
+                        return m;
+                    }());
+                else if (kind == "short lists")  // a few signed cells from a small common set
+                    s.Matrices.push_back([&] {
+                        TSignMatrix m = randomMatrix(64, 0);
+                        for (int c = 0; c < 2 + f % 4; ++c)
+                            m.Cells[size_t(1 + rng() % 6)] = int8_t(rng() % 2 ? 1 : -1);
+                        return m;
+                    }());
+                else if (kind == "tiny matrices")  // lists shorter than the signed cells
+                    s.Matrices.push_back(f % 2 ? randomMatrix(8, 40) : FFlat[0].Matrices[0]);
+                else  // sizes mixed in one list
+                    s.Matrices.push_back(f % 2 ? randomMatrix(32, 150) : FFlat[f % 3].Matrices[0]);
+            }
+            if (kind == "tiny matrices" && f % 2)
+                s.Coefficients = 175;
+            sigs.push_back(s);
+        }
+        // Copies of a few, so that the sizes mixed and tiny sets match too.
+        for (int f = 0; f < 6; ++f) {
+            TSignatureCopy copy = sigs[size_t(f)];
+            copy.Name += QStringLiteral(".copy");
+            sigs.push_back(copy);
+        }
+        for (bool masterOnly : {false, true})
+            for (int threshold : {1, 2, 50, 75, 100}) {
+                SetMode(rotation, threshold, masterOnly ? smFolderComparison : smStandard);
+                TRun literal, fast;
+                literal.List = FreshList(sigs);
+                fast.List = FreshList(sigs);
+                Match(*FFx, literal, TWay::Pairwise);
+                Match(*FFx, fast, TWay::Indexed);
+                QVERIFY2(MapsText(fast.List) == MapsText(literal.List),
+                         qPrintable(QStringLiteral("threshold %1%2").arg(threshold).arg(masterOnly ? " master" : "")));
+            }
+        ScanEngine().SetScanMode(smStandard);
+    }
 
     // Pairs that share just about the needed number of cells, all of them
     // cells that many other images hold too: the hardest case for an index
@@ -321,8 +455,8 @@ private Q_SLOTS:
         }
     }
 
-    // Images without a signature (too small to analyse) and images whose
-    // matrix is damaged sit among matching ones.
+    // Images without a signature (too small to analyse) and an image whose
+    // turn fails sit among matching ones.
     void unusableImages_data()
     {
         QTest::addColumn<int>("way");
@@ -338,15 +472,16 @@ private Q_SLOTS:
             TSignatureCopy s = FFlat[5];
             s.Name = QStringLiteral("/u/%1.png").arg(i);
             if (i == 1 || i == 4)
-                s.Blocks.clear(), s.Pos.clear(), s.Neg.clear();
-            if (i == 5)
-                s.Blocks[0] = QByteArray("not a matrix");
+                s.Matrices.clear();
             sigs.push_back(s);
         }
         TRun run;
         run.List = FreshList(sigs);
+        static_cast<TSizedFile *>(run.List[5]->File().get())->OnPrepare = [] {
+            throw std::runtime_error("the file object failed");
+        };
         Match(*FFx, run, TWay(way));
-        // The damaged image still serves as an earlier image through its
+        // The failing image still serves as an earlier image through its
         // lists; on its own turn it fails and is logged.
         QCOMPARE(MapsText(run.List),
                  (QStringList{"/u/0.png: /u/3.png=100 /u/2.png=100", "/u/1.png:",

@@ -144,12 +144,13 @@ struct TSurfaceScanner {
 };
 
 // The signature of one file, kept apart from any file object so that each
-// run can start from fresh files.
+// run can start from fresh files: its sign matrices, one per orientation,
+// and the coefficient count its lists keep.
 struct TSignatureCopy {
     QString Name;
     bool Master = false;
-    std::vector<QByteArray> Blocks;
-    std::vector<TCoefList> Pos, Neg;
+    std::vector<TSignMatrix> Matrices;
+    int Coefficients = 200;
 };
 
 inline TImageDataList FreshList(const std::vector<TSignatureCopy> &sigs)
@@ -157,9 +158,8 @@ inline TImageDataList FreshList(const std::vector<TSignatureCopy> &sigs)
     TImageDataList list;
     for (const TSignatureCopy &s : sigs) {
         auto data = std::make_unique<TImageData>(MakeFile(s.Name, s.Master));
-        data->FCompressedMatrix = s.Blocks;
-        data->FWaveletCoefsPos = s.Pos;
-        data->FWaveletCoefsNeg = s.Neg;
+        if (!s.Matrices.empty())
+            data->SetSignature(s.Matrices, s.Coefficients);
         list.push_back(std::move(data));
     }
     return list;
@@ -173,7 +173,10 @@ inline std::vector<TSignatureCopy> Process(TSurfaceScanner &fx, const std::vecto
         TImageData data(MakeFile(name, master));
         if (!fx.Scanner->ProcessImage(data))
             qFatal("processing failed");
-        out.push_back({name, master, data.FCompressedMatrix, data.FWaveletCoefsPos, data.FWaveletCoefsNeg});
+        TSignatureCopy copy{name, master, {}, WaveletCoefficientCount};
+        for (int o = 0; o < data.OrientationCount(); ++o)
+            copy.Matrices.push_back(data.GetWaveletMatrix(o));
+        out.push_back(std::move(copy));
     }
     return out;
 }
