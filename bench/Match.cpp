@@ -291,8 +291,16 @@ int MatchCommand(const QStringList &args)
     std::mt19937 rng(20261217);
     const std::vector<QImage> surfaces = BaseSurfaces(*o, rng);
     std::vector<std::vector<TSignMatrix>> bases(surfaces.size());
-    for (size_t b = 0; b < surfaces.size(); ++b)
-        bases[b] = Signature(surfaces[b], extra);
+    {
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (size_t b = size_t(t); b < surfaces.size(); b += size_t(threads))
+                    bases[b] = Signature(surfaces[b], extra);
+            });
+        for (std::thread &w : workers)
+            w.join();
+    }
 
     auto scanner = std::make_shared<TBenchScanner>();
     TScanEngine &engine = ScanEngine();

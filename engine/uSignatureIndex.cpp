@@ -48,8 +48,11 @@ namespace {
 constexpr uint32_t kKeyCount = 256u * 256u * 2u;
 constexpr uint16_t kNoRank = 0xFFFF;
 constexpr int kBuckets = TSignatureIndex::BucketCount;
-constexpr int kGroupWords = 8;  // 512 images counted at once
-constexpr int kBlock = 8;       // images a worker takes at once
+constexpr int kGroupWords = 8;    // 512 images counted at once
+constexpr int kGroupImages = 64 * kGroupWords;
+// Images a worker takes at once: each slab is read from memory once per
+// block, so the larger the block the less the whole index is read again.
+constexpr int kBlock = 512;
 
 uint32_t KeyOf(uint16_t ACell, int ASide)
 {
@@ -118,18 +121,19 @@ const TSharedBound SharedBound = __builtin_cpu_supports("avx2") ? SharedBoundAvx
 // 512 images' bits of one row.
 using TGroup = uint64_t __attribute__((vector_size(64)));
 
-// Which of 512 images (words AWord .. AWord + 7 of every row) hold at least
-// AOverlap of the ACount rows: a counter per image kept as P bit planes,
+// Which of the 512 images of a slab hold at least AOverlap of the ACount
+// rows (offsets into the slab): a counter per image kept as P bit planes,
 // saturating, then compared with AOverlap.
 template <int P>
-inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *const *ARows, int ACount, size_t AWord,
+inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *ASlab, const uint32_t *ARows, int ACount,
                                                         int AOverlap)
 {
     TGroup plane[P] = {};
     TGroup full = {};
     for (int r = 0; r < ACount; ++r) {
         TGroup carry;
-        std::memcpy(&carry, ARows[r] + AWord, sizeof carry);
+        std::memcpy(&carry, ASlab + ARows[r], sizeof carry);
+#pragma GCC unroll 8
         for (int p = 0; p < P; ++p) {
             const TGroup next = plane[p] & carry;
             plane[p] ^= carry;
@@ -139,6 +143,7 @@ inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *const *AR
     }
     TGroup greater = {};
     TGroup equal = ~TGroup{};
+#pragma GCC unroll 8
     for (int p = P - 1; p >= 0; --p) {
         if ((AOverlap >> p) & 1) {
             equal &= plane[p];
@@ -150,16 +155,16 @@ inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *const *AR
     return full | greater | equal;
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void AtLeast(const uint64_t *const *ARows, int ACount,
-                                                                          size_t AWord, int AOverlap, uint64_t *AOut)
+__attribute__((target_clones("avx512f", "avx2", "default"))) void AtLeast(const uint64_t *ASlab, const uint32_t *ARows,
+                                                                          int ACount, int AOverlap, uint64_t *AOut)
 {
     TGroup out;
     switch (std::bit_width(unsigned(AOverlap))) {
-    case 1: out = AtLeastOf<1>(ARows, ACount, AWord, AOverlap); break;
-    case 2: out = AtLeastOf<2>(ARows, ACount, AWord, AOverlap); break;
-    case 3: out = AtLeastOf<3>(ARows, ACount, AWord, AOverlap); break;
-    case 4: out = AtLeastOf<4>(ARows, ACount, AWord, AOverlap); break;
-    default: out = AtLeastOf<5>(ARows, ACount, AWord, AOverlap); break;
+    case 1: out = AtLeastOf<1>(ASlab, ARows, ACount, AOverlap); break;
+    case 2: out = AtLeastOf<2>(ASlab, ARows, ACount, AOverlap); break;
+    case 3: out = AtLeastOf<3>(ASlab, ARows, ACount, AOverlap); break;
+    case 4: out = AtLeastOf<4>(ASlab, ARows, ACount, AOverlap); break;
+    default: out = AtLeastOf<5>(ASlab, ARows, ACount, AOverlap); break;
     }
     std::memcpy(AOut, &out, sizeof out);
 }
@@ -181,19 +186,24 @@ int RequiredMatches(int ACount, int AThreshold)
     return ScoreOf(low, ACount) >= AThreshold ? low : high;
 }
 
+uint16_t TSignatureIndex::RankOf(uint16_t ACell, int ASide) const
+{
+    return ASide == FCommonSide ? FRankOfCell[ACell] : FRankOfKey[KeyOf(ACell, ASide)];
+}
+
 // Per worker: the query's cells as bits and its tokens per bucket, per
 // orientation, and the rows of its prefixes.
 struct TSignatureIndex::TScratch {
     std::vector<uint64_t> Bits[kMaxOrientations];
     uint8_t Buckets[kMaxOrientations][kBuckets] = {};
     int Size[kMaxOrientations] = {};  // tokens some list holds
-    std::vector<const uint64_t *> Rows[kMaxOrientations];
+    std::vector<uint32_t> Rows[kMaxOrientations];  // offsets into a slab
     std::vector<uint16_t> Ranks;
 
-    explicit TScratch(int AMaxSide)
+    TScratch(int AMaxSide, int AOrientations)
     {
-        for (auto &b : Bits)
-            b.assign(size_t(AMaxSide) * AMaxSide * 2 / 64 + 1, 0);
+        for (int a = 0; a < AOrientations; ++a)
+            Bits[a].assign(size_t(AMaxSide) * AMaxSide * 2 / 64 + 1, 0);
     }
 };
 
@@ -269,6 +279,16 @@ bool TSignatureIndex::Prepare()
     FRankOfKey.assign(kKeyCount, kNoRank);
     for (size_t r = 0; r < order.size(); ++r)
         FRankOfKey[order[r]] = uint16_t(r);
+    // The ranks by cell number for the side of the first signature, which is
+    // the side of nearly every one: no division per cell.
+    for (const TEntry &e : FEntries)
+        if (e.Side > 0) {
+            FCommonSide = e.Side;
+            break;
+        }
+    FRankOfCell.resize(size_t(FCommonSide) * FCommonSide * 2);
+    for (size_t cell = 0; cell < FRankOfCell.size(); ++cell)
+        FRankOfCell[cell] = FRankOfKey[KeyOf(uint16_t(cell), FCommonSide)];
 
     // Buckets of about equal weight: the most frequent tokens first, each to
     // the lightest bucket so far. Frequent tokens thus sit nearly alone and
@@ -313,9 +333,10 @@ bool TSignatureIndex::Prepare()
         if (FOptions.AllPairs || need <= 0 || e.Listed[b] < need)
             return;
         const TImageData::TOrientation o = FList[size_t(j)]->Orientation(b);
-        ForListed(o, [&](uint16_t cell) { ARanks.push_back(FRankOfKey[KeyOf(cell, o.Side)]); });
+        ForListed(o, [&](uint16_t cell) { ARanks.push_back(RankOf(cell, o.Side)); });
+        // Only which tokens the prefix holds matters, not their order.
         const size_t length = size_t(e.Listed[b] - need + FOverlap);
-        std::partial_sort(ARanks.begin(), ARanks.begin() + std::ptrdiff_t(length), ARanks.end());
+        std::nth_element(ARanks.begin(), ARanks.begin() + std::ptrdiff_t(length - 1), ARanks.end());
         ARanks.resize(length);
     };
     ParallelFor(
@@ -331,7 +352,7 @@ bool TSignatureIndex::Prepare()
                     uint8_t *into = &FIndexBuckets[(size_t(j) * orientations + b) * kBuckets];
                     const TImageData::TOrientation o = FList[size_t(j)]->Orientation(b);
                     ForListed(o, [&](uint16_t cell) {
-                        if (into[FBucketOfRank[FRankOfKey[KeyOf(cell, o.Side)]]]++ == 255)
+                        if (into[FBucketOfRank[RankOf(cell, o.Side)]]++ == 255)
                             unfit = true;  // a count beyond a byte: the bound would be wrong
                     });
                     prefix(j, b, ranks);
@@ -354,6 +375,7 @@ bool TSignatureIndex::Prepare()
                 break;
             }
     used.clear();
+    FRowCount = rows;
     FRows.assign(size_t(rows) * FWords, 0);
     // Chunks of whole words: each word of a row is written by one thread.
     ParallelFor(
@@ -364,7 +386,8 @@ bool TSignatureIndex::Prepare()
                 for (int b = 0; b < FEntries[size_t(j)].IndexCount; ++b) {
                     prefix(j, b, ranks);
                     for (uint16_t r : ranks)
-                        FRows[size_t(FRowOfRank[r]) * FWords + (size_t(j) >> 6)] |= uint64_t(1) << (j & 63);
+                        FRows[Slab(j / kGroupImages) + size_t(FRowOfRank[r]) * kGroupWords + size_t(j & 511) / 64] |=
+                            uint64_t(1) << (j & 63);
                 }
         },
         64 * kGroupWords);
@@ -399,7 +422,9 @@ void TSignatureIndex::Work()
     int maxSide = 1;
     for (const TEntry &e : FEntries)
         maxSide = std::max<int>(maxSide, e.Side);
-    TScratch scratch(maxSide);
+    std::vector<TScratch> scratch;
+    for (int q = 0; q < kBlock; ++q)
+        scratch.emplace_back(maxSide, FOptions.MaxOrientation + 1);
     std::vector<TSlot> results(kBlock);
     while (!FQuit) {
         const int high = FNext.fetch_sub(kBlock);
@@ -413,16 +438,9 @@ void TSignatureIndex::Work()
             return;
         }
         const int low = std::max(high - kBlock + 1, 0);
-        for (int i = high; i >= low; --i) {
-            TSlot &r = results[size_t(high - i)];
+        for (TSlot &r : results)
             r = TSlot{};
-            try {
-                Match(i, scratch, r);
-            } catch (...) {
-                r.Hits.clear();
-                r.Error = std::current_exception();
-            }
-        }
+        MatchBlock(high, low, scratch, results);
         std::lock_guard lock(FSlotLock);
         for (int i = high; i >= low; --i) {
             TSlot &r = results[size_t(high - i)];
@@ -463,7 +481,7 @@ bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
             if ((cell >> 1) == 0)
                 continue;  // no list counts the origin
             S.Bits[a][cell >> 6] |= uint64_t(1) << (cell & 63);
-            const uint16_t rank = FRankOfKey[KeyOf(cell, o.Side)];
+            const uint16_t rank = RankOf(cell, o.Side);
             if (rank == kNoRank)
                 continue;
             S.Ranks.push_back(rank);
@@ -477,10 +495,10 @@ bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
         if (FOptions.AllPairs)
             continue;
         const size_t length = size_t(S.Size[a] - FMinNeed + FOverlap);
-        std::partial_sort(S.Ranks.begin(), S.Ranks.begin() + std::ptrdiff_t(length), S.Ranks.end());
+        std::nth_element(S.Ranks.begin(), S.Ranks.begin() + std::ptrdiff_t(length - 1), S.Ranks.end());
         for (size_t t = 0; t < length; ++t)
             if (const int32_t row = FRowOfRank[S.Ranks[t]]; row >= 0)
-                S.Rows[a].push_back(&FRows[size_t(row) * FWords]);
+                S.Rows[a].push_back(uint32_t(row) * kGroupWords);
         if (int(S.Rows[a].size()) < FOverlap)
             S.Rows[a].clear();  // cannot meet any prefix often enough
     }
@@ -498,72 +516,95 @@ void TSignatureIndex::ClearQuery(int AIndex, TScratch &S) const
     }
 }
 
-void TSignatureIndex::Match(int AIndex, TScratch &S, TSlot &ASlot) const
+// The images AHigh down to ALow against every earlier image, one slab of
+// 512 earlier images at a time for all of them: a slab's rows are read from
+// memory once per block rather than once per image.
+void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &AScratch,
+                                 std::vector<TSlot> &ASlots) const
 {
-    const TEntry &e = FEntries[size_t(AIndex)];
-    if (e.QueryCount == 0 || AIndex == 0)
-        return;
-    struct TClear {
-        const TSignatureIndex &Index;
-        int I;
-        TScratch &S;
-        ~TClear() { Index.ClearQuery(I, S); }
-    } clear{*this, AIndex, S};
-    if (!LoadQuery(AIndex, S))
-        return;
-    const size_t lastWord = size_t(AIndex - 1) >> 6;
-    int64_t candidates = 0;
-    uint64_t found[kMaxOrientations][kGroupWords];
-    for (size_t group = 0; group <= lastWord; group += kGroupWords) {
-        bool anyFound = false;
-        for (int a = 0; a < e.QueryCount; ++a) {
-            if (FOptions.AllPairs) {
-                std::memcpy(found[a], &FIndexedBits[group], sizeof found[a]);
-                if (S.Size[a] < FMinNeed)
-                    std::memset(found[a], 0, sizeof found[a]);
-            } else if (S.Rows[a].empty()) {
-                std::memset(found[a], 0, sizeof found[a]);
-            } else {
-                AtLeast(S.Rows[a].data(), int(S.Rows[a].size()), group, FOverlap, found[a]);
-            }
-            for (int w = 0; w < kGroupWords; ++w) {
-                const size_t word = group + size_t(w);
-                uint64_t bits = found[a][w];
-                if (FOptions.MasterOnly)
-                    bits &= e.Master ? ~FMasterBits[word] : FMasterBits[word];
-                if (word > lastWord)
-                    bits = 0;
-                else if (word == lastWord && (AIndex & 63) != 0)
-                    bits &= (uint64_t(1) << (AIndex & 63)) - 1;
-                found[a][w] = bits;
-                anyFound |= bits != 0;
-            }
+    std::vector<int> active;
+    for (int i = AHigh; i >= ALow; --i) {
+        TSlot &slot = ASlots[size_t(AHigh - i)];
+        try {
+            if (i > 0 && FEntries[size_t(i)].QueryCount > 0 && LoadQuery(i, AScratch[size_t(AHigh - i)]))
+                active.push_back(i);
+        } catch (...) {
+            slot.Error = std::current_exception();
         }
-        if (!anyFound)
-            continue;
-        for (int w = 0; w < kGroupWords; ++w) {
-            uint64_t any = 0;
-            for (int a = 0; a < e.QueryCount; ++a)
-                any |= found[a][w];
-            while (any) {
-                const int j = int((group + size_t(w)) * 64 + size_t(std::countr_zero(any)));
-                const uint64_t bit = any & -any;
-                any &= any - 1;
+    }
+    int64_t candidates = 0;
+    try {
+        uint64_t found[kMaxOrientations][kGroupWords];
+        const size_t groups = active.empty() ? 0 : size_t(active.front() - 1) / kGroupImages + 1;
+        for (size_t group = 0; group < groups; ++group) {
+            const uint64_t *slab = FRows.empty() ? nullptr : &FRows[Slab(group)];
+            for (const int i : active) {
+                if (size_t(i) <= group * kGroupImages)
+                    continue;
+                const TEntry &e = FEntries[size_t(i)];
+                TScratch &S = AScratch[size_t(AHigh - i)];
+                const size_t lastWord = size_t(i - 1) >> 6;
+                bool anyFound = false;
                 for (int a = 0; a < e.QueryCount; ++a) {
-                    if (!(found[a][w] & bit))
-                        continue;
-                    ++candidates;
-                    const int score = PairScore(AIndex, a, j, S);
-                    if (score >= 0) {
-                        ASlot.Hits.push_back({j, score});
-                        break;
+                    if (FOptions.AllPairs) {
+                        std::memcpy(found[a], &FIndexedBits[group * kGroupWords], sizeof found[a]);
+                        if (S.Size[a] < FMinNeed)
+                            std::memset(found[a], 0, sizeof found[a]);
+                    } else if (S.Rows[a].empty()) {
+                        std::memset(found[a], 0, sizeof found[a]);
+                    } else {
+                        AtLeast(slab, S.Rows[a].data(), int(S.Rows[a].size()), FOverlap, found[a]);
+                    }
+                    for (int w = 0; w < kGroupWords; ++w) {
+                        const size_t word = group * kGroupWords + size_t(w);
+                        uint64_t bits = found[a][w];
+                        if (FOptions.MasterOnly)
+                            bits &= e.Master ? ~FMasterBits[word] : FMasterBits[word];
+                        if (word > lastWord)
+                            bits = 0;
+                        else if (word == lastWord && (i & 63) != 0)
+                            bits &= (uint64_t(1) << (i & 63)) - 1;
+                        found[a][w] = bits;
+                        anyFound |= bits != 0;
+                    }
+                }
+                if (!anyFound)
+                    continue;
+                TSlot &slot = ASlots[size_t(AHigh - i)];
+                for (int w = 0; w < kGroupWords; ++w) {
+                    uint64_t any = 0;
+                    for (int a = 0; a < e.QueryCount; ++a)
+                        any |= found[a][w];
+                    while (any) {
+                        const int j = int((group * kGroupWords + size_t(w)) * 64 + size_t(std::countr_zero(any)));
+                        const uint64_t bit = any & -any;
+                        any &= any - 1;
+                        for (int a = 0; a < e.QueryCount; ++a) {
+                            if (!(found[a][w] & bit))
+                                continue;
+                            ++candidates;
+                            const int score = PairScore(i, a, j, S);
+                            if (score >= 0) {
+                                slot.Hits.push_back({j, score});
+                                break;
+                            }
+                        }
                     }
                 }
             }
         }
+    } catch (...) {
+        for (const int i : active) {
+            ASlots[size_t(AHigh - i)].Hits.clear();
+            ASlots[size_t(AHigh - i)].Error = std::current_exception();
+        }
+    }
+    for (int i = AHigh; i >= ALow; --i) {
+        if (i > 0)
+            ClearQuery(i, AScratch[size_t(AHigh - i)]);
+        std::reverse(ASlots[size_t(AHigh - i)].Hits.begin(), ASlots[size_t(AHigh - i)].Hits.end());
     }
     FCandidates.fetch_add(candidates, std::memory_order_relaxed);
-    std::reverse(ASlot.Hits.begin(), ASlot.Hits.end());
 }
 
 // The score of image i at orientation a against earlier image j when it

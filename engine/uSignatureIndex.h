@@ -115,7 +115,9 @@ private:
     bool Prepare();
     void BuildPrefixBits(const std::vector<std::vector<uint16_t>> &ARanks, int AMinNeed);
     void Work();
-    void Match(int AIndex, TScratch &AScratch, TSlot &ASlot) const;
+    void MatchBlock(int AHigh, int ALow, std::vector<TScratch> &AScratch, std::vector<TSlot> &ASlots) const;
+    // Where the slab of the images 512 * AGroup onwards starts in FRows.
+    size_t Slab(size_t AGroup) const { return AGroup * size_t(FRowCount) * 8; }
     bool LoadQuery(int AIndex, TScratch &AScratch) const;
     void ClearQuery(int AIndex, TScratch &AScratch) const;
     int PairScore(int AIndex, int AOrientation, int AOther, const TScratch &AScratch) const;
@@ -131,6 +133,9 @@ private:
     // Token numbers: a key per (cell position, sign), its rank by rarity
     // (0xFFFF for a key no list holds) and its bucket.
     std::vector<uint16_t> FRankOfKey;
+    int FCommonSide = 0;
+    std::vector<uint16_t> FRankOfCell;  // for cells of FCommonSide
+    uint16_t RankOf(uint16_t ACell, int ASide) const;
     std::vector<uint8_t> FBucketOfRank;
     // Per image and indexed orientation, the tokens of its lists per bucket.
     std::vector<uint8_t> FIndexBuckets;
@@ -138,8 +143,10 @@ private:
     // the tokens some prefix holds.
     int FOverlap = 0;  // shared prefix tokens the candidates need
     int FMinNeed = 0;  // the smallest need of any indexed set
-    size_t FWords = 0; // 64-bit words a row, a multiple of 8
+    size_t FWords = 0; // 64-bit words of a bitmap over the images, a multiple of 8
     std::vector<int32_t> FRowOfRank;
+    int FRowCount = 0;
+    // Slab after slab, one per 512 images: every row's 8 words for them.
     std::vector<uint64_t> FRows;
     std::vector<uint64_t> FMasterBits;   // master images
     std::vector<uint64_t> FIndexedBits;  // images with indexed lists (all-pairs mode)
