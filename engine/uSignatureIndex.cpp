@@ -51,8 +51,10 @@ constexpr int kBuckets = TSignatureIndex::BucketCount;
 constexpr int kGroupWords = 8;    // 512 images counted at once
 constexpr int kGroupImages = 64 * kGroupWords;
 // Images a worker takes at once: each slab is read from memory once per
-// block, so the larger the block the less the whole index is read again.
+// block, so the larger the block the less the whole index is read again;
+// short lists get smaller blocks, so that every worker has some.
 constexpr int kBlock = 512;
+constexpr int kMinBlock = 16;
 
 uint32_t KeyOf(uint16_t ACell, int ASide)
 {
@@ -423,11 +425,12 @@ void TSignatureIndex::Work()
     for (const TEntry &e : FEntries)
         maxSide = std::max<int>(maxSide, e.Side);
     std::vector<TScratch> scratch;
-    for (int q = 0; q < kBlock; ++q)
+    const int block = std::clamp(int(FList.size()) / FThreads, kMinBlock, kBlock);
+    for (int q = 0; q < block; ++q)
         scratch.emplace_back(maxSide, FOptions.MaxOrientation + 1);
-    std::vector<TSlot> results(kBlock);
+    std::vector<TSlot> results(static_cast<size_t>(block));
     while (!FQuit) {
-        const int high = FNext.fetch_sub(kBlock);
+        const int high = FNext.fetch_sub(block);
         if (high < 0)
             return;
         if (FStop && FStop()) {
@@ -437,7 +440,7 @@ void TSignatureIndex::Work()
             FSlotReady.notify_all();
             return;
         }
-        const int low = std::max(high - kBlock + 1, 0);
+        const int low = std::max(high - block + 1, 0);
         for (TSlot &r : results)
             r = TSlot{};
         MatchBlock(high, low, scratch, results);
