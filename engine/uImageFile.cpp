@@ -16,35 +16,54 @@
 
 // --- TSimilarImages --------------------------------------------------------
 
+size_t TSimilarImages::Find(const IFile *file) const
+{
+    if (FIndex) {
+        const auto found = FIndex->find(file);
+        return found == FIndex->end() ? FEntries.size() : found->second;
+    }
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (FEntries[i].first.get() == file)
+            return i;
+    return FEntries.size();
+}
+
 bool TSimilarImages::TryGetValue(const IFile *file, int &value) const
 {
-    auto found = FIndex.find(file);
-    if (found == FIndex.end())
+    const size_t at = Find(file);
+    if (at == FEntries.size())
         return false;
-    value = FEntries[found->second].second;
+    value = FEntries[at].second;
     return true;
 }
 
 void TSimilarImages::AddOrSetValue(const IFilePtr &file, int value)
 {
-    auto found = FIndex.find(file.get());
-    if (found != FIndex.end()) {
-        FEntries[found->second].second = value;
+    const size_t at = Find(file.get());
+    if (at != FEntries.size()) {
+        FEntries[at].second = value;
         return;
     }
-    FIndex.emplace(file.get(), FEntries.size());
     FEntries.emplace_back(file, value);
+    if (FIndex) {
+        FIndex->emplace(file.get(), at);
+    } else if (FEntries.size() > IndexFrom) {
+        FIndex = std::make_unique<TIndex>();
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            FIndex->emplace(FEntries[i].first.get(), i);
+    }
 }
 
 void TSimilarImages::Remove(const IFile *file)
 {
-    auto found = FIndex.find(file);
-    if (found == FIndex.end())
+    const size_t at = Find(file);
+    if (at == FEntries.size())
         return;
-    const size_t at = found->second;
-    FIndex.erase(found);
     FEntries.erase(FEntries.begin() + std::ptrdiff_t(at));
-    for (auto &idx : FIndex)
+    if (!FIndex)
+        return;
+    FIndex->erase(file);
+    for (auto &idx : *FIndex)
         if (idx.second > at)
             --idx.second;
 }
@@ -52,7 +71,7 @@ void TSimilarImages::Remove(const IFile *file)
 void TSimilarImages::Clear()
 {
     FEntries.clear();
-    FIndex.clear();
+    FIndex.reset();
 }
 
 // --- TImageFile ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -26,7 +27,7 @@ public:
 
     int Count() const { return int(FEntries.size()); }
     bool IsEmpty() const { return FEntries.empty(); }
-    bool Contains(const IFile *file) const { return FIndex.count(file) != 0; }
+    bool Contains(const IFile *file) const { return Find(file) != FEntries.size(); }
     // The similarity stored for the file; false when it has no entry.
     bool TryGetValue(const IFile *file, int &value) const;
     // Adds the file or overwrites its similarity (keeping its position).
@@ -40,8 +41,16 @@ public:
     std::vector<Entry>::const_iterator end() const { return FEntries.end(); }
 
 private:
+    // Most files have a few similar files: those are found by looking
+    // through the entries, and only a longer map keeps an index (an empty
+    // hash map alone takes 56 bytes a file).
+    static constexpr size_t IndexFrom = 16;
+    using TIndex = std::unordered_map<const IFile *, size_t>;
+    // The position of the file's entry, or FEntries.size().
+    size_t Find(const IFile *file) const;
+
     std::vector<Entry> FEntries;
-    std::unordered_map<const IFile *, size_t> FIndex;
+    std::unique_ptr<TIndex> FIndex;
 };
 
 using TExifInfo = QMap<QString, QString>;

@@ -97,6 +97,48 @@ private Q_SLOTS:
         QVERIFY(!map.TryGetValue(c.get(), v));
     }
 
+    // Short maps are looked through, longer ones keep an index: the same
+    // answers either way, also while a map grows past the point and shrinks.
+    void similarMapAnswersAtAnyLength_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("few") << 5;
+        QTest::newRow("just past the index") << 17;
+        QTest::newRow("many") << 60;
+    }
+    void similarMapAnswersAtAnyLength()
+    {
+        QFETCH(int, count);
+        TSimilarImages map;
+        std::vector<std::shared_ptr<TTestFile>> files;
+        for (int i = 0; i < count; ++i) {
+            files.push_back(MakeFile(QStringLiteral("f%1").arg(i)));
+            map.AddOrSetValue(files.back(), i);
+        }
+        for (int i = 0; i < count; i += 3)
+            map.AddOrSetValue(files[size_t(i)], 100 + i);
+        for (int i = 1; i < count; i += 4)
+            map.Remove(files[size_t(i)].get());
+        QStringList expected, order;
+        for (int i = 0; i < count; ++i)
+            if (i % 4 != 1)
+                expected << QStringLiteral("f%1=%2").arg(i).arg(i % 3 == 0 ? 100 + i : i);
+        for (const auto &[f, v] : map)
+            order << f->GetFileName() + QLatin1Char('=') + QString::number(v);
+        QCOMPARE(order, expected);
+        QCOMPARE(map.Count(), int(expected.size()));
+        for (int i = 0; i < count; ++i) {
+            int v = -1;
+            QCOMPARE(map.TryGetValue(files[size_t(i)].get(), v), i % 4 != 1);
+            QCOMPARE(map.Contains(files[size_t(i)].get()), i % 4 != 1);
+            if (i % 4 != 1)
+                QCOMPARE(v, i % 3 == 0 ? 100 + i : i);
+        }
+        map.Clear();
+        QVERIFY(map.IsEmpty());
+        QVERIFY(!map.Contains(files[0].get()));
+    }
+
     void details_data()
     {
         QTest::addColumn<QStringList>("exif");
