@@ -146,6 +146,57 @@ private Q_SLOTS:
         QCOMPARE(RequiredMatches(count, threshold), need);
     }
 
+    // A signature kept as cells gives back the matrix, the lists that
+    // ExtractTopCoefficients makes of it, and the scores WaveletScore gives
+    // for those lists, also for lists shorter than the signed cells.
+    void keptSignatureGivesMatrixListsAndScores_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("coefficients");
+        QTest::newRow("64, 175 coefficients") << 64 << 175;
+        QTest::newRow("8, a small matrix") << 8 << 175;
+        QTest::newRow("32, lists shorter than the signed cells") << 32 << 20;
+    }
+    void keptSignatureGivesMatrixListsAndScores()
+    {
+        QFETCH(int, side);
+        QFETCH(int, coefficients);
+        std::mt19937 rng(uint32_t(side * 1000 + coefficients));
+        auto randomMatrix = [&] {
+            TSignMatrix m;
+            m.N = side;
+            m.Cells.assign(size_t(side) * side, 0);
+            for (int c = 0; c < 60; ++c)
+                m.Cells[rng() % m.Cells.size()] = int8_t(rng() % 2 ? 1 : -1);  // the origin too, now and then
+            return m;
+        };
+        const std::vector<TSignMatrix> matrices{randomMatrix(), randomMatrix()};
+        TImageData data(MakeFile(QStringLiteral("/k/a.png")));
+        data.SetSignature(matrices, coefficients);
+        QCOMPARE(data.OrientationCount(), 2);
+        for (int o = 0; o < 2; ++o) {
+            QCOMPARE(data.GetWaveletMatrix(o), matrices[size_t(o)]);
+            TCoefList pos, neg, expectedPos, expectedNeg;
+            data.GetCoefficients(o, pos, neg);
+            ExtractTopCoefficients(matrices[size_t(o)], expectedPos, expectedNeg, coefficients);
+            QCOMPARE(pos, expectedPos);
+            QCOMPARE(neg, expectedNeg);
+            for (int q = 0; q < 20; ++q) {
+                TSignMatrix other = q % 4 == 0 ? matrices[size_t(o)] : randomMatrix();
+                if (q % 4 == 1)  // a near copy
+                    other = matrices[size_t(o)], other.Cells[rng() % other.Cells.size()] = 0;
+                QCOMPARE(data.Score(other, o), WaveletScore(other, expectedPos, expectedNeg));
+            }
+        }
+        QVERIFY(data.GetWaveletMatrix(2).IsEmpty());
+        // Once the matrix is released, the lists still score.
+        data.FreeMatrix();
+        QVERIFY(data.GetWaveletMatrix(0).IsEmpty());
+        TCoefList pos, neg;
+        ExtractTopCoefficients(matrices[0], pos, neg, coefficients);
+        QCOMPARE(data.Score(matrices[0], 0), WaveletScore(matrices[0], pos, neg));
+    }
+
     // The index must find exactly the pairs, scores and order that scoring
     // every pair gives.
     void indexedEqualsPairwise_data()
