@@ -325,9 +325,7 @@ QStringList ImportScanFile(const QString &AFileName)
     // The file may switch the scan mode; while its settings apply, saving is
     // held back, so the mode left is saved now or its folder lists are lost.
     AppSettings().SaveSettings();
-    QBuffer settings(&data.Settings);
-    settings.open(QIODevice::ReadOnly);
-    AppSettings().LoadFromStream(&settings);
+    AppSettings().LoadScanFileBlock(data.Settings);
     if (data.Paths.isEmpty()) {
         ShowProblem(mtWarning, T("There is nothing to import from the selected file"), true);
         return {};

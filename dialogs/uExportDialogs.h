@@ -43,8 +43,9 @@ bool SaveScan();
 
 // "Import scan": the open dialog; the chosen file, or empty.
 QString AskImportScanFile();
-// Reads and checks the scan file, then puts its settings in force (the
-// settings of the mode left are saved first, so a file that switches the
+// Reads and checks the scan file, then puts the settings that describe the
+// scan in force, never a safeguard (the settings of the mode left are saved
+// first, so a file that switches the
 // scan mode loses nothing of it). Returns the paths to scan; an empty list
 // when the file cannot be read or holds nothing (the user is told either
 // way) or when the import is refused.

@@ -98,9 +98,7 @@ QStringList LoadScanData(const QString &AFileName, TAppSettings &ASettings)
     TScanData data = ReadScanData(AFileName);
     if (data.Settings.isEmpty())
         return {};
-    QBuffer block(&data.Settings);
-    block.open(QIODevice::ReadOnly);
-    ASettings.LoadFromStream(&block);
+    ASettings.LoadScanFileBlock(data.Settings);
     return data.Paths;
 }
 

@@ -175,8 +175,10 @@ bool SaveScanData(const QString &AFileName, const TAppSettings &ASettings, const
 // The same for the application's settings and the scan engine's results.
 bool SaveScanData(const QString &AFileName);
 
-// Imports a scan file: reads and checks it whole, then puts its settings in
-// force through ASettings and returns its paths, which the caller hands to
+// Imports a scan file: reads and checks it whole, then puts the settings
+// that describe the scan in force through ASettings (never a safeguard or a
+// choice of this computer's, TAppSettings::LoadScanFileBlock) and returns its
+// paths, which the caller hands to
 // the engine's Start. Returns an empty list, touching nothing, when the file
 // holds nothing to import. Raises EScanDataError (nothing applied) for a file
 // that cannot be read as a scan file.

@@ -53,6 +53,10 @@ struct TSettingsProperty {
     int EnumHigh = 0;        // highest valid ordinal of an enumeration
     bool Persistent = true;  // false: reset to its default, never stored
     bool ApplyLast = false;  // set after every other property on load and reset
+    // Describes how a scan was set up, so a scan file may bring it along.
+    // Everything else (safeguards, this user's and this computer's choices)
+    // is never taken from a file that came from elsewhere.
+    bool DescribesScan = false;
     std::function<QVariant(const TSettingsBase &)> Get;
     std::function<void(TSettingsBase &, const QVariant &)> Set; // empty: read-only
 
@@ -73,6 +77,11 @@ struct TSettingsProperty {
     TSettingsProperty &Last()
     {
         ApplyLast = true;
+        return *this;
+    }
+    TSettingsProperty &OfScan()
+    {
+        DescribesScan = true;
         return *this;
     }
 };

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kUiSection = QStringLiteral("UI");
@@ -39,6 +41,12 @@ const TSettingsProperties &TAppSettings::Properties() const
         auto flag = [&](const char *name, bool C::*field, bool def) {
             return Field<C, bool>(QString::fromLatin1(name), general, QString::fromLatin1(name), field, def);
         };
+        // OfScan marks what describes a scan: its mode, how its results were
+        // shown and how selections and removals treat them. A scan file
+        // brings these along. Everything else is a safeguard (the deletion
+        // protections, the safe selection), a remembered answer to a question,
+        // or belongs to this user and this computer (update check, theme,
+        // language, window, sounds, log): a scan file never changes it.
         TSettingsProperties p;
         p.push_back(flag("CheckUpdatesOnStartup", &C::FCheckUpdatesOnStartup, true));
         p.push_back(flag("EnableMediaDetection", &C::FEnableMediaDetection, true));
@@ -48,22 +56,26 @@ const TSettingsProperties &TAppSettings::Properties() const
         p.push_back(flag("DisableProtection", &C::FDisableProtection, false));
         p.push_back(flag("ProtectPhotosLibrary", &C::FProtectPhotosLibrary, true));
         p.push_back(flag("SafeSelection", &C::FSafeSelection, false));
-        p.push_back(flag("CumulativeSelection", &C::FCumulativeSelection, false));
+        p.push_back(flag("CumulativeSelection", &C::FCumulativeSelection, false).OfScan());
         p.push_back(flag("PreventLogoff", &C::FPreventLogoff, false));
         p.push_back(Enum<C, TFileSizeUnits>("FileSizeUnits", general, "FileSizeUnits", &C::FFileSizeUnits,
-                                             TFileSizeUnits::Bytes, TFileSizeUnits::Megabytes));
+                                             TFileSizeUnits::Bytes, TFileSizeUnits::Megabytes)
+                        .OfScan());
         p.push_back(Enum<C, TAppThemeMode>("AppTheme", general, "AppTheme", &C::FAppTheme, TAppThemeMode::Dark,
                                             TAppThemeMode::OS));
         p.push_back(Prop<int>("ViewMode", "General", "ViewMode", &C::ViewMode, &C::SetViewMode, kDefaultViewMode)
-                        .AsEnum(kCurrentViewHigh));
+                        .AsEnum(kCurrentViewHigh)
+                        .OfScan());
         p.push_back(Prop<int>("MVThumbnailSize", "General", "MVThumbnailSize", &C::MVThumbnailSize,
-                                  &C::SetMVThumbnailSize, 128));
+                                  &C::SetMVThumbnailSize, 128)
+                        .OfScan());
         // The scan mode goes last: changing it switches the engine's scanner,
         // which must see the other settings already in place.
         p.push_back(Prop<int>("ScanMode", "General", "ScanMode", &C::ScanMode, &C::SetScanMode, kDefaultScanMode)
                         .AsEnum(kScanModeHigh)
-                        .Last());
-        p.push_back(flag("RemoveResolved", &C::FRemoveResolved, false));
+                        .Last()
+                        .OfScan());
+        p.push_back(flag("RemoveResolved", &C::FRemoveResolved, false).OfScan());
         // Empty text means the system language for the language and the
         // default folder for the log; the setters resolve both.
         p.push_back(Prop<QString>("CurrentLanguage", "Preferences", "Language", &C::CurrentLanguage,
@@ -296,6 +308,48 @@ void TAppSettings::LoadFromStream(QIODevice *AStream, const QStringList &AOnlyVa
     QBuffer rest(&block);
     rest.open(QIODevice::ReadOnly);
     TSettingsBase::LoadFromStream(&rest, AOnlyValues);
+}
+
+QStringList TAppSettings::ScanFileSettings() const
+{
+    QStringList names;
+    for (const TSettingsProperty &p : Properties())
+        if (p.DescribesScan && p.Persistent && p.Writable())
+            names << p.Name;
+    return names;
+}
+
+void TAppSettings::LoadScanFileBlock(const QByteArray &ABlock)
+{
+    const QStringList taken = ScanFileSettings();
+    QByteArray block = ABlock;
+    QBuffer stream(&block);
+    stream.open(QIODevice::ReadOnly);
+    LoadFromStream(&stream, taken);
+
+    // What the file held, key by key: applied (with the value now in force)
+    // or left as this computer has it.
+    const TMemIniFile ini = TMemIniFile::FromBytes(ABlock);
+    const TSettingsProperties &properties = Properties();
+    QStringList applied;
+    QStringList left;
+    for (const QString &section : ini.ReadSections())
+        for (const QString &key : ini.ReadSection(section)) {
+            const auto property = std::find_if(properties.begin(), properties.end(), [&](const TSettingsProperty &p) {
+                return p.Persistent && p.Section.compare(section, Qt::CaseInsensitive) == 0 &&
+                       p.Key.compare(key, Qt::CaseInsensitive) == 0;
+            });
+            if (property != properties.end() && taken.contains(property->Name))
+                applied << section + QLatin1Char('/') + key + QLatin1Char('=') +
+                               SettingTextOf(property->Kind, property->Get(*this));
+            else
+                left << section + QLatin1Char('/') + key;
+        }
+    WriteLog(QStringLiteral("Settings applied from the scan file: ") +
+             (applied.isEmpty() ? QStringLiteral("none") : applied.join(QStringLiteral(", "))));
+    if (!left.isEmpty())
+        WriteLog(QStringLiteral("Settings of the scan file left as they are on this computer: ") +
+                 left.join(QStringLiteral(", ")));
 }
 
 void TAppSettings::LoadScanSettings()

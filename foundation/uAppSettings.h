@@ -95,6 +95,14 @@ public:
     void LoadFromStream(QIODevice *AStream, const QStringList &AOnlyValues = {}) override;
     using TSettingsBase::NotifyChange;
 
+    // The settings a scan file brings along: those that describe the scan
+    // (marked OfScan in the property table).
+    QStringList ScanFileSettings() const;
+    // Puts the settings block of a scan file in force: only the settings
+    // that describe the scan, however the file came to be. The log names
+    // what was applied and what the file held that was left as it is.
+    void LoadScanFileBlock(const QByteArray &ABlock);
+
     bool CheckUpdatesOnStartup() const { return FCheckUpdatesOnStartup; }
     void SetCheckUpdatesOnStartup(bool AValue) { FCheckUpdatesOnStartup = AValue; }
     bool EnableMediaDetection() const { return FEnableMediaDetection; }

@@ -4,6 +4,7 @@
 #include "export/uExportData.h"
 #include "foundation/uAppSettings.h"
 #include "support/FakeScanner.h"
+#include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 
@@ -179,14 +180,16 @@ private Q_SLOTS:
             lines += p.toUtf8() + '\n';
         QCOMPARE(Decompress(raw), N(block.size()) + block + lines);
 
+        // What describes the scan comes back; the reader's own theme and
+        // log settings stay.
         auto reader = TAppSettings::Create(true, Temp(QStringLiteral("reader.appsettings")));
         TCounter<TSettingsChangedMessage> changed;
         QCOMPARE(LoadScanData(file, *reader), kPaths);
         QCOMPARE(changed.Count, 1);
-        QCOMPARE(reader->AppTheme(), TAppThemeMode::Light);
         QCOMPARE(reader->FileSizeUnits(), TFileSizeUnits::Megabytes);
-        QCOMPARE(reader->LoggingMaxDays(), 21);
-        QCOMPARE(reader->LoggingLevel(), TLogLevel::Warnings);
+        QCOMPARE(reader->AppTheme(), TAppThemeMode::Dark);
+        QCOMPARE(reader->LoggingMaxDays(), 7);
+        QCOMPARE(reader->LoggingLevel(), TLogLevel::All);
 
         // Saving again replaces the file.
         QVERIFY(SaveScanData(file, *writer, {}));
@@ -211,6 +214,62 @@ private Q_SLOTS:
         QCOMPARE(engine.ScanMode(), smFolderComparison);
         QCOMPARE(engine.CurrentView(), cvTree);
         QCOMPARE(qftest::ReadFile(settingsFile), before);
+    }
+
+    // A scan file made on another computer, or crafted, that turns the
+    // deletion protection and the update check off and moves the log
+    // elsewhere changes none of that on import: only what describes the
+    // scan is applied, and the log says which was which.
+    void importNeverWeakensASafeguard()
+    {
+        qftest::StartTestLog();
+        TScanEngine engine;
+        engine.AddScanner(smStandard, [] { return std::make_shared<TFakeScanner>(); });
+        engine.AddScanner(smFolderComparison, [] {
+            auto scanner = std::make_shared<TFakeScanner>();
+            scanner->Name = QStringLiteral("Comparison");
+            return scanner;
+        });
+        LinkSettingsToEngine(engine);
+        auto settings = TAppSettings::Create(true, Temp(QStringLiteral("guarded.appsettings")));
+        settings->SaveSettings();
+        const QString ownLogs = settings->LogDirectory();
+        const QString foreignLogs = Temp(QStringLiteral("foreign-logs/"));
+        QDir().mkpath(foreignLogs);
+        const QString moveSection = QStringLiteral("Comparison");
+        const QByteArray block = "[General]\nDisableProtection=1\nProtectPhotosLibrary=0\nSafeSelection=1\n"
+                                 "CheckUpdatesOnStartup=0\nConfirmAppExit=0\nScanMode=2\nViewMode=2\n"
+                                 "FileSizeUnits=2\n[Logging]\nDirectory=" +
+                                 foreignLogs.toUtf8() + "\nLevel=0\n[" + moveSection.toUtf8() +
+                                 "]\nFolderToMoveDups=" + foreignLogs.toUtf8() + "\n";
+        const QString file = Temp(QStringLiteral("crafted.scandata"));
+        qftest::WriteFile(file, Compress(Content(block, kBom + "/m/1.jpg\n")));
+
+        QCOMPARE(LoadScanData(file, *settings), QStringList{QStringLiteral("/m/1.jpg")});
+        UnlinkSettingsFromEngine();
+        QVERIFY(!settings->DisableProtection());
+        QVERIFY(settings->ProtectPhotosLibrary());
+        QVERIFY(!settings->SafeSelection());
+        QVERIFY(settings->CheckUpdatesOnStartup());
+        QVERIFY(settings->ConfirmAppExit());
+        QCOMPARE(settings->LogDirectory(), ownLogs);
+        QCOMPARE(settings->LoggingLevel(), TLogLevel::All);
+        QCOMPARE(engine.CurrentScanner().GetScannerSettings().ScanModeName(), moveSection);
+        QCOMPARE(engine.CurrentScanner().GetScannerSettings().FolderToMoveDups, QString());
+        // What describes the scan.
+        QCOMPARE(engine.ScanMode(), smFolderComparison);
+        QCOMPARE(engine.CurrentView(), cvTree);
+        QCOMPARE(settings->FileSizeUnits(), TFileSizeUnits::Megabytes);
+        const QString log = qftest::LogText();
+        QVERIFY2(log.contains(QStringLiteral("Settings applied from the scan file: General/ScanMode=2, "
+                                             "General/ViewMode=2, General/FileSizeUnits=2")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Settings of the scan file left as they are on this computer: "
+                                             "General/DisableProtection, General/ProtectPhotosLibrary, "
+                                             "General/SafeSelection, General/CheckUpdatesOnStartup, "
+                                             "General/ConfirmAppExit, Logging/Directory, Logging/Level, ") +
+                              moveSection + QStringLiteral("/FolderToMoveDups")),
+                 qPrintable(log));
     }
 
     void pathWithLineFeedIsLeftOut()
@@ -248,7 +307,9 @@ private Q_SLOTS:
         TCounter<TSettingsChangedMessage> changed;
         QVERIFY(LoadScanData(file, *settings).isEmpty());
         QCOMPARE(changed.Count, applies ? 1 : 0);
-        QCOMPARE(settings->LoggingMaxDays(), applies ? 30 : 7);
+        QCOMPARE(settings->FileSizeUnits(), applies ? TFileSizeUnits::Megabytes : TFileSizeUnits::Bytes);
+        // Never taken from a scan file.
+        QCOMPARE(settings->LoggingMaxDays(), 7);
     }
 
     void damagedFilesAreRefused_data()
@@ -353,6 +414,7 @@ private Q_SLOTS:
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("more data than a scan file can")), e.what());
         }
         QCOMPARE(settings->LoggingMaxDays(), 7);
+        QCOMPARE(settings->FileSizeUnits(), TFileSizeUnits::Bytes);
     }
 
     void saveFailureIsLoggedAndReported()

@@ -337,26 +337,82 @@ private Q_SLOTS:
         QCOMPARE(text.ReadSections(), QStringList({"General", "Preferences", "Sounds", "Logging", "Other"}));
         QVERIFY(block.data().startsWith("\xEF\xBB\xBF[General]\n"));
 
-        // The importing computer takes the writer's log and sound settings
-        // but does not write its own file yet.
+        // The importing computer keeps its own log and sound settings, takes
+        // what describes the scan, and does not write its own file yet.
         const QString sound = TempFile(QStringLiteral("done.wav"));
         qftest::WriteFile(sound, "RIFF");
         const QString logs = TempFile(QStringLiteral("writer-logs/"));
         TMemIniFile foreign = text;
         foreign.WriteString(QStringLiteral("Sounds"), QStringLiteral("ScanComplete"), sound);
         foreign.WriteString(QStringLiteral("Logging"), QStringLiteral("Directory"), logs);
+        foreign.WriteString(QStringLiteral("General"), QStringLiteral("FileSizeUnits"), QStringLiteral("2"));
         const QByteArray fileBefore = qftest::ReadFile(path);
         auto t = TAppSettings::Create(true, path);
+        const QString ownLogs = t->LogDirectory();
         TCounter<TSettingsChangedMessage> changed;
-        QBuffer in;
-        in.setData(foreign.ToBytes());
-        in.open(QIODevice::ReadOnly);
-        t->LoadFromStream(&in);
+        t->LoadScanFileBlock(foreign.ToBytes());
         QCOMPARE(changed.Count, 1);
-        QCOMPARE(t->LoggingLevel(), TLogLevel::Errors);
-        QCOMPARE(t->SoundScanComplete(), sound);
-        QCOMPARE(t->LogDirectory(), logs);
+        QCOMPARE(t->FileSizeUnits(), TFileSizeUnits::Megabytes);
+        QCOMPARE(t->LoggingLevel(), TLogLevel::All);
+        QCOMPARE(t->SoundScanComplete(), QString());
+        QCOMPARE(t->LogDirectory(), ownLogs);
         QCOMPARE(qftest::ReadFile(path), fileBefore);
+    }
+
+    // Field by field: what a scan file may bring along is what describes the
+    // scan. A block that gives every stored setting another value changes
+    // exactly those, and none of the safeguards, remembered answers, or
+    // choices of this user and computer.
+    void scanFileBlockChangesOnlyWhatDescribesTheScan()
+    {
+        auto s = TAppSettings::Create(true, TempFile(QStringLiteral("guarded.appsettings")));
+        QCOMPARE(s->ScanFileSettings(), QStringList({"CumulativeSelection", "FileSizeUnits", "ViewMode",
+                                                     "MVThumbnailSize", "ScanMode", "RemoveResolved"}));
+        const QString sound = TempFile(QStringLiteral("foreign/ding.wav"));
+        qftest::WriteFile(sound, "RIFF");
+        const QString logs = TempFile(QStringLiteral("foreign/logs/"));
+        QDir().mkpath(logs);
+
+        // Another value for every stored setting, one the setter accepts.
+        TMemIniFile crafted;
+        QVariantMap before;
+        for (const TSettingsProperty &p : s->Properties()) {
+            if (!p.Persistent)
+                continue;
+            const QVariant value = p.Get(*s);
+            before.insert(p.Name, value);
+            QString other;
+            switch (p.Kind) {
+            case TSettingKind::skBool:
+                other = value.toBool() ? QStringLiteral("0") : QStringLiteral("1");
+                break;
+            case TSettingKind::skEnum:
+                other = QString::number((value.toInt() + 1) % (p.EnumHigh + 1));
+                break;
+            case TSettingKind::skInt32:
+                other = QString::number(value.toInt() + 5);
+                break;
+            default:
+                other = p.Section == QLatin1String("Sounds")  ? sound
+                        : p.Key == QLatin1String("Directory") ? logs
+                                                              : QStringLiteral("99.0.0");
+                break;
+            }
+            QVERIFY(SettingTextOf(p.Kind, value) != other);
+            crafted.WriteString(p.Section, p.Key, other);
+        }
+        crafted.WriteString(QStringLiteral("StandardScan"), QStringLiteral("FolderToMoveDups"), logs);
+
+        s->LoadScanFileBlock(crafted.ToBytes());
+        const QStringList taken = s->ScanFileSettings();
+        for (const TSettingsProperty &p : s->Properties()) {
+            if (!p.Persistent)
+                continue;
+            if (taken.contains(p.Name))
+                QVERIFY2(p.Get(*s) != before.value(p.Name), qPrintable(p.Name));
+            else
+                QVERIFY2(p.Get(*s) == before.value(p.Name), qPrintable(p.Name));
+        }
     }
 
     void failuresAreLoggedNotRaised()
