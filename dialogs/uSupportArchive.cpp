@@ -12,7 +12,12 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,18 +69,26 @@ public:
     }
 
     // A log is read when the archive closes, up to the length it has now:
-    // the log may append to today's file meanwhile.
+    // the log may append to today's file meanwhile. It is read through the
+    // descriptor opened here, which never follows a link and must be a
+    // regular file: a name swapped for a link since it was listed cannot
+    // bring another file into the archive.
     void AddFile(const QString &APath)
     {
-        QFile probe(APath);
-        if (!probe.open(QIODevice::ReadOnly))
+        const int fd = ::open(QFile::encodeName(APath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             return;
-        const qint64 size = probe.size();
-        probe.close();
-        const QByteArray local = QFile::encodeName(APath);
+        struct stat st {};
+        FILE *stream = nullptr;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(stream = ::fdopen(fd, "rb"))) {
+            ::close(fd);
+            return;
+        }
         // A length of 0 would mean "to the end"; an empty file has no end to reach.
-        zip_source_t *source = size > 0 ? zip_source_file(FZip, local.constData(), 0, size)
-                                        : zip_source_buffer(FZip, nullptr, 0, 0);
+        zip_source_t *source = st.st_size > 0 ? zip_source_filep(FZip, stream, 0, zip_int64_t(st.st_size))
+                                              : zip_source_buffer(FZip, nullptr, 0, 0);
+        if (!source || st.st_size == 0)
+            std::fclose(stream);
         Add(QFileInfo(APath).fileName(), source);
     }
 
@@ -126,12 +139,22 @@ QStringList FindSupportLogFiles(const QString &ALogFolder, const QString &APrefi
     QStringList files;
     if (ALogFolder.isEmpty() || !QFileInfo(ALogFolder).isDir())
         return files;
+    // Only regular files that lie inside the log folder: a link named like
+    // a log (or a linked subfolder) would put whatever the user can read
+    // into an archive meant to be sent away. Links are neither listed nor
+    // followed; pipes, sockets and devices are not listed either.
+    const QString root = QFileInfo(ALogFolder).canonicalFilePath() + QLatin1Char('/');
     QDir folder(ALogFolder);
-    folder.setFilter(QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    folder.setFilter(QDir::Files | QDir::Hidden | QDir::CaseSensitive | QDir::NoSymLinks);
     folder.setNameFilters({APrefix + QStringLiteral("*.log")});
     QDirIterator it(folder, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile() || !info.canonicalFilePath().startsWith(root))
+            continue;
+        files << path;
+    }
     std::sort(files.begin(), files.end());
     return files;
 }

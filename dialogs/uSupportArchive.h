@@ -34,8 +34,10 @@ Q_DECLARE_METATYPE(TSupportArchiveResult)
 // "QFN.AppData.<yyyymmdd> (1).zip", "(2)" and upward.
 QString SupportArchivePath(const QString &AFolder, const QDate &ADate);
 
-// Every "<prefix>*.log" file in the folder and, recursively, its subfolders,
-// sorted by path so archives are reproducible.
+// Every "<prefix>*.log" regular file in the folder and, recursively, its
+// subfolders, sorted by path so archives are reproducible. Symbolic links
+// (named like a log, or to a subfolder) and anything that is not a regular
+// file are left out.
 QStringList FindSupportLogFiles(const QString &ALogFolder, const QString &APrefix);
 
 // Writes the archive: the settings file and the log files, each deflated

@@ -11,6 +11,8 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct TEntry {
@@ -149,6 +151,32 @@ private Q_SLOTS:
         const QMap<QString, TEntry> zip = ReadZip(result.ArchivePath);
         QCOMPARE(zip.value("qfn2025-03-01.log").Data, QByteArray("first"));
         QCOMPARE(zip.value("qfn2025-03-01 (1).log").Data, QByteArray("second"));
+    }
+
+    // Links pointing out of the log folder - a file named like a log, a
+    // linked subfolder, a link in a subfolder - and a pipe named like a log
+    // bring nothing into the archive; the logs themselves are still packed.
+    void linksAndOtherEntriesArePassedOver()
+    {
+        const QString docs = Fresh(QStringLiteral("docs"));
+        const QString logs = Fresh(QStringLiteral("logs"));
+        const QString outside = Fresh(QStringLiteral("private"));
+        qftest::WriteFile(outside + QStringLiteral("/secret.txt"), "secret");
+        qftest::WriteFile(outside + QStringLiteral("/qfn2020-01-01.log"), "elsewhere");
+        qftest::WriteFile(logs + QStringLiteral("/qfn2025-03-01.log"), "today");
+        QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), logs + QStringLiteral("/qfn-secret.log")));
+        QVERIFY(QFile::link(outside, logs + QStringLiteral("/linked")));
+        QDir().mkpath(logs + QStringLiteral("/sub"));
+        QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), logs + QStringLiteral("/sub/qfn-deep.log")));
+        QVERIFY(QFile::link(logs + QStringLiteral("/qfn2025-03-01.log"), logs + QStringLiteral("/qfn-inside.log")));
+        QCOMPARE(::mkfifo(QFile::encodeName(logs + QStringLiteral("/qfn-pipe.log")).constData(), 0600), 0);
+
+        QCOMPARE(FindSupportLogFiles(logs, QStringLiteral("qfn")), QStringList{logs + "/qfn2025-03-01.log"});
+        const TSupportArchiveResult result = WriteSupportArchive({docs, QDate(2025, 3, 1), {}, logs, "qfn"});
+        QVERIFY2(result.Ok, qPrintable(result.Error));
+        const QMap<QString, TEntry> zip = ReadZip(result.ArchivePath);
+        QCOMPARE(zip.keys(), QStringList{"qfn2025-03-01.log"});
+        QCOMPARE(zip.value("qfn2025-03-01.log").Data, QByteArray("today"));
     }
 
     void withoutLogsTheSettingsAlone()
