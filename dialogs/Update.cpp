@@ -228,7 +228,7 @@ void TfmUpdate::SetState(TState AState)
     // window would widen for them and stay wide.
     const std::pair<QWidget *, bool> visibility[] = {
         {ConfirmText, offer || AState == TState::Error || AState == TState::Installed},
-        {txtViewLog, false},
+        {txtViewLog, AState == TState::CheckFailed},
         {bYes, offer},
         {bNo, offer},
         {bCancel, downloading},
@@ -252,6 +252,11 @@ void TfmUpdate::SetState(TState AState)
         break;
     case TState::NoUpdates:
         StatusText->setText(T("There are no new updates"));
+        break;
+    case TState::CheckFailed:
+        // A blocked or tampered update channel must not look up to date.
+        StatusText->setText(
+            T("Could not check for updates: %s").replace(QStringLiteral("%s"), FCheck->FailureReason()));
         break;
     case TState::Offer:
         StatusText->setText(T("New version available: ") + FileVersion);
@@ -302,7 +307,7 @@ void TfmUpdate::CheckFinished(bool AAvailable, const TUpdateInfo &AInfo)
 {
     FAvailable = AAvailable;
     if (!AAvailable) {
-        SetState(TState::NoUpdates);
+        SetState(FCheck->FailureReason().isEmpty() ? TState::NoUpdates : TState::CheckFailed);
         return;
     }
     FileVersion = AInfo.Version;

@@ -33,7 +33,17 @@ void CheckForUpdatesSilently(std::function<void(bool)> ADone = {});
 class TfmUpdate : public TCaptionDialog {
     Q_OBJECT
 public:
-    enum class TState { Checking, NotConfigured, NoUpdates, Offer, Downloading, Installing, Installed, Error };
+    enum class TState {
+        Checking,
+        NotConfigured,
+        NoUpdates,
+        Offer,
+        Downloading,
+        Installing,
+        Installed,
+        Error,
+        CheckFailed // the list could not be read or verified
+    };
 
     explicit TfmUpdate(QWidget *AParent = nullptr);
     ~TfmUpdate() override;

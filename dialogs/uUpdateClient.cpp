@@ -3,6 +3,7 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppRuntime.h"
+#include "foundation/uCodeUtils.h"
 #include "foundation/uProductInfo.h"
 #include "foundation/uTranslationSupport.h"
 
@@ -111,30 +112,8 @@ bool ParseUpdateInfo(QString &AVersion, QString &AUrl, const QByteArray &AConten
 
 bool IsNewerVersion(const QString &AVersion, const QString &ARunning)
 {
-    const QStringList remote = AVersion.trimmed().split(QLatin1Char('.'));
-    const QStringList running = ARunning.trimmed().split(QLatin1Char('.'));
-    const auto part = [](const QStringList &AParts, qsizetype AIndex, bool &AOk) -> qulonglong {
-        if (AIndex >= AParts.size())
-            return 0;
-        const QString &text = AParts[AIndex];
-        // Digits only: no signs, blanks or "0x" forms.
-        for (const QChar c : text)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                AOk = false;
-                return 0;
-            }
-        return text.toULongLong(&AOk);
-    };
-    for (qsizetype i = 0; i < std::max(remote.size(), running.size()); ++i) {
-        bool okRemote = true, okRunning = true;
-        const qulonglong a = part(remote, i, okRemote);
-        const qulonglong b = part(running, i, okRunning);
-        if (!okRemote || !okRunning)
-            return false;
-        if (a != b)
-            return a > b;
-    }
-    return false;
+    const std::optional<int> order = CompareVersions(AVersion.trimmed(), ARunning.trimmed());
+    return order && *order > 0;
 }
 
 bool IsNewerVersion(const QString &AVersion) { return IsNewerVersion(AVersion, GetProductVersion()); }
@@ -197,10 +176,7 @@ QString UpdateFileNameFor(const QUrl &AUrl)
 TUpdateCheck::TUpdateCheck(QObject *AParent) : QObject(AParent), FManager(new QNetworkAccessManager(this))
 {
     FDeadline.setSingleShot(true);
-    connect(&FDeadline, &QTimer::timeout, this, [this] {
-        WriteLog(QStringLiteral("Update check: the server did not answer in time"), ltWarning);
-        Done(false);
-    });
+    connect(&FDeadline, &QTimer::timeout, this, [this] { Fail(T("The server did not answer in time.")); });
 }
 
 TUpdateCheck::~TUpdateCheck() { Abort(); }
@@ -210,22 +186,22 @@ void TUpdateCheck::Start()
     FDone = false;
     FContent.clear();
     FInfo = {};
+    FFailure.clear();
     const QUrl url(UpdateListAddress());
     if (!IsAllowedUpdateUrl(url)) {
-        if (!url.isEmpty())
-            WriteLog(QStringLiteral("Update check: the address is not https: ") + url.toDisplayString(), ltWarning);
         // Answered from the event loop, like every other outcome.
-        QTimer::singleShot(0, this, [this] { Done(false); });
+        QTimer::singleShot(0, this, [this, url] {
+            Fail(url.isEmpty() ? T("No update address is configured.")
+                               : T("The update address is not a secure (https) address."));
+        });
         return;
     }
     FReply = FManager->get(MakeRequest(url, "*/*"));
     GuardRedirects(FReply);
     connect(FReply, &QNetworkReply::readyRead, this, [this] {
         FContent += FReply->readAll();
-        if (FContent.size() > MaxListSize) {
-            WriteLog(QStringLiteral("Update check: the update list is too long"), ltWarning);
-            Done(false);
-        }
+        if (FContent.size() > MaxListSize)
+            Fail(T("The answer is too long to be an update list."));
     });
     connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::ReplyFinished);
     FDeadline.start(UpdaterHooks().CheckTimeoutMs);
@@ -249,12 +225,34 @@ void TUpdateCheck::ReplyFinished()
     FContent += FReply->readAll();
     const bool ok = FReply->error() == QNetworkReply::NoError && StatusOf(FReply) == 200;
     if (!ok) {
-        WriteLog(QStringLiteral("Update check failed: ") + ReplyFailure(FReply), ltWarning);
+        Fail(ReplyFailure(FReply));
+        return;
+    }
+    // "No new updates" only for a list that names a readable version: an
+    // answer that is not an update list must not look up to date.
+    ParseUpdateInfo(FInfo.Version, FInfo.DownloadUrl, FContent);
+    if (!CompareVersions(FInfo.Version, GetProductVersion())) {
+        Fail(T("The answer is not a valid update list."));
+        return;
+    }
+    if (!IsNewerVersion(FInfo.Version)) {
         Done(false);
         return;
     }
-    const bool parsed = ParseUpdateInfo(FInfo.Version, FInfo.DownloadUrl, FContent);
-    Done(parsed && IsNewerVersion(FInfo.Version));
+    if (FInfo.DownloadUrl.isEmpty()) {
+        Fail(T("The update list names no download address."));
+        return;
+    }
+    Done(true);
+}
+
+void TUpdateCheck::Fail(const QString &AReason)
+{
+    if (FDone)
+        return;
+    WriteLog(QStringLiteral("Update check failed: ") + AReason, ltWarning);
+    FFailure = AReason;
+    Done(false);
 }
 
 void TUpdateCheck::Done(bool AAvailable)

@@ -72,12 +72,18 @@ public:
     void Abort();
     bool IsRunning() const { return FReply != nullptr; }
 
+    // Why the last check failed, for the user; empty when the list was read
+    // and verified (whether or not it offered a newer version).
+    const QString &FailureReason() const { return FFailure; }
+
 Q_SIGNALS:
-    // AAvailable: the list was read and offers a newer version.
+    // AAvailable: the list was read and offers a newer version. Without it,
+    // FailureReason tells a failed check from a list without an update.
     void Finished(bool AAvailable, const TUpdateInfo &AInfo);
 
 private:
     void Done(bool AAvailable);
+    void Fail(const QString &AReason);
     void ReplyFinished();
 
     QNetworkAccessManager *FManager;
@@ -85,6 +91,7 @@ private:
     QTimer FDeadline;
     QByteArray FContent;
     TUpdateInfo FInfo;
+    QString FFailure;
     bool FDone = false;
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/uTranslationSupport.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <stdexcept>
@@ -188,4 +189,22 @@ QString GetNextToken(int &APosition, const QString &AText, QChar ADelimiter)
     }
     APosition = int(found) + 2;
     return AText.mid(start - 1, found - (start - 1));
+}
+
+std::optional<int> CompareVersions(const QString &AVersion, const QString &AOther)
+{
+    const QStringList a = AVersion.split(QLatin1Char('.'));
+    const QStringList b = AOther.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = i < a.size() ? a[i] : QStringLiteral("0");
+        const QString y = i < b.size() ? b[i] : QStringLiteral("0");
+        bool okX = AllDigits(x), okY = AllDigits(y);
+        const qulonglong vx = okX ? x.toULongLong(&okX) : 0;
+        const qulonglong vy = okY ? y.toULongLong(&okY) : 0;
+        if (!okX || !okY)
+            return std::nullopt;
+        if (vx != vy)
+            return vx > vy ? 1 : -1;
+    }
+    return 0;
 }

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 enum class TZCompressionLevel { zcNone, zcFastest, zcDefault, zcMax };
 
 // A plain zlib stream (header, deflate data, Adler-32), as other zlib tools
@@ -29,3 +31,10 @@ QString FormatFileSize(qint64 ABytes);
 // moves APosition past it; at the end, the rest of the text and APosition one
 // past the end.
 QString GetNextToken(int &APosition, const QString &AText, QChar ADelimiter);
+
+// Compares two versions made of dot-separated whole numbers, part by part; a
+// part one of them lacks counts as 0 (2.1 equals 2.1.0). Negative, zero or
+// positive as AVersion is older than, equal to or newer than AOther; nothing
+// when a part of either is not a whole number (digits only: no signs, blanks
+// or empty parts).
+std::optional<int> CompareVersions(const QString &AVersion, const QString &AOther);

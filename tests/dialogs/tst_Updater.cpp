@@ -21,10 +21,34 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTcpServer>
 
 namespace {
 
 using TState = TfmUpdate::TState;
+
+// A certificate nobody trusts, for 127.0.0.1, and its key.
+const QByteArray kUntrustedCertificate = "-----BEGIN CERTIFICATE-----\n"
+                                         "MIIBkDCCATagAwIBAgIUU6EGUn6OSmTgzO791g/YurYIo7swCgYIKoZIzj0EAwIw\n"
+                                         "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNzE4NDgxNloYDzIxMjYxMTIz\n"
+                                         "MTg0ODE2WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+                                         "PQMBBwNCAATYqwAM6TEzYPvi9iwmYahVzW2TRRswnWtXwZL5J2Wq8V7c9ooW3i/c\n"
+                                         "6lMuyyttiTxEr0wToVO2BDh9hpXQIXaOo2QwYjAdBgNVHQ4EFgQU2LcaMO/slGnL\n"
+                                         "fg5gans+0KiSYswwHwYDVR0jBBgwFoAU2LcaMO/slGnLfg5gans+0KiSYswwDwYD\n"
+                                         "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
+                                         "IQD4bCP/sjqakkLDu/F3OQBrhXjqc40V70lNQBYbwUVfEwIgWxWOmR3BRwk9KeQq\n"
+                                         "1Ma2HPvOQ0yizlcEXTsfeyNbSXc=\n"
+                                         "-----END CERTIFICATE-----\n";
+const QByteArray kUntrustedKey = "-----BEGIN PRIVATE KEY-----\n"
+                                 "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgWelssnoZQIyy2QRl\n"
+                                 "Ovd9wpiJxy5iMVJE4s0ycUt/7sehRANCAATYqwAM6TEzYPvi9iwmYahVzW2TRRsw\n"
+                                 "nWtXwZL5J2Wq8V7c9ooW3i/c6lMuyyttiTxEr0wToVO2BDh9hpXQIXaO\n"
+                                 "-----END PRIVATE KEY-----\n";
 
 const QByteArray PackagePath = "/pkg/quillfen_9.0.0_amd64.deb";
 const QString PackageName = QStringLiteral("quillfen_9.0.0_amd64.deb");
@@ -222,8 +246,10 @@ private Q_SLOTS:
         QTest::newRow("newer") << "9.0.0" << true << false << TState::Offer << "New version available: 9.0.0";
         QTest::newRow("same") << "7.0.0" << true << false << TState::NoUpdates << "There are no new updates";
         QTest::newRow("older") << "6.5" << true << false << TState::NoUpdates << "There are no new updates";
-        QTest::newRow("no list") << "9.0.0" << false << false << TState::NoUpdates << "There are no new updates";
-        QTest::newRow("server silent") << "9.0.0" << true << true << TState::NoUpdates << "There are no new updates";
+        QTest::newRow("no list") << "9.0.0" << false << false << TState::CheckFailed
+                                 << "Could not check for updates: The server answered: 404 Not Found";
+        QTest::newRow("server silent") << "9.0.0" << true << true << TState::CheckFailed
+                                       << "Could not check for updates: The server did not answer in time.";
     }
     void check()
     {
@@ -254,6 +280,64 @@ private Q_SLOTS:
         QCOMPARE(Button(&window, "bOK")->isVisible(), !offer);
         QVERIFY(offer || Button(&window, "bOK")->isEnabled());
         QCOMPARE(FServer.Requests().value(0), QByteArray("GET /list.txt"));
+        qftest::VerifyControlsNamed(&window);
+    }
+
+    // A check that fails says so, with its reason and the link to the log:
+    // a blocked or tampered update channel never looks up to date.
+    void failedCheckSaysWhy_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("http list address") << "http" << "The update address is not a secure (https) address.";
+        QTest::newRow("untrusted certificate") << "tls" << "certificate";
+        QTest::newRow("server down") << "down" << "refused";
+        QTest::newRow("no list") << "404" << "The server answered: 404 Not Found";
+        QTest::newRow("not an update list") << "junk" << "The answer is not a valid update list.";
+        QTest::newRow("newer, without an address") << "nourl" << "The update list names no download address.";
+    }
+    void failedCheckSaysWhy()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, reason);
+        qftest::TLogCapture log;
+        log.Start(qftest::HomeDir() + QStringLiteral("/logs/"));
+        QSslServer tls;
+        const auto restore = qScopeGuard([] { UpdaterHooks().AllowLoopbackHttp = true; });
+        qftest::THttpRoute route;
+        if (setup == QLatin1String("http")) {
+            UpdaterHooks().AllowLoopbackHttp = false;
+            ServeList(QStringLiteral("9.0.0"));
+        } else if (setup == QLatin1String("tls")) {
+            QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+            config.setLocalCertificate(QSslCertificate(kUntrustedCertificate));
+            config.setPrivateKey(QSslKey(kUntrustedKey, QSsl::Ec));
+            tls.setSslConfiguration(config);
+            QVERIFY(tls.listen(QHostAddress::LocalHost, 0));
+            UpdaterHooks().ListUrl = QStringLiteral("https://127.0.0.1:%1/list.txt").arg(tls.serverPort());
+        } else if (setup == QLatin1String("down")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            UpdaterHooks().ListUrl = QStringLiteral("http://127.0.0.1:%1/list.txt").arg(closed.serverPort());
+        } else if (setup == QLatin1String("junk")) {
+            route.Body = "<html><body>Welcome to the hotel network</body></html>";
+            FServer.SetRoute("/list.txt", route);
+        } else if (setup == QLatin1String("nourl")) {
+            route.Body = "Version: 9.0.0\r\n";
+            FServer.SetRoute("/list.txt", route);
+        }
+        TfmUpdate window;
+        window.show();
+        window.StartCheck();
+        QTRY_VERIFY_WITH_TIMEOUT(window.State() != TState::Checking, 8000);
+        QCOMPARE(window.State(), TState::CheckFailed);
+        QVERIFY(!window.UpdateAvailable());
+        const QString status = Label(&window, "StatusText")->text();
+        QVERIFY2(status.startsWith(QStringLiteral("Could not check for updates: ")), qPrintable(status));
+        QVERIFY2(status.contains(reason, Qt::CaseInsensitive), qPrintable(status));
+        QVERIFY(Button(&window, "txtViewLog")->isVisible());
+        QVERIFY(Button(&window, "bOK")->isVisible() && Button(&window, "bOK")->isEnabled());
+        QCOMPARE(log.Count(QStringLiteral("[Warning]: Update check failed: ")), 1);
         qftest::VerifyControlsNamed(&window);
     }
 
