@@ -7,6 +7,7 @@
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uEarlierPlaces.h"
+#include "foundation/uSettingsFileCheck.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "ui/MainForm.h"
@@ -20,6 +21,9 @@ namespace {
 
 const char kKeepSettingsQuestion[] = "Quillfen has detected settings left over from previous installations of the "
                                      "application. Do you want to keep and use them?";
+const char kKeepNewerSettingsQuestion[] = "Quillfen has detected settings that were written by a newer version of the "
+                                          "application. Do you want to keep and use them?";
+const char kSettingsCopyNote[] = "A copy of the settings file was kept as %s.";
 
 bool AskKeepOldSettings(const QString &AText)
 {
@@ -37,15 +41,55 @@ void LinkSettingsToLanguages()
     links.SetLanguage = [](const QString &ACode) { LanguageController().SetCurrentLanguage(ACode); };
 }
 
+// Settings that cannot be read are moved aside before anything reads the
+// file (a load would write back what it understood of them, next to
+// nothing), and the start goes on from the defaults. Settings of another
+// version are copied before the question, which names the copy.
+QString KeepSettingsOfAnotherKind(const TSettingsFileCheck &ACheck, const QString &AFileName)
+{
+    switch (ACheck.Kind) {
+    case TSettingsFileKind::sfkUnreadable:
+        if (const QString copy = KeepSettingsCopy(AFileName, true); !copy.isEmpty())
+            WriteLog(QStringLiteral("The settings file could not be read (") + ACheck.Reason +
+                         QStringLiteral("); it was kept as ") + copy +
+                         QStringLiteral(" and the settings start from their defaults"),
+                     ltWarning);
+        return {};
+    case TSettingsFileKind::sfkEmpty:
+        QFile::remove(AFileName);
+        return {};
+    case TSettingsFileKind::sfkOtherVersion:
+    case TSettingsFileKind::sfkNewer: {
+        const QString copy = KeepSettingsCopy(AFileName, false);
+        if (!copy.isEmpty())
+            WriteLog(QStringLiteral("Settings of version ") + ACheck.Version +
+                         QStringLiteral(" found; a copy was kept as ") + copy,
+                     ltInfo);
+        return copy;
+    }
+    case TSettingsFileKind::sfkMissing:
+    case TSettingsFileKind::sfkCurrent:
+        break;
+    }
+    return {};
+}
+
 void CheckSettingsVersion(const TStartupOptions &AOptions)
 {
     TAppSettings &settings = AppSettings();
+    const QString fileName = settings.FileName().isEmpty() ? TSettingsBase::GetSettingsFileName() : settings.FileName();
+    const TSettingsFileCheck check = InspectSettingsFile(fileName, GetAppVersion());
+    const QString copy = KeepSettingsOfAnotherKind(check, fileName);
     settings.DisableNotifications();
     settings.LoadSettings({QStringLiteral("SettingsVersion")});
     settings.RestoreNotifications();
     if (settings.SettingsVersion() == GetAppVersion())
         return;
-    const QString text = Translate(QString::fromLatin1(kKeepSettingsQuestion));
+    const bool newer = check.Kind == TSettingsFileKind::sfkNewer;
+    QString text = Translate(QString::fromLatin1(newer ? kKeepNewerSettingsQuestion : kKeepSettingsQuestion));
+    if (!copy.isEmpty())
+        text += QLatin1Char('\n') +
+                Translate(QString::fromLatin1(kSettingsCopyNote)).replace(QStringLiteral("%s"), copy);
     const bool keep = AOptions.KeepOldSettings ? AOptions.KeepOldSettings(text) : AskKeepOldSettings(text);
     if (keep)
         return;

@@ -14,14 +14,25 @@
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
 
+#include <QDate>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
 const QString kQuestion = QStringLiteral("Quillfen has detected settings left over from previous installations of "
                                          "the application. Do you want to keep and use them?");
+
+// The copy kept today of the settings file, with the note the question ends with.
+QString CopyOfSettings(int ANumber = 1)
+{
+    return TSettingsBase::GetSettingsFileName() + QDate::currentDate().toString(QStringLiteral(".yyyy-MM-dd")) +
+           (ANumber > 1 ? QStringLiteral("-%1").arg(ANumber) : QString()) + QStringLiteral(".bak");
+}
+QString CopyNote() { return QStringLiteral("\nA copy of the settings file was kept as ") + CopyOfSettings() + "."; }
 
 QStringList LogLines()
 {
@@ -36,14 +47,18 @@ QStringList LogLines()
 }
 
 // A settings file as another version left it.
+QByteArray OldSettings(const QString &AVersion, bool AConfirmAppExit)
+{
+    return QStringLiteral("[General]\nConfirmAppExit=%1\nMaximizeOnStartup=1\n[Other]\nAppVersion=%2\n")
+        .arg(AConfirmAppExit ? 1 : 0)
+        .arg(AVersion)
+        .toUtf8();
+}
 void WriteOldSettings(const QString &AVersion, bool AConfirmAppExit)
 {
     const QString file = TSettingsBase::GetSettingsFileName();
     QFile::remove(file);
-    qftest::WriteFile(file, QStringLiteral("[General]\nConfirmAppExit=%1\nMaximizeOnStartup=1\n[Other]\nAppVersion=%2\n")
-                                .arg(AConfirmAppExit ? 1 : 0)
-                                .arg(AVersion)
-                                .toUtf8());
+    qftest::WriteFile(file, OldSettings(AVersion, AConfirmAppExit));
 }
 
 QString StoredVersion()
@@ -104,7 +119,8 @@ private Q_SLOTS:
         };
         options.DeleteFile = [&](const QString &AFile) { return deletable && QFile::remove(AFile); };
         StartApplication(options);
-        QCOMPARE(asked, QStringList{kQuestion});
+        QCOMPARE(asked, QStringList{kQuestion + CopyNote()});
+        QCOMPARE(qftest::ReadFile(CopyOfSettings()), OldSettings(QStringLiteral("6.2.0"), false));
         QCOMPARE(AppSettings().ConfirmAppExit(), confirmAppExit);
         QCOMPARE(AppSettings().MaximizeOnStartup(), keep);
         QCOMPARE(StoredVersion(), versionOnDisk);
@@ -116,6 +132,57 @@ private Q_SLOTS:
         asked.clear();
         StartApplication(options);
         QCOMPARE(asked.size(), 0);
+    }
+
+    // Settings that cannot be read, or that a newer version wrote, are never
+    // destroyed without a copy: the file is kept beside itself byte for
+    // byte before it is replaced or deleted, and the log (and the question)
+    // say where.
+    void settingsAreKeptBeforeTheyAreReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("question");
+        QByteArray junk;
+        for (int i = 0; i < 4096; ++i)
+            junk += char((i * 7919 + 13) % 256);
+        QTest::newRow("junk bytes") << junk << QString();
+        QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFE[\0G\0e\0n\0]\0", 12) << QString();
+        QTest::newRow("text without a version") << QByteArray("[General]\nDisableProtection=1\n") << QString();
+        QTest::newRow("a newer version")
+            << OldSettings(QStringLiteral("99.1"), false)
+            << QStringLiteral("Quillfen has detected settings that were written by a newer version of the "
+                              "application. Do you want to keep and use them?");
+    }
+    void settingsAreKeptBeforeTheyAreReplaced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, question);
+        const QString file = TSettingsBase::GetSettingsFileName();
+        for (int n = 1; n < 4; ++n)
+            QFile::remove(CopyOfSettings(n));
+        QFile::remove(file);
+        qftest::WriteFile(file, bytes);
+        QStringList asked;
+        TStartupOptions options;
+        options.KeepOldSettings = [&](const QString &AText) {
+            asked << AText;
+            return false;
+        };
+        StartApplication(options);
+        QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question + CopyNote()});
+        QCOMPARE(qftest::ReadFile(CopyOfSettings()), bytes);
+        // The start went on from the defaults, in a file of this version.
+        QCOMPARE(AppSettings().SettingsVersion(), GetAppVersion());
+        QVERIFY(!AppSettings().DisableProtection());
+        QCOMPARE(StoredVersion(), GetAppVersion());
+        const QStringList lines = LogLines();
+        const QString kept = question.isEmpty() ? QStringLiteral(" and the settings start from their defaults")
+                                                : QStringLiteral("; a copy was kept as ") + CopyOfSettings();
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(kept); }),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        // Nothing more to keep at the next start.
+        StartApplication(options);
+        QVERIFY(!QFile::exists(CopyOfSettings(2)));
     }
 
     void theRunEndsAfterTheWindowWithItsLastLine()
