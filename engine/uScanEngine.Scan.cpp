@@ -160,7 +160,7 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
                 QStringLiteral("A scan cannot start while files are being processed. Please wait until the file "
                                "operation has finished.")};
     }
-    if (!ValidateSettings())
+    if (!ValidateSettings(!AFiles.isEmpty()))
         return {TStartRefusal::srInvalidSettings, {}};
     IScannerPtr scanner = CurrentScannerPtr();
     TScanSettings &settings = scanner->GetScannerSettings();
@@ -200,7 +200,7 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
     return {};
 }
 
-bool TScanEngine::ValidateSettings()
+bool TScanEngine::ValidateSettings(bool AGivenFiles)
 {
     const TScanSettings &s = CurrentScanner().GetScannerSettings();
     auto fail = [](const QString &text) {
@@ -210,7 +210,10 @@ bool TScanEngine::ValidateSettings()
     if (s.MinFileSize >= 0 && s.MaxFileSize >= 0 && s.MaxFileSize < s.MinFileSize)
         return fail(QStringLiteral("Maximum file size must be greater than or equal to the minimum file size. "
                                    "Please correct values in search filter."));
-    if (s.IncludeList.IsEmpty())
+    // A given list of files (an imported scan) needs no folders to walk;
+    // only a folder comparison still needs its include folders, which say
+    // which side of the comparison each file is on.
+    if (s.IncludeList.IsEmpty() && (!AGivenFiles || FCurrentScanMode == smFolderComparison))
         return fail(QStringLiteral("Please add the folders you want to scan to the Include to Scan area and try again."));
     if (FCurrentScanMode == smFragmentSearch && s.SourceImageFileName.isEmpty())
         return fail(QStringLiteral("Please choose the source image you want to search and try again."));

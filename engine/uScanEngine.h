@@ -252,7 +252,7 @@ private:
     void ResetStatistics(bool ARestartStopWatch);
     void CleanupScanData();
 
-    bool ValidateSettings();
+    bool ValidateSettings(bool AGivenFiles);
     void DoScan();
     void GetItemsToProcess(const QString &AFolder);
     void AddToQueue(const IFilePtr &AFile);

@@ -191,32 +191,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("givenFiles"); // an imported list of files
         const QString sizes = QStringLiteral("Maximum file size must be greater than or equal to the minimum file "
                                              "size. Please correct values in search filter.");
         const QString folders =
             QStringLiteral("Please add the folders you want to scan to the Include to Scan area and try again.");
         const QString source = QStringLiteral("Please choose the source image you want to search and try again.");
         QTest::newRow("max below min") << int(smStandard) << qint64(100) << qint64(50) << true << 75 << -1 << sizes
-                                       << false << false;
+                                       << false << false << false;
         QTest::newRow("min unset") << int(smStandard) << qint64(-1) << qint64(50) << true << 75 << -1 << QString()
-                                   << false << true;
+                                   << false << true << false;
         QTest::newRow("equal limits") << int(smStandard) << qint64(50) << qint64(50) << true << 75 << -1 << QString()
-                                      << false << true;
+                                      << false << true << false;
         QTest::newRow("no include folder") << int(smStandard) << qint64(-1) << qint64(-1) << false << 75 << -1
-                                           << folders << false << false;
+                                           << folders << false << false << false;
         QTest::newRow("size before folders") << int(smStandard) << qint64(9) << qint64(1) << false << 75 << -1
-                                             << sizes << false << false;
+                                             << sizes << false << false << false;
         QTest::newRow("fragment without source") << int(smFragmentSearch) << qint64(-1) << qint64(-1) << true << 75
-                                                 << -1 << source << false << false;
+                                                 << -1 << source << false << false << false;
         QTest::newRow("49 cancel") << int(smStandard) << qint64(-1) << qint64(-1) << true << 49 << 0 << QString()
-                                   << true << false;
+                                   << true << false << false;
         QTest::newRow("49 continue") << int(smStandard) << qint64(-1) << qint64(-1) << true << 49 << 1 << QString()
-                                     << true << true;
+                                     << true << true << false;
         QTest::newRow("49 without handler cancels") << int(smStandard) << qint64(-1) << qint64(-1) << true << 49
-                                                    << -1 << QString() << false << false;
+                                                    << -1 << QString() << false << false << false;
         QTest::newRow("50 not asked") << int(smStandard) << qint64(-1) << qint64(-1) << true << 50 << 0 << QString()
-                                      << false << true;
+                                      << false << true << false;
+        // An imported list needs no folders to walk, except in a folder
+        // comparison, whose include folders say which side a file is on.
+        QTest::newRow("given files, no include folder") << int(smStandard) << qint64(-1) << qint64(-1) << false << 75
+                                                        << -1 << QString() << false << true << true;
+        QTest::newRow("comparison of given files, no include folder")
+            << int(smFolderComparison) << qint64(-1) << qint64(-1) << false << 75 << -1 << folders << false << false
+            << true;
     }
+
     void validation()
     {
         QFETCH(int, mode);
@@ -228,6 +237,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, asked);
         QFETCH(bool, started);
+        QFETCH(bool, givenFiles);
         TTestScanner &scanner = Use(TScanMode(mode));
         TScanSettings &s = scanner.GetScannerSettings();
         s.MinFileSize = minSize;
@@ -244,7 +254,7 @@ private Q_SLOTS:
             });
         TRecorder<TSettingsValidationMessage> messages;
         TRecorder<TScanStatusMessage> statuses;
-        Engine().Start();
+        Engine().Start(givenFiles ? QStringList{Path(QStringLiteral("none/a.jpg"))} : QStringList());
         QVERIFY(Engine().WaitForScan(20000));
         QCOMPARE(messages.Seen.size(), size_t(message.isEmpty() ? 0 : 1));
         if (!message.isEmpty())

@@ -390,15 +390,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("content"); // corrupt, empty, nothing, paths
         QTest::addColumn<QString>("warning");
-        QTest::newRow("cancelled") << "" << "";
-        QTest::newRow("corrupt") << "corrupt" << "The selected file could not be read as a scan file.";
-        QTest::newRow("no paths") << "nothing" << "There is nothing to import from the selected file";
-        QTest::newRow("paths") << "paths" << "";
+        QTest::addColumn<bool>("includeFolders");
+        QTest::newRow("cancelled") << "" << "" << true;
+        QTest::newRow("corrupt") << "corrupt" << "The selected file could not be read as a scan file." << true;
+        QTest::newRow("no paths") << "nothing" << "There is nothing to import from the selected file" << true;
+        QTest::newRow("paths") << "paths" << "" << true;
+        // A fresh profile has no folders to scan: the list of the file is
+        // all the scan needs.
+        QTest::newRow("paths, fresh profile") << "paths" << "" << false;
     }
     void importScanFile()
     {
         QFETCH(QString, content);
         QFETCH(QString, warning);
+        QFETCH(bool, includeFolders);
         const QString file = FDir.filePath(QStringLiteral("import.scandata"));
         QBuffer block;
         block.open(QIODevice::WriteOnly);
@@ -411,9 +416,10 @@ private Q_SLOTS:
             WriteScanData(file, block.data(),
                           {qftest::SavePhoto(qftest::GeneratedPhoto(QSize(64, 48), 7), FDir.filePath(QStringLiteral("a.jpg")))});
         TfmMain::ImportFileDialog() = [&](QWidget *) { return content.isEmpty() ? QString() : file; };
-        // The engine scans an imported list only with include folders set.
         TSortedStringList &include = ScanEngine().CurrentScanner().GetScannerSettings().IncludeList;
-        include.Add(FDir.path());
+        include.Clear();
+        if (includeFolders)
+            include.Add(FDir.path());
         qftest::TDialogDriver driver;
         FWindow->txtImportScanClick();
         Deliver();
@@ -429,6 +435,7 @@ private Q_SLOTS:
             Deliver();
             QCOMPARE(ScanEngine().Status(), ssFinished);
             QCOMPARE(FWindow->CurrentStep(), 2);
+            QCOMPARE(ScanEngine().FileStats().TotalScanned, 1);
         }
         include.Clear();
     }
