@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <utility>
+
 #include <sys/stat.h>
 
 
@@ -297,3 +299,11 @@ bool IsAlreadyAtMoveTarget(const QString &AFileName, const QString &ATarget)
     const QFileInfo source(AFileName), target(ATarget);
     return source.fileName() == target.fileName() && SameDirectory(source.path(), target.path());
 }
+
+namespace {
+thread_local int tFileOperationError = 0;
+} // namespace
+
+void NoteFileOperationError(int ACode) { tFileOperationError = ACode; }
+
+int TakeFileOperationError() { return std::exchange(tFileOperationError, 0); }

@@ -230,6 +230,13 @@ QString MoveTargetPath(const QString &AFileName, const QString &AFolder, bool AK
 // instance through a linked folder).
 bool IsAlreadyAtMoveTarget(const QString &AFileName, const QString &ATarget);
 
+// The system error (an errno value) behind the last file operation that
+// failed on this thread, as the file operations record it, so that a run can
+// tell the user why files failed (a full destination, for instance).
+// Taking it clears it; 0 when none was recorded. Any thread.
+void NoteFileOperationError(int ACode);
+int TakeFileOperationError();
+
 // Breaks the links a result set holds between its files (original links and
 // similar-image maps), so that the file objects can be released.
 void BreakFileLinks(const IFilePtr &AFile);

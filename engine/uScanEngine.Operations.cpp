@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 
+#include <cerrno>
 #include <exception>
 #include <set>
 #include <unordered_set>
@@ -196,6 +197,7 @@ private:
                 continue;
             }
             const QString folder = file->GetPath();
+            TakeFileOperationError();
             if (PerformOn(file)) {
                 const TUndoStep step = StepOf(file);
                 LogSuccess(*file, step.Record);
@@ -209,7 +211,7 @@ private:
                 ++FProgress.MissingCount;
                 WriteLog(QStringLiteral("File skipped (not found): ") + ToDisplayPath(file->GetFileName()), ltInfo);
             } else {
-                ++FProgress.ErrorCount;
+                CountFailure();
             }
             ReportIfSlow(count);
         }
@@ -236,8 +238,9 @@ private:
             if (step.File->GetUndoList().isEmpty())
                 continue;
             ++FProgress.TotalCount;
+            TakeFileOperationError();
             if (!UndoStep(step))
-                ++FProgress.ErrorCount;
+                CountFailure();
             ReportIfSlow(count);
         }
         if (FProgress.Operation == opTrash)
@@ -264,6 +267,17 @@ private:
             FEngine.FOperationRunning.store(false);
             Publish(osDone);
         }
+    }
+
+    // A failed file, and whether it failed for a full destination: that the
+    // user can act on, so the result says it instead of only pointing to
+    // the log.
+    void CountFailure()
+    {
+        ++FProgress.ErrorCount;
+        const int error = TakeFileOperationError();
+        if (error == ENOSPC || error == EDQUOT)
+            ++FProgress.NoSpaceCount;
     }
 
     bool IsToProcess(const IFile &AFile) const

@@ -334,6 +334,7 @@ void TScanEngine::CollectFromList()
             continue;
         if (!scanner.FileExists(path)) {
             WriteLog(QStringLiteral("File skipped (missing): ") + ToDisplayPath(path), ltWarning);
+            CountUnreadable(false);
             continue;
         }
         IFilePtr file = scanner.CreateFileObject(path);
@@ -642,6 +643,11 @@ void TScanEngine::CompleteScan(qint32 ATotal)
     }
     if (stats.InvalidNames > 0)
         WriteLog(QStringLiteral("Files skipped because their names are not valid UTF-8: %1").arg(stats.InvalidNames),
+                 ltWarning);
+    if (stats.UnreadableFiles > 0 || stats.UnreadableFolders > 0)
+        WriteLog(QStringLiteral("Files that could not be read: %1, folders that could not be read: %2")
+                     .arg(stats.UnreadableFiles)
+                     .arg(stats.UnreadableFolders),
                  ltWarning);
     SetStatus(ssFinished);
     WriteLog(QStringLiteral("%1 duplicates found (%2 exact + %3 similar), free up space = %4")

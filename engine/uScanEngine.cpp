@@ -223,6 +223,8 @@ TFileStats TScanEngine::FileStats()
         QMutexLocker lock(&FDataLock);
         s.TotalScanned = FStatistics.Total;
         s.InvalidNames = FStatistics.InvalidNames;
+        s.UnreadableFiles = FStatistics.UnreadableFiles;
+        s.UnreadableFolders = FStatistics.UnreadableFolders;
     }
     s.Stopped = FScanStopped.load();
     s.Analysed = FValidFileCount.load();
@@ -257,6 +259,12 @@ TFileStats TScanEngine::FileStats()
         });
 }
 
+void TScanEngine::CountUnreadable(bool AFolder)
+{
+    QMutexLocker lock(&FDataLock);
+    ++(AFolder ? FStatistics.UnreadableFolders : FStatistics.UnreadableFiles);
+}
+
 void TScanEngine::ResetStatistics(bool ARestartStopWatch)
 {
     QMutexLocker lock(&FDataLock);
@@ -272,6 +280,8 @@ void TScanEngine::ResetStatistics(bool ARestartStopWatch)
     FFreeUpSpace = 0;
     if (ARestartStopWatch) {
         FStatistics.InvalidNames = 0;
+        FStatistics.UnreadableFiles = 0;
+        FStatistics.UnreadableFolders = 0;
         FStopWatch.restart();
     }
 }

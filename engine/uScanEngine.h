@@ -243,6 +243,9 @@ public:
     // [worker] The scan's data lock (statistics) and statistics, for scanners.
     QMutex &DataLock() { return FDataLock; }
     TScanStatistics &Statistics() { return FStatistics; }
+    // [any] Counts a file (or folder) the scan could not read, for the
+    // summary; its log line is the caller's.
+    void CountUnreadable(bool AFolder);
 
 private:
     friend class TScanEngineTest;

@@ -214,6 +214,9 @@ struct TOperationProgress {
     qint32 SkippedCount = 0;
     qint32 KeptCount = 0;
     qint32 MissingCount = 0;
+    // Of ErrorCount: files that failed because their destination had no
+    // space left.
+    qint32 NoSpaceCount = 0;
 };
 
 // The engine's live counters while a scan runs.
@@ -227,6 +230,10 @@ struct TScanStatistics {
     // Image files left out because their names are not valid UTF-8; counted
     // for the whole scan.
     qint32 InvalidNames = 0;
+    // Files that vanished or could not be read during the scan, and folders
+    // that could not be read (or named); counted for the whole scan.
+    qint32 UnreadableFiles = 0;
+    qint32 UnreadableFolders = 0;
 };
 
 // Snapshot of a running scan, handed to the user interface.
@@ -262,6 +269,8 @@ struct TFileStats {
     qint32 SimilarFiles = 0;
     qint64 FreeUpSpace = 0; // bytes
     qint32 InvalidNames = 0; // image files left out: name not valid UTF-8
+    qint32 UnreadableFiles = 0;   // vanished or could not be read
+    qint32 UnreadableFolders = 0; // could not be read, or named
     // The last scan was stopped by the user before it finished; Analysed is
     // the number of images it had analysed by then (the results hold the
     // matches among them only).

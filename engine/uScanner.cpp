@@ -212,6 +212,7 @@ int TScanner::CompareImages(const TSignMatrix &AMatrix, const TImageData &AImage
 
 void LogAnalysisLoadFailure(const QString &AFileName)
 {
+    ScanEngine().CountUnreadable(false);
     const QString file = QStringLiteral("File ") + ToDisplayPath(AFileName);
     const TDecodeError error = LastDecodeError();
     switch (error.Kind) {

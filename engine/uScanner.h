@@ -188,7 +188,8 @@ private:
 // Logs why an image could not be loaded for analysis, from the reason the
 // decoder gave on this thread: a file that vanished or cannot be read is
 // named as such, an image beyond the decoding limit with the limit, anything
-// else as data the decoders do not read.
+// else as data the decoders do not read. The file counts as one the scan
+// could not read (the summary says how many).
 void LogAnalysisLoadFailure(const QString &AFileName);
 
 // The orders of matching and grouping: negative when A comes first. Where

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace LinuxPlatform {
@@ -95,8 +96,19 @@ bool CopyFileNoReplace(const QString &ASource, const QString &ADestination)
         return false;
     // QFile::copy writes a temporary file and renames it into place without
     // replacing, so a failure never leaves a half-written destination.
-    if (!QFile::copy(ASource, ADestination))
+    errno = 0;
+    if (!QFile::copy(ASource, ADestination)) {
+        // QFile keeps no reason of its own, and its clean-up may leave errno
+        // at something else; a destination without room for the file is the
+        // reason the user can act on, so it is told apart for certain.
+        int error = errno;
+        struct statvfs fs {};
+        const QByteArray folder = Native(QFileInfo(ADestination).absolutePath());
+        if (::statvfs(folder.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < qint64(st.st_size))
+            error = ENOSPC;
+        errno = error;
         return false;
+    }
     // The modification time is what "keep oldest/newest" decides on.
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, Native(ADestination).constData(), times, 0);

@@ -22,7 +22,8 @@ bool RenameNoReplace(const QString &ASource, const QString &ADestination, int *A
 QString RenameAside(const QString &APath, const QString &ASuffix);
 
 // Copies a regular file to a destination that must not exist, keeping the
-// modification time. A failed copy leaves no partial destination behind.
+// modification time. A failed copy leaves no partial destination behind and
+// errno telling why (ENOSPC when the destination has no room for the file).
 bool CopyFileNoReplace(const QString &ASource, const QString &ADestination);
 
 bool CreateSymlink(const QString &ATarget, const QString &ALinkPath);

@@ -3,7 +3,10 @@
 #include "engine/uScanEngine.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
+#include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -97,6 +100,24 @@ QString FormatPlaceholders(const QString &AFormat, const QStringList &AArgs)
     return result;
 }
 
+QString UnreadableSummaryText(const TFileStats &AStats)
+{
+    const int files = AStats.InvalidNames + AStats.UnreadableFiles;
+    const int folders = AStats.UnreadableFolders;
+    auto count = [](int AValue, const char *AOne, const char *AMany) {
+        return AValue == 1 ? Translate(QString::fromLatin1(AOne))
+                           : FormatPlaceholders(Translate(QString::fromLatin1(AMany)), {QString::number(AValue)});
+    };
+    const QString fileText = count(files, "1 file", "%d files");
+    const QString folderText = count(folders, "1 folder", "%d folders");
+    if (files > 0 && folders > 0)
+        return FormatPlaceholders(Translate(QStringLiteral("%s and %s could not be read")), {fileText, folderText});
+    if (files > 0 || folders > 0)
+        return FormatPlaceholders(Translate(QStringLiteral("%s could not be read")),
+                                  {files > 0 ? fileText : folderText});
+    return {};
+}
+
 namespace {
 
 // Closes the summary of a scan that found duplicates: the space their
@@ -131,6 +152,7 @@ TSummaryText BuildStoppedSummaryText(const TFileStats &AStats)
     AddEmphasis(s, QStringLiteral("among them "), exact);
     AddEmphasis(s, QStringLiteral(", "), similar);
     AppendSpaceToFree(s, AStats);
+    s.Unreadable = UnreadableSummaryText(AStats);
     return s;
 }
 
@@ -157,6 +179,7 @@ TSummaryText BuildSummaryText(const TFileStats &AStats)
     AddEmphasis(s, QStringLiteral(". "), exact);
     AddEmphasis(s, QStringLiteral(", "), similar);
     AppendSpaceToFree(s, AStats);
+    s.Unreadable = UnreadableSummaryText(AStats);
     return s;
 }
 
@@ -196,6 +219,21 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     txtInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    // What the log knows the summary says: how much could not be read, with
+    // the way to the log that names each one.
+    txtUnreadable = new QLabel(this);
+    txtUnreadable->setObjectName(QStringLiteral("txtUnreadable"));
+    txtUnreadable->setAccessibleName(Translate(QStringLiteral("Files and folders that could not be read")));
+    txtUnreadable->setFont(info);
+    txtUnreadable->setTextFormat(Qt::RichText);
+    txtUnreadable->setWordWrap(true);
+    txtUnreadable->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    txtUnreadable->hide();
+    connect(txtUnreadable, &QLabel::linkActivated, this, [] {
+        const auto &logFile = AppDialogEnvironment().LogFileName;
+        OpenDocument(logFile ? logFile() : QString());
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 0, 20, 0);
     layout->setSpacing(0);
@@ -203,6 +241,8 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     layout->addWidget(txtMatchesFound);
     layout->addSpacing(20);
     layout->addWidget(txtInfo, 1);
+    layout->addWidget(txtUnreadable);
+    layout->addSpacing(10);
 }
 
 void TfrScanSummary::ShowInfo()
@@ -214,6 +254,12 @@ void TfrScanSummary::ShowInfo()
     SetTextColor(txtMatchesFound, colors.Text);
     SetTextColor(txtInfo, colors.Text);
     txtInfo->setText(ToHtml(FSummary, colors.Emphasis));
+    SetTextColor(txtUnreadable, colors.Text);
+    const QColor link = TAppTheme::Colors(AppSettings().UseDarkTheme()).SupportLink;
+    txtUnreadable->setText(FSummary.Unreadable.toHtmlEscaped() +
+                           QStringLiteral(" \u2014 <a href=\"log\" style=\"color:%1\">").arg(link.name()) +
+                           Translate(QStringLiteral("View log")).toHtmlEscaped() + QStringLiteral("</a>"));
+    txtUnreadable->setVisible(!FSummary.Unreadable.isEmpty());
 }
 
 #include "moc_frSummary.cpp"

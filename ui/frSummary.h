@@ -30,8 +30,15 @@ struct TSummaryText {
     QString Caption; // below the count: "Matches found", or what a stopped scan found
     QString Info;
     QList<std::pair<int, int>> Emphasis;
+    // What the scan could not read, counted; empty when it read everything.
+    QString Unreadable;
 };
 TSummaryText BuildSummaryText(const TFileStats &AStats);
+
+// "12 files and 1 folder could not be read": files with names that are not
+// UTF-8, that vanished or could not be read, and folders that could not be
+// read; empty when there were none.
+QString UnreadableSummaryText(const TFileStats &AStats);
 
 // Replaces "%d" and "%s" in AFormat by the arguments, in order.
 QString FormatPlaceholders(const QString &AFormat, const QStringList &AArgs);
@@ -47,6 +54,8 @@ public:
     QLabel *CountLabel() const { return txtCount; }
     QLabel *MatchesFoundLabel() const { return txtMatchesFound; }
     QLabel *InfoLabel() const { return txtInfo; }
+    // The line about what could not be read, with its "View log" link.
+    QLabel *UnreadableLabel() const { return txtUnreadable; }
     // The last summary shown.
     const TSummaryText &Summary() const { return FSummary; }
 
@@ -55,5 +64,6 @@ private:
     QLabel *txtCount;
     QLabel *txtMatchesFound;
     QLabel *txtInfo;
+    QLabel *txtUnreadable;
     TSummaryText FSummary;
 };

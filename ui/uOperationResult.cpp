@@ -87,6 +87,11 @@ TOperationResultText OperationResultText(const TOperationProgress &AProgress)
     if (AProgress.ErrorCount > 0) {
         result.Kind = TOperationResultText::rkFailure;
         lines << FillPlaceholders(ErrorPattern(AProgress), {QString::number(AProgress.ErrorCount), total});
+        // The failure the user can act on is named here, not only in the log.
+        if (AProgress.NoSpaceCount > 0)
+            lines << FillPlaceholders(Translate(QStringLiteral("%d of them failed because there is no space left on "
+                                                               "the destination (No space left on device).")),
+                                      {QString::number(AProgress.NoSpaceCount)});
     } else if (!left.isEmpty()) {
         result.Kind = TOperationResultText::rkNotice;
         const int done = AProgress.TotalCount - AProgress.KeptCount - AProgress.SkippedCount - AProgress.MissingCount;

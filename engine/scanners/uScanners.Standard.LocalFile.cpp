@@ -29,6 +29,7 @@ namespace {
 
 [[noreturn]] void RaiseSystemError(int ACode, const char *AFallback)
 {
+    NoteFileOperationError(ACode);
     throw std::runtime_error(ACode != 0 ? std::strerror(ACode) : AFallback);
 }
 
@@ -40,8 +41,11 @@ void ForceFolder(const QString &AFolder)
 {
     if (QFileInfo(AFolder).isDir())
         return;
-    if (!QDir().mkpath(AFolder) || !QFileInfo(AFolder).isDir())
+    errno = 0;
+    if (!QDir().mkpath(AFolder) || !QFileInfo(AFolder).isDir()) {
+        NoteFileOperationError(errno);
         throw std::runtime_error("Could not create folder " + AFolder.toStdString());
+    }
 }
 
 QString FolderOf(const QString &APath) { return QFileInfo(APath).path(); }

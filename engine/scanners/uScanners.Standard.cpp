@@ -257,6 +257,7 @@ QStringList TScannerStandard::ListFiles(const QString &AFolder, const TGetFilesC
     if (listing.Error != 0) {
         LogSkip(QStringLiteral("Folder skipped (cannot be read): "),
                 ToDisplayPath(AFolder) + QStringLiteral(": ") + SystemErrorText(listing.Error));
+        ScanEngine().CountUnreadable(true);
         if (listing.Names.isEmpty())
             return accepted;
     }
@@ -325,9 +326,11 @@ QStringList TScannerStandard::GetFolders(const QString &AFolder)
     const QString prefix = IncludeTrailingSlash(AFolder);
     const TFolderListing listing = ListFolderEntries(folder);
     for (const QByteArray &name : listing.InvalidNames) {
-        if (KindOfRawEntry(folder, name) == TEntryKind::Directory && DirectoryFilter(AFolder, TDirectoryEntry{}))
+        if (KindOfRawEntry(folder, name) == TEntryKind::Directory && DirectoryFilter(AFolder, TDirectoryEntry{})) {
             LogSkip(QStringLiteral("Folder skipped (name is not valid UTF-8): "),
                     ToDisplayPath(prefix) + EscapedFileName(name));
+            ScanEngine().CountUnreadable(true);
+        }
     }
     for (const QString &name : listing.Names) {
         const QString path = prefix + name;

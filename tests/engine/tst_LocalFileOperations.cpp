@@ -480,6 +480,35 @@ private Q_SLOTS:
         QCOMPARE(ScanEngine().LastActionDescription(), QStringLiteral("Move 1 items to a specified folder"));
     }
 
+    // A move to a volume without room: the files stay where they were, and
+    // the run counts them as failed for a full destination, so the window
+    // can say so; a failure of another kind is not counted as such.
+    void fullDestinationIsCounted()
+    {
+        TTree t;
+        qftest::TSmallFileSystem volume(t.Dir.path() + QStringLiteral("/full"), 64);
+        QF_SKIP_WITHOUT(volume);
+        volume.Fill();
+        t.Check({1, 2, 3});
+        TCounter<TOperationProgressMessage> progress;
+        QVERIFY(Run([&] { ScanEngine().MoveSelected(volume.Path(QStringLiteral("dups"))); }));
+        TOperationProgress done = LastProgress(progress);
+        QCOMPARE(done.ErrorCount, 3);
+        QCOMPARE(done.NoSpaceCount, 3);
+        QCOMPARE(t.At("src/dup2.jpg"), QStringLiteral("dup2.jpg"));
+        QCOMPARE(t.At("src/sub/dup1.jpg"), QStringLiteral("sub/dup1.jpg"));
+        QVERIFY(volume.Entries(QStringLiteral("dups")).isEmpty());
+
+        // Room again, but a regular file stands where the folder would go.
+        volume.Unfill();
+        QVERIFY(QDir(volume.Path(QStringLiteral("dups"))).removeRecursively());
+        qftest::WriteFile(volume.Path(QStringLiteral("dups")), "a file, not a folder");
+        QVERIFY(Run([&] { ScanEngine().MoveSelected(volume.Path(QStringLiteral("dups"))); }));
+        done = LastProgress(progress);
+        QCOMPARE(done.ErrorCount, 3);
+        QCOMPARE(done.NoSpaceCount, 0);
+    }
+
     // With the folder structure kept, one file's target folder cannot be
     // made (a regular file stands in its path): that file stays where it
     // was, the other moves, and the undo brings the other back.

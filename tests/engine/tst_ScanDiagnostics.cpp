@@ -69,20 +69,25 @@ private Q_SLOTS:
         FLog.Mark();
     }
 
-    // Folders and files the enumeration cannot use, each with the reason.
+    // Folders and files the enumeration cannot use, each with the reason;
+    // a folder that could not be read is counted for the summary too.
     void enumerationSaysWhy_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("notLine");
+        QTest::addColumn<int>("unreadableFolders");
         QTest::newRow("include folder is a file")
-            << "notafolder" << "[Warning]: Folder skipped (cannot be read): @/enum/notafolder: Not a directory" << "";
+            << "notafolder" << "[Warning]: Folder skipped (cannot be read): @/enum/notafolder: Not a directory" << ""
+            << 1;
         QTest::newRow("include folder is gone")
-            << "gone" << "[Warning]: Folder skipped (cannot be read): @/enum/gone: No such file or directory" << "";
+            << "gone" << "[Warning]: Folder skipped (cannot be read): @/enum/gone: No such file or directory" << ""
+            << 1;
         QTest::newRow("folder without permission")
-            << "locked" << "[Warning]: Folder skipped (cannot be read): @/enum/locked/inner: Permission denied" << "";
+            << "locked" << "[Warning]: Folder skipped (cannot be read): @/enum/locked/inner: Permission denied" << ""
+            << 1;
         QTest::newRow("dangling symbolic link") << "dangling" << "[Warning]: File skipped (symlink): @/enum/dangling/gone.jpg"
-                                                << "[Warning]: File skipped (zero size): @/enum/dangling/gone.jpg";
+                                                << "[Warning]: File skipped (zero size): @/enum/dangling/gone.jpg" << 0;
     }
 
     void enumerationSaysWhy()
@@ -90,6 +95,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, line);
         QFETCH(QString, notLine);
+        QFETCH(int, unreadableFolders);
         const QString base = Path(QStringLiteral("enum/") + kind);
         std::optional<qftest::TRootObeysPermissions> obey; // the scan thread starts under it
         if (kind == "notafolder") {
@@ -109,6 +115,8 @@ private Q_SLOTS:
         QVERIFY2(Logged(line), qPrintable(FLog.Lines().join('\n')));
         if (!notLine.isEmpty())
             QVERIFY(!Logged(notLine));
+        QCOMPARE(Engine().FileStats().UnreadableFolders, unreadableFolders);
+        QCOMPARE(Engine().FileStats().UnreadableFiles, 0);
         if (kind == "locked")
             QFile::setPermissions(base + "/inner", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
@@ -153,8 +161,10 @@ private Q_SLOTS:
         // The file was listed as it was when the scan met it; what is there
         // when its turn to be analysed comes is what the test set up.
         TImageData data(std::make_shared<TLocalFile>(path));
+        const int counted = Engine().FileStats().UnreadableFiles;
         QVERIFY(!Engine().CurrentScanner().ProcessImage(data));
         QVERIFY2(Logged(line), qPrintable(FLog.Lines().join('\n')));
+        QCOMPARE(Engine().FileStats().UnreadableFiles, counted + 1);
     }
 
     // "caf\xE9.jpg" (Latin-1) beside two exact copies with UTF-8 names: it
@@ -190,6 +200,8 @@ private Q_SLOTS:
         QVERIFY(Logged("[Warning]: Files skipped because their names are not valid UTF-8: 1"));
         QCOMPARE(FLog.Count(QStringLiteral("notes")), 0);
         QCOMPARE(Engine().FileStats().InvalidNames, 1);
+        QCOMPARE(Engine().FileStats().UnreadableFolders, 1);
+        QCOMPARE(Engine().FileStats().UnreadableFiles, 0);
         QStringList names;
         for (const IFilePtr &f : Engine().Files())
             names << QFileInfo(f->GetFileName()).fileName();

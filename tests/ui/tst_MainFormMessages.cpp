@@ -344,6 +344,22 @@ private Q_SLOTS:
         QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 3"));
     }
 
+    // A move that failed for a full destination says so in its result, not
+    // only in the log.
+    void fullDestinationIsNamed()
+    {
+        FWindow->GoToStep(3);
+        qftest::TDialogDriver driver({{1, false}});
+        TOperationProgress done = Done(opMove, false, 3, 10);
+        done.NoSpaceCount = 2;
+        Publish(TOperationProgressMessage(done));
+        QTRY_COMPARE(driver.Count(), 1);
+        QVERIFY2(driver.Texts[0].contains(QStringLiteral(
+                     "3 of 10 items were not moved.\n2 of them failed because there is no space left on the "
+                     "destination (No space left on device).\nPlease check the application log for more details.")),
+                 qPrintable(driver.Texts[0]));
+    }
+
     void successMessageCanBeSilenced()
     {
         FWindow->GoToStep(3);

@@ -425,6 +425,50 @@ private Q_SLOTS:
         QVERIFY(frame.InfoLabel()->text().contains(FormatFileSize(2048).toHtmlEscaped() + QStringLiteral("</b>")));
     }
 
+    // What the scan could not read reaches the summary as one line with
+    // counts and the way to the log; nothing when it read everything.
+    void unreadableLine_data()
+    {
+        QTest::addColumn<int>("invalidNames");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("folders");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("everything read") << 0 << 0 << 0 << "";
+        QTest::newRow("names and folders") << 11 << 1 << 1 << "12 files and 1 folder could not be read";
+        QTest::newRow("one file") << 0 << 1 << 0 << "1 file could not be read";
+        QTest::newRow("one name") << 1 << 0 << 0 << "1 file could not be read";
+        QTest::newRow("folders only") << 0 << 0 << 3 << "3 folders could not be read";
+        QTest::newRow("one of each") << 1 << 0 << 1 << "1 file and 1 folder could not be read";
+    }
+    void unreadableLine()
+    {
+        QFETCH(int, invalidNames);
+        QFETCH(int, files);
+        QFETCH(int, folders);
+        QFETCH(QString, line);
+        TFileStats stats;
+        stats.TotalScanned = 40;
+        stats.InvalidNames = invalidNames;
+        stats.UnreadableFiles = files;
+        stats.UnreadableFolders = folders;
+        QCOMPARE(BuildSummaryText(stats).Unreadable, line);
+
+        TfrScanSummary frame(nullptr, [&] { return stats; });
+        frame.show();
+        frame.ShowInfo();
+        QLabel *label = frame.UnreadableLabel();
+        QCOMPARE(label->isVisible(), !line.isEmpty());
+        if (line.isEmpty())
+            return;
+        QVERIFY2(label->text().startsWith(line + QStringLiteral(" \u2014 <a href=")), qPrintable(label->text()));
+        QVERIFY(label->text().endsWith(QStringLiteral(">View log</a>")));
+        QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+        QVERIFY(!label->accessibleName().isEmpty());
+        // Inside the frame, below the totals.
+        QVERIFY(label->geometry().top() >= frame.InfoLabel()->geometry().top());
+        QVERIFY(frame.rect().contains(label->geometry()));
+    }
+
     // A translation that punctuates otherwise leaves the numbers it cannot
     // place plain, rather than emphasising a wrong range.
     void translatedSummary()
