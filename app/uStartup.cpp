@@ -3,6 +3,7 @@
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.TerminationSignals.h"
 #include "foundation/uAppFonts.h"
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
@@ -128,8 +129,20 @@ void StartApplication(const TStartupOptions &AOptions)
 int RunMainWindow()
 {
     int result = 0;
+    // A logout, kill or Ctrl+C ends the program as closing its window does.
+    // Kept until the last line is written: a signal that comes while the
+    // program waits for its work below only adds to the pipe.
+    TTerminationSignals termination;
+    QString endedBy;
     {
         TfmMain window;
+        QObject::connect(&termination, &TTerminationSignals::Received, &window, [&window, &endedBy](int ASignal) {
+            if (!endedBy.isEmpty())
+                return;
+            endedBy = TTerminationSignals::SignalName(ASignal);
+            WriteLog(endedBy + QStringLiteral(" received: closing the application"), ltWarning);
+            window.CloseBySignal();
+        });
         window.show();
         result = QApplication::exec();
     }
@@ -141,7 +154,8 @@ int RunMainWindow()
         engine.WaitForScan();
     }
     engine.WaitForOperation();
-    WriteLog(QStringLiteral("Application closed"));
+    WriteLog(endedBy.isEmpty() ? QStringLiteral("Application closed")
+                               : QStringLiteral("Application closed (ended by ") + endedBy + QLatin1Char(')'));
     AppLog().Commit();
     return result;
 }

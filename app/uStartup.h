@@ -27,7 +27,9 @@ void StartApplication(const TStartupOptions &AOptions = {});
 
 // The window and the event loop; afterwards any scan is stopped and waited
 // for, so is a running file operation, and only then "Application closed"
-// is logged. Returns the event loop's exit code.
+// is logged. SIGTERM, SIGINT and SIGHUP close the window the same way (no
+// question; a file operation finishes the file in hand), and the last line
+// names the signal. Returns the event loop's exit code.
 int RunMainWindow();
 
 // The whole program: the application object, then both of the above.

@@ -140,6 +140,7 @@ public:
             return {TStartRefusal::srOperationRunning,
                     QStringLiteral("Another file operation is still running. Please wait until it has finished.")};
         }
+        AEngine.FOperationStop.store(false);
         return {};
     }
 
@@ -187,6 +188,8 @@ private:
         TUndoSteps changed;
         const qsizetype count = qsizetype(P.Files.size());
         for (const IFilePtr &file : P.Files) {
+            if (StopRequested())
+                break;
             ++FVisited;
             if (!IsToProcess(*file))
                 continue;
@@ -234,6 +237,8 @@ private:
         FTimer.start();
         const qsizetype count = qsizetype(P.Entry.size());
         for (const TUndoStep &step : P.Entry) {
+            if (StopRequested())
+                break;
             ++FVisited;
             if (step.File->GetUndoList().isEmpty())
                 continue;
@@ -267,6 +272,18 @@ private:
             FEngine.FOperationRunning.store(false);
             Publish(osDone);
         }
+    }
+
+    // Checked before each file: a stop lets the file in hand finish and
+    // leaves the rest as they are.
+    bool StopRequested()
+    {
+        if (!FEngine.FOperationStop.load())
+            return false;
+        WriteLog(QStringLiteral("File operation stopped after %1 files; the other files were left as they are")
+                     .arg(FProgress.TotalCount),
+                 ltWarning);
+        return true;
     }
 
     // A failed file, and whether it failed for a full destination: that the
@@ -453,6 +470,12 @@ private:
 };
 
 // --- public operations -------------------------------------------------------
+
+void TScanEngine::StopOperation()
+{
+    if (FOperationRunning.load())
+        FOperationStop.store(true);
+}
 
 TStartResult TScanEngine::MoveSelected(const QString &ADestFolder) { return ProcessSelected(opMove, ADestFolder); }
 

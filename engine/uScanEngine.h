@@ -236,6 +236,10 @@ public:
     // time ran out first. On the main thread the workers' calls keep running
     // meanwhile.
     bool WaitForOperation(int ATimeoutMs = -1);
+    // [any] Asks a running file operation or undo to stop: it finishes the
+    // file in hand, keeps the undo records of what it did, says in the log
+    // how far it came, and ends. Nothing happens when none runs.
+    void StopOperation();
 
     // --- matching helpers shared by the scanners
     void RemoveSingles(TImageDataList &AList);
@@ -337,6 +341,7 @@ private:
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
     std::atomic<qint32> FValidFileCount{0};
     std::atomic<bool> FOperationRunning{false};
+    std::atomic<bool> FOperationStop{false};
     std::atomic<bool> FScanRunning{false};
     // The user stopped the current or last scan before it finished.
     std::atomic<bool> FScanStopped{false};

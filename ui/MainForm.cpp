@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
@@ -264,6 +265,27 @@ void TfmMain::GoToStep(int AStep)
 
 void TfmMain::miFileExitClick() { close(); }
 
+void TfmMain::CloseBySignal()
+{
+    if (FEndingBySignal || FClosing)
+        return;
+    FEndingBySignal = true;
+    ScanEngine().StopOperation();
+    // A question left open would keep its own event loop running under the
+    // close; each is answered as if cancelled.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    // From the main loop, once the dialogs' loops have returned.
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void TfmMain::miFileScanClick()
 {
     if (FCurrentStep == 1)
@@ -283,7 +305,7 @@ bool TfmMain::FormCloseQuery()
     bool canClose = true;
     TAppSettings &settings = AppSettings();
     try {
-        if (!IsSetupRunning() && settings.ConfirmAppExit()) {
+        if (!FEndingBySignal && !IsSetupRunning() && settings.ConfirmAppExit()) {
             TAppDialogCheckState check = dcsUnchecked;
             const int answer = TAppDialog::ShowDialogEx(
                 mtConfirmation, QString(), Translate(QStringLiteral("Are you sure you want to close the application?")),

@@ -89,6 +89,10 @@ public:
     // The application's exception hook: logs, shows nothing.
     static void AppException(const std::exception &AException);
     void miFileExitClick();
+    // Ending by signal (a logout, kill, Ctrl+C): closes as the close button
+    // does, without the question; dialogs left open are cancelled, a running
+    // scan stops and a running file operation finishes the file in hand.
+    void CloseBySignal();
     void miFileScanClick();
     void btnGoBackClick();
     void btnGoFixThemClick();
@@ -512,6 +516,7 @@ private:
     bool FGridResetting = false, FTreeResetting = false;
     bool FPaused = false;
     bool FClosing = false;
+    bool FEndingBySignal = false;
     bool FShown = false;
     // The selection rule shown before a command checked the current item
     // for itself; shown again when that check is undone.
