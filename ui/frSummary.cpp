@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kFrameWidth = 401;
 constexpr int kFrameHeight = 293;
+// Between the totals and the line about what could not be read.
+constexpr int kUnreadableGap = 10;
 const QColor kCountColor(0x3F, 0x83, 0xF6);
 
 struct TSummaryColors {
@@ -228,6 +230,7 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     txtUnreadable->setTextFormat(Qt::RichText);
     txtUnreadable->setWordWrap(true);
     txtUnreadable->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    txtUnreadable->setContentsMargins(0, kUnreadableGap, 0, 0);
     txtUnreadable->hide();
     connect(txtUnreadable, &QLabel::linkActivated, this, [] {
         const auto &logFile = AppDialogEnvironment().LogFileName;
@@ -240,9 +243,9 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     layout->addWidget(txtCount);
     layout->addWidget(txtMatchesFound);
     layout->addSpacing(20);
-    layout->addWidget(txtInfo, 1);
+    layout->addWidget(txtInfo);
     layout->addWidget(txtUnreadable);
-    layout->addSpacing(10);
+    layout->addStretch(1);
 }
 
 void TfrScanSummary::ShowInfo()
@@ -256,10 +259,19 @@ void TfrScanSummary::ShowInfo()
     txtInfo->setText(ToHtml(FSummary, colors.Emphasis));
     SetTextColor(txtUnreadable, colors.Text);
     const QColor link = TAppTheme::Colors(AppSettings().UseDarkTheme()).SupportLink;
+    // The link stays on one line.
+    const QString viewLog = Translate(QStringLiteral("View log")).toHtmlEscaped().replace(QLatin1Char(' '),
+                                                                                          QStringLiteral("&nbsp;"));
     txtUnreadable->setText(FSummary.Unreadable.toHtmlEscaped() +
-                           QStringLiteral(" \u2014 <a href=\"log\" style=\"color:%1\">").arg(link.name()) +
-                           Translate(QStringLiteral("View log")).toHtmlEscaped() + QStringLiteral("</a>"));
+                           QStringLiteral(" \u2014 <a href=\"log\" style=\"color:%1\">").arg(link.name()) + viewLog +
+                           QStringLiteral("</a>"));
     txtUnreadable->setVisible(!FSummary.Unreadable.isEmpty());
+    // The frame grows by the line, so the totals above keep their room.
+    const QMargins margins = layout()->contentsMargins();
+    const int extra = txtUnreadable->isVisibleTo(this)
+                          ? txtUnreadable->heightForWidth(kFrameWidth - margins.left() - margins.right())
+                          : 0;
+    setFixedSize(kFrameWidth, kFrameHeight + extra);
 }
 
 #include "moc_frSummary.cpp"

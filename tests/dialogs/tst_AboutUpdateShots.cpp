@@ -109,8 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("state");
         for (const bool dark : {false, true})
-            for (const char *state : {"checking", "offer", "no-updates", "not-configured", "downloading",
-                                      "download-error", "refused", "installed"})
+            for (const char *state : {"checking", "offer", "no-updates", "check-failed", "not-configured",
+                                      "downloading", "download-error", "refused", "installed"})
                 QTest::addRow("%s-%s", state, dark ? "dark" : "light") << dark << QString::fromLatin1(state);
     }
     void update()
@@ -134,6 +134,11 @@ private Q_SLOTS:
         Serve(version, package);
         if (state == QLatin1String("refused"))
             FServer.SetRoute(PackagePath + ".sig", qftest::THttpRoute{200, FKey.Sign("another package")});
+        if (state == QLatin1String("check-failed")) {
+            qftest::THttpRoute missing;
+            missing.Status = 404;
+            FServer.SetRoute("/list.txt", missing);
+        }
         if (state == QLatin1String("checking")) {
             qftest::THttpRoute silent;
             silent.Hang = true;

@@ -53,6 +53,8 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             qftest::SavePhoto(qftest::GeneratedPhoto(QSize(640, 480), quint32(900 + i)),
                               FPhotos.filePath(QStringLiteral("trip/single_%1.jpg").arg(i)));
+        // A photo that cannot be read: the summary says so.
+        qftest::WriteFile(FPhotos.filePath(QStringLiteral("trip/damaged.jpg")), QByteArray(4096, '\x5a'));
     }
 
     void looks_data()
@@ -88,6 +90,9 @@ private Q_SLOTS:
         QVERIFY(ScanEngine().WaitForScan(60000));
         Deliver();
         QTRY_VERIFY(window->btnGoFixThem->isVisible());
+        auto *unreadable = window->findChild<QLabel *>(QStringLiteral("txtUnreadable"));
+        QVERIFY(unreadable && unreadable->isVisible());
+        QVERIFY(unreadable->text().startsWith(QStringLiteral("1 file could not be read")));
         QVERIFY(!Shot(window.get(), QStringLiteral("main-step2-finished-") + theme).isEmpty());
 
         window->btnGoFixThem->click();

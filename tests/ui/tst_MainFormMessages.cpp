@@ -9,6 +9,7 @@
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
 #include "support/PhotoFixture.h"
+#include "support/Screenshot.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "ui/uProgressPie.h"
@@ -349,7 +350,11 @@ private Q_SLOTS:
     void fullDestinationIsNamed()
     {
         FWindow->GoToStep(3);
-        qftest::TDialogDriver driver({{1, false}});
+        // Shot for looking at it (result-no-space.png), then answered.
+        qftest::TDialogDriver driver({{1, false, [](QDialog *ADialog) {
+                                           qftest::SaveWidgetShot(ADialog, QStringLiteral("result-no-space"));
+                                           ADialog->reject();
+                                       }}});
         TOperationProgress done = Done(opMove, false, 3, 10);
         done.NoSpaceCount = 2;
         Publish(TOperationProgressMessage(done));

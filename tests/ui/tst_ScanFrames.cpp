@@ -4,6 +4,7 @@
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "support/FakeScanner.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "ui/frScanThumbnails.h"
 #include "ui/frSummary.h"
@@ -461,12 +462,53 @@ private Q_SLOTS:
         if (line.isEmpty())
             return;
         QVERIFY2(label->text().startsWith(line + QStringLiteral(" \u2014 <a href=")), qPrintable(label->text()));
-        QVERIFY(label->text().endsWith(QStringLiteral(">View log</a>")));
+        QVERIFY(label->text().endsWith(QStringLiteral(">View&nbsp;log</a>")));
         QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
         QVERIFY(!label->accessibleName().isEmpty());
         // Inside the frame, below the totals.
         QVERIFY(label->geometry().top() >= frame.InfoLabel()->geometry().top());
         QVERIFY(frame.rect().contains(label->geometry()));
+    }
+
+    // With large totals and the space to free, the line still fits below
+    // them in the frame, whole, in either theme (shots: summary-unreadable-*).
+    void unreadableLineFits_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void unreadableLineFits()
+    {
+        QFETCH(bool, dark);
+        AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
+        TFileStats stats;
+        stats.TotalScanned = 152340;
+        stats.ExactMatches = 12345;
+        stats.SimilarFiles = 23456;
+        stats.Duplicates = 35801;
+        stats.FreeUpSpace = qint64(5300) * 1024 * 1024;
+        stats.InvalidNames = 11;
+        stats.UnreadableFiles = 1;
+        stats.UnreadableFolders = 1;
+        QWidget host;
+        host.setStyleSheet(dark ? QStringLiteral("background: #222222") : QStringLiteral("background: #FFFFFF"));
+        auto *frame = new TfrScanSummary(&host, [&] { return stats; });
+        host.show();
+        frame->ShowInfo();
+        host.resize(frame->size());
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->width(), 401);
+        QVERIFY(frame->height() > 293);
+        QLabel *line = frame->UnreadableLabel();
+        QLabel *info = frame->InfoLabel();
+        QVERIFY(line->isVisible());
+        QVERIFY2(line->height() >= line->heightForWidth(line->width()), qPrintable(QString::number(line->height())));
+        QVERIFY2(info->height() >= info->heightForWidth(info->width()), qPrintable(QString::number(info->height())));
+        QVERIFY(frame->rect().contains(line->geometry()));
+        QVERIFY(!qftest::SaveWidgetShot(&host, QStringLiteral("summary-unreadable-") +
+                                                   (dark ? QStringLiteral("dark") : QStringLiteral("light")))
+                     .isEmpty());
     }
 
     // A translation that punctuates otherwise leaves the numbers it cannot
