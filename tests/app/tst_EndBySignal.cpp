@@ -13,6 +13,7 @@
 #include "foundation/Common.AppRuntime.h"
 #include "foundation/Common.TerminationSignals.h"
 #include "foundation/uAppSettings.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
 #include "ui/uApplication.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSemaphore>
-#include <QStringDecoder>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -113,38 +113,26 @@ int RunMoveChild(int argc, char **argv)
 
 // --- the test ------------------------------------------------------------------
 
-QString LogFile()
-{
-    QStringList logs;
-    QDirIterator it(qftest::HomeDir(), {QStringLiteral("qfn*.log")}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        logs << it.next();
-    return logs.size() == 1 ? logs.first() : QString();
-}
-
-// The log's lines without time and thread: "[Kind]: text".
-QStringList LogLines()
-{
-    const QByteArray bytes = qftest::ReadFile(LogFile());
-    QStringList lines;
-    const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        if (const qsizetype at = line.indexOf(QStringLiteral("    [")); at >= 0)
-            lines << line.mid(at + 4).trimmed();
-    return lines;
-}
-
-// The settings files under the test's home.
-QStringList SettingsFiles()
+// The files under the test's home (its hidden folders too) named so.
+QStringList FilesUnderHome(const QString &APattern)
 {
     QStringList files;
-    QDirIterator it(qftest::HomeDir(), {QStringLiteral("*.appsettings")}, QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(qftest::HomeDir(), {APattern}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     return files;
 }
+
+// The program's one log file, empty when there is none or more than one.
+QString LogFile()
+{
+    const QStringList logs = FilesUnderHome(QStringLiteral("qfn*.log"));
+    return logs.size() == 1 ? logs.first() : QString();
+}
+
+QStringList LogLines() { return qftest::LogFileLines(LogFile()); }
+
+QStringList SettingsFiles() { return FilesUnderHome(QStringLiteral("*.appsettings")); }
 
 // This executable under the program's own name, so that the program under
 // test keeps its settings (named after the executable) where the program

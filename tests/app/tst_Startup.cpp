@@ -11,12 +11,12 @@
 #include "foundation/Common.IniFile.h"
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
 
 #include <QDate>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,13 +37,7 @@ QString CopyNote() { return QStringLiteral("\nA copy of the settings file was ke
 QStringList LogLines()
 {
     AppLog().Commit();
-    const QByteArray bytes = qftest::ReadFile(AppLog().LogFileName());
-    QStringList lines;
-    const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        if (const qsizetype at = line.indexOf(QStringLiteral("    [")); at >= 0)
-            lines << line.mid(at + 4).trimmed();
-    return lines;
+    return qftest::LogFileLines(AppLog().LogFileName());
 }
 
 // A settings file as another version left it.

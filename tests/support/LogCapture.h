@@ -18,6 +18,20 @@ inline void StartTestLog()
                         TLogLevel::All);
 }
 
+// The lines of a log file (of this process or another), each as
+// "[Kind]: text": time and thread left out, lines without them (such as
+// the settings copied in at a scan's start) skipped.
+inline QStringList LogFileLines(const QString &APath)
+{
+    const QByteArray bytes = ReadFile(APath);
+    const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (const qsizetype at = line.indexOf(QStringLiteral("    [")); at >= 0)
+            lines << line.mid(at + 4).trimmed();
+    return lines;
+}
+
 // Everything logged so far.
 inline QString LogText()
 {
