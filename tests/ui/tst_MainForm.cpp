@@ -315,6 +315,40 @@ private Q_SLOTS:
         QVERIFY(ScanEngine().WaitForOperation(5000));
     }
 
+    // Ending by signal closes the window without the question, also while a
+    // question of the user's is open (it is cancelled), and saves the
+    // settings.
+    void closeBySignalAsksNothing_data()
+    {
+        QTest::addColumn<bool>("questionOpen");
+        QTest::newRow("nothing open") << false;
+        QTest::newRow("a question open") << true;
+    }
+    void closeBySignalAsksNothing()
+    {
+        QFETCH(bool, questionOpen);
+        auto window = NewWindow();
+        window->show();
+        AppSettings().SetConfirmAppExit(true);
+        QFile::remove(AppSettings().FileName());
+        int answer = -1;
+        if (questionOpen) {
+            QTimer::singleShot(50, window.get(), [&window] { window->CloseBySignal(); });
+            answer = TAppDialog::ShowMsgDialog(mtConfirmation, QStringLiteral("Delete 3 files?"),
+                                               {QStringLiteral("Yes"), QStringLiteral("No")}, 1, false);
+        } else {
+            qftest::TDialogDriver driver;
+            window->CloseBySignal();
+            QTRY_VERIFY(!window->isVisible());
+            QCOMPARE(driver.Count(), 0);
+        }
+        QTRY_VERIFY(!window->isVisible());
+        // Cancelled: neither of the question's buttons.
+        QVERIFY(answer != 1);
+        QVERIFY(AppSettings().ConfirmAppExit());
+        QVERIFY(QFile::exists(AppSettings().FileName()));
+    }
+
     void exceptionsEscapingAHandlerAreLogged()
     {
         qftest::TLogCapture log;
