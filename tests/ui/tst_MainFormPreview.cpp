@@ -40,6 +40,11 @@ using namespace resultsfixture;
 namespace {
 
 constexpr int kWaitMs = 10000;
+// How long a held decode waits to be released. Only a safety net for a test
+// that never releases: a hold must outlast whatever the test does meanwhile
+// on a loaded machine (a thousand key presses can take many seconds), or
+// the held decode would end by itself and let further requests start.
+constexpr int kHoldLimitMs = 240000;
 
 // The decoder of every window of this test: a colour per file, after a
 // delay; files whose name holds "broken" cannot be read.
@@ -48,8 +53,10 @@ struct TDecoderLog {
     std::atomic<int> Calls{0};
     QMutex Lock;
     QList<QSize> Sizes;
-    // While held, every decode waits (at most kWaitMs) until released.
+    // While held, every decode waits until released (at most kHoldLimitMs;
+    // HoldExpired then says that the test's counts mean nothing).
     bool Held = false;
+    std::atomic<bool> HoldExpired{false};
     // Not QWaitCondition: its wait releases the mutex out of ThreadSanitizer's sight.
     std::condition_variable_any Released;
 
@@ -80,7 +87,8 @@ bool FakeDecode(const IFilePtr &AFile, const IScannerPtr &, const QSize &ASize, 
     {
         QMutexLocker lock(&log.Lock);
         log.Sizes << ASize;
-        log.Released.wait_for(log.Lock, std::chrono::milliseconds(kWaitMs), [&log] { return !log.Held; });
+        if (!log.Released.wait_for(log.Lock, std::chrono::milliseconds(kHoldLimitMs), [&log] { return !log.Held; }))
+            log.HoldExpired = true;
     }
     if (log.DelayMs > 0)
         QThread::msleep(ulong(log.DelayMs.load()));
@@ -108,6 +116,22 @@ bool WaitForPreview(TfmMain &AWindow)
         return false;
     Deliver();
     return true;
+}
+
+// Waits until the preview has settled: answered, and no request started
+// while waiting. A window that asks again for the same files (its picture
+// controls changed size while the pictures were late, as on a loaded
+// machine) is answered too.
+bool WaitForSettledPreview(TfmMain &AWindow)
+{
+    for (int turn = 0; turn < 20; ++turn) {
+        const int started = AWindow.PreviewLoader()->RequestsStarted();
+        if (!WaitForPreview(AWindow))
+            return false;
+        if (AWindow.PreviewLoader()->RequestsStarted() == started)
+            return true;
+    }
+    return false;
 }
 
 // Results over real files: an original and two duplicates.
@@ -159,6 +183,7 @@ private Q_SLOTS:
     {
         Decoder().DelayMs = 0;
         Decoder().Calls = 0;
+        Decoder().HoldExpired = false;
         AppSettings().SetSuccessfulCompletionPopup(true);
     }
     void cleanup()
@@ -210,13 +235,20 @@ private Q_SLOTS:
         TfmMain &w = Window(cvTree, &r);
         QVERIFY(WaitForPreview(w));
         w.ResultsTree->SelectRow(row);
+        // The selection asks for its own preview; counted are only the
+        // decodes of the requests below, per request, whatever the
+        // machine's speed (a slow answer may be asked for once more).
+        QVERIFY(WaitForSettledPreview(w));
         Decoder().Calls = 0;
+        const int before = w.PreviewLoader()->RequestsStarted();
         w.UpdatePreview();
-        QVERIFY(WaitForPreview(w));
+        QVERIFY(WaitForSettledPreview(w));
         QCOMPARE(Image(w.imgPreviewLeft)->File(), r.Ptr(left));
         QCOMPARE(Image(w.imgPreviewRight)->File(), r.Ptr(right));
         QCOMPARE(w.txtSimilarityValue->text(), similarity);
-        QCOMPARE(Decoder().Calls.load(), decodes);
+        const int requests = w.PreviewLoader()->RequestsStarted() - before;
+        QVERIFY(requests >= 1);
+        QCOMPARE(Decoder().Calls.load(), decodes * requests);
     }
 
     // Two quick selection changes show only the second pair: never the
@@ -278,6 +310,7 @@ private Q_SLOTS:
         release.dismiss();
         Decoder().Release();
         QVERIFY(WaitForPreview(w));
+        QVERIFY(!Decoder().HoldExpired);
         // The pair in progress and the last row's pair.
         QVERIFY2(Decoder().Calls.load() <= 4, qPrintable(QString::number(Decoder().Calls.load())));
         QVERIFY(w.PreviewLoader()->RequestsStarted() - requestsBefore <= 2);
@@ -306,6 +339,7 @@ private Q_SLOTS:
         release.dismiss();
         Decoder().Release();
         QVERIFY(WaitForPreview(w));
+        QVERIFY(!Decoder().HoldExpired);
         const IFilePtr shown = w.MultiView->CurrentFile();
         QCOMPARE(theatre->File(), shown);
         QCOMPARE(ShownColour(w.TheatreImage), ColourOf(shown));
