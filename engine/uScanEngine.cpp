@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <stdexcept>
 
@@ -23,14 +24,28 @@ namespace {
 }
 } // namespace
 
+namespace {
+// How long the end of the process waits for the engine's threads: a
+// processor given up as stalled may hang in a decoder for good.
+constexpr int kExitJoinTimeoutMs = 30000;
+
+void JoinEngineThreadsAtExit() { ScanEngine().Shutdown(kExitJoinTimeoutMs); }
+} // namespace
+
 TScanEngine &ScanEngine()
 {
     // Never destroyed: scanners and worker threads may still reach it while
-    // the process ends.
+    // the process ends. Its threads are stopped and joined at the end,
+    // though, while the application object still exists (or at exit without
+    // one): none is cut off in the middle of its work, and none that has
+    // ended is left unjoined.
     static TScanEngine *engine = [] {
         // The settings file carries the search filter the engine applies.
         InstallSearchFilterLinks();
-        return new TScanEngine;
+        auto *created = new TScanEngine;
+        qAddPostRoutine(JoinEngineThreadsAtExit);
+        std::atexit(JoinEngineThreadsAtExit);
+        return created;
     }();
     return *engine;
 }

@@ -76,9 +76,11 @@ QModelIndex Find(const QAbstractItemModel &AModel, const QModelIndex &AParent, c
 // hanging.
 void WhenShown(const std::function<void(TfmFolderTree *)> &AStep, bool *AReached)
 {
-    auto *poll = new QTimer;
+    // Owned by the application: a guard still waiting when the last test
+    // ends goes with it.
+    auto *poll = new QTimer(qApp);
     poll->setInterval(20);
-    auto *guard = new QTimer;
+    auto *guard = new QTimer(qApp);
     guard->setSingleShot(true);
     QObject::connect(poll, &QTimer::timeout, [=] {
         if (auto *dialog = qobject_cast<TfmFolderTree *>(QApplication::activeModalWidget())) {
