@@ -6,11 +6,16 @@
 #       (for example file objects of a discarded result set that still
 #       reference each other) or memory error fails the run.
 #   scripts/sanitize.sh thread [ctest arguments...]
-#       ThreadSanitizer into ./build-tsan: any data race or lock-order
-#       inversion fails the run. Without ctest arguments it runs the engine
-#       (scanners included) and window tests; Debian's Qt is
-#       not built with ThreadSanitizer, and scripts/tsan.supp names the Qt
-#       internals it cannot see into.
+#       ThreadSanitizer into ./build-tsan, every test: any data race,
+#       lock-order inversion or thread left running at exit fails the run.
+#       Debian's Qt is not built with ThreadSanitizer, and scripts/tsan.supp
+#       names the Qt internals it cannot see into.
+#
+# The environment sets how much runs at once: CMAKE_BUILD_PARALLEL_LEVEL the
+# build jobs, CTEST_PARALLEL_LEVEL the tests run side by side (each defaults
+# to the number of processors), and CMAKE_CXX_COMPILER_LAUNCHER and
+# CMAKE_C_COMPILER_LAUNCHER (for example ccache) the compiler launcher of a
+# build directory's first configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,13 +40,12 @@ thread)
     # die_after_fork=0: tests that start a helper process (the fake desktop
     # portal's dbus-daemon) fork through QProcess, whose child only execs.
     export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0"
-    if [[ $# -eq 0 ]]; then
-        set -- -R '^(engine|ui)_'
-    fi
     ;;
 esac
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQF_SANITIZE="$mode" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+test_jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+cmake --build "$dir" --parallel "$build_jobs"
 cd "$dir"
-ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"
+ctest --output-on-failure --no-tests=error --parallel "$test_jobs" "$@"
