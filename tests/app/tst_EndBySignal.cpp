@@ -23,12 +23,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSemaphore>
 #include <QStyleFactory>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include <signal.h>
 #include <unistd.h>
@@ -44,8 +46,25 @@ QByteArray ContentOf(const QString &AName) { return AName.toUtf8().repeated(300)
 
 // --- the program under test ----------------------------------------------------
 
-// Released when the window starts to close.
-QSemaphore gClosing;
+// Set when the window starts to close. Not a QSemaphore: its futex wait is
+// out of ThreadSanitizer's sight.
+struct TClosing {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Started = false;
+
+    void Set()
+    {
+        std::lock_guard lock(Lock);
+        Started = true;
+        Changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock lock(Lock);
+        Changed.wait_for(lock, std::chrono::seconds(60), [this] { return Started; });
+    }
+} gClosing;
 
 // A duplicate whose move is the 500th of the run waits there until the
 // window starts to close: by then the signal has been handled.
@@ -59,7 +78,7 @@ public:
         if (++count == kHalfway) {
             std::fputs("halfway\n", stdout);
             std::fflush(stdout);
-            gClosing.tryAcquire(1, 60000);
+            gClosing.Wait();
         }
         return moved;
     }
@@ -71,7 +90,7 @@ public:
     bool eventFilter(QObject *, QEvent *AEvent) override
     {
         if (AEvent->type() == QEvent::Close)
-            gClosing.release();
+            gClosing.Set();
         return false;
     }
 };
