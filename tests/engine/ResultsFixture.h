@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <map>
 
 namespace resultsfixture {
 
@@ -46,6 +47,44 @@ inline QDateTime Day(int ADay) { return QDateTime(QDate(2024, 3, 1).addDays(ADay
 struct TResultsFixture {
     std::vector<TFixtureFilePtr> Files;
     TFilePairs Pairs;
+
+    TResultsFixture() = default;
+    TResultsFixture(const TResultsFixture &) = default;
+    TResultsFixture &operator=(const TResultsFixture &) = default;
+    // The files hold each other through their links (originals, similar
+    // images), so they would never go: the last holder breaks the links.
+    // Files still held elsewhere (an engine's lists, a view, another copy of
+    // this fixture) are left to that holder, which breaks them itself.
+    ~TResultsFixture()
+    {
+        if (HeldOnlyHere())
+            for (const auto &f : Files)
+                BreakFileLinks(f);
+    }
+
+    // Whether nothing but this fixture - its list, its pairs and the files'
+    // links to each other - holds any of its files.
+    bool HeldOnlyHere() const
+    {
+        std::map<const IFile *, long> inner;
+        for (const auto &f : Files)
+            ++inner[f.get()];
+        for (const auto &[original, duplicate] : Pairs) {
+            ++inner[original.get()];
+            ++inner[duplicate.get()];
+        }
+        for (const auto &f : Files) {
+            for (const auto &g : Files)
+                if (f->OriginalIs(g.get()))
+                    ++inner[g.get()];
+            for (const auto &[similar, value] : f->GetSimilarImages())
+                ++inner[similar.get()];
+        }
+        for (const auto &f : Files)
+            if (f.use_count() > inner[f.get()])
+                return false;
+        return !Files.empty();
+    }
 
     TFixtureFile &operator[](int i) const { return *Files[size_t(i)]; }
     IFilePtr Ptr(int i) const { return Files[size_t(i)]; }
