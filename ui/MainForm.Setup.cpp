@@ -11,6 +11,7 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uInfoLabel.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/frFolderComparison.h"
 #include "ui/frFragment.h"
@@ -213,7 +214,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
     trkSimilarityThreshold->setRange(20, 100);
     trkSimilarityThreshold->setValue(75);
     thresholdLabel->setBuddy(trkSimilarityThreshold);
-    lbSimilarityThreshold = new QLabel(QStringLiteral("75%"), AParent);
+    lbSimilarityThreshold = new TInfoLabel(QStringLiteral("75%"), AParent);
     Named(lbSimilarityThreshold, "lbSimilarityThreshold", QStringLiteral("Similarity threshold value"));
     grid->addWidget(thresholdLabel, 3, 0);
     grid->addWidget(trkSimilarityThreshold, 3, 1, 1, 3);

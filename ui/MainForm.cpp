@@ -8,6 +8,7 @@
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAccessible.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uTranslationSupport.h"
@@ -48,6 +49,7 @@ TfmMain *MainWindow() { return gMainWindow; }
 
 TfmMain::TfmMain(TEngineBridge *ABridge, QWidget *AParent) : QMainWindow(AParent), FBridge(ABridge)
 {
+    InstallAccessibleInterfaces();
     setObjectName(QStringLiteral("fmMain"));
     setAccessibleName(QStringLiteral("Quillfen"));
     if (!FBridge)

@@ -22,6 +22,7 @@
 
 #include "engine/uScanTypes.h"
 #include "export/uExportData.h"
+#include "foundation/widgets/uInfoLabel.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"
 #include "ui/uResultColumns.h"
@@ -282,7 +283,7 @@ public:
                 *btnSearch = nullptr;
     // status panel
     QFrame *rcStatusPanel = nullptr;
-    QLabel *txtTimer = nullptr, *txtStatus = nullptr;
+    TInfoLabel *txtTimer = nullptr, *txtStatus = nullptr;
     // steps
     QTabWidget *tcMain = nullptr;
     QWidget *tiStep1 = nullptr, *tiStep2 = nullptr, *tiStep3 = nullptr;
@@ -296,20 +297,20 @@ public:
     QLineEdit *edFileTypes = nullptr;
     QPushButton *btnPreScanSelect = nullptr;
     QSlider *trkSimilarityThreshold = nullptr;
-    QLabel *lbSimilarityThreshold = nullptr;
+    TInfoLabel *lbSimilarityThreshold = nullptr;
     QPushButton *btnStartScan = nullptr;
     // step 2
     QWidget *gplStep2 = nullptr;
     TProgressPie *ProgressPie = nullptr;
-    QLabel *txtProgress = nullptr, *txtProgressInfo = nullptr;
+    TInfoLabel *txtProgress = nullptr, *txtProgressInfo = nullptr;
     TBusyIndicator *AniIndicator = nullptr;
     QWidget *ltProgressInfo = nullptr;
     QPushButton *btnStop = nullptr, *btnPause = nullptr, *btnGoBack = nullptr, *btnGoFixThem = nullptr;
     QWidget *PauseProgress = nullptr, *PauseButtons = nullptr;
     // step 3
-    QLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
+    TInfoLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
     QFrame *rcFilter = nullptr;
-    QLabel *txtFilterCondition = nullptr;
+    TInfoLabel *txtFilterCondition = nullptr;
     QToolButton *imgFilterEdit = nullptr, *imgFilterClose = nullptr;
     QTabWidget *tcViewMode = nullptr;
     QWidget *tiTable = nullptr, *tiMulti = nullptr;
@@ -319,10 +320,10 @@ public:
     QWidget *gplPreview = nullptr;
     QLabel *imgPreviewLeft = nullptr, *imgPreviewRight = nullptr;
     TBusyIndicator *AniIndicatorLeft = nullptr, *AniIndicatorRight = nullptr;
-    QLabel *txtPreviewInfoLeft = nullptr, *txtPreviewInfoRight = nullptr;
-    QLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
+    TInfoLabel *txtPreviewInfoLeft = nullptr, *txtPreviewInfoRight = nullptr;
+    TInfoLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
     QLabel *txtPreviewOriginalText = nullptr, *txtPreviewDuplicateText = nullptr;
-    QLabel *txtSimilarityValue = nullptr;
+    TInfoLabel *txtSimilarityValue = nullptr;
     QLabel *imgSimilarity = nullptr; // above the similarity, drawn per theme
     QToolButton *elSwap = nullptr;
     QWidget *ltOperations = nullptr;

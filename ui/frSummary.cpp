@@ -169,7 +169,7 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     setAccessibleName(Translate(QStringLiteral("Scan summary")));
     setFixedSize(kFrameWidth, kFrameHeight);
 
-    txtCount = new QLabel(this);
+    txtCount = new TInfoLabel(this);
     txtCount->setObjectName(QStringLiteral("txtCount"));
     txtCount->setAccessibleName(Translate(QStringLiteral("Duplicates")));
     txtCount->setFont(DisplayFont(90));
@@ -177,14 +177,14 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     txtCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetTextColor(txtCount, kCountColor);
 
-    txtMatchesFound = new QLabel(this);
+    txtMatchesFound = new TInfoLabel(this);
     txtMatchesFound->setObjectName(QStringLiteral("txtMatchesFound"));
     txtMatchesFound->setAccessibleName(Translate(QStringLiteral("Matches found")));
     txtMatchesFound->setFont(DisplayFont(30));
     txtMatchesFound->setFixedHeight(50);
     txtMatchesFound->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    txtInfo = new QLabel(this);
+    txtInfo = new TInfoLabel(this);
     txtInfo->setObjectName(QStringLiteral("txtInfo"));
     txtInfo->setAccessibleName(Translate(QStringLiteral("Scan totals")));
     QFont info;

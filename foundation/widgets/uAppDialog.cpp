@@ -3,6 +3,7 @@
 #include "foundation/Common.AppMessages.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAccessible.h"
 #include "foundation/widgets/uControlUtils.h"
 
 #include <QApplication>
@@ -172,6 +173,7 @@ TAppDialogEnvironment &AppDialogEnvironment()
 
 TAppDialog::TAppDialog(QWidget *AParent) : QDialog(AParent)
 {
+    InstallAccessibleInterfaces();
     FormCreate();
 }
 
