@@ -235,9 +235,11 @@ void TfmMain::ConnectSetupControls()
     }
     connect(trkFileSizeLimit, &QSlider::valueChanged, this, &TfmMain::trkFileSizeLimitChange);
     connect(trkSimilarityThreshold, &QSlider::valueChanged, this, &TfmMain::trkSimilarityThresholdChange);
-    connect(btnStartScan, &QPushButton::clicked, this, &TfmMain::btnStartScanClick);
-    connect(btnPreScanSelect, &QPushButton::clicked, this, &TfmMain::btnPreScanSelectClick);
-    connect(btnSettings, &QToolButton::clicked, this, &TfmMain::btnSettingsClick);
+    // Queued: they may open a dialog (the settings window, a refusal), and a
+    // press from a screen reader must not wait for it.
+    connect(btnStartScan, &QPushButton::clicked, this, &TfmMain::btnStartScanClick, Qt::QueuedConnection);
+    connect(btnPreScanSelect, &QPushButton::clicked, this, &TfmMain::btnPreScanSelectClick, Qt::QueuedConnection);
+    connect(btnSettings, &QToolButton::clicked, this, &TfmMain::btnSettingsClick, Qt::QueuedConnection);
     connect(pmScanMode, &QMenu::aboutToShow, this, &TfmMain::pmScanModePopup);
     connect(pmScanMode, &QMenu::triggered, this, &TfmMain::pmScanModeItemClick);
     // A scan must not clear the results a file operation is working on.

@@ -25,7 +25,8 @@ TfrSingleListFrame::TTexts TfrStandardScan::Texts() const
                                            "choose a folder or drive to scan"));
     return {Tr(QStringLiteral("Add folders")),
             DropHintHtml(hint, Tr(QStringLiteral("OR")), Tr(QStringLiteral("Click on")), DarkTheme()),
-            Tr(QStringLiteral("Remove folder(s)")), QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b")};
+            Tr(QStringLiteral("Remove folder(s)")), QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b"),
+            Tr(QStringLiteral("Folders to scan")), Tr(QStringLiteral("Add folder..."))};
 }
 
 QString TfrStandardScan::DropHintHtml(const QString &AText, const QString &AOr, const QString &AClickOn, bool ADark)

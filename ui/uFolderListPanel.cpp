@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -95,12 +96,10 @@ TFolderListPanel::TFolderListPanel(const TFolderListNames &ANames, THintLayout A
     outer->setContentsMargins(10, 10, 10, 10);
     outer->setSpacing(6);
 
-    auto *area = new TRoundedArea(this);
-    FArea = area;
+    FArea = new TRoundedArea(this);
     FArea->setObjectName(ANames.Panel);
-    FArea->setAccessibleName(ANames.Panel);
-    FArea->setFocusPolicy(Qt::StrongFocus);
     outer->addWidget(FArea, 1);
+    connect(FArea, &TRoundedArea::pressed, this, &TFolderListPanel::selectRequested);
 
     auto *inner = new QVBoxLayout(FArea);
     inner->setContentsMargins(13, 13, 13, 13);
@@ -119,12 +118,13 @@ TFolderListPanel::TFolderListPanel(const TFolderListNames &ANames, THintLayout A
     addLayout->addWidget(FAddButton);
     addLayout->addStretch(1);
     inner->addWidget(FAddRow);
-    connect(FAddButton, &QPushButton::clicked, this, &TFolderListPanel::selectRequested);
+    // Queued: the folder choice is a modal dialog, and a press from a screen
+    // reader must return first.
+    connect(FAddButton, &QPushButton::clicked, this, &TFolderListPanel::selectRequested, Qt::QueuedConnection);
 
     FModel = new QStringListModel(this);
     FList = new QListView(FArea);
     FList->setObjectName(ANames.List);
-    FList->setAccessibleName(ANames.List);
     FList->setModel(FModel);
     FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -233,10 +233,24 @@ void TFolderListPanel::RemoveSelected()
 void TFolderListPanel::UpdateListVisibility()
 {
     const bool listed = FModel->rowCount() > 0;
+    // The keyboard stays in the panel: from the area that asked for the
+    // folder to the list that shows it.
+    const bool areaFocused = FArea->hasFocus();
     FAddRow->setVisible(listed);
     FList->setVisible(listed);
     FHint->setVisible(!listed);
-    FArea->setCursor(listed ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    FArea->SetPressable(!listed);
+    FArea->setAccessibleName(listed ? FListName : FAddName);
+    if (listed && areaFocused)
+        FList->setFocus(Qt::OtherFocusReason);
+}
+
+void TFolderListPanel::SetAccessibleTexts(const QString &AListName, const QString &AAddName)
+{
+    FListName = AListName;
+    FAddName = AAddName;
+    FList->setAccessibleName(AListName);
+    UpdateListVisibility();
 }
 
 QRect TFolderListPanel::RemoveButtonRect(const QModelIndex &AIndex) const
@@ -244,7 +258,14 @@ QRect TFolderListPanel::RemoveButtonRect(const QModelIndex &AIndex) const
     return TFolderItemDelegate::RemoveRect(FList->visualRect(AIndex));
 }
 
-void TFolderListPanel::SetHintText(const QString &AHtml) { FHintText->setText(AHtml); }
+void TFolderListPanel::SetHintText(const QString &AHtml)
+{
+    FHintText->setText(AHtml);
+    // The hint tells what the area is for; read as the area's description.
+    QTextDocument plain;
+    plain.setHtml(AHtml);
+    FArea->setAccessibleDescription(plain.toPlainText());
+}
 
 void TFolderListPanel::SetHintPicture(const QPixmap &APicture)
 {
@@ -272,7 +293,7 @@ void TFolderListPanel::SetDarkTheme(bool ADark)
 {
     FDark = ADark;
     const TSetupColors colors = TSetupColors::For(ADark);
-    static_cast<TRoundedArea *>(FArea)->SetDarkTheme(ADark);
+    FArea->SetDarkTheme(ADark);
     FDelegate->Colors = colors;
     QPalette listPalette = FList->palette();
     listPalette.setColor(QPalette::Base, Qt::transparent);
@@ -355,14 +376,6 @@ bool TFolderListPanel::AreaEvent(QEvent *AEvent)
             return true;
         }
         return false;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(AEvent)->key();
-        if (FHint->isVisible() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-            Q_EMIT selectRequested();
-            return true;
-        }
-        return false;
-    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {

@@ -200,6 +200,7 @@ void TAppDialog::FormCreate()
     imgPopupHeader->setPixmap(QApplication::windowIcon().pixmap(18, 18));
     btnClose = new QPushButton(QStringLiteral("X"), rectHeader);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAccessibleName(Translate(QStringLiteral("Close")));
     btnClose->setCursor(Qt::PointingHandCursor);
     btnClose->setFocusPolicy(Qt::NoFocus);
     btnClose->setAutoDefault(false);

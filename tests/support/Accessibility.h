@@ -154,7 +154,11 @@ inline QStringList UnnamedControls(QWidget *ARoot)
             object && object->property("text").toString().isEmpty())
             return;
         const QString name = AInterface->text(QAccessible::Name);
-        if (!IsNameInWords(name, objectName))
+        // A box or slider must say what it sets, not only what it is set to.
+        const bool valueOnly = (role == QAccessible::ComboBox || role == QAccessible::SpinBox ||
+                                role == QAccessible::Slider) &&
+                               name == AInterface->text(QAccessible::Value);
+        if (valueOnly || !IsNameInWords(name, objectName))
             faults << objectName + QStringLiteral(" (") + QString::number(int(role), 16) + QStringLiteral("): \"") +
                           name + QLatin1Char('"');
     });

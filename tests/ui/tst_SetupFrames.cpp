@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(frame.Panel()->Folders().size(), 2);
 
         frame.Panel()->AddButton()->click();
-        QCOMPARE(select.Count(), 2);
+        QTRY_COMPARE(select.Count(), 2);
 
         QListView *list = frame.Panel()->List();
         Click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center() + QPoint(40, 0));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         TfrStandardScan frame;
         FChosen = {P("b"), P("a"), P("c")};
         frame.Panel()->AddButton()->click();
-        QCOMPARE(frame.Panel()->Folders(), (QStringList{P("a"), P("b"), P("c")}));
+        QTRY_COMPARE(frame.Panel()->Folders(), (QStringList{P("a"), P("b"), P("c")}));
         QCOMPARE(Settings().IncludeList.Items(), (QStringList{P("a"), P("b"), P("c")}));
         QCOMPARE(frame.Panel()->List()->currentIndex().row(), 2);
     }
@@ -391,7 +391,7 @@ private Q_SLOTS:
 
         FChosen = {P("c")};
         frame.TargetPanel()->AddButton()->click(); // the row is hidden, the request is the same
-        QCOMPARE(selectTarget.Count(), 1);
+        QTRY_COMPARE(selectTarget.Count(), 1);
         QCOMPARE(frame.TargetPanel()->Folders(), QStringList{P("c")});
         QCOMPARE(Settings().TargetList.Items(), QStringList{P("c")});
         QCOMPARE(frame.SourcePanel()->Folders(), QStringList{P("a")});
