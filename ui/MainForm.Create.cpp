@@ -10,6 +10,7 @@
 #include "ui/uPreviewImage.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
+#include "ui/uSetupFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -424,6 +425,7 @@ QWidget *TfmMain::CreateStep3()
 
     tcViewMode = Named(new QTabWidget(tiStep3), "tcViewMode", QStringLiteral("Result views"));
     tcViewMode->tabBar()->hide();
+    tcViewMode->setFocusPolicy(Qt::NoFocus);
     tcViewMode->setDocumentMode(true);
     tiTable = Named(new QWidget, "tiTable", QStringLiteral("Table"));
     auto *tableColumn = VBox(tiTable);
@@ -444,11 +446,31 @@ void TfmMain::CreateSteps(QWidget *AParent)
 {
     tcMain = Named(new QTabWidget(AParent), "tcMain", QStringLiteral("Steps"));
     // The code switches steps; the user moves through the wizard's buttons.
+    // Without its tab bar the control takes no focus (it would pass it to
+    // the hidden bar and hold the Tab key there).
     tcMain->tabBar()->hide();
+    tcMain->setFocusPolicy(Qt::NoFocus);
     tcMain->setDocumentMode(true);
     tcMain->addTab(CreateStep1(), QStringLiteral("1"));
     tcMain->addTab(CreateStep2(), QStringLiteral("2"));
     tcMain->addTab(CreateStep3(), QStringLiteral("3"));
+}
+
+void TfmMain::SetTabOrder()
+{
+    // The steps were made before the setup frames, and the options before
+    // START's row was laid out: the order of making is not the order seen.
+    QList<QWidget *> order{txtImportScan, btnUndo, btnDelete, btnLink, btnMove, btnSearch, btnScanMode, btnSettings};
+    for (TfrSetupFrame *frame : ltStep1Folders->findChildren<TfrSetupFrame *>(Qt::FindDirectChildrenOnly))
+        for (QWidget *w = frame->nextInFocusChain(); frame->isAncestorOf(w); w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w;
+    order << QList<QWidget *>{chkMinFileSize, nbMinFileSize, cbMinFileSize, chkMaxFileSize, nbMaxFileSize,
+                              cbMaxFileSize, trkFileSizeLimit, edFileTypes, btnPreScanSelect, trkSimilarityThreshold,
+                              btnStartScan, btnPause, btnStop, btnGoBack, btnGoFixThem, imgFilterEdit, imgFilterClose,
+                              ResultsGrid, ResultsTree, elSwap, btnOperMove, btnOperDelete, btnOperShow, MultiView};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TfmMain::CreateTimers()

@@ -18,6 +18,7 @@
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uMultiView.h"
 #include "ui/uOperationResult.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsModels.h"
@@ -28,6 +29,7 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -367,6 +369,13 @@ void TfmMain::ShowScanFinished()
     const TFileStats stats = ScanEngine().FileStats();
     btnGoBack->setVisible(stats.Duplicates == 0);
     btnGoFixThem->setVisible(stats.Duplicates > 0);
+    // The way on takes the keyboard, and says what the scan found: a screen
+    // reader speaks the focused button with its description.
+    QPushButton *next = stats.Duplicates > 0 ? btnGoFixThem : btnGoBack;
+    next->setAccessibleDescription(FSummary->Summary().Count + QLatin1Char(' ') +
+                                   Translate(QStringLiteral("Matches found")) + QStringLiteral(". ") +
+                                   FSummary->Summary().Info);
+    next->setFocus(Qt::OtherFocusReason);
     UpdateTopStats();
 }
 
@@ -558,6 +567,7 @@ void TfmMain::TranslateCaptions()
         {btnLink, "Link"},         {btnMove, "Move"}, {btnSearch, "Search"}};
     for (const auto &[button, hint] : hints)
         button->setToolTip(Translate(QString::fromLatin1(hint)));
+    DescribeKeys();
     FGridModel->RetranslateHeaders();
     FTreeModel->RetranslateHeaders();
     UpdateScanModeButton();
@@ -565,6 +575,25 @@ void TfmMain::TranslateCaptions()
         UpdateTopStats();
         UpdatePreview();
     }
+}
+
+void TfmMain::DescribeKeys()
+{
+    // The keys of step 3 belong to no menu item: they are told where a
+    // keyboard user and a screen reader meet the commands they stand for.
+    const QString del = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
+    btnDelete->setToolTip(Translate(QStringLiteral("Delete")) + QStringLiteral(" (") + del + QLatin1Char(')'));
+    btnDelete->setAccessibleDescription(btnDelete->toolTip());
+    const QString deletes = Translate(QStringLiteral("Delete deletes the checked files."));
+    ResultsGrid->setAccessibleDescription(
+        Translate(QStringLiteral("Space checks the duplicate of the selected row, Shift+Space its original.")) +
+        QLatin1Char(' ') + deletes);
+    ResultsTree->setAccessibleDescription(Translate(QStringLiteral("Space checks the selected file.")) +
+                                          QLatin1Char(' ') + deletes);
+    MultiView->setAccessibleDescription(
+        Translate(QStringLiteral("Space checks the selected picture; Ctrl+L and Ctrl+S make the pictures larger "
+                                 "and smaller.")) +
+        QLatin1Char(' ') + deletes);
 }
 
 void TfmMain::UpdateViewMode()

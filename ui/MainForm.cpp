@@ -115,6 +115,7 @@ void TfmMain::FormCreate()
     setWindowTitle(GetAppTitle());
     // 10: the setup frames (placed by LoadSettingsToControls).
     CreateSetupFrames();
+    SetTabOrder();
     // 11
     if (AppSettings().MaximizeOnStartup())
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -262,6 +263,41 @@ void TfmMain::GoToStep(int AStep)
     default:
         break;
     }
+    FocusStep();
+}
+
+void TfmMain::FocusStep()
+{
+    QWidget *target = nullptr;
+    switch (FCurrentStep) {
+    case 1:
+        // The folders first: what a scan needs before it can start.
+        for (QWidget *w = ltStep1Folders->nextInFocusChain(); w != ltStep1Folders && !target; w = w->nextInFocusChain())
+            if (ltStep1Folders->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        break;
+    case 3:
+        switch (CurrentView()) {
+        case cvGrid:
+            target = ResultsGrid;
+            break;
+        case cvTree:
+            target = ResultsTree;
+            break;
+        case cvMulti:
+        case cvTheatre:
+            target = MultiView;
+            break;
+        case cvUnknown:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmMain::miFileExitClick() { close(); }

@@ -100,6 +100,9 @@ public:
     void UpdateTopStats();
     void EnableResultControls(bool AEnabled);
     void TranslateCaptions();
+    // The keys of the results, in the tool tip and descriptions of what
+    // they act on.
+    void DescribeKeys();
     void UpdateViewMode();
     void StatusTimerTimer();
     void btnStopClick();
@@ -357,6 +360,10 @@ private:
     QWidget *CreatePreviewPane();
     QWidget *CreateMultiPage();
     void CreateTimers();
+    // The Tab key follows the layout, step by step.
+    void SetTabOrder();
+    // The keyboard's place when a step is entered: what the step is for.
+    void FocusStep();
     void CreateResultViews();
     void ConnectControls();
     void ConnectActions();

@@ -412,6 +412,16 @@ public:
         QProxyStyle::drawComplexControl(AControl, AOption, APainter, AWidget);
     }
 
+    // Alt pressed and released alone takes the keyboard to the menu bar (as
+    // on other desktops), so every menu is reached without the mouse.
+    int styleHint(StyleHint AHint, const QStyleOption *AOption, const QWidget *AWidget,
+                  QStyleHintReturn *AReturn) const override
+    {
+        if (AHint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(AHint, AOption, AWidget, AReturn);
+    }
+
     // Fusion greys a disabled icon, which leaves a white picture on a dark
     // surface as white as an enabled one. Faded, it reads as disabled on
     // either surface.

@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -107,6 +108,10 @@ private Q_SLOTS:
         const QString totals = qftest::TextInterfaceText(summary->InfoLabel());
         QVERIFY2(totals.startsWith(QStringLiteral("A total of")) && !totals.contains(QLatin1Char('<')), qPrintable(totals));
         QCOMPARE(Value(summary->InfoLabel()), totals);
+        // The way on, which takes the keyboard when the scan ends, tells what
+        // was found when a reader speaks it.
+        const QString found = qftest::AccessibleText(window->btnGoFixThem, QAccessible::Description);
+        QVERIFY2(found.startsWith(QStringLiteral("4 Matches found. A total of")), qPrintable(found));
 
         // Step 3: the statistics, the pair in the preview and its similarity.
         QCOMPARE(Value(window->txtStatsTotal), QStringLiteral("Total files: 6"));
@@ -125,6 +130,10 @@ private Q_SLOTS:
         Deliver();
         QTRY_VERIFY(!Value(window->txtPreviewInfoRight).isEmpty());
         QCOMPARE(Value(window->txtPreviewInfoRight), window->txtPreviewInfoRight->text());
+
+        // The keys of the results are told where they act.
+        QVERIFY(qftest::AccessibleText(window->ResultsGrid, QAccessible::Description).contains(QStringLiteral("Space")));
+        QVERIFY(window->btnDelete->toolTip().contains(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText)));
 
         // A check changes the selection line, which is read too.
         window->CheckCurrentItem(caToggle, Qt::NoModifier);
