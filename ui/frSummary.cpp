@@ -4,6 +4,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppTheme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kFrameWidth = 401;
 constexpr int kFrameHeight = 293;
-const QColor kCountColor(0x3F, 0x83, 0xF6);
 
 struct TSummaryColors {
     QColor Text;
@@ -175,7 +175,6 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     txtCount->setFont(DisplayFont(90));
     txtCount->setFixedHeight(88);
     txtCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    SetTextColor(txtCount, kCountColor);
 
     txtMatchesFound = new TInfoLabel(this);
     txtMatchesFound->setObjectName(QStringLiteral("txtMatchesFound"));
@@ -211,6 +210,7 @@ void TfrScanSummary::ShowInfo()
     const TSummaryColors colors = ColorsFor(AppSettings().UseDarkTheme());
     txtCount->setText(FSummary.Count);
     txtMatchesFound->setText(FSummary.Caption);
+    SetTextColor(txtCount, TAppTheme::Colors(AppSettings().UseDarkTheme()).SummaryCount);
     SetTextColor(txtMatchesFound, colors.Text);
     SetTextColor(txtInfo, colors.Text);
     txtInfo->setText(ToHtml(FSummary, colors.Emphasis));

@@ -2,6 +2,7 @@
 
 #include "engine/uScanEngine.h"
 #include "foundation/Common.PlatformUtils.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "ui/uRoundedArea.h"
 #include "ui/uSetupIcons.h"
 
@@ -421,7 +422,7 @@ QString HintHtml(const QString &AText, int APixelSize)
 {
     return QStringLiteral("<div style=\"font-size:%1px; color:%2;\">%3</div>")
         .arg(APixelSize)
-        .arg(HintColor.name(), EscapedLines(AText));
+        .arg(ThemeColors().DropHintText.name(), EscapedLines(AText));
 }
 
 #include "moc_uFolderListPanel.cpp"

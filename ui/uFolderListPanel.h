@@ -139,8 +139,9 @@ TDragObject DragObjectOf(const QMimeData *AData);
 bool CurrentScannerAcceptsDrop(const TDragObject &AData);
 
 // A hint text as the panel shows it: AText (plain, "\n" for line breaks) at
-// APixelSize in the hint colour.
+// APixelSize in the current theme's hint text colour (DropHintText).
 QString HintHtml(const QString &AText, int APixelSize);
 
-// The hint colour of the folder lists (both themes).
+// The hint colour of the folder lists' pictures and plus signs (both
+// themes); their texts take the theme's darker or lighter DropHintText.
 inline const QColor HintColor{0x8A, 0xB7, 0xE0};
