@@ -26,6 +26,7 @@
 #include "ui/uTextFormat.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QFile>
 #include <QGridLayout>
@@ -493,6 +494,9 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
 {
     switch (AProgress.Status) {
     case osPrepare:
+        // The views hide while the run shows its progress; the keyboard
+        // comes back to where it was.
+        FFocusBeforeRun = QApplication::focusWidget();
         EnableResultControls(false);
         ShowScanStatus(false, 0);
         break;
@@ -524,6 +528,10 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         // files taken out by the setting) or brought them back (an undo).
         if (FCurrentStep == 2 || FCurrentStep == 3)
             UpdateTopStats();
+        if (FFocusBeforeRun && FFocusBeforeRun->isVisible() && FFocusBeforeRun->isEnabled())
+            FFocusBeforeRun->setFocus(Qt::OtherFocusReason);
+        else if (FCurrentStep == 3)
+            FocusStep();
         ShowOperationResult(AProgress);
         break;
     }

@@ -526,6 +526,8 @@ private:
     TAutoSelectMode FModeBeforeAutoCheck = asmCustom;
     // From the start of a run the window asked for until its final message.
     bool FRunPending = false;
+    // The keyboard's place when a file operation started.
+    QPointer<QWidget> FFocusBeforeRun;
 };
 
 // The main window, once it exists (for dialogs that dim it).

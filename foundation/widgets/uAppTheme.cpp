@@ -225,7 +225,8 @@ QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
         return R"(
 *[qfRole="toolbarButton"] { background: {ToolbarButton}; color: {MenuText}; border: none; border-radius: 3px;
   padding: 4px 8px; }
-*[qfRole="toolbarButton"]:hover { background: {ToolbarHover}; color: {MenuHoverText}; }
+*[qfRole="toolbarButton"]:hover, *[qfRole="toolbarButton"]:focus { background: {ToolbarHover};
+  color: {MenuHoverText}; }
 *[qfRole="toolbarButton"]:pressed, *[qfRole="toolbarButton"]:checked { background: {Highlight};
   color: {HighlightedText}; }
 *[qfRole="toolbarButton"]:disabled { color: {DisabledText}; })";
@@ -236,6 +237,7 @@ QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
 *[qfRole="startButton"] { background: {StartGradient}; color: {StartText}; border: 1px solid {StartBorder};
   border-radius: 6px; padding: 8px 20px; font-weight: bold; }
 *[qfRole="startButton"]:hover { background: {StartHover}; }
+*[qfRole="startButton"]:focus { border: 3px solid {Text}; }
 *[qfRole="startButton"]:pressed { background: {StartPressed}; }
 *[qfRole="startButton"]:disabled { background: {Button}; color: {DisabledText}; border-color: {Border}; })";
     case TThemeRole::StepButton:
@@ -243,6 +245,7 @@ QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
 *[qfRole="stepButton"] { background: {Button}; color: {ButtonText}; border: 2px solid {StepButtonStroke};
   border-radius: 6px; padding: 6px 16px; font-weight: bold; }
 *[qfRole="stepButton"]:hover { background: {ToolbarHover}; color: {MenuHoverText}; }
+*[qfRole="stepButton"]:focus { border: 3px solid {Text}; }
 *[qfRole="stepButton"]:disabled { color: {DisabledText}; })";
     case TThemeRole::StatsTotal:
         return R"(*[qfRole="statsTotal"] { background: {StatsTotal}; color: {StatsText}; border-radius: 4px;

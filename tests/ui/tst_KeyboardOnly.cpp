@@ -234,6 +234,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!ScanEngine().IsOperationRunning());
         QTRY_COMPARE(questions, 2);
         Reactivate(window.get());
+        // The keyboard is back in the results.
+        QTRY_COMPARE(FocusName(), QStringLiteral("ResultsGrid"));
         QVERIFY(!QFile::exists(aCopy) || !QFile::exists(a));
         QVERIFY(!QFile::exists(bCopy) || !QFile::exists(b));
 
