@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace mainformfixture;
 
 namespace {
@@ -103,6 +105,40 @@ void WhenActive(std::function<void(QWidget *)> AAct)
         AAct(ADialog);
     });
 }
+
+// Answers the dialogs the next key opens, with keys only: the first (the
+// question) by AFirst, each one after it (the completion message) with
+// Enter.
+class TKeyAnswers {
+public:
+    explicit TKeyAnswers(std::function<void(QWidget *)> AFirst) : FState(std::make_shared<TState>())
+    {
+        FState->First = std::move(AFirst);
+        Arm(FState);
+    }
+    int Count() const { return FState->Count; }
+
+private:
+    // Shared with the pending answers, which may outlive this object when a
+    // test fails half-way.
+    struct TState {
+        std::function<void(QWidget *)> First;
+        int Count = 0;
+    };
+    static void Arm(const std::shared_ptr<TState> &AState)
+    {
+        WhenActive([AState](QWidget *ADialog) {
+            if (AState->Count++ > 0) {
+                Key(Qt::Key_Return);
+                return;
+            }
+            AState->First(ADialog);
+            Arm(AState);
+        });
+    }
+
+    std::shared_ptr<TState> FState;
+};
 
 } // namespace
 
@@ -215,24 +251,19 @@ private Q_SLOTS:
 
         // 5. Delete: the question takes the keyboard; Space chooses the
         //    Trash, Tab reaches "Yes". Then the completion message: Enter.
-        int questions = 0;
-        std::function<void(QWidget *)> answer = [&](QWidget *ADialog) {
-            ++questions;
-            if (ADialog->objectName() == QStringLiteral("fmDeleteSelected")) {
+        {
+            TKeyAnswers answers([](QWidget *ADialog) {
+                QCOMPARE(ADialog->objectName(), QStringLiteral("fmDeleteSelected"));
                 QCOMPARE(FocusName(), QStringLiteral("rbRecycle"));
                 Key(Qt::Key_Space);
                 QVERIFY(TabToButton(QStringLiteral("Yes")));
                 Key(Qt::Key_Space);
-                WhenActive(answer);
-                return;
-            }
-            Key(Qt::Key_Return);
-        };
-        WhenActive(answer);
-        Key(Qt::Key_Delete);
-        QTRY_COMPARE_WITH_TIMEOUT(qftest::TrashFiles().size(), 2, qftest::ScaledMs(30000));
-        QTRY_VERIFY(!ScanEngine().IsOperationRunning());
-        QTRY_COMPARE(questions, 2);
+            });
+            Key(Qt::Key_Delete);
+            QTRY_COMPARE_WITH_TIMEOUT(qftest::TrashFiles().size(), 2, qftest::ScaledMs(30000));
+            QTRY_VERIFY(!ScanEngine().IsOperationRunning());
+            QTRY_COMPARE(answers.Count(), 2);
+        }
         Reactivate(window.get());
         // The keyboard is back in the results.
         QTRY_COMPARE(FocusName(), QStringLiteral("ResultsGrid"));
@@ -243,22 +274,14 @@ private Q_SLOTS:
         //    "Cancel", so Tab on to "Yes". Then the completion message.
         QTRY_VERIFY(window->btnUndo->isEnabled());
         QVERIFY2(TabTo(QStringLiteral("btnUndo")), qPrintable(FocusName()));
-        questions = 0;
-        answer = [&](QWidget *) {
-            ++questions;
-            if (questions == 1) {
-                QVERIFY(TabToButton(QStringLiteral("Yes")));
-                Key(Qt::Key_Space);
-                WhenActive(answer);
-                return;
-            }
-            Key(Qt::Key_Return);
-        };
-        WhenActive(answer);
+        TKeyAnswers answers([](QWidget *) {
+            QVERIFY(TabToButton(QStringLiteral("Yes")));
+            Key(Qt::Key_Space);
+        });
         Key(Qt::Key_Space);
         QTRY_COMPARE_WITH_TIMEOUT(qftest::TrashFiles().size(), 0, qftest::ScaledMs(30000));
         QTRY_VERIFY(!ScanEngine().IsOperationRunning());
-        QTRY_COMPARE(questions, 2);
+        QTRY_COMPARE(answers.Count(), 2);
         for (const QString &file : {a, aCopy, b, bCopy})
             QVERIFY2(QFile::exists(file), qPrintable(file));
         QTRY_VERIFY(!QApplication::activeModalWidget());
