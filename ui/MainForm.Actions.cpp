@@ -72,8 +72,6 @@ void TfmMain::ConnectActions()
     connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(); }, queued);
     connect(imgFilterEdit, &QToolButton::clicked, this, [this] { btnSearchClick(); }, queued);
     connect(imgFilterClose, &QToolButton::clicked, this, [this] { imgFilterCloseClick(); });
-    connect(miSymLink, &QAction::triggered, this, [this] { ReplaceWithLink(miSymLink); }, queued);
-    connect(miHardLink, &QAction::triggered, this, [this] { ReplaceWithLink(miHardLink); }, queued);
     connect(pmLink, &QMenu::aboutToShow, this, &TfmMain::pmLinkPopup);
     for (QAction *item : miSelect->actions())
         if (!item->isSeparator())
@@ -269,8 +267,12 @@ void TfmMain::btnLinkClick()
         return;
     }
     if (IsHardLinkSupported()) {
-        // Below the button, for the time of the popup.
-        pmLink->exec(btnLink->mapToGlobal(QPoint(0, btnLink->height())));
+        // Below the button, for the time of the popup. The kind chosen is
+        // acted on once the popup has closed: choosing it (also from a
+        // screen reader) returns before the question is asked.
+        if (QAction *kind = pmLink->exec(btnLink->mapToGlobal(QPoint(0, btnLink->height())));
+            kind == miSymLink || kind == miHardLink)
+            ReplaceWithLink(kind);
         return;
     }
     ReplaceWithLink(miSymLink);

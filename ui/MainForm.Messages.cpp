@@ -373,9 +373,8 @@ void TfmMain::ShowScanFinished()
     // The way on takes the keyboard, and says what the scan found: a screen
     // reader speaks the focused button with its description.
     QPushButton *next = stats.Duplicates > 0 ? btnGoFixThem : btnGoBack;
-    next->setAccessibleDescription(FSummary->Summary().Count + QLatin1Char(' ') +
-                                   Translate(QStringLiteral("Matches found")) + QStringLiteral(". ") +
-                                   FSummary->Summary().Info);
+    next->setAccessibleDescription(FSummary->Summary().Count + QLatin1Char(' ') + FSummary->Summary().Caption +
+                                   QStringLiteral(". ") + FSummary->Summary().Info);
     next->setFocus(Qt::OtherFocusReason);
     UpdateTopStats();
 }

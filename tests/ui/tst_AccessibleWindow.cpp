@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace mainformfixture;
@@ -251,11 +252,20 @@ private Q_SLOTS:
         bool pressReturned = false;
         bool answeredAfterReturn = false;
         QString seen;
-        qftest::WhenModal([&](QWidget *AModal) {
-            seen = AModal->objectName();
+        // What opens first: a dialog, or the link kind's popup.
+        QTimer opened;
+        QObject::connect(&opened, &QTimer::timeout, [&] {
+            QWidget *shown = QApplication::activePopupWidget();
+            if (!shown)
+                shown = QApplication::activeModalWidget();
+            if (!shown || !shown->isVisible() || !seen.isEmpty())
+                return;
+            seen = shown->objectName().isEmpty() ? QString::fromLatin1(shown->metaObject()->className())
+                                                 : shown->objectName();
             answeredAfterReturn = pressReturned;
-            QTest::keyClick(AModal, Qt::Key_Escape);
+            QTest::keyClick(shown, Qt::Key_Escape);
         });
+        opened.start(10);
         const QString press = QAccessibleActionInterface::pressAction();
         QVERIFY2(iface->actionInterface()->actionNames().contains(press),
                  qPrintable(iface->actionInterface()->actionNames().join(QLatin1Char(','))));
@@ -263,7 +273,7 @@ private Q_SLOTS:
         pressReturned = true;
         QTRY_VERIFY(!seen.isEmpty());
         QVERIFY2(answeredAfterReturn, qPrintable(seen));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
         QVERIFY(!watchdog.Fired());
     }
 };
