@@ -233,6 +233,10 @@ void TfmSearchFilterDlg::CreateControls()
     nbMaxSimilarity = NewPercent(body, "nbMaxSimilarity", T("Highest similarity"), 100);
     txtMaxPerc = NewText(body, "txtMaxPerc", QStringLiteral("%"));
     auto *similarityValues = new QHBoxLayout;
+    // Read aloud the signs say what they stand for.
+    for (QLabel *sign : {txtMinPerc, txtMaxPerc})
+        sign->setAccessibleName(T("percent"));
+    txtSimilarityBetween->setAccessibleName(T("to"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbSimilarityCond, nbMinSimilarity, txtMinPerc,
                                                        txtSimilarityBetween, nbMaxSimilarity, txtMaxPerc})
         similarityValues->addWidget(w);
@@ -247,6 +251,7 @@ void TfmSearchFilterDlg::CreateControls()
     txtModifiedBetween = NewText(body, "txtModifiedBetween", QStringLiteral("-"));
     deEndDate = NewDate(body, "deEndDate", T("Last modified date"));
     auto *dateValues = new QHBoxLayout;
+    txtModifiedBetween->setAccessibleName(T("to"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbDateType, deStartDate, txtModifiedBetween, deEndDate})
         dateValues->addWidget(w);
     dateValues->addStretch(1);

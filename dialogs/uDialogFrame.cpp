@@ -5,6 +5,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uControlUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAccessible.h"
 #include "foundation/widgets/uControlUtils.h"
 
 #include <QApplication>
@@ -122,6 +123,7 @@ TFadeScope::~TFadeScope() { TMessageManager::DefaultManager().SendMessage(TFadeR
 TCaptionDialog::TCaptionDialog(const QString &AObjectName, const QSize &AClientSize, QWidget *AParent)
     : QDialog(AParent ? AParent : DialogOwnerWindow())
 {
+    InstallAccessibleInterfaces();
     setObjectName(AObjectName);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);

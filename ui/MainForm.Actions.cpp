@@ -62,21 +62,22 @@ bool HasResolvedFile(const TFilePairs &APairs)
 
 void TfmMain::ConnectActions()
 {
-    connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); });
-    connect(btnMove, &QToolButton::clicked, this, [this] { btnMoveClick(); });
-    connect(btnLink, &QToolButton::clicked, this, [this] { btnLinkClick(); });
-    connect(btnUndo, &QToolButton::clicked, this, [this] { btnUndoClick(); });
-    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(); });
-    connect(imgFilterEdit, &QToolButton::clicked, this, [this] { btnSearchClick(); });
+    // Queued: each may open a modal dialog, and a press from a screen
+    // reader must return before the dialog is answered (see uAccessible.h).
+    const auto queued = Qt::QueuedConnection;
+    connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); }, queued);
+    connect(btnMove, &QToolButton::clicked, this, [this] { btnMoveClick(); }, queued);
+    connect(btnLink, &QToolButton::clicked, this, [this] { btnLinkClick(); }, queued);
+    connect(btnUndo, &QToolButton::clicked, this, [this] { btnUndoClick(); }, queued);
+    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(); }, queued);
+    connect(imgFilterEdit, &QToolButton::clicked, this, [this] { btnSearchClick(); }, queued);
     connect(imgFilterClose, &QToolButton::clicked, this, [this] { imgFilterCloseClick(); });
-    connect(miSymLink, &QAction::triggered, this, [this] { ReplaceWithLink(miSymLink); });
-    connect(miHardLink, &QAction::triggered, this, [this] { ReplaceWithLink(miHardLink); });
     connect(pmLink, &QMenu::aboutToShow, this, &TfmMain::pmLinkPopup);
     for (QAction *item : miSelect->actions())
         if (!item->isSeparator())
             connect(item, &QAction::triggered, this, [this, item] { AutoSelect(item); });
-    connect(miRemoveSelected, &QAction::triggered, this, [this] { miRemoveSelectedClick(); });
-    connect(miRemoveResolved, &QAction::triggered, this, [this] { miRemoveResolvedClick(); });
+    connect(miRemoveSelected, &QAction::triggered, this, [this] { miRemoveSelectedClick(); }, queued);
+    connect(miRemoveResolved, &QAction::triggered, this, [this] { miRemoveResolvedClick(); }, queued);
     miHardLink->setVisible(IsHardLinkSupported());
     // The filter bar's close picture, as on the dialogs' caption bars.
     const auto closePicture = [this] {
@@ -266,8 +267,12 @@ void TfmMain::btnLinkClick()
         return;
     }
     if (IsHardLinkSupported()) {
-        // Below the button, for the time of the popup.
-        pmLink->exec(btnLink->mapToGlobal(QPoint(0, btnLink->height())));
+        // Below the button, for the time of the popup. The kind chosen is
+        // acted on once the popup has closed: choosing it (also from a
+        // screen reader) returns before the question is asked.
+        if (QAction *kind = pmLink->exec(btnLink->mapToGlobal(QPoint(0, btnLink->height())));
+            kind == miSymLink || kind == miHardLink)
+            ReplaceWithLink(kind);
         return;
     }
     ReplaceWithLink(miSymLink);

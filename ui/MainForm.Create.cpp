@@ -10,6 +10,7 @@
 #include "ui/uPreviewImage.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
+#include "ui/uSetupFrame.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -76,6 +77,12 @@ QLabel *Label(QWidget *AParent, const char *AName, const QString &AText, const Q
 {
     auto *label = Named(new QLabel(AText, AParent), AName, AAccessible.isEmpty() ? AText : AAccessible);
     return label;
+}
+
+// A label whose text changes: read by its name in words and its text.
+TInfoLabel *InfoLabel(QWidget *AParent, const char *AName, const QString &AText, const QString &AAccessible)
+{
+    return Named(new TInfoLabel(AText, AParent), AName, AAccessible);
 }
 
 QVBoxLayout *VBox(QWidget *AOwner, int AMargin = 0, int ASpacing = 6)
@@ -205,8 +212,8 @@ void TfmMain::CreateStatusPanel(QWidget *AParent)
 {
     rcStatusPanel = Named(new QFrame(AParent), "rcStatusPanel", QStringLiteral("Status"));
     auto *row = HBox(rcStatusPanel, 8, 12);
-    txtTimer = Label(rcStatusPanel, "txtTimer", QStringLiteral("00:00:00"), QStringLiteral("Elapsed time"));
-    txtStatus = Label(rcStatusPanel, "txtStatus", QStringLiteral("Ready"), QStringLiteral("Status"));
+    txtTimer = InfoLabel(rcStatusPanel, "txtTimer", QStringLiteral("00:00:00"), QStringLiteral("Elapsed time"));
+    txtStatus = InfoLabel(rcStatusPanel, "txtStatus", QStringLiteral("Ready"), QStringLiteral("Status"));
     txtStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     txtStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(txtTimer);
@@ -252,8 +259,8 @@ QWidget *TfmMain::CreateStep2()
     pieStack->addWidget(ProgressPie, 0, 0, Qt::AlignCenter);
     auto *centre = new QWidget(pieCell);
     auto *centreColumn = VBox(centre, 0, 0);
-    txtProgress = Label(centre, "txtProgress", QStringLiteral("0%"), QStringLiteral("Percent done"));
-    txtProgressInfo = Label(centre, "txtProgressInfo", QString(), QStringLiteral("Scan stage"));
+    txtProgress = InfoLabel(centre, "txtProgress", QStringLiteral("0%"), QStringLiteral("Percent done"));
+    txtProgressInfo = InfoLabel(centre, "txtProgressInfo", QString(), QStringLiteral("Scan stage"));
     txtProgress->setAlignment(Qt::AlignCenter);
     txtProgressInfo->setAlignment(Qt::AlignCenter);
     centreColumn->addStretch(1);
@@ -324,7 +331,7 @@ QWidget *TfmMain::CreatePreviewPane()
     grid->setVerticalSpacing(4);
     auto side = [&](int AColumn, QLabel *&ACaption, const char *ACaptionName, const QString &ACaptionText,
                     QLabel *&AImage, const char *AImageName, TBusyIndicator *&ABusy, const char *ABusyName,
-                    QLabel *&AFileName, const char *AFileNameName, QLabel *&AInfo, const char *AInfoName) {
+                    TInfoLabel *&AFileName, const char *AFileNameName, TInfoLabel *&AInfo, const char *AInfoName) {
         ACaption = Label(gplPreview, ACaptionName, ACaptionText);
         ACaption->setAlignment(Qt::AlignCenter);
         AImage = Named(new TPreviewImage(gplPreview), AImageName, ACaptionText + QStringLiteral(" preview"));
@@ -355,7 +362,7 @@ QWidget *TfmMain::CreatePreviewPane()
 
     auto *middle = new QWidget(gplPreview);
     auto *middleColumn = VBox(middle, 0, 8);
-    txtSimilarityValue = Label(middle, "txtSimilarityValue", QString(), QStringLiteral("Similarity"));
+    txtSimilarityValue = InfoLabel(middle, "txtSimilarityValue", QString(), QStringLiteral("Similarity"));
     txtSimilarityValue->setAlignment(Qt::AlignCenter);
     elSwap = ToolButton(middle, "elSwap", QStringLiteral("\u21C4"));
     elSwap->setAccessibleName(QStringLiteral("Swap images"));
@@ -398,8 +405,8 @@ QWidget *TfmMain::CreateStep3()
 
     auto *stats = new QWidget(tiStep3);
     auto *statsRow = HBox(stats, 0, 8);
-    txtStatsTotal = Label(stats, "txtStatsTotal", QString(), QStringLiteral("Total files"));
-    txtStatsDups = Label(stats, "txtStatsDups", QString(), QStringLiteral("Duplicates"));
+    txtStatsTotal = InfoLabel(stats, "txtStatsTotal", QString(), QStringLiteral("Total files"));
+    txtStatsDups = InfoLabel(stats, "txtStatsDups", QString(), QStringLiteral("Duplicates"));
     statsRow->addWidget(txtStatsTotal);
     statsRow->addWidget(txtStatsDups);
     statsRow->addStretch(1);
@@ -407,7 +414,7 @@ QWidget *TfmMain::CreateStep3()
 
     rcFilter = Named(new QFrame(tiStep3), "rcFilter", QStringLiteral("Filter"));
     auto *filterRow = HBox(rcFilter, 6, 6);
-    txtFilterCondition = Label(rcFilter, "txtFilterCondition", QString(), QStringLiteral("Filter condition"));
+    txtFilterCondition = InfoLabel(rcFilter, "txtFilterCondition", QString(), QStringLiteral("Filter condition"));
     txtFilterCondition->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     imgFilterEdit = ToolButton(rcFilter, "imgFilterEdit", QStringLiteral("Edit filter"));
     imgFilterClose = ToolButton(rcFilter, "imgFilterClose", QStringLiteral("Remove filter"));
@@ -418,6 +425,7 @@ QWidget *TfmMain::CreateStep3()
 
     tcViewMode = Named(new QTabWidget(tiStep3), "tcViewMode", QStringLiteral("Result views"));
     tcViewMode->tabBar()->hide();
+    tcViewMode->setFocusPolicy(Qt::NoFocus);
     tcViewMode->setDocumentMode(true);
     tiTable = Named(new QWidget, "tiTable", QStringLiteral("Table"));
     auto *tableColumn = VBox(tiTable);
@@ -438,11 +446,31 @@ void TfmMain::CreateSteps(QWidget *AParent)
 {
     tcMain = Named(new QTabWidget(AParent), "tcMain", QStringLiteral("Steps"));
     // The code switches steps; the user moves through the wizard's buttons.
+    // Without its tab bar the control takes no focus (it would pass it to
+    // the hidden bar and hold the Tab key there).
     tcMain->tabBar()->hide();
+    tcMain->setFocusPolicy(Qt::NoFocus);
     tcMain->setDocumentMode(true);
     tcMain->addTab(CreateStep1(), QStringLiteral("1"));
     tcMain->addTab(CreateStep2(), QStringLiteral("2"));
     tcMain->addTab(CreateStep3(), QStringLiteral("3"));
+}
+
+void TfmMain::SetTabOrder()
+{
+    // The steps were made before the setup frames, and the options before
+    // START's row was laid out: the order of making is not the order seen.
+    QList<QWidget *> order{txtImportScan, btnUndo, btnDelete, btnLink, btnMove, btnSearch, btnScanMode, btnSettings};
+    for (TfrSetupFrame *frame : ltStep1Folders->findChildren<TfrSetupFrame *>(Qt::FindDirectChildrenOnly))
+        for (QWidget *w = frame->nextInFocusChain(); frame->isAncestorOf(w); w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                order << w;
+    order << QList<QWidget *>{chkMinFileSize, nbMinFileSize, cbMinFileSize, chkMaxFileSize, nbMaxFileSize,
+                              cbMaxFileSize, trkFileSizeLimit, edFileTypes, btnPreScanSelect, trkSimilarityThreshold,
+                              btnStartScan, btnPause, btnStop, btnGoBack, btnGoFixThem, imgFilterEdit, imgFilterClose,
+                              ResultsGrid, ResultsTree, elSwap, btnOperMove, btnOperDelete, btnOperShow, MultiView};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void TfmMain::CreateTimers()

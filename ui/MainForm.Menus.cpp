@@ -90,18 +90,21 @@ bool IsScanRunning(TScannerStatus AStatus) { return AStatus >= ssScanning && ASt
 
 void TfmMain::ConnectMenus()
 {
-    connect(miFileScan, &QAction::triggered, this, &TfmMain::miFileScanClick);
-    connect(miFileExit, &QAction::triggered, this, &TfmMain::miFileExitClick);
+    // Items that open a dialog (or ask before closing) run queued, so that
+    // choosing them from a screen reader returns at once.
+    const auto queued = Qt::QueuedConnection;
+    connect(miFileScan, &QAction::triggered, this, &TfmMain::miFileScanClick, queued);
+    connect(miFileExit, &QAction::triggered, this, &TfmMain::miFileExitClick, queued);
     for (QAction *item : {miViewAsTable, miViewAsTree, miViewAsMulti, miViewAsTheatre})
         connect(item, &QAction::triggered, this, [this, item] { miViewClick(item); });
     connect(miView, &QMenu::aboutToShow, this, [this] { miViewClick(miView->menuAction()); });
     for (QAction *item : {miExportAllTxt, miExportAllCsv, miExportAllHtml, miExportAllXls, miExportAllXlsx})
-        connect(item, &QAction::triggered, this, [this, item] { miExportDataClick(item); });
-    connect(miSaveScan, &QAction::triggered, this, &TfmMain::miSaveScanClick);
-    connect(miHelpGuide, &QAction::triggered, this, &TfmMain::miHelpGuideClick);
-    connect(miHelpUpdate, &QAction::triggered, this, &TfmMain::miHelpUpdateClick);
-    connect(miHelpAbout, &QAction::triggered, this, &TfmMain::miHelpAboutClick);
-    connect(txtImportScan, &QPushButton::clicked, this, &TfmMain::txtImportScanClick);
+        connect(item, &QAction::triggered, this, [this, item] { miExportDataClick(item); }, queued);
+    connect(miSaveScan, &QAction::triggered, this, &TfmMain::miSaveScanClick, queued);
+    connect(miHelpGuide, &QAction::triggered, this, &TfmMain::miHelpGuideClick, queued);
+    connect(miHelpUpdate, &QAction::triggered, this, &TfmMain::miHelpUpdateClick, queued);
+    connect(miHelpAbout, &QAction::triggered, this, &TfmMain::miHelpAboutClick, queued);
+    connect(txtImportScan, &QPushButton::clicked, this, &TfmMain::txtImportScanClick, queued);
 
     // The system's appearance: the portal's change arrives as a signal; the
     // timer only repeats a check that had to wait for other windows.

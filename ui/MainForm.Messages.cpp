@@ -18,6 +18,7 @@
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uMultiView.h"
 #include "ui/uOperationResult.h"
 #include "ui/uProgressPie.h"
 #include "ui/uResultsModels.h"
@@ -25,9 +26,11 @@
 #include "ui/uTextFormat.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QFile>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -367,6 +370,12 @@ void TfmMain::ShowScanFinished()
     const TFileStats stats = ScanEngine().FileStats();
     btnGoBack->setVisible(stats.Duplicates == 0);
     btnGoFixThem->setVisible(stats.Duplicates > 0);
+    // The way on takes the keyboard, and says what the scan found: a screen
+    // reader speaks the focused button with its description.
+    QPushButton *next = stats.Duplicates > 0 ? btnGoFixThem : btnGoBack;
+    next->setAccessibleDescription(FSummary->Summary().Count + QLatin1Char(' ') + FSummary->Summary().Caption +
+                                   QStringLiteral(". ") + FSummary->Summary().Info);
+    next->setFocus(Qt::OtherFocusReason);
     UpdateTopStats();
 }
 
@@ -484,6 +493,9 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
 {
     switch (AProgress.Status) {
     case osPrepare:
+        // The views hide while the run shows its progress; the keyboard
+        // comes back to where it was.
+        FFocusBeforeRun = QApplication::focusWidget();
         EnableResultControls(false);
         ShowScanStatus(false, 0);
         break;
@@ -515,6 +527,10 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         // files taken out by the setting) or brought them back (an undo).
         if (FCurrentStep == 2 || FCurrentStep == 3)
             UpdateTopStats();
+        if (FFocusBeforeRun && FFocusBeforeRun->isVisible() && FFocusBeforeRun->isEnabled())
+            FFocusBeforeRun->setFocus(Qt::OtherFocusReason);
+        else if (FCurrentStep == 3)
+            FocusStep();
         ShowOperationResult(AProgress);
         break;
     }
@@ -558,6 +574,7 @@ void TfmMain::TranslateCaptions()
         {btnLink, "Link"},         {btnMove, "Move"}, {btnSearch, "Search"}};
     for (const auto &[button, hint] : hints)
         button->setToolTip(Translate(QString::fromLatin1(hint)));
+    DescribeKeys();
     FGridModel->RetranslateHeaders();
     FTreeModel->RetranslateHeaders();
     UpdateScanModeButton();
@@ -565,6 +582,25 @@ void TfmMain::TranslateCaptions()
         UpdateTopStats();
         UpdatePreview();
     }
+}
+
+void TfmMain::DescribeKeys()
+{
+    // The keys of step 3 belong to no menu item: they are told where a
+    // keyboard user and a screen reader meet the commands they stand for.
+    const QString del = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
+    btnDelete->setToolTip(Translate(QStringLiteral("Delete")) + QStringLiteral(" (") + del + QLatin1Char(')'));
+    btnDelete->setAccessibleDescription(btnDelete->toolTip());
+    const QString deletes = Translate(QStringLiteral("Delete deletes the checked files."));
+    ResultsGrid->setAccessibleDescription(
+        Translate(QStringLiteral("Space checks the duplicate of the selected row, Shift+Space its original.")) +
+        QLatin1Char(' ') + deletes);
+    ResultsTree->setAccessibleDescription(Translate(QStringLiteral("Space checks the selected file.")) +
+                                          QLatin1Char(' ') + deletes);
+    MultiView->setAccessibleDescription(
+        Translate(QStringLiteral("Space checks the selected picture; Ctrl+L and Ctrl+S make the pictures larger "
+                                 "and smaller.")) +
+        QLatin1Char(' ') + deletes);
 }
 
 void TfmMain::UpdateViewMode()

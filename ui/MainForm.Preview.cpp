@@ -76,9 +76,10 @@ void TfmMain::ConnectPreview()
     FPreviewLoader = new TPreviewLoader(this, PreviewDecoder());
     connect(FPreviewLoader, &TPreviewLoader::previewDelivered, this, &TfmMain::ApplyPreview);
     connect(PreviewWaitTimer, &QTimer::timeout, this, &TfmMain::PreviewWaitTimerTimer);
-    connect(elSwap, &QToolButton::clicked, this, &TfmMain::elSwapClick);
-    connect(btnOperMove, &QToolButton::clicked, this, &TfmMain::btnOperMoveClick);
-    connect(btnOperDelete, &QToolButton::clicked, this, &TfmMain::btnOperDeleteClick);
+    // Each asks in a dialog first: queued, so a screen reader's press returns.
+    connect(elSwap, &QToolButton::clicked, this, &TfmMain::elSwapClick, Qt::QueuedConnection);
+    connect(btnOperMove, &QToolButton::clicked, this, &TfmMain::btnOperMoveClick, Qt::QueuedConnection);
+    connect(btnOperDelete, &QToolButton::clicked, this, &TfmMain::btnOperDeleteClick, Qt::QueuedConnection);
     connect(btnOperShow, &QToolButton::clicked, this, &TfmMain::btnOperShowClick);
     for (QLabel *label : {imgPreviewLeft, imgPreviewRight})
         if (TPreviewImage *image = AsPreviewImage(label)) {

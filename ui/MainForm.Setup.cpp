@@ -11,6 +11,7 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uAppTheme.h"
+#include "foundation/widgets/uInfoLabel.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/frFolderComparison.h"
 #include "ui/frFragment.h"
@@ -213,7 +214,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
     trkSimilarityThreshold->setRange(20, 100);
     trkSimilarityThreshold->setValue(75);
     thresholdLabel->setBuddy(trkSimilarityThreshold);
-    lbSimilarityThreshold = new QLabel(QStringLiteral("75%"), AParent);
+    lbSimilarityThreshold = new TInfoLabel(QStringLiteral("75%"), AParent);
     Named(lbSimilarityThreshold, "lbSimilarityThreshold", QStringLiteral("Similarity threshold value"));
     grid->addWidget(thresholdLabel, 3, 0);
     grid->addWidget(trkSimilarityThreshold, 3, 1, 1, 3);
@@ -234,9 +235,11 @@ void TfmMain::ConnectSetupControls()
     }
     connect(trkFileSizeLimit, &QSlider::valueChanged, this, &TfmMain::trkFileSizeLimitChange);
     connect(trkSimilarityThreshold, &QSlider::valueChanged, this, &TfmMain::trkSimilarityThresholdChange);
-    connect(btnStartScan, &QPushButton::clicked, this, &TfmMain::btnStartScanClick);
-    connect(btnPreScanSelect, &QPushButton::clicked, this, &TfmMain::btnPreScanSelectClick);
-    connect(btnSettings, &QToolButton::clicked, this, &TfmMain::btnSettingsClick);
+    // Queued: they may open a dialog (the settings window, a refusal), and a
+    // press from a screen reader must not wait for it.
+    connect(btnStartScan, &QPushButton::clicked, this, &TfmMain::btnStartScanClick, Qt::QueuedConnection);
+    connect(btnPreScanSelect, &QPushButton::clicked, this, &TfmMain::btnPreScanSelectClick, Qt::QueuedConnection);
+    connect(btnSettings, &QToolButton::clicked, this, &TfmMain::btnSettingsClick, Qt::QueuedConnection);
     connect(pmScanMode, &QMenu::aboutToShow, this, &TfmMain::pmScanModePopup);
     connect(pmScanMode, &QMenu::triggered, this, &TfmMain::pmScanModeItemClick);
     // A scan must not clear the results a file operation is working on.

@@ -8,6 +8,7 @@
 #include "foundation/uAppRuntime.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAccessible.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uTranslationSupport.h"
@@ -49,6 +50,7 @@ TfmMain *MainWindow() { return gMainWindow; }
 
 TfmMain::TfmMain(TEngineBridge *ABridge, QWidget *AParent) : QMainWindow(AParent), FBridge(ABridge)
 {
+    InstallAccessibleInterfaces();
     setObjectName(QStringLiteral("fmMain"));
     setAccessibleName(QStringLiteral("Quillfen"));
     if (!FBridge)
@@ -114,6 +116,7 @@ void TfmMain::FormCreate()
     setWindowTitle(GetAppTitle());
     // 10: the setup frames (placed by LoadSettingsToControls).
     CreateSetupFrames();
+    SetTabOrder();
     // 11
     if (AppSettings().MaximizeOnStartup())
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -261,6 +264,41 @@ void TfmMain::GoToStep(int AStep)
     default:
         break;
     }
+    FocusStep();
+}
+
+void TfmMain::FocusStep()
+{
+    QWidget *target = nullptr;
+    switch (FCurrentStep) {
+    case 1:
+        // The folders first: what a scan needs before it can start.
+        for (QWidget *w = ltStep1Folders->nextInFocusChain(); w != ltStep1Folders && !target; w = w->nextInFocusChain())
+            if (ltStep1Folders->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus))
+                target = w;
+        break;
+    case 3:
+        switch (CurrentView()) {
+        case cvGrid:
+            target = ResultsGrid;
+            break;
+        case cvTree:
+            target = ResultsTree;
+            break;
+        case cvMulti:
+        case cvTheatre:
+            target = MultiView;
+            break;
+        case cvUnknown:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmMain::miFileExitClick() { close(); }

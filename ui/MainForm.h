@@ -22,6 +22,7 @@
 
 #include "engine/uScanTypes.h"
 #include "export/uExportData.h"
+#include "foundation/widgets/uInfoLabel.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"
 #include "ui/uResultColumns.h"
@@ -103,6 +104,9 @@ public:
     void UpdateTopStats();
     void EnableResultControls(bool AEnabled);
     void TranslateCaptions();
+    // The keys of the results, in the tool tip and descriptions of what
+    // they act on.
+    void DescribeKeys();
     void UpdateViewMode();
     void StatusTimerTimer();
     void btnStopClick();
@@ -286,7 +290,7 @@ public:
                 *btnSearch = nullptr;
     // status panel
     QFrame *rcStatusPanel = nullptr;
-    QLabel *txtTimer = nullptr, *txtStatus = nullptr;
+    TInfoLabel *txtTimer = nullptr, *txtStatus = nullptr;
     // steps
     QTabWidget *tcMain = nullptr;
     QWidget *tiStep1 = nullptr, *tiStep2 = nullptr, *tiStep3 = nullptr;
@@ -300,20 +304,20 @@ public:
     QLineEdit *edFileTypes = nullptr;
     QPushButton *btnPreScanSelect = nullptr;
     QSlider *trkSimilarityThreshold = nullptr;
-    QLabel *lbSimilarityThreshold = nullptr;
+    TInfoLabel *lbSimilarityThreshold = nullptr;
     QPushButton *btnStartScan = nullptr;
     // step 2
     QWidget *gplStep2 = nullptr;
     TProgressPie *ProgressPie = nullptr;
-    QLabel *txtProgress = nullptr, *txtProgressInfo = nullptr;
+    TInfoLabel *txtProgress = nullptr, *txtProgressInfo = nullptr;
     TBusyIndicator *AniIndicator = nullptr;
     QWidget *ltProgressInfo = nullptr;
     QPushButton *btnStop = nullptr, *btnPause = nullptr, *btnGoBack = nullptr, *btnGoFixThem = nullptr;
     QWidget *PauseProgress = nullptr, *PauseButtons = nullptr;
     // step 3
-    QLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
+    TInfoLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
     QFrame *rcFilter = nullptr;
-    QLabel *txtFilterCondition = nullptr;
+    TInfoLabel *txtFilterCondition = nullptr;
     QToolButton *imgFilterEdit = nullptr, *imgFilterClose = nullptr;
     QTabWidget *tcViewMode = nullptr;
     QWidget *tiTable = nullptr, *tiMulti = nullptr;
@@ -323,10 +327,10 @@ public:
     QWidget *gplPreview = nullptr;
     QLabel *imgPreviewLeft = nullptr, *imgPreviewRight = nullptr;
     TBusyIndicator *AniIndicatorLeft = nullptr, *AniIndicatorRight = nullptr;
-    QLabel *txtPreviewInfoLeft = nullptr, *txtPreviewInfoRight = nullptr;
-    QLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
+    TInfoLabel *txtPreviewInfoLeft = nullptr, *txtPreviewInfoRight = nullptr;
+    TInfoLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
     QLabel *txtPreviewOriginalText = nullptr, *txtPreviewDuplicateText = nullptr;
-    QLabel *txtSimilarityValue = nullptr;
+    TInfoLabel *txtSimilarityValue = nullptr;
     QLabel *imgSimilarity = nullptr; // above the similarity, drawn per theme
     QToolButton *elSwap = nullptr;
     QWidget *ltOperations = nullptr;
@@ -360,6 +364,10 @@ private:
     QWidget *CreatePreviewPane();
     QWidget *CreateMultiPage();
     void CreateTimers();
+    // The Tab key follows the layout, step by step.
+    void SetTabOrder();
+    // The keyboard's place when a step is entered: what the step is for.
+    void FocusStep();
     void CreateResultViews();
     void ConnectControls();
     void ConnectActions();
@@ -523,6 +531,8 @@ private:
     TAutoSelectMode FModeBeforeAutoCheck = asmCustom;
     // From the start of a run the window asked for until its final message.
     bool FRunPending = false;
+    // The keyboard's place when a file operation started.
+    QPointer<QWidget> FFocusBeforeRun;
 };
 
 // The main window, once it exists (for dialogs that dim it).

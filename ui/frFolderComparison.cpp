@@ -87,6 +87,8 @@ void TfrFolderComparison::UpdateTranslations()
     const QString remove = Tr(QStringLiteral("Remove folder(s)"));
     FSource->SetHintText(HintHtml(Tr(QStringLiteral("Add the Source Folder(s) here")), HintPixelSize));
     FTarget->SetHintText(HintHtml(Tr(QStringLiteral("Add the Target Folder(s) here")), HintPixelSize));
+    FSource->SetAccessibleTexts(Tr(QStringLiteral("Source folders")), Tr(QStringLiteral("Add source folder...")));
+    FTarget->SetAccessibleTexts(Tr(QStringLiteral("Target folders")), Tr(QStringLiteral("Add target folder...")));
     for (TFolderListPanel *panel : {FSource, FTarget}) {
         panel->SetDarkTheme(dark);
         panel->SetHintPicture(picture);

@@ -120,10 +120,11 @@ void TfrFragmentSearch::BuildSource(QWidget *AColumn)
     column->setSpacing(6);
     FSourceArea = new TRoundedArea(AColumn);
     FSourceArea->setObjectName(QStringLiteral("rcSource"));
-    FSourceArea->setAccessibleName(QStringLiteral("Source image area"));
     FSourceArea->setAcceptDrops(true);
-    FSourceArea->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(FSourceArea, 1);
+    // Empty, the area is the button that asks for the image (also from the
+    // keyboard and assistive technology).
+    connect(FSourceArea, &TRoundedArea::pressed, this, &TfrFragmentSearch::OpenSourceDialog);
 
     auto *inner = new QVBoxLayout(FSourceArea);
     inner->setContentsMargins(13, 13, 13, 8);
@@ -138,7 +139,7 @@ void TfrFragmentSearch::BuildSource(QWidget *AColumn)
     addRow->addWidget(FAddImage);
     addRow->addStretch(1);
     inner->addWidget(FAddImageRow);
-    connect(FAddImage, &QPushButton::clicked, this, &TfrFragmentSearch::OpenSourceDialog);
+    connect(FAddImage, &QPushButton::clicked, this, &TfrFragmentSearch::OpenSourceDialog, Qt::QueuedConnection);
 
     FDropHint = new QWidget(FSourceArea);
     FDropHint->setObjectName(QStringLiteral("ltDropImage"));
@@ -407,14 +408,6 @@ bool TfrFragmentSearch::eventFilter(QObject *AWatched, QEvent *AEvent)
             return true;
         }
         return false;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(AEvent)->key();
-        if (FView->IsEmpty() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-            OpenSourceDialog();
-            return true;
-        }
-        return false;
-    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {
@@ -447,7 +440,11 @@ void TfrFragmentSearch::UpdateSourceControls()
     FFileName->setVisible(loaded);
     FButtonRow->setVisible(loaded);
     FDropHint->setVisible(!loaded);
-    FSourceArea->setCursor(loaded ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    const bool areaFocused = FSourceArea->hasFocus();
+    FSourceArea->SetPressable(!loaded);
+    FSourceArea->setAccessibleName(loaded ? Tr(QStringLiteral("Source image")) : Tr(QStringLiteral("Select source image")));
+    if (loaded && areaFocused)
+        FAddImage->setFocus(Qt::OtherFocusReason);
     FTarget->UpdateListVisibility();
 }
 
@@ -459,6 +456,9 @@ void TfrFragmentSearch::UpdateTranslations()
     FTarget->SetDarkTheme(dark);
 
     FDropText->setText(HintHtml(Tr(QStringLiteral("Add the Source Image here")), HintPixelSize));
+    FSourceArea->setAccessibleDescription(Tr(QStringLiteral("Add the Source Image here")));
+    FTarget->SetAccessibleTexts(Tr(QStringLiteral("Folders to search")), Tr(QStringLiteral("Add folder...")));
+    UpdateSourceControls();
     FDropPicture->setPixmap(ThemePicture(QStringLiteral("DropImage"), QStringLiteral("DropImageDk"), THintPicture::Photo));
     FDropPicture->setVisible(!FDropPicture->pixmap().isNull());
     SetButtonText(FAddImage, Tr(QStringLiteral("Select source image")));

@@ -17,7 +17,8 @@ TfrSingleListFrame::TTexts TfrLibraryScan::Texts() const
 {
     return {Tr(QStringLiteral("Add library")),
             HintHtml(Tr(QStringLiteral("Click on the folder icon to choose a library to scan")), 27),
-            Tr(QStringLiteral("Remove library")), QStringLiteral("AddFolder_w"), QStringLiteral("AddFolder_b")};
+            Tr(QStringLiteral("Remove library")), QStringLiteral("AddFolder_w"), QStringLiteral("AddFolder_b"),
+            Tr(QStringLiteral("Libraries to scan")), Tr(QStringLiteral("Add library..."))};
 }
 
 QStringList TfrLibraryScan::AcceptedPaths(const QStringList &AFolders) const

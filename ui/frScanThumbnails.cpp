@@ -5,6 +5,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/Common.MainThread.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "ui/uViewPictures.h"
 
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@ constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 240;
 constexpr int kNameHeight = 40;
 constexpr int kIconSide = 160;
-const QColor kLinkColor(0x0B, 0x90, 0xFD);
 
 QColor PlainNameColor() { return AppSettings().UseDarkTheme() ? QColor(0xCC, 0xCC, 0xCC) : QColor(0x4E, 0x4E, 0x4E); }
 
@@ -122,7 +122,7 @@ void TFileNameLink::SetHovered(bool AHovered)
     f.setUnderline(AHovered);
     setFont(f);
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, AHovered ? kLinkColor : PlainNameColor());
+    p.setColor(QPalette::WindowText, AHovered ? TAppTheme::Colors(AppSettings().UseDarkTheme()).Link : PlainNameColor());
     setPalette(p);
     setCursor(AHovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -1,6 +1,7 @@
 #include "ui/frStandard.h"
 
 #include "engine/uScanTypes.h"
+#include "foundation/widgets/uAppTheme.h"
 
 #include <vector>
 
@@ -25,7 +26,8 @@ TfrSingleListFrame::TTexts TfrStandardScan::Texts() const
                                            "choose a folder or drive to scan"));
     return {Tr(QStringLiteral("Add folders")),
             DropHintHtml(hint, Tr(QStringLiteral("OR")), Tr(QStringLiteral("Click on")), DarkTheme()),
-            Tr(QStringLiteral("Remove folder(s)")), QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b")};
+            Tr(QStringLiteral("Remove folder(s)")), QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b"),
+            Tr(QStringLiteral("Folders to scan")), Tr(QStringLiteral("Add folder..."))};
 }
 
 QString TfrStandardScan::DropHintHtml(const QString &AText, const QString &AOr, const QString &AClickOn, bool ADark)
@@ -41,8 +43,11 @@ QString TfrStandardScan::DropHintHtml(const QString &AText, const QString &AOr, 
     for (qsizetype i = clickAt; clickAt >= 0 && i < n; ++i)
         isSmall[size_t(i)] = true;
 
-    const QString orColor = ADark ? QStringLiteral("#FFFFFF") : QStringLiteral("#8B8B8B");
-    QString html = QStringLiteral("<div style=\"font-size:%1px; color:%2;\">").arg(HintPixelSize).arg(HintColor.name());
+    const TThemeColors &colors = TAppTheme::Colors(ADark);
+    const QString orColor = colors.OrText.name();
+    QString html = QStringLiteral("<div style=\"font-size:%1px; color:%2;\">")
+                       .arg(HintPixelSize)
+                       .arg(colors.DropHintText.name());
     for (qsizetype start = 0; start < n;) {
         qsizetype end = start;
         while (end < n && isOr[size_t(end)] == isOr[size_t(start)] && isSmall[size_t(end)] == isSmall[size_t(start)])

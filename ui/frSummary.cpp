@@ -19,7 +19,6 @@ constexpr int kFrameWidth = 401;
 constexpr int kFrameHeight = 293;
 // Between the totals and the line about what could not be read.
 constexpr int kUnreadableGap = 10;
-const QColor kCountColor(0x3F, 0x83, 0xF6);
 
 struct TSummaryColors {
     QColor Text;
@@ -194,22 +193,21 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
     setAccessibleName(Translate(QStringLiteral("Scan summary")));
     setFixedSize(kFrameWidth, kFrameHeight);
 
-    txtCount = new QLabel(this);
+    txtCount = new TInfoLabel(this);
     txtCount->setObjectName(QStringLiteral("txtCount"));
     txtCount->setAccessibleName(Translate(QStringLiteral("Duplicates")));
     txtCount->setFont(DisplayFont(90));
     txtCount->setFixedHeight(88);
     txtCount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    SetTextColor(txtCount, kCountColor);
 
-    txtMatchesFound = new QLabel(this);
+    txtMatchesFound = new TInfoLabel(this);
     txtMatchesFound->setObjectName(QStringLiteral("txtMatchesFound"));
     txtMatchesFound->setAccessibleName(Translate(QStringLiteral("Matches found")));
     txtMatchesFound->setFont(DisplayFont(30));
     txtMatchesFound->setFixedHeight(50);
     txtMatchesFound->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    txtInfo = new QLabel(this);
+    txtInfo = new TInfoLabel(this);
     txtInfo->setObjectName(QStringLiteral("txtInfo"));
     txtInfo->setAccessibleName(Translate(QStringLiteral("Scan totals")));
     QFont info;
@@ -223,7 +221,7 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
 
     // What the log knows the summary says: how much could not be read, with
     // the way to the log that names each one.
-    txtUnreadable = new QLabel(this);
+    txtUnreadable = new TInfoLabel(this);
     txtUnreadable->setObjectName(QStringLiteral("txtUnreadable"));
     txtUnreadable->setAccessibleName(Translate(QStringLiteral("Files and folders that could not be read")));
     txtUnreadable->setFont(info);
@@ -254,6 +252,7 @@ void TfrScanSummary::ShowInfo()
     const TSummaryColors colors = ColorsFor(AppSettings().UseDarkTheme());
     txtCount->setText(FSummary.Count);
     txtMatchesFound->setText(FSummary.Caption);
+    SetTextColor(txtCount, TAppTheme::Colors(AppSettings().UseDarkTheme()).SummaryCount);
     SetTextColor(txtMatchesFound, colors.Text);
     SetTextColor(txtInfo, colors.Text);
     txtInfo->setText(ToHtml(FSummary, colors.Emphasis));

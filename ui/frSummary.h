@@ -12,6 +12,7 @@
 // Threads: main thread only.
 
 #include "engine/uScanTypes.h"
+#include "foundation/widgets/uInfoLabel.h"
 
 #include <QFrame>
 #include <QList>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <utility>
 
-class QLabel;
 
 // The texts of a summary, and the ranges (start, length) of the paragraph
 // to emphasise. Each number is emphasised only where the sentence has it
@@ -61,9 +61,9 @@ public:
 
 private:
     std::function<TFileStats()> FStats;
-    QLabel *txtCount;
-    QLabel *txtMatchesFound;
-    QLabel *txtInfo;
-    QLabel *txtUnreadable;
+    TInfoLabel *txtCount;
+    TInfoLabel *txtMatchesFound;
+    TInfoLabel *txtInfo;
+    TInfoLabel *txtUnreadable;
     TSummaryText FSummary;
 };

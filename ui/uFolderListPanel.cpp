@@ -2,6 +2,7 @@
 
 #include "engine/uScanEngine.h"
 #include "foundation/Common.PlatformUtils.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "ui/uRoundedArea.h"
 #include "ui/uSetupIcons.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -95,12 +97,10 @@ TFolderListPanel::TFolderListPanel(const TFolderListNames &ANames, THintLayout A
     outer->setContentsMargins(10, 10, 10, 10);
     outer->setSpacing(6);
 
-    auto *area = new TRoundedArea(this);
-    FArea = area;
+    FArea = new TRoundedArea(this);
     FArea->setObjectName(ANames.Panel);
-    FArea->setAccessibleName(ANames.Panel);
-    FArea->setFocusPolicy(Qt::StrongFocus);
     outer->addWidget(FArea, 1);
+    connect(FArea, &TRoundedArea::pressed, this, &TFolderListPanel::selectRequested);
 
     auto *inner = new QVBoxLayout(FArea);
     inner->setContentsMargins(13, 13, 13, 13);
@@ -119,12 +119,13 @@ TFolderListPanel::TFolderListPanel(const TFolderListNames &ANames, THintLayout A
     addLayout->addWidget(FAddButton);
     addLayout->addStretch(1);
     inner->addWidget(FAddRow);
-    connect(FAddButton, &QPushButton::clicked, this, &TFolderListPanel::selectRequested);
+    // Queued: the folder choice is a modal dialog, and a press from a screen
+    // reader must return first.
+    connect(FAddButton, &QPushButton::clicked, this, &TFolderListPanel::selectRequested, Qt::QueuedConnection);
 
     FModel = new QStringListModel(this);
     FList = new QListView(FArea);
     FList->setObjectName(ANames.List);
-    FList->setAccessibleName(ANames.List);
     FList->setModel(FModel);
     FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -233,10 +234,24 @@ void TFolderListPanel::RemoveSelected()
 void TFolderListPanel::UpdateListVisibility()
 {
     const bool listed = FModel->rowCount() > 0;
+    // The keyboard stays in the panel: from the area that asked for the
+    // folder to the list that shows it.
+    const bool areaFocused = FArea->hasFocus();
     FAddRow->setVisible(listed);
     FList->setVisible(listed);
     FHint->setVisible(!listed);
-    FArea->setCursor(listed ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    FArea->SetPressable(!listed);
+    FArea->setAccessibleName(listed ? FListName : FAddName);
+    if (listed && areaFocused)
+        FList->setFocus(Qt::OtherFocusReason);
+}
+
+void TFolderListPanel::SetAccessibleTexts(const QString &AListName, const QString &AAddName)
+{
+    FListName = AListName;
+    FAddName = AAddName;
+    FList->setAccessibleName(AListName);
+    UpdateListVisibility();
 }
 
 QRect TFolderListPanel::RemoveButtonRect(const QModelIndex &AIndex) const
@@ -244,7 +259,14 @@ QRect TFolderListPanel::RemoveButtonRect(const QModelIndex &AIndex) const
     return TFolderItemDelegate::RemoveRect(FList->visualRect(AIndex));
 }
 
-void TFolderListPanel::SetHintText(const QString &AHtml) { FHintText->setText(AHtml); }
+void TFolderListPanel::SetHintText(const QString &AHtml)
+{
+    FHintText->setText(AHtml);
+    // The hint tells what the area is for; read as the area's description.
+    QTextDocument plain;
+    plain.setHtml(AHtml);
+    FArea->setAccessibleDescription(plain.toPlainText());
+}
 
 void TFolderListPanel::SetHintPicture(const QPixmap &APicture)
 {
@@ -272,7 +294,7 @@ void TFolderListPanel::SetDarkTheme(bool ADark)
 {
     FDark = ADark;
     const TSetupColors colors = TSetupColors::For(ADark);
-    static_cast<TRoundedArea *>(FArea)->SetDarkTheme(ADark);
+    FArea->SetDarkTheme(ADark);
     FDelegate->Colors = colors;
     QPalette listPalette = FList->palette();
     listPalette.setColor(QPalette::Base, Qt::transparent);
@@ -355,14 +377,6 @@ bool TFolderListPanel::AreaEvent(QEvent *AEvent)
             return true;
         }
         return false;
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent *>(AEvent)->key();
-        if (FHint->isVisible() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-            Q_EMIT selectRequested();
-            return true;
-        }
-        return false;
-    }
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: {
@@ -408,7 +422,7 @@ QString HintHtml(const QString &AText, int APixelSize)
 {
     return QStringLiteral("<div style=\"font-size:%1px; color:%2;\">%3</div>")
         .arg(APixelSize)
-        .arg(HintColor.name(), EscapedLines(AText));
+        .arg(ThemeColors().DropHintText.name(), EscapedLines(AText));
 }
 
 #include "moc_uFolderListPanel.cpp"

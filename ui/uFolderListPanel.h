@@ -10,6 +10,10 @@
 //  - a click on the hint or on "Add folders" asks for the folder choice at
 //    once, a click on empty list space 250 ms later; a click on an item only
 //    selects it (a double click on empty space asks once);
+//  - while nothing is listed the area is a button (see TRoundedArea): the
+//    keyboard reaches it, Space or Enter asks, and assistive technology
+//    reads it by its add text ("Add folder...") and can press it; once
+//    something is listed the keyboard goes to the list and the row above it;
 //  - the remove button shows on selected items only; it removes every
 //    selected item, bottom-up, and reports the removed paths in that order
 //    (the Delete key does the same);
@@ -20,6 +24,7 @@
 // Main thread only.
 
 #include "engine/uScanTypes.h"
+#include "ui/uRoundedArea.h"
 
 #include <QFrame>
 #include <QPixmap>
@@ -82,6 +87,9 @@ public:
     void SetHintPicture(const QPixmap &APicture);
     void SetAddText(const QString &AText);
     void SetClearText(const QString &AText);
+    // What assistive technology reads: the list's name ("Folders to scan")
+    // and the empty area's, as a button ("Add folder...").
+    void SetAccessibleTexts(const QString &AListName, const QString &AAddName);
     void SetRemoveHint(const QString &AText);
     void SetDarkTheme(bool ADark);
     // Whether drops are offered at all (and then only what the current
@@ -105,7 +113,7 @@ private:
     bool ListViewportEvent(QEvent *AEvent);
     bool AreaEvent(QEvent *AEvent);
 
-    QWidget *FArea = nullptr;
+    TRoundedArea *FArea = nullptr;
     QWidget *FHint = nullptr;
     QLabel *FHintImage = nullptr;
     QLabel *FHintText = nullptr;
@@ -117,6 +125,7 @@ private:
     QPushButton *FClearButton = nullptr;
     QTimer FSelectTimer;
     QString FRemoveHint;
+    QString FListName, FAddName;
     bool FTakesDrops = false;
     bool FDark = false;
 };
@@ -130,8 +139,9 @@ TDragObject DragObjectOf(const QMimeData *AData);
 bool CurrentScannerAcceptsDrop(const TDragObject &AData);
 
 // A hint text as the panel shows it: AText (plain, "\n" for line breaks) at
-// APixelSize in the hint colour.
+// APixelSize in the current theme's hint text colour (DropHintText).
 QString HintHtml(const QString &AText, int APixelSize);
 
-// The hint colour of the folder lists (both themes).
+// The hint colour of the folder lists' pictures and plus signs (both
+// themes); their texts take the theme's darker or lighter DropHintText.
 inline const QColor HintColor{0x8A, 0xB7, 0xE0};

@@ -2,6 +2,7 @@
 
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAccessible.h"
 #include "foundation/widgets/uControlUtils.h"
 #include "ui/uSetupIcons.h"
 
@@ -60,6 +61,7 @@ QString TfmFolderTree::SelectFolder(const QString &APrompt, const TGetRoots &AGe
 TfmFolderTree::TfmFolderTree(const TFolderTreeCallbacks &ACallbacks, TTreeImageSet AImageSet, QWidget *AParent)
     : QDialog(AParent), FCallbacks(ACallbacks)
 {
+    InstallAccessibleInterfaces();
     setObjectName(QStringLiteral("fmFolderTree"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAccessibleName(QStringLiteral("Select Folder"));

@@ -17,7 +17,6 @@ namespace {
 
 const QColor kCheckedBorder(0x00, 0xDF, 0x00);
 const QColor kUncheckedBorder(0xC0, 0xC0, 0xC0);
-const QColor kResolvedText(0xFF, 0x00, 0x00);
 
 constexpr int kInset = 6;
 constexpr int kLineHeight = 24;
@@ -288,7 +287,7 @@ void TMultiViewDelegate::PaintTexts(QPainter &APainter, const QStyleOptionViewIt
         return; // the view paints the tile again in a moment
 
     APainter.setFont(nameFont);
-    APainter.setPen(resolved ? kResolvedText : TextColor(ADark));
+    APainter.setPen(resolved ? TAppTheme::Colors(ADark).ResolvedText : TextColor(ADark));
     if (resolved) // drawText draws the strike-out line
         APainter.drawText(ALayout.Name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts->ElidedName);
     else

@@ -49,8 +49,12 @@ QVariant TResultsModelBase::headerData(int ASection, Qt::Orientation AOrientatio
         const int tag = SortTag(ASection);
         return tag == 0 ? Translate(text) : ArrowOf(tag) + QLatin1Char(' ') + Translate(text);
     }
-    case Qt::AccessibleTextRole:
-        return text.isEmpty() ? QVariant() : QVariant(Translate(text));
+    case Qt::AccessibleTextRole: {
+        // The check and expand columns show no header; read aloud they say
+        // what their cells are.
+        const QString spoken = text.isEmpty() ? FSpokenHeaders.value(ASection) : text;
+        return spoken.isEmpty() ? QVariant() : QVariant(Translate(spoken));
+    }
     default:
         return {};
     }
@@ -151,6 +155,7 @@ TResultsGridModel::TResultsGridModel(TScanEngine &AEngine, QObject *AParent)
                          QStringLiteral("Duplicate"), QStringLiteral("Similarity")},
                         AParent)
 {
+    FSpokenHeaders = {QString(), QStringLiteral("Original checked"), QString(), QStringLiteral("Duplicate checked")};
 }
 
 const TFilePair *TResultsGridModel::PairAt(int ARow) const
@@ -211,6 +216,7 @@ TResultsTreeModel::TResultsTreeModel(TScanEngine &AEngine, TImageSizeCache &ASiz
                         AParent),
       FSizes(ASizes)
 {
+    FSpokenHeaders = {QStringLiteral("Group open"), QStringLiteral("Checked")};
     connect(&FSizes, &TImageSizeCache::sizesArrived, this, [this] {
         const int count = rowCount();
         if (count > 0)

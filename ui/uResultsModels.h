@@ -63,6 +63,8 @@ protected:
     QVariant NameStyle(const IFile &AFile, int ARole) const;
 
     TScanEngine &FEngine;
+    // What assistive technology reads for a column without a header text.
+    QStringList FSpokenHeaders;
 
 private:
     int FColumnCount;

@@ -2,6 +2,7 @@
 
 #include "foundation/widgets/uAppTheme.h"
 #include "ui/uResultColumns.h"
+#include "ui/uResultsAccessible.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 
 TResultsView::TResultsView(QWidget *AParent) : QTableView(AParent)
 {
+    RegisterResultsAccessibility();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -72,6 +72,7 @@ void TfrSingleListFrame::UpdateTranslations()
     FPanel->SetAddText(texts.AddFolders);
     FPanel->SetHintText(texts.Hint);
     FPanel->SetRemoveHint(texts.RemoveHint);
+    FPanel->SetAccessibleTexts(texts.ListName, texts.AddName);
     FPanel->SetHintPicture(ThemePicture(texts.HintPictureLight, texts.HintPictureDark, THintPicture::Folder));
     const QString clear = Tr(QStringLiteral("Clear list"));
     FClearLabel->setText(clear);

@@ -29,6 +29,7 @@ protected:
         QString Hint;       // shown while the list is empty (rich text)
         QString RemoveHint; // the remove button's tip
         QString HintPictureLight, HintPictureDark;
+        QString ListName, AddName; // read aloud: the list, the empty area as a button
     };
 
     TfrSingleListFrame(bool ATakesDrops, QWidget *AParent);

@@ -3,6 +3,7 @@
 #include "foundation/Common.AppMessages.h"
 #include "foundation/uPlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAccessible.h"
 #include "foundation/widgets/uControlUtils.h"
 
 #include <QApplication>
@@ -172,6 +173,7 @@ TAppDialogEnvironment &AppDialogEnvironment()
 
 TAppDialog::TAppDialog(QWidget *AParent) : QDialog(AParent)
 {
+    InstallAccessibleInterfaces();
     FormCreate();
 }
 
@@ -198,6 +200,7 @@ void TAppDialog::FormCreate()
     imgPopupHeader->setPixmap(QApplication::windowIcon().pixmap(18, 18));
     btnClose = new QPushButton(QStringLiteral("X"), rectHeader);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAccessibleName(Translate(QStringLiteral("Close")));
     btnClose->setCursor(Qt::PointingHandCursor);
     btnClose->setFocusPolicy(Qt::NoFocus);
     btnClose->setAutoDefault(false);

@@ -27,26 +27,33 @@ TThemeColors MakeColors(bool ADark)
     c.Dark = ADark;
 
     // Shared by both themes.
-    c.Link = Rgb(0x0B90FD);
     c.StepButtonStroke = Rgb(0x18568F);
-    c.ResolvedText = Rgb(0xFF0000);
     c.TileBorderChecked = Rgb(0x00DF00);
     c.TileBorderUnchecked = Rgb(0xC0C0C0);
-    c.DropHintText = Rgb(0x8AB7E0);
     c.ClearCircle = Rgb(0xE70000);
-    c.SummaryCount = Rgb(0x3F83F6);
     c.SelectorVeil = QColor(0, 0, 0, qRound(0.35 * 255));
     c.SectorStroke = Rgb(0x00FF00);
-    c.ErrorText = Rgb(0xFF0000);
     c.DialogBorder = Rgb(0x1B4EB8);
     c.DialogTopBar = {{0.0, Rgb(0x3271CC)}, {0.475, Rgb(0x205DC2)}, {1.0, Rgb(0x1B4EB8)}};
     c.MessageLink = Rgb(0x276BE7);
     c.MessageBorder = Rgb(0x1B4EB8);
-    c.StartText = Rgb(0xFFFFFF);
-    c.StatsText = Rgb(0xFFFFFF);
     c.StatsTotal = Rgb(0x3F83F6);
+    // Texts on the coloured fills (START, the statistics, the similarity
+    // badges): the fills are light enough that only a dark text reads at
+    // 4.5:1 on all of them, in both themes.
+    c.StartText = Rgb(0x000000);
+    c.StatsText = Rgb(0x000000);
+    c.BadgeText = Rgb(0x000000);
 
+    // Texts drawn in a colour of their own are darker on the light theme and
+    // lighter on the dark one than the pure colours they stand for, so that
+    // each reads at 4.5:1 on its background.
     if (ADark) {
+        c.Link = Rgb(0x0B90FD);
+        c.ResolvedText = Rgb(0xFF6B6B);
+        c.DropHintText = Rgb(0x8AB7E0);
+        c.SummaryCount = Rgb(0x5C95F8);
+        c.ErrorText = Rgb(0xFF6B6B);
         c.Window = Rgb(0x222222);
         c.WindowText = Rgb(0xDADADA);
         // Lists and edits a step lighter than the window, so Fusion's boxes
@@ -80,7 +87,6 @@ TThemeColors MakeColors(bool ADark)
         c.GridText = Rgb(0xC0C0C0);
         c.MasterText = Rgb(0x90EE90);
         c.Badge = Rgb(0xFE9900);
-        c.BadgeText = Rgb(0xFFFFFF);
         c.TileText = Rgb(0xFFFFFF);
         c.PreviewCaption = Rgb(0xC0C0C0);
 
@@ -100,13 +106,18 @@ TThemeColors MakeColors(bool ADark)
         c.DialogText = Rgb(0xDFDFDF);
         c.CloseGlow = Rgb(0xFFFFFF);
         c.HintText = Rgb(0x6495ED);
-        c.WarningText = Rgb(0xFF0000);
+        c.WarningText = Rgb(0xFF6B6B);
         c.SupportLink = Rgb(0x87CEFA);
         c.AboutText = Rgb(0x9A9A96);
         c.ListButtonHover = Rgb(0x1A1A1A);
         c.MutedLabel = Rgb(0xC0C0C0);
         c.MessageText = Rgb(0xEEEEEE);
     } else {
+        c.Link = Rgb(0x0A6CC2);
+        c.ResolvedText = Rgb(0xCC0000);
+        c.DropHintText = Rgb(0x2F6DB5);
+        c.SummaryCount = Rgb(0x2563D0);
+        c.ErrorText = Rgb(0xC00000);
         c.Window = Rgb(0xF2F2F2);
         c.WindowText = Rgb(0x1E1E1E);
         c.Base = Rgb(0xFFFFFF);
@@ -137,7 +148,6 @@ TThemeColors MakeColors(bool ADark)
         c.GridText = Rgb(0x000000);
         c.MasterText = Rgb(0x008000);
         c.Badge = Rgb(0x00AD44);
-        c.BadgeText = Rgb(0xEEEEEE);
         c.TileText = Rgb(0x000000);
         c.PreviewCaption = Rgb(0x3B3B3B);
 
@@ -145,7 +155,7 @@ TThemeColors MakeColors(bool ADark)
         c.ListAreaStroke = Rgb(0xD7ECFF);
         c.FrameLabel = Rgb(0x575757);
         c.FolderItemText = Rgb(0x000000);
-        c.OrText = Rgb(0x8B8B8B);
+        c.OrText = Rgb(0x6B6B6B);
 
         c.ProgressFileName = Rgb(0x4E4E4E);
         c.SummaryText = Rgb(0x575757);
@@ -156,12 +166,12 @@ TThemeColors MakeColors(bool ADark)
         c.DialogCaptionText = Rgb(0x303030);
         c.DialogText = Rgb(0x303030);
         c.CloseGlow = Rgb(0x000000);
-        c.HintText = Rgb(0x4169E1);
+        c.HintText = Rgb(0x3559C7);
         c.WarningText = Rgb(0x800000);
-        c.SupportLink = Rgb(0x4169E1);
+        c.SupportLink = Rgb(0x3559C7);
         c.AboutText = Rgb(0x575757);
         c.ListButtonHover = Rgb(0xE0E0E0);
-        c.MutedLabel = Rgb(0x808080);
+        c.MutedLabel = Rgb(0x6B6B6B);
         c.MessageText = Rgb(0x505050);
     }
     return c;
@@ -215,7 +225,8 @@ QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
         return R"(
 *[qfRole="toolbarButton"] { background: {ToolbarButton}; color: {MenuText}; border: none; border-radius: 3px;
   padding: 4px 8px; }
-*[qfRole="toolbarButton"]:hover { background: {ToolbarHover}; color: {MenuHoverText}; }
+*[qfRole="toolbarButton"]:hover, *[qfRole="toolbarButton"]:focus { background: {ToolbarHover};
+  color: {MenuHoverText}; }
 *[qfRole="toolbarButton"]:pressed, *[qfRole="toolbarButton"]:checked { background: {Highlight};
   color: {HighlightedText}; }
 *[qfRole="toolbarButton"]:disabled { color: {DisabledText}; })";
@@ -226,6 +237,7 @@ QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
 *[qfRole="startButton"] { background: {StartGradient}; color: {StartText}; border: 1px solid {StartBorder};
   border-radius: 6px; padding: 8px 20px; font-weight: bold; }
 *[qfRole="startButton"]:hover { background: {StartHover}; }
+*[qfRole="startButton"]:focus { border: 3px solid {Text}; }
 *[qfRole="startButton"]:pressed { background: {StartPressed}; }
 *[qfRole="startButton"]:disabled { background: {Button}; color: {DisabledText}; border-color: {Border}; })";
     case TThemeRole::StepButton:
@@ -233,6 +245,7 @@ QMenu::separator { height: 1px; background: {Border}; margin: 4px 8px; })";
 *[qfRole="stepButton"] { background: {Button}; color: {ButtonText}; border: 2px solid {StepButtonStroke};
   border-radius: 6px; padding: 6px 16px; font-weight: bold; }
 *[qfRole="stepButton"]:hover { background: {ToolbarHover}; color: {MenuHoverText}; }
+*[qfRole="stepButton"]:focus { border: 3px solid {Text}; }
 *[qfRole="stepButton"]:disabled { color: {DisabledText}; })";
     case TThemeRole::StatsTotal:
         return R"(*[qfRole="statsTotal"] { background: {StatsTotal}; color: {StatsText}; border-radius: 4px;
@@ -410,6 +423,16 @@ public:
             }
         }
         QProxyStyle::drawComplexControl(AControl, AOption, APainter, AWidget);
+    }
+
+    // Alt pressed and released alone takes the keyboard to the menu bar (as
+    // on other desktops), so every menu is reached without the mouse.
+    int styleHint(StyleHint AHint, const QStyleOption *AOption, const QWidget *AWidget,
+                  QStyleHintReturn *AReturn) const override
+    {
+        if (AHint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(AHint, AOption, AWidget, AReturn);
     }
 
     // Fusion greys a disabled icon, which leaves a white picture on a dark

@@ -54,7 +54,7 @@ struct TThemeColors {
     QColor IndicatorOutline;
     QColor IndicatorOutlineDisabled;
     QColor IndicatorFill;
-    QColor Link;            // #0B90FD (fixed): links and hovered file names
+    QColor Link;            // #0B90FD / #0A6CC2: links and hovered file names
     QColor DisabledText;
 
     // Menu bar, menus and the toolbars of the main window.
@@ -75,14 +75,14 @@ struct TThemeColors {
     // Statistics of the results step.
     QColor StatsTotal;
     QColor StatsDuplicates;  // #FE9900 / #00AD44
-    QColor StatsText;
+    QColor StatsText;        // #000000 (fixed): reads on both fills
 
     // Grid, tree and thumbnail texts.
     QColor GridText;         // #C0C0C0 / #000000
     QColor MasterText;       // #90EE90 / #008000
-    QColor ResolvedText;     // #FF0000 (fixed), drawn struck out
+    QColor ResolvedText;     // #FF6B6B / #CC0000, drawn struck out
     QColor Badge;            // similarity badge: #FE9900 / #00AD44
-    QColor BadgeText;        // #FFFFFF / #EEEEEE
+    QColor BadgeText;        // #000000 (fixed)
     QColor TileText;         // #FFFFFF / #000000
     QColor TileBorderChecked;    // #00DF00 (fixed)
     QColor TileBorderUnchecked;  // #C0C0C0 (fixed)
@@ -91,15 +91,15 @@ struct TThemeColors {
     // Setup frames.
     QColor ListAreaFill;     // the rounded folder list area
     QColor ListAreaStroke;   // #D7ECFF on light, 3 px, radius 20
-    QColor DropHintText;     // #8AB7E0 (fixed)
+    QColor DropHintText;     // #8AB7E0 / #2F6DB5
     QColor FrameLabel;       // #575757 / #CCCCCC
     QColor FolderItemText;   // #ABABAB / #000000
-    QColor OrText;           // #FFFFFF / #8B8B8B: the "OR" of the drop hint
+    QColor OrText;           // #FFFFFF / #6B6B6B: the "OR" of the drop hint
     QColor ClearCircle;      // #E70000 (fixed)
 
     // Progress and summary frames.
     QColor ProgressFileName;  // #CCCCCC / #4E4E4E
-    QColor SummaryCount;      // #3F83F6 (fixed)
+    QColor SummaryCount;      // #5C95F8 / #2563D0
     QColor SummaryText;       // #CCCCCC / #575757
     QColor SummaryEmphasis;   // #FFFFFF / #000000
 
@@ -113,13 +113,13 @@ struct TThemeColors {
     QColor DialogCaptionText;
     QColor DialogText;        // #DFDFDF / #303030: secondary texts of dialogs
     QColor CloseGlow;         // #FFFFFF / #000000
-    QColor HintText;          // #6495ED / #4169E1
-    QColor WarningText;       // #FF0000 / maroon #800000
-    QColor ErrorText;         // #FF0000 (fixed)
-    QColor SupportLink;       // #87CEFA / #4169E1
+    QColor HintText;          // #6495ED / #3559C7
+    QColor WarningText;       // #FF6B6B / maroon #800000
+    QColor ErrorText;         // #FF6B6B / #C00000
+    QColor SupportLink;       // #87CEFA / #3559C7
     QColor AboutText;         // #9A9A96 / #575757
     QColor ListButtonHover;   // #1A1A1A / #E0E0E0
-    QColor MutedLabel;        // #C0C0C0 / #808080: "Disable logging"
+    QColor MutedLabel;        // #C0C0C0 / #6B6B6B: "Disable logging"
     QColor DialogBorder;      // #1B4EB8 (fixed): folder tree dialog border
     QGradientStops DialogTopBar;  // #3271CC, #205DC2 at 0.475, #1B4EB8 (top to bottom, fixed)
 

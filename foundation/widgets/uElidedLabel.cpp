@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-TElidedLabel::TElidedLabel(Qt::TextElideMode AMode, QWidget *AParent) : QLabel(AParent), FMode(AMode)
+TElidedLabel::TElidedLabel(Qt::TextElideMode AMode, QWidget *AParent) : TInfoLabel(AParent), FMode(AMode)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -38,5 +38,5 @@ bool TElidedLabel::event(QEvent *AEvent)
             return true;
         }
     }
-    return QLabel::event(AEvent);
+    return TInfoLabel::event(AEvent);
 }

@@ -2,11 +2,12 @@
 // A one-line label that shortens its text with an ellipsis when it is
 // narrower than the text, instead of cutting it off (a centred label would
 // lose both ends). text() stays the whole text; the tool tip shows it while
-// it is shortened. Main thread only.
+// it is shortened; assistive technology reads the whole text too (see
+// TInfoLabel). Main thread only.
 
-#include <QLabel>
+#include "foundation/widgets/uInfoLabel.h"
 
-class TElidedLabel : public QLabel {
+class TElidedLabel : public TInfoLabel {
     Q_OBJECT
 public:
     explicit TElidedLabel(Qt::TextElideMode AMode, QWidget *AParent = nullptr);

@@ -135,7 +135,7 @@ private Q_SLOTS:
         // The File menu's first item leads back to step 1 from anywhere else.
         if (step != 1) {
             window->miFileScan->trigger();
-            QCOMPARE(window->CurrentStep(), 1);
+            QTRY_COMPARE(window->CurrentStep(), 1);
         }
     }
 

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(action);
         QVERIFY(action->isEnabled());
         action->trigger();
-        QCOMPARE(dialogs.Asked.size(), 1);
+        QTRY_COMPARE(dialogs.Asked.size(), 1);
         QCOMPARE(dialogs.Asked[0].ObjectName, dialog);
         QCOMPARE(dialogs.Asked[0].DefaultSuffix, suffix);
         QVERIFY2(dialogs.Asked[0].ProposedName.endsWith(QLatin1Char('.') + suffix),
@@ -124,6 +124,8 @@ private Q_SLOTS:
         qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false}});
         SetStatus(ssProcessing);
         window->miExportAllCsv->trigger();
+        // The command runs from the event loop, while the scan still runs.
+        QCoreApplication::processEvents();
         SetStatus(ssFinished);
         QCOMPARE(dialogs.Asked.size(), 0);
         QTRY_COMPARE(driver.Count(), 1);
@@ -226,8 +228,10 @@ private Q_SLOTS:
                                                   {QStringLiteral("Yes"), QStringLiteral("No")}, 1, false) != 1;
         else
             main->findChild<QAction *>(opener)->trigger();
+        // The items open their dialogs from the event loop.
+        QTRY_COMPARE(seen, window);
+        QTRY_COMPARE(VeilTarget(*main), nullptr);
         QVERIFY(!watchdog.Fired());
-        QCOMPARE(seen, window);
         QVERIFY(cancelled);
         // The window is dimmed while the dialog is open, and not afterwards.
         QCOMPARE(dimmed, static_cast<QWidget *>(main.get()));
@@ -244,6 +248,7 @@ private Q_SLOTS:
         });
         qftest::TDialogDriver driver;
         window->miHelpGuide->trigger();
+        QCoreApplication::processEvents();
         SetUrlOpener(previous);
         // Built with the program: the English guide, or a warning when the
         // build carries none; never nothing.

@@ -615,7 +615,7 @@ private Q_SLOTS:
             driver = std::make_unique<qftest::TDialogDriver>(QList<qftest::TDialogAnswer>{{1, true}});
         });
         (action == 0 ? w.btnOperMove : w.btnOperDelete)->click();
-        QVERIFY(driver);
+        QTRY_VERIFY(driver);
         QVERIFY(ScanEngine().WaitForOperation(kWaitMs));
         QTRY_COMPARE(driver->Count(), 1);
         QVERIFY(!watchdog.Fired());
@@ -662,7 +662,7 @@ private Q_SLOTS:
             driver = std::make_unique<qftest::TDialogDriver>(QList<qftest::TDialogAnswer>{{1, false}});
         });
         w.btnOperMove->click();
-        QVERIFY(driver);
+        QTRY_VERIFY(driver);
         QVERIFY(ScanEngine().WaitForOperation(kWaitMs));
         QTRY_COMPARE(driver->Count(), 1);
         QVERIFY2(driver->Texts[0].contains(QStringLiteral("1 of 1 items were not moved.")),

@@ -196,6 +196,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         Show(cvGrid);
+        // No current item, and the keyboard elsewhere: a view that gets the
+        // keyboard back (after the link kind's popup) picks a current item.
+        FWindow->ResultsGrid->clearFocus();
         FWindow->ResultsGrid->selectionModel()->clearCurrentIndex();
         QCOMPARE(FWindow->ResultsGrid->SelectedRow(), -1);
         TProgressRecorder runs;

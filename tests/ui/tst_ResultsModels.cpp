@@ -122,8 +122,10 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("struck");
         QTest::newRow("plain") << false << false << true << QColor() << false;
-        QTest::newRow("resolved") << true << false << false << QColor(0xFF, 0, 0) << true;
-        QTest::newRow("resolved wins over master") << true << true << true << QColor(0xFF, 0, 0) << true;
+        // Red, darker on the light theme and lighter on the dark one, to read
+        // at 4.5:1.
+        QTest::newRow("resolved") << true << false << false << QColor(0xCC, 0, 0) << true;
+        QTest::newRow("resolved wins over master") << true << true << true << QColor(0xFF, 0x6B, 0x6B) << true;
         QTest::newRow("master, dark") << false << true << true << QColor(0x90, 0xEE, 0x90) << false;
         QTest::newRow("master, light") << false << true << false << QColor(0x00, 0x80, 0x00) << false;
     }

@@ -3,6 +3,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppTheme.h"
 #include "support/FakeScanner.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -269,7 +270,8 @@ private Q_SLOTS:
         QTest::mouseMove(link, at(3));
         QVERIFY(link->IsHovered());
         QVERIFY(link->font().underline());
-        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0x0B, 0x90, 0xFD));
+        // The theme's link blue (darker on the light theme, to read at 4.5:1).
+        QCOMPARE(link->palette().color(QPalette::WindowText), TAppTheme::Colors(AppSettings().UseDarkTheme()).Link);
         QTest::mouseClick(link, Qt::LeftButton, {}, at(3));
         QCOMPARE(scan.Scanner->Revealed, QStringList{QStringLiteral("/home/ann/Holiday pictures/")});
 
@@ -410,7 +412,10 @@ private Q_SLOTS:
         QCOMPARE(frame.size(), QSize(401, 293));
         frame.ShowInfo();
         QCOMPARE(frame.CountLabel()->text(), QStringLiteral("0"));
-        QCOMPARE(frame.CountLabel()->palette().color(QPalette::WindowText), QColor(0x3F, 0x83, 0xF6));
+        // The count's blue, darker on the light window and lighter on the
+        // dark one than the pie's, so that it reads at 4.5:1.
+        QCOMPARE(frame.CountLabel()->palette().color(QPalette::WindowText),
+                 dark ? QColor(0x5C, 0x95, 0xF8) : QColor(0x25, 0x63, 0xD0));
         QCOMPARE(frame.MatchesFoundLabel()->text(), QStringLiteral("Matches found"));
         QCOMPARE(frame.MatchesFoundLabel()->palette().color(QPalette::WindowText), text);
         QCOMPARE(frame.InfoLabel()->palette().color(QPalette::WindowText), text);

@@ -391,10 +391,10 @@ private Q_SLOTS:
             shownTab = form->Pages->currentIndex();
             form->btnCancel->click();
         });
-        // The window is modal: the click returns once it has closed.
+        // The click returns at once; the window opens from the event loop.
         b->click();
+        QTRY_COMPARE(shownTab, tab);
         QVERIFY(!watchdog.Fired());
-        QCOMPARE(shownTab, tab);
     }
 
     // --- scan modes ------------------------------------------------------------------
@@ -536,7 +536,7 @@ private Q_SLOTS:
         QDir().mkpath(P("empty"));
         Settings().IncludeList.Assign({P("empty")});
         FWindow->btnStartScan->click();
-        QCOMPARE(FWindow->GridModel()->rowCount(), 0);
+        QTRY_COMPARE(FWindow->GridModel()->rowCount(), 0);
         QVERIFY(FWindow->rcFilter->isHidden());
         QCOMPARE(AppSettings().DeleteChoice(), dcAsk);
         WaitForScanEnd();

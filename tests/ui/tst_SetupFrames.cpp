@@ -9,6 +9,7 @@
 #include "engine/uSQLite.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
+#include "support/Contrast.h"
 #include "support/MessageRecorder.h"
 #include "support/TestSupport.h"
 #include "ui/frFolderComparison.h"
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(frame.Panel()->Folders().size(), 2);
 
         frame.Panel()->AddButton()->click();
-        QCOMPARE(select.Count(), 2);
+        QTRY_COMPARE(select.Count(), 2);
 
         QListView *list = frame.Panel()->List();
         Click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center() + QPoint(40, 0));
@@ -249,7 +250,7 @@ private Q_SLOTS:
         TfrStandardScan frame;
         FChosen = {P("b"), P("a"), P("c")};
         frame.Panel()->AddButton()->click();
-        QCOMPARE(frame.Panel()->Folders(), (QStringList{P("a"), P("b"), P("c")}));
+        QTRY_COMPARE(frame.Panel()->Folders(), (QStringList{P("a"), P("b"), P("c")}));
         QCOMPARE(Settings().IncludeList.Items(), (QStringList{P("a"), P("b"), P("c")}));
         QCOMPARE(frame.Panel()->List()->currentIndex().row(), 2);
     }
@@ -391,7 +392,7 @@ private Q_SLOTS:
 
         FChosen = {P("c")};
         frame.TargetPanel()->AddButton()->click(); // the row is hidden, the request is the same
-        QCOMPARE(selectTarget.Count(), 1);
+        QTRY_COMPARE(selectTarget.Count(), 1);
         QCOMPARE(frame.TargetPanel()->Folders(), QStringList{P("c")});
         QCOMPARE(Settings().TargetList.Items(), QStringList{P("c")});
         QCOMPARE(frame.SourcePanel()->Folders(), QStringList{P("a")});
@@ -426,11 +427,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("orColor");  // at the "OR"; empty: not present
         QTest::addColumn<int>("clickSize");    // pixel size at "Click on"
         const QString english = "Drag and Drop folder(s) here to scan\nOR\nClick on the folder icon";
-        QTest::newRow("light") << english << "OR" << "Click on" << false << "#8b8b8b" << 20;
+        QTest::newRow("light") << english << "OR" << "Click on" << false << "#6b6b6b" << 20;
         QTest::newRow("dark") << english << "OR" << "Click on" << true << "#ffffff" << 20;
         QTest::newRow("no OR in the text") << "Drop <folders> here\nClick on it" << "ODER" << "Click on" << false
                                            << "" << 20;
-        QTest::newRow("no Click on") << english << "OR" << "Klicken" << false << "#8b8b8b" << 27;
+        QTest::newRow("no Click on") << english << "OR" << "Klicken" << false << "#6b6b6b" << 27;
     }
     void dropHintFormatting()
     {
@@ -450,7 +451,11 @@ private Q_SLOTS:
             return cursor.charFormat();
         };
         const QTextCharFormat first = formatAt(0);
-        QCOMPARE(first.foreground().color(), QColor(0x8A, 0xB7, 0xE0));
+        // The hint's blue, darker on the light area, and readable on it.
+        QCOMPARE(first.foreground().color(), dark ? QColor(0x8A, 0xB7, 0xE0) : QColor(0x2F, 0x6D, 0xB5));
+        QVERIFY(qftest::Contrast(first.foreground().color(), TSetupColors::For(dark).Fill) >= 4.5);
+        if (!orColor.isEmpty())
+            QVERIFY(qftest::Contrast(QColor(orColor), TSetupColors::For(dark).Fill) >= 4.5);
         QCOMPARE(first.font().pixelSize(), 27);
         const qsizetype orAt = text.indexOf(orWord);
         QCOMPARE(orAt >= 0, !orColor.isEmpty());

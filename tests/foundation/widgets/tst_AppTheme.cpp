@@ -118,7 +118,17 @@ private Q_SLOTS:
                                      "StatusText/StatusPanel", "GridText/Base", "DialogText/DialogFill",
                                      "DialogCaptionText/DialogCaption", "FolderItemText/ListAreaFill",
                                      "SummaryText/Window", "ProgressFileName/Window", "AboutText/DialogFill",
-                                     "MessageText/DialogFill"})
+                                     "MessageText/DialogFill",
+                                     // texts on the window's coloured fills
+                                     "StatsText/StatsTotal", "StatsText/StatsDuplicates", "BadgeText/Badge",
+                                     "StartText/StartTop", "StartText/StartBottom", "MenuHoverText/ToolbarHover",
+                                     // texts in colours of their own
+                                     "ResolvedText/Base", "ResolvedText/AlternateBase", "MasterText/Base",
+                                     "Link/Window", "Link/DialogFill", "DropHintText/ListAreaFill",
+                                     "OrText/ListAreaFill", "SummaryCount/Window", "SummaryEmphasis/Window",
+                                     "PreviewCaption/Window", "FrameLabel/Window", "HintText/DialogFill",
+                                     "WarningText/DialogFill", "ErrorText/DialogFill", "SupportLink/DialogFill",
+                                     "MutedLabel/DialogFill", "TileText/Base"})
                 QTest::addRow("%s %s", dark ? "dark" : "light", pair) << dark << QString::fromLatin1(pair);
         }
     }
@@ -152,6 +162,32 @@ private Q_SLOTS:
             {"ProgressFileName", c.ProgressFileName},
             {"AboutText", c.AboutText},
             {"MessageText", c.MessageText},
+            {"StatsText", c.StatsText},
+            {"StatsTotal", c.StatsTotal},
+            {"StatsDuplicates", c.StatsDuplicates},
+            {"BadgeText", c.BadgeText},
+            {"Badge", c.Badge},
+            {"StartText", c.StartText},
+            {"StartTop", c.StartGradient.first().second},
+            {"StartBottom", c.StartGradient.last().second},
+            {"MenuHoverText", c.MenuHoverText},
+            {"ToolbarHover", c.ToolbarHover},
+            {"ResolvedText", c.ResolvedText},
+            {"AlternateBase", c.AlternateBase},
+            {"MasterText", c.MasterText},
+            {"Link", c.Link},
+            {"DropHintText", c.DropHintText},
+            {"OrText", c.OrText},
+            {"SummaryCount", c.SummaryCount},
+            {"SummaryEmphasis", c.SummaryEmphasis},
+            {"PreviewCaption", c.PreviewCaption},
+            {"FrameLabel", c.FrameLabel},
+            {"HintText", c.HintText},
+            {"WarningText", c.WarningText},
+            {"ErrorText", c.ErrorText},
+            {"SupportLink", c.SupportLink},
+            {"MutedLabel", c.MutedLabel},
+            {"TileText", c.TileText},
         };
         const QStringList names = pair.split(u'/');
         QVERIFY(named.contains(names[0]) && named.contains(names[1]));
@@ -180,7 +216,9 @@ private Q_SLOTS:
         QTest::newRow("grid text light") << false << l.GridText << QColor(Qt::black);
         QTest::newRow("start top dark") << true << d.StartGradient.first().second << QColor(0x00A010);
         QTest::newRow("start bottom light") << false << l.StartGradient.last().second << QColor(0x24E72B);
-        QTest::newRow("link") << false << l.Link << QColor(0x0B90FD);
+        // The links' blue, darker on the light theme to read at 4.5:1.
+        QTest::newRow("link") << false << l.Link << QColor(0x0A6CC2);
+        QTest::newRow("link dark") << true << d.Link << QColor(0x0B90FD);
         QTest::newRow("link in the palette") << true << TAppTheme::Palette(true).color(QPalette::Link)
                                              << QColor(0x0B90FD);
     }
