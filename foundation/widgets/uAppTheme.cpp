@@ -129,6 +129,12 @@ TThemeColors MakeColors(bool ADark)
         c.HighlightedText = Rgb(0xFFFFFF);
         c.Border = Rgb(0xC8C8C8);
         c.DisabledText = Rgb(0x9A9A9A);
+        // Fusion's own outline of an unchecked box (the window a shade
+        // darker) reads at under 2:1 on the white lists; this one at 3:1 or
+        // more on every light surface a box sits on.
+        c.IndicatorOutline = Rgb(0x858585);
+        c.IndicatorOutlineDisabled = Rgb(0xC4C4C4);
+        c.IndicatorFill = Rgb(0xFFFFFF);
 
         c.MenuBarFill = Rgb(0xDEDEDE);
         c.MenuText = Rgb(0x3B3B3B);
@@ -363,11 +369,23 @@ QColor WindowForOutline(const QColor &AOutline, TOutlineOf AOf)
 
 bool IsDarkSurface(const QPalette &APalette) { return APalette.window().color().lightness() < 128; }
 
+// A palette IndicatorPalette or SliderPalette made already: its window is
+// one that makes Fusion draw a theme's outline.
+bool IsOutlined(const QPalette &APalette, TOutlineOf AOf)
+{
+    const QColor window = APalette.color(QPalette::Active, QPalette::Window);
+    return window == WindowForOutline(TAppTheme::Colors(true).IndicatorOutline, AOf) ||
+           window == WindowForOutline(TAppTheme::Colors(false).IndicatorOutline, AOf);
+}
+
 QPalette OutlinedPalette(const QPalette &APalette, TOutlineOf AOf, bool AFill)
 {
-    if (!IsDarkSurface(APalette))
+    const bool dark = IsDarkSurface(APalette);
+    // On a light surface only boxes and radio buttons get the theme's
+    // outline; a slider keeps Fusion's groove.
+    if ((!dark && AOf == TOutlineOf::Slider) || IsOutlined(APalette, AOf))
         return APalette;
-    const TThemeColors &c = TAppTheme::Colors(true);
+    const TThemeColors &c = TAppTheme::Colors(dark);
     QPalette p = APalette;
     p.setColor(QPalette::Window, WindowForOutline(c.IndicatorOutline, AOf));
     p.setColor(QPalette::Disabled, QPalette::Window, WindowForOutline(c.IndicatorOutlineDisabled, AOf));
@@ -376,8 +394,9 @@ QPalette OutlinedPalette(const QPalette &APalette, TOutlineOf AOf, bool AFill)
     return p;
 }
 
-// Fusion, drawing indicators and sliders on dark surfaces with the palette
-// of IndicatorPalette / SliderPalette and scroll bars flat (see
+// Fusion, drawing check boxes and radio buttons with the palette of
+// IndicatorPalette, sliders on dark surfaces with that of SliderPalette and
+// scroll bars flat (see
 // uFlatScrollBar.h); everything else as Fusion does.
 class TAppStyle : public QProxyStyle {
 public:
@@ -386,8 +405,7 @@ public:
     void drawPrimitive(PrimitiveElement AElement, const QStyleOption *AOption, QPainter *APainter,
                        const QWidget *AWidget) const override
     {
-        if (AOption && (AElement == PE_IndicatorCheckBox || AElement == PE_IndicatorRadioButton) &&
-            IsDarkSurface(AOption->palette)) {
+        if (AOption && (AElement == PE_IndicatorCheckBox || AElement == PE_IndicatorRadioButton)) {
             // Fusion draws a check box only from a button option.
             if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(AOption)) {
                 QStyleOptionButton copy = *button;

@@ -164,11 +164,12 @@ QString ThemeRoleStyleSheet(TThemeRole ARole, bool ADark);
 
 // The palette Fusion is to draw a check box, radio button or slider with
 // on a surface of APalette. Fusion outlines them a shade darker than the
-// window colour and fills them with the base colour, which on a dark window
-// leaves an unchecked box all but invisible; on a dark palette the window
-// and base colours are swapped for ones that make Fusion draw the
-// IndicatorOutline and IndicatorFill of the dark theme. A light palette
-// comes back unchanged, and so does one already swapped.
+// window colour and fills them with the base colour, which leaves an
+// unchecked box all but invisible on a dark window and faint (under 2:1) on
+// a light list; the window and base colours are swapped for ones that make
+// Fusion draw the IndicatorOutline and IndicatorFill of the surface's theme.
+// A slider on a light palette comes back unchanged, and so does a palette
+// already swapped.
 QPalette IndicatorPalette(const QPalette &APalette, QStyle::PrimitiveElement AElement);
 // Draws a check box indicator for a view's cell or tile. One that cannot be
 // changed (State_Enabled not in ABox.state) is faded like a disabled

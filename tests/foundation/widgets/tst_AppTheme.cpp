@@ -296,30 +296,40 @@ private Q_SLOTS:
         QVERIFY2(Near(after, TAppTheme::Colors(dark).ToolbarButton), qPrintable(after.name()));
     }
 
-    // Unchecked boxes, radio buttons and the empty part of a slider's
-    // groove: on the dark theme their outline must stand out from every
-    // surface they sit on, their fill from the window; the light theme keeps
-    // Fusion's own drawing.
+    // Unchecked boxes and radio buttons (and on the dark theme the empty
+    // part of a slider's groove): their outline must stand out from every
+    // surface they sit on (3:1, as for any graphic a user must see), on the
+    // dark theme their fill from the window too.
     void indicatorsStandOutFromTheirSurface_data()
     {
+        QTest::addColumn<bool>("dark");
         QTest::addColumn<QColor>("surface");
-        const TThemeColors &c = TAppTheme::Colors(true);
-        QTest::newRow("window") << c.Window;
-        QTest::newRow("dialog") << c.DialogFill;
-        QTest::newRow("list area") << c.ListAreaFill;
-        QTest::newRow("option panel") << QColor(0x2B2B2B);
+        const TThemeColors &d = TAppTheme::Colors(true);
+        QTest::newRow("dark window") << true << d.Window;
+        QTest::newRow("dark dialog") << true << d.DialogFill;
+        QTest::newRow("dark list area") << true << d.ListAreaFill;
+        QTest::newRow("dark option panel") << true << QColor(0x2B2B2B);
+        const TThemeColors &l = TAppTheme::Colors(false);
+        QTest::newRow("light window") << false << l.Window;
+        QTest::newRow("light list") << false << l.Base;
+        QTest::newRow("light alternate row") << false << l.AlternateBase;
+        QTest::newRow("light list area") << false << l.ListAreaFill;
+        QTest::newRow("light dialog") << false << l.DialogFill;
     }
     void indicatorsStandOutFromTheirSurface()
     {
+        QFETCH(bool, dark);
         QFETCH(QColor, surface);
-        const TThemeColors &c = TAppTheme::Colors(true);
+        const TThemeColors &c = TAppTheme::Colors(dark);
         QVERIFY(qftest::Contrast(c.IndicatorOutline, surface) >= 3.0);
-        QVERIFY(qftest::Contrast(c.IndicatorFill, surface) >= 1.25);
-        QVERIFY(qftest::Contrast(c.IndicatorOutlineDisabled, surface) >= 1.5);
         QVERIFY(qftest::Contrast(c.IndicatorOutline, c.IndicatorFill) >= 2.0);
+        if (dark) {
+            QVERIFY(qftest::Contrast(c.IndicatorFill, surface) >= 1.25);
+            QVERIFY(qftest::Contrast(c.IndicatorOutlineDisabled, surface) >= 1.5);
+        }
 
         // What Fusion draws from the palettes the theme hands it.
-        TAppTheme::Instance().Apply(true);
+        TAppTheme::Instance().Apply(dark);
         QPalette palette = QApplication::palette();
         palette.setColor(QPalette::Window, surface);
         QWidget panel;
@@ -337,6 +347,8 @@ private Q_SLOTS:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(radio), static_cast<QWidget *>(slider)}) {
+            if (w == slider && !dark)
+                continue;
             // The box's square, the radio's circle, the groove right of the handle.
             const QImage shot = w->grab().toImage();
             const QRect area = w == slider ? QRect(shot.width() / 2, 0, shot.width() / 2, shot.height())
@@ -379,19 +391,20 @@ private Q_SLOTS:
         QVERIFY2(disabled <= enabled / 2 && disabled >= 1.3, qPrintable(QString::number(disabled)));
     }
 
-    void lightIndicatorsAreFusions()
+    void indicatorPalettesAreSwappedOnce()
     {
         TAppTheme::Instance().Apply(false);
         const QPalette light = QApplication::palette();
-        QCOMPARE(IndicatorPalette(light, QStyle::PE_IndicatorCheckBox), light);
-        QCOMPARE(IndicatorPalette(light, QStyle::PE_IndicatorRadioButton), light);
         QCOMPARE(SliderPalette(light), light);
-        // A palette swapped once stays as it is.
-        const QPalette dark = TAppTheme::Palette(true);
-        for (const auto element : {QStyle::PE_IndicatorCheckBox, QStyle::PE_IndicatorRadioButton}) {
-            const QPalette once = IndicatorPalette(dark, element);
-            QVERIFY(once != dark);
-            QCOMPARE(IndicatorPalette(once, element), once);
+        // A palette swapped once stays as it is, also where its new window
+        // colour would pass for the other theme's surface.
+        for (bool dark : {false, true}) {
+            const QPalette palette = TAppTheme::Palette(dark);
+            for (const auto element : {QStyle::PE_IndicatorCheckBox, QStyle::PE_IndicatorRadioButton}) {
+                const QPalette once = IndicatorPalette(palette, element);
+                QVERIFY(once != palette);
+                QCOMPARE(IndicatorPalette(once, element), once);
+            }
         }
     }
 
