@@ -183,16 +183,17 @@ int RunScanBench(const QStringList &args)
     const auto refused = TMessageManager::DefaultManager().Subscribe<TSettingsValidationMessage>(
         [&](const TSettingsValidationMessage &m) { refusal = m.Value; });
 
-    // Phase times from the status changes; the scan thread waits until each
-    // is delivered here, so the stamps are taken as the phases change.
+    // Phase times from the status changes, stamped on the thread that makes
+    // each change (the engine announces them one at a time, under its lock).
     QElapsedTimer clock;
     std::map<TScannerStatus, qint64> reached;
-    const auto id = TMessageManager::DefaultManager().Subscribe<TScanStatusMessage>(
-        [&](const TScanStatusMessage &m) { reached.emplace(m.Value, clock.nsecsElapsed()); });
+    const QMetaObject::Connection id = QObject::connect(
+        &engine.Events(), &TScanEngineEvents::scanStatusChanged,
+        [&](TScannerStatus AStatus) { reached.emplace(AStatus, clock.nsecsElapsed()); });
     clock.start();
     engine.Start(list);
     engine.WaitForScan();
-    TMessageManager::DefaultManager().Unsubscribe(id);
+    QObject::disconnect(id);
     TMessageManager::DefaultManager().Unsubscribe(refused);
     if (!reached.count(ssScanning)) {
         QTextStream(stderr) << "scan: the settings were refused" << (refusal.isEmpty() ? QString() : ": " + refusal)

@@ -12,16 +12,6 @@
 
 #include <QObject>
 
-class TScanStatusMessage : public TValueMessage<TScannerStatus> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
-class TViewChangedMessage : public TValueMessage<TCurrentView> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
 // Base of the folder requests of a setup frame.
 class TFolderRequestMessage : public TMessageBase {
 public:
@@ -84,9 +74,6 @@ public:
 };
 
 class TImportScanMessage : public TMessageBase {};
-
-// A protected photo library was met during a standard scan.
-class TPhotosLibraryDetected : public TMessageBase {};
 
 // TFadeRequestMessage (dim the main window while a dialog is open) is sent
 // by the foundation's message dialog too, so it is declared below the engine.

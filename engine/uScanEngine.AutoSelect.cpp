@@ -6,7 +6,6 @@
 #include "engine/uScanEngine.h"
 
 #include "engine/uImageFile.h"
-#include "foundation/Common.MessageBus.h"
 #include "foundation/Common.Parallel.h"
 
 #include <QDateTime>
@@ -288,7 +287,7 @@ void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative
     }
     if (AMode == asmReverse && ASafe)
         SafetyPass(FFiles);
-    TMessageManager::DefaultManager().SendMessage(TAutoSelectMessage(AMode));
+    Q_EMIT FEvents->autoSelected(AMode);
 }
 
 void TScanEngine::AutoFixSelection()

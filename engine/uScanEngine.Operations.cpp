@@ -1,12 +1,12 @@
 // File operations on the checked results (move, link, delete, Trash, removal
 // from the lists) and their undo. Each run works on a thread of its own and
-// reports through TOperationProgressMessage; the main thread stays free.
+// reports through the operationProgress notification; the main thread stays
+// free.
 #include "engine/uScanEngine.h"
 
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MainThread.h"
-#include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
@@ -465,7 +465,7 @@ private:
         // An empty list has nothing to show progress of (and 0 of 0 files is
         // no percentage at all).
         FProgress.Progress = ACount > 0 ? float(double(FVisited) * 100.0 / double(ACount)) : 0.0f;
-        TMessageManager::DefaultManager().SendMessage(TOperationProgressMessage(FProgress));
+        Q_EMIT FEngine.Events().operationProgress(FProgress);
     }
 };
 
@@ -683,7 +683,7 @@ void TScanEngine::UndoNotify()
         QMutexLocker lock(&FUndoLock);
         available = !FUndo.empty();
     }
-    TMessageManager::DefaultManager().SendMessage(TUndoAvailableMessage(available));
+    Q_EMIT FEvents->undoAvailableChanged(available);
 }
 
 // The worker may be waiting for the main thread to deliver its messages: a

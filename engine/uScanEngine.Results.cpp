@@ -10,7 +10,6 @@
 #include "engine/uImageFile.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.MainThread.h"
-#include "foundation/Common.MessageBus.h"
 #include "foundation/Common.Parallel.h"
 
 #include <algorithm>
@@ -188,7 +187,7 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
         }
     });
     if (ADoNotify)
-        TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage());
+        Q_EMIT FEvents->resultsChanged();
 }
 
 void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
@@ -213,7 +212,7 @@ void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
         if (change.Changes())
             RebuildResults([&] { change.ApplyTo(FFilteredTree); });
     }
-    TMessageManager::DefaultManager().SendMessage(TResultsChangedMessage(rcTreeExpansion, AHead));
+    Q_EMIT FEvents->treeExpansionChanged(AHead);
 }
 
 void TScanEngine::SortFilteredTree(const std::function<void(TFileList &)> &ASort)
@@ -319,7 +318,7 @@ void TScanEngine::SetCurrentView(TCurrentView AView)
         return;
     FCurrentView = AView;
     UpdateFilter(false);
-    TMessageManager::DefaultManager().SendMessage(TViewChangedMessage(AView));
+    Q_EMIT FEvents->viewChanged(AView);
 }
 
 void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
@@ -348,11 +347,11 @@ void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
 
 void TScanEngine::BeginResultsRebuild()
 {
-    TMessageManager::DefaultManager().SendMessage(TResultsAboutToRebuildMessage());
+    Q_EMIT FEvents->resultsAboutToRebuild();
 }
 
 void TScanEngine::EndResultsRebuild()
 {
     const quint64 generation = ++FResultsGeneration;
-    TMessageManager::DefaultManager().SendMessage(TResultsRebuiltMessage(generation));
+    Q_EMIT FEvents->resultsRebuilt(generation);
 }

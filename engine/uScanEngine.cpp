@@ -5,7 +5,6 @@
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
-#include "foundation/Common.MessageBus.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/uTranslationSupport.h"
 
@@ -50,8 +49,10 @@ TScanEngine &ScanEngine()
     return *engine;
 }
 
-TScanEngine::TScanEngine()
+TScanEngine::TScanEngine() : FEvents(std::make_unique<TScanEngineEvents>())
 {
+    // Queued notifications copy their arguments through their meta types.
+    qRegisterMetaType<const IFile *>();
     SetStatus(ssIdle);
     SubscribeListeners();
 }
@@ -104,10 +105,9 @@ void TScanEngine::SetScanMode(TScanMode AMode)
 {
     if (AMode == FCurrentScanMode)
         return;
-    auto &bus = TMessageManager::DefaultManager();
-    bus.SendMessage(TChangeScanModeMessage(csmBefore));
+    Q_EMIT FEvents->scanModeChanging(csmBefore);
     FCurrentScanMode = AMode;
-    bus.SendMessage(TChangeScanModeMessage(csmAfter));
+    Q_EMIT FEvents->scanModeChanging(csmAfter);
 }
 
 // --- status ------------------------------------------------------------------
@@ -116,13 +116,15 @@ void TScanEngine::SetStatus(TScannerStatus AStatus)
 {
     {
         // Under the lock the waiters check their condition with, so no
-        // change can fall between their check and their wait.
+        // change can fall between their check and their wait; announced
+        // under it too, so the announcements keep the order of the changes
+        // whichever threads make them.
         std::lock_guard lock(FStateLock);
         if (FStatus.exchange(AStatus) == AStatus)
             return;
+        Q_EMIT FEvents->scanStatusChanged(AStatus);
     }
     FStateChanged.notify_all();
-    TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(FStatus.load()));
 }
 
 void TScanEngine::SetStatusText(const QString &AText)
@@ -143,25 +145,24 @@ void TScanEngine::Pause()
             return;
         FPrevStatus = current;
         FStatus.store(ssPaused);
+        Q_EMIT FEvents->scanStatusChanged(ssPaused);
     }
     FStateChanged.notify_all();
-    TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(ssPaused));
 }
 
 void TScanEngine::Resume()
 {
-    TScannerStatus resumed;
     {
         // Only a paused scan resumes: a Stop during the pause has already
         // decided the status.
         std::lock_guard lock(FStateLock);
         if (FStatus.load() != ssPaused)
             return;
-        resumed = FPrevStatus;
+        const TScannerStatus resumed = FPrevStatus;
         FStatus.store(resumed);
+        Q_EMIT FEvents->scanStatusChanged(resumed);
     }
     FStateChanged.notify_all();
-    TMessageManager::DefaultManager().SendMessage(TScanStatusMessage(resumed));
 }
 
 void TScanEngine::Stop()

@@ -39,6 +39,7 @@
 //   [any]    any thread.
 
 #include "engine/uAppMessages.h"
+#include "engine/uScanEngineEvents.h"
 #include "engine/uScanTypes.h"
 #include "engine/uScanner.h"
 #include "foundation/Common.WorkerThreads.h"
@@ -112,6 +113,9 @@ public:
     // [main] Waits for every thread of the engine (Shutdown).
     ~TScanEngine();
 
+    // [any] Where the engine's notifications come from (uScanEngineEvents.h).
+    TScanEngineEvents &Events() const { return *FEvents; }
+
     // --- registry and mode
     // [main] Scanners register at start-up, before any worker exists.
     void AddScanner(TScanMode AMode, TScannerClass AClass);
@@ -167,18 +171,18 @@ public:
     const TFileList &FilteredTree() const { return FFilteredTree; }
     const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
     // [any] Rebuilds the current view's list (on the main thread; a worker
-    // waits for it) and, with ADoNotify, announces TResultsChangedMessage.
+    // waits for it) and, with ADoNotify, announces resultsChanged.
     void UpdateFilter(bool ADoNotify);
     // [any] The group headed by AHead opened or closed, or any group when
     // AHead is nullptr (TNeedUpdateTreeMessage): the tree list keeps its
     // order and only gains or loses those groups' members, announced by
-    // TResultsChangedMessage(rcTreeExpansion, AHead). When the tree is not
+    // treeExpansionChanged(AHead). When the tree is not
     // the current view, or its list was emptied by new results, this is
     // UpdateFilter(true). AHead is only compared, never followed.
     void UpdateTreeExpansion(const IFile *AHead = nullptr);
     // Changes with every rebuild or clearing of the filtered lists, which is
-    // announced by TResultsAboutToRebuildMessage before and
-    // TResultsRebuiltMessage (carrying the new value) after. Any thread.
+    // announced by resultsAboutToRebuild before and resultsRebuilt
+    // (carrying the new value) after. Any thread.
     quint64 ResultsGeneration() const { return FResultsGeneration.load(); }
     // The views' header sorts reorder the current lists in place (main
     // thread); announced like every rebuild.
@@ -304,6 +308,8 @@ private:
     void SubscribeListeners();
     void UnsubscribeListeners();
 
+    // First, so it goes last: every thread that emits has ended by then.
+    const std::unique_ptr<TScanEngineEvents> FEvents;
     TScannerStatus FPrevStatus = ssIdle; // the status a pause ended; under FStateLock
     std::atomic<TScannerStatus> FStatus{ssIdle};
     bool FScanningMaster = false;

@@ -319,58 +319,8 @@ public:
 // ---------------------------------------------------------------------------
 // Engine messages
 
-class TChangeScanModeMessage : public TValueMessage<TChangeScanModeEvent> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
 // The text explains why the scan cannot start.
 class TSettingsValidationMessage : public TValueMessage<QString> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
-// True while the undo stack holds at least one entry.
-class TUndoAvailableMessage : public TValueMessage<bool> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
-// What changed in the results: anything (files, checks, the filter, the
-// lists), or only which groups of the tree are open (no file, check or
-// filter changed, and the tree's rows kept their order).
-enum TResultsChange : quint8 { rcAll, rcTreeExpansion };
-
-// Group: with rcTreeExpansion, the head of the group that opened or closed
-// (only compared, never followed: the message may outlive the file);
-// nullptr when any group may have.
-class TResultsChangedMessage : public TMessageBase {
-public:
-    explicit TResultsChangedMessage(TResultsChange AChange = rcAll, const IFile *AGroup = nullptr)
-        : Change(AChange), Group(AGroup)
-    {
-    }
-    TResultsChange Change;
-    const IFile *Group;
-};
-
-// The filtered result lists are about to be rebuilt (sent on the main thread,
-// delivered at once): a view model that reads them must stop reading now.
-class TResultsAboutToRebuildMessage : public TMessageBase {};
-
-// The filtered result lists were rebuilt; the value is the engine's new
-// results generation (sent on the main thread right after the rebuild).
-class TResultsRebuiltMessage : public TValueMessage<quint64> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
-class TAutoSelectMessage : public TValueMessage<TAutoSelectMode> {
-public:
-    using TValueMessage::TValueMessage;
-};
-
-class TOperationProgressMessage : public TValueMessage<TOperationProgress> {
 public:
     using TValueMessage::TValueMessage;
 };

@@ -21,7 +21,7 @@ void LinkSettingsToEngine(TScanEngine &AEngine);
 void UnlinkSettingsFromEngine();
 
 // What the settings do when the engine changes its scan mode; the main
-// window calls it from its handler of TChangeScanModeMessage. Before: save
+// window calls it from its receiver of scanModeChanging. Before: save
 // all settings, so the outgoing mode's scan settings reach the file. After:
 // reload the incoming mode's scan settings from the file.
 void FollowScanModeChange(TChangeScanModeEvent AEvent, TAppSettings &ASettings = AppSettings());

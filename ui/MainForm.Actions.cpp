@@ -88,13 +88,16 @@ void TfmMain::ConnectActions()
     closePicture();
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, closePicture);
 
-    connect(FBridge, &TEngineBridge::operationProgress, this, [this](const TOperationProgress &AProgress) {
-        if (AProgress.Status == osPrepare)
-            FRunPending = true;
-        else if (AProgress.Status == osDone)
-            FRunPending = false;
-        rcFilter->setEnabled(!FRunPending);
-    });
+    connect(
+        &ScanEngine().Events(), &TScanEngineEvents::operationProgress, this,
+        [this](const TOperationProgress &AProgress) {
+            if (AProgress.Status == osPrepare)
+                FRunPending = true;
+            else if (AProgress.Status == osDone)
+                FRunPending = false;
+            rcFilter->setEnabled(!FRunPending);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TfmMain::ResultActionsAllowed() const

@@ -94,6 +94,10 @@ std::function<QString(QWidget *)> &TfmMain::ImportFileDialog()
 void TfmMain::SubscribeMessages()
 {
     TEngineBridge *b = FBridge;
+    const TScanEngineEvents *e = &ScanEngine().Events();
+    // Every notification of the engine comes queued, also one emitted on
+    // this thread: a direct call would overtake what a worker posted before.
+    constexpr auto queued = Qt::QueuedConnection;
     // The fragment selector's whole-image flag reaches the window through
     // HandleSelectorWholeImageSelected, called by the fragment frame.
     FBridgeConnections = {
@@ -102,27 +106,32 @@ void TfmMain::SubscribeMessages()
         connect(b, &TEngineBridge::translationsUpdated, this, &TfmMain::HandleTranslationsUpdated),
         connect(b, &TEngineBridge::fadeRequested, this, &TfmMain::HandleFadeRequest),
         connect(b, &TEngineBridge::settingsValidationFailed, this, &TfmMain::HandleSettingsValidation),
-        connect(b, &TEngineBridge::scanStatusChanged, this, &TfmMain::HandleScanStatus),
-        connect(b, &TEngineBridge::autoSelected, this, &TfmMain::HandleAutoSelect),
-        connect(b, &TEngineBridge::operationProgress, this, &TfmMain::HandleOperationProgress),
-        connect(b, &TEngineBridge::undoAvailableChanged, this, &TfmMain::HandleUndoAvailable),
-        connect(b, &TEngineBridge::resultsChanged, this, &TfmMain::HandleResultsChanged),
-        connect(b, &TEngineBridge::treeExpansionChanged, this, &TfmMain::HandleTreeExpansionChanged),
         connect(b, &TEngineBridge::importScanRequested, this, &TfmMain::HandleImportScan),
-        connect(b, &TEngineBridge::viewChanged, this, &TfmMain::HandleViewChanged),
-        connect(b, &TEngineBridge::scanModeChanging, this, &TfmMain::HandleChangeScanMode),
-        connect(b, &TEngineBridge::photosLibraryDetected, this, &TfmMain::HandlePhotosLibraryDetected),
-        // The models reset around every rebuild of the engine's lists.
-        connect(b, &TEngineBridge::resultsAboutToRebuild, this,
-                [this] {
-                    FGridModel->BeginRebuild();
-                    FTreeModel->BeginRebuild();
-                }),
-        connect(b, &TEngineBridge::resultsRebuilt, this,
-                [this] {
-                    FGridModel->EndRebuild();
-                    FTreeModel->EndRebuild();
-                }),
+        connect(e, &TScanEngineEvents::scanStatusChanged, this, &TfmMain::HandleScanStatus, queued),
+        connect(e, &TScanEngineEvents::autoSelected, this, &TfmMain::HandleAutoSelect, queued),
+        connect(e, &TScanEngineEvents::operationProgress, this, &TfmMain::HandleOperationProgress, queued),
+        connect(e, &TScanEngineEvents::undoAvailableChanged, this, &TfmMain::HandleUndoAvailable, queued),
+        connect(e, &TScanEngineEvents::resultsChanged, this, &TfmMain::HandleResultsChanged, queued),
+        connect(e, &TScanEngineEvents::treeExpansionChanged, this, &TfmMain::HandleTreeExpansionChanged, queued),
+        connect(e, &TScanEngineEvents::viewChanged, this, &TfmMain::HandleViewChanged, queued),
+        connect(e, &TScanEngineEvents::photosLibraryDetected, this, &TfmMain::HandlePhotosLibraryDetected, queued),
+        // Inside the change: the settings follow a mode switch, and the
+        // models reset around every rebuild of the engine's lists.
+        connect(e, &TScanEngineEvents::scanModeChanging, this, &TfmMain::HandleChangeScanMode, Qt::DirectConnection),
+        connect(
+            e, &TScanEngineEvents::resultsAboutToRebuild, this,
+            [this] {
+                FGridModel->BeginRebuild();
+                FTreeModel->BeginRebuild();
+            },
+            Qt::DirectConnection),
+        connect(
+            e, &TScanEngineEvents::resultsRebuilt, this,
+            [this] {
+                FGridModel->EndRebuild();
+                FTreeModel->EndRebuild();
+            },
+            Qt::DirectConnection),
     };
 }
 

@@ -4,14 +4,13 @@
 #include "ui/MainForm.h"
 
 #include "engine/uScanEngine.h"
-#include "ui/uEngineBridge.h"
 #include "ui/uMultiView.h"
 
 #include <QLabel>
 
 void TfmMain::ConnectMultiView()
 {
-    MultiView->ConnectBridge(FBridge);
+    MultiView->ConnectEngine(ScanEngine().Events());
     connect(MultiView, &TMultiView::currentFileChanged, this, &TfmMain::UpdatePreview);
     // Checks made on tiles keep the shown selection rule.
     connect(MultiView, &TMultiView::checksChanged, this, &TfmMain::ShowSelectionMode);

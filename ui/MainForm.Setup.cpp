@@ -243,7 +243,8 @@ void TfmMain::ConnectSetupControls()
     connect(pmScanMode, &QMenu::aboutToShow, this, &TfmMain::pmScanModePopup);
     connect(pmScanMode, &QMenu::triggered, this, &TfmMain::pmScanModeItemClick);
     // A scan must not clear the results a file operation is working on.
-    connect(FBridge, &TEngineBridge::operationProgress, this, &TfmMain::UpdateStartButton);
+    connect(&ScanEngine().Events(), &TScanEngineEvents::operationProgress, this, &TfmMain::UpdateStartButton,
+            Qt::QueuedConnection);
 }
 
 void TfmMain::LoadSettingsToControls()

@@ -372,6 +372,10 @@ void TfmMain::closeEvent(QCloseEvent *AEvent)
     }
     FClosing = true;
     FinishWorkBeforeClose();
+    // What the engine announced before its connections went (a run that
+    // ended just now, too) is still posted to the window and would be
+    // delivered after it closed: a closing window shows none of it.
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     AEvent->accept();
 }
 

@@ -2,9 +2,9 @@
 // The main window: a three-step wizard. Step 1 sets up a scan, step 2 shows
 // the running scan, step 3 shows the results and the actions on them.
 //
-// The window hears the engine, the settings and the language controller only
-// through TEngineBridge's signals (never by subscribing to the bus), so that a
-// dialog it opens in reaction never runs while a worker waits in the bus.
+// The window hears the engine through the queued signals of its events object
+// (engine/uScanEngineEvents.h), and the settings and the language controller
+// through TEngineBridge's signals (never by subscribing to the bus).
 //
 // Sources, one per concern (members below are grouped the same way):
 //   MainForm.cpp           construction order, steps, geometry, close

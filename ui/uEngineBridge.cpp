@@ -1,7 +1,6 @@
 #include "ui/uEngineBridge.h"
 
 #include "engine/uAppMessages.h"
-#include "engine/uScanEngine.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/uAppSettings.h"
@@ -51,46 +50,13 @@ TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
     using D = TDelivery;
     auto add = [this](quint64 AId) { FSubscriptions.push_back(AId); };
 
-    // Engine
-    add(Forward<TScanStatusMessage>(this, D::Queued, [](TEngineBridge *b, const TScanStatusMessage &m) {
-        Q_EMIT b->scanStatusChanged(m.Value);
-    }));
-    add(Forward<TViewChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TViewChangedMessage &m) {
-        Q_EMIT b->viewChanged(m.Value);
-    }));
-    add(Forward<TChangeScanModeMessage>(this, D::Direct, [](TEngineBridge *b, const TChangeScanModeMessage &m) {
-        Q_EMIT b->scanModeChanging(m.Value);
-    }));
+    // The window's own requests
     add(Forward<TSettingsValidationMessage>(this, D::Queued,
                                             [](TEngineBridge *b, const TSettingsValidationMessage &m) {
                                                 Q_EMIT b->settingsValidationFailed(m.Value);
                                             }));
-    add(Forward<TUndoAvailableMessage>(this, D::Queued, [](TEngineBridge *b, const TUndoAvailableMessage &m) {
-        Q_EMIT b->undoAvailableChanged(m.Value);
-    }));
-    add(Forward<TResultsAboutToRebuildMessage>(this, D::Direct, [](TEngineBridge *b, const TResultsAboutToRebuildMessage &) {
-        Q_EMIT b->resultsAboutToRebuild();
-    }));
-    add(Forward<TResultsRebuiltMessage>(this, D::Direct, [](TEngineBridge *b, const TResultsRebuiltMessage &m) {
-        Q_EMIT b->resultsRebuilt(m.Value);
-    }));
-    add(Forward<TResultsChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TResultsChangedMessage &m) {
-        if (m.Change == rcTreeExpansion)
-            Q_EMIT b->treeExpansionChanged(m.Group);
-        else
-            Q_EMIT b->resultsChanged();
-    }));
-    add(Forward<TAutoSelectMessage>(this, D::Queued, [](TEngineBridge *b, const TAutoSelectMessage &m) {
-        Q_EMIT b->autoSelected(m.Value);
-    }));
-    add(Forward<TOperationProgressMessage>(this, D::Queued, [](TEngineBridge *b, const TOperationProgressMessage &m) {
-        Q_EMIT b->operationProgress(m.Value);
-    }));
     add(Forward<TImportScanMessage>(this, D::Queued, [](TEngineBridge *b, const TImportScanMessage &) {
         Q_EMIT b->importScanRequested();
-    }));
-    add(Forward<TPhotosLibraryDetected>(this, D::Queued, [](TEngineBridge *b, const TPhotosLibraryDetected &) {
-        Q_EMIT b->photosLibraryDetected();
     }));
 
     // Foundation
@@ -123,5 +89,3 @@ TEngineBridge::~TEngineBridge()
     for (quint64 id : FSubscriptions)
         bus.Unsubscribe(id);
 }
-
-quint64 TEngineBridge::ResultsGeneration() { return ScanEngine().ResultsGeneration(); }

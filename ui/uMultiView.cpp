@@ -4,7 +4,6 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
-#include "ui/uEngineBridge.h"
 #include "ui/uMultiViewDelegate.h"
 #include "ui/uMultiViewModel.h"
 #include "ui/uViewPictures.h"
@@ -164,14 +163,17 @@ void TMultiView::ClearLoaderQueue()
 
 void TMultiView::StopLoader() { FLoader->Stop(); }
 
-void TMultiView::ConnectBridge(TEngineBridge *ABridge)
+void TMultiView::ConnectEngine(const TScanEngineEvents &AEvents)
 {
     // The model keeps its own copy of the list, so it needs no reset before
     // the engine's rebuild, only a fresh copy after it.
-    connect(ABridge, &TEngineBridge::resultsRebuilt, this, [this] {
-        if (IsCurrentView())
-            UpdateMulti(true);
-    });
+    connect(
+        &AEvents, &TScanEngineEvents::resultsRebuilt, this,
+        [this] {
+            if (IsCurrentView())
+                UpdateMulti(true);
+        },
+        Qt::DirectConnection);
 }
 
 bool TMultiView::IsCurrentView() const

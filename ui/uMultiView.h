@@ -30,7 +30,7 @@
 //  - CurrentFile(), SelectRow() (search), signals currentFileChanged (the
 //    preview follows it) and checksChanged (the selection line follows it;
 //    the shown selection rule stays as it is).
-//  - ConnectBridge() makes the view follow the engine's rebuilds of the
+//  - ConnectEngine() makes the view follow the engine's rebuilds of the
 //    list while a thumbnail view is current.
 //  - StopLoader() at close: ends the loader and waits for its decodes.
 // Clicks on tiles: Ctrl toggles the file's check; a plain click sets the
@@ -58,7 +58,7 @@
 
 #include <vector>
 
-class TEngineBridge;
+class TScanEngineEvents;
 class TMultiViewModel;
 class TMultiViewDelegate;
 
@@ -85,7 +85,7 @@ public:
     // Runs by itself on scrolling, resizing and layout.
     void UpdateVisibleRange();
     void StopLoader();
-    void ConnectBridge(TEngineBridge *ABridge);
+    void ConnectEngine(const TScanEngineEvents &AEvents);
 
     IFilePtr CurrentFile() const;
     // Selects one tile and scrolls it into view.

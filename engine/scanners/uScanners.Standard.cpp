@@ -165,7 +165,7 @@ bool TScannerStandard::DirectoryFilter(const QString &APath, const TDirectoryEnt
         LogSkip(QStringLiteral("Folder skipped (Photos Library): "), fullPath);
         if (!FPhotosWarningShown) {
             FPhotosWarningShown = true;
-            TMessageManager::DefaultManager().SendMessage(TPhotosLibraryDetected());
+            Q_EMIT ScanEngine().Events().photosLibraryDetected();
         }
         return false;
     }

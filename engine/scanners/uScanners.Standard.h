@@ -144,7 +144,7 @@ protected:
     // scanner's own when the engine has no scanner for its mode.
     const TScanSettings &AnalysisSettings();
 
-    // Set once TPhotosLibraryDetected was published in the current scan.
+    // Set once photosLibraryDetected was announced in the current scan.
     bool FPhotosWarningShown = false;
 };
 

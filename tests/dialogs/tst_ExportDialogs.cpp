@@ -67,7 +67,7 @@ class TestExportDialogs : public QObject {
     std::unique_ptr<QMainWindow> FMain;
     qftest::TLogCapture FLog;
     QTemporaryDir FTemp;
-    quint64 FModeFollower = 0;
+    QMetaObject::Connection FModeFollower;
     resultsfixture::TResultsFixture FResults;
     QList<TFileDialogRequest> FRequests;
     QString FAnswer; // what the file dialog answers
@@ -82,8 +82,8 @@ private Q_SLOTS:
         ComparisonScanner();
         qftest::DialogScanner().Reset();
         // The main window's handler of scan-mode changes.
-        FModeFollower = TMessageManager::DefaultManager().Subscribe<TChangeScanModeMessage>(
-            [](const TChangeScanModeMessage &AMessage) { FollowScanModeChange(AMessage.Value); });
+        FModeFollower = QObject::connect(&ScanEngine().Events(), &TScanEngineEvents::scanModeChanging,
+                                         [](TChangeScanModeEvent AEvent) { FollowScanModeChange(AEvent); });
         FLog.Start(qftest::HomeDir() + QStringLiteral("/logs/"));
         FMain = qftest::ShowMainWindow();
         FileDialogHook() = [this](const TFileDialogRequest &ARequest) {
@@ -95,7 +95,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        TMessageManager::DefaultManager().Unsubscribe(FModeFollower);
+        QObject::disconnect(FModeFollower);
         ScanEngine().SetResults({}, {});
         FMain.reset();
     }

@@ -1,14 +1,11 @@
 #include "ResultsFixture.h"
 #include "engine/uSearchFilter.h"
-#include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "support/TestSupport.h"
 
 using namespace resultsfixture;
 
 namespace {
-template <class M>
-using TCounter = qftest::TMessageRecorder<M>;
-
 void SetChecked(IFile &f, bool on) { f.SetIsChecked(on); }
 void SetHidden(IFile &f, bool on) { f.SetHiddenByFilter(on); }
 void SetResolved(IFile &f, bool on) { f.SetResolved(on); }
@@ -91,7 +88,7 @@ private Q_SLOTS:
         Load(engine, r);
         r.Apply(initial, SetChecked);
         r.Apply(hidden, SetHidden);
-        TCounter<TAutoSelectMessage> announced;
+        qftest::TSignalRecorder<TAutoSelectMode> announced(&engine.Events(), &TScanEngineEvents::autoSelected);
         engine.AutoSelect(TAutoSelectMode(mode), safe, cumulative);
         QCOMPARE(r.Checked(), expected);
         QCOMPARE(announced.Seen.size(), size_t(1));
@@ -192,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(info.IsAnyOriginalSelected, anyOriginal);
         QCOMPARE(info.FileName, fileName);
 
-        TCounter<TAutoSelectMessage> announced;
+        qftest::TSignalRecorder<TAutoSelectMode> announced(&engine.Events(), &TScanEngineEvents::autoSelected);
         engine.AutoFixSelection();
         QCOMPARE(r.Checked(), afterFix);
         QVERIFY(!engine.SelectionInfo().IsDangerous);

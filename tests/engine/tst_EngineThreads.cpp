@@ -10,8 +10,9 @@
 #include "support/DeadlockGuard.h"
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
-#include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "support/TestSupport.h"
+#include "support/TrashFixture.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // Reaches the engine's result list, which only a scan fills otherwise.
 class TScanEngineTest {
@@ -66,8 +68,11 @@ public:
                 Gate.acquire();
             if (DelayMs)
                 QThread::msleep(DelayMs);
+            // The same picture for every file, with something to match on.
             ASurface = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-            ASurface.fill(Qt::gray);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    ASurface.setPixel(x, y, qRgb(x * 8, y * 8, (x * y) % 256));
             return true;
         };
     }
@@ -124,6 +129,55 @@ public:
 };
 
 enum TQuestion { kAskWarning, kAskCatalog, kAskFolders };
+
+// A file on disk whose move to the Trash takes a few milliseconds and is
+// counted, so a run of many is slow enough to report its progress.
+class TCountedTrashFile : public TLocalFile {
+public:
+    using TLocalFile::TLocalFile;
+    std::atomic<int> *Trashed = nullptr;
+    bool DeleteOrTrash(bool APermanently, TTrashFallback AFallback) override
+    {
+        QThread::msleep(3);
+        const bool done = TLocalFile::DeleteOrTrash(APermanently, AFallback);
+        ++*Trashed;
+        return done;
+    }
+};
+
+// What the engine announced, in the order announced, from whichever thread.
+struct TAnnounced {
+    std::mutex Lock;
+    QStringList Seen;
+    std::vector<TOperationProgress> Done;
+    std::vector<QMetaObject::Connection> Connections;
+    explicit TAnnounced(TScanEngine &AEngine)
+    {
+        const TScanEngineEvents *e = &AEngine.Events();
+        Connections = {
+            QObject::connect(e, &TScanEngineEvents::scanStatusChanged,
+                             [this](TScannerStatus AStatus) { Add(QStringLiteral("status %1").arg(AStatus)); }),
+            QObject::connect(e, &TScanEngineEvents::resultsChanged, [this] { Add(QStringLiteral("results")); }),
+            QObject::connect(e, &TScanEngineEvents::operationProgress, [this](const TOperationProgress &AProgress) {
+                if (AProgress.Status != osDone)
+                    return;
+                std::lock_guard lock(Lock);
+                Done.push_back(AProgress);
+                Seen << QStringLiteral("done");
+            }),
+        };
+    }
+    ~TAnnounced()
+    {
+        for (const auto &c : Connections)
+            QObject::disconnect(c);
+    }
+    void Add(const QString &AText)
+    {
+        std::lock_guard lock(Lock);
+        Seen << AText;
+    }
+};
 
 } // namespace
 
@@ -221,6 +275,26 @@ private Q_SLOTS:
         QCOMPARE(s.Engine->Status(), ssFinished);
     }
 
+    // The main thread blocked for two seconds, without an event loop, while
+    // a scan or a Trash run of 1,000 files works: the worker goes on (it
+    // never waits for the main thread), and once the main thread is back
+    // nothing is missing and every announcement arrives in order.
+    void mainThreadBlockedWhileWorking_data()
+    {
+        QTest::addColumn<bool>("scan");
+        QTest::newRow("scan") << true;
+        QTest::newRow("trash run") << false;
+    }
+    void mainThreadBlockedWhileWorking()
+    {
+        QFETCH(bool, scan);
+        qftest::TDeadlockGuard guard("main thread blocked while a worker works", 120000);
+        if (scan)
+            ScanWhileBlocked();
+        else
+            TrashRunWhileBlocked();
+    }
+
     // Destroying the engine stops its scan and waits for every thread: none
     // is left holding the scan's objects.
     void engineDestroyedDuringAScan()
@@ -243,6 +317,90 @@ private Q_SLOTS:
         QCOMPARE(s.Scanner->Entered.load(), entered);
     }
 
+private:
+    void ScanWhileBlocked()
+    {
+        TScanSetup s(200);
+        s.Scanner->DelayMs = 5;
+        TAnnounced announced(*s.Engine);
+        QVERIFY(s.Engine->Start().Started());
+        const int before = s.Scanner->Entered.load();
+        QThread::msleep(2000);
+        QVERIFY2(s.Scanner->Entered.load() > before,
+                 qPrintable(QStringLiteral("loads before %1, after %2").arg(before).arg(s.Scanner->Entered.load())));
+        QVERIFY(s.Engine->WaitForScan(qftest::ScaledMs(20000)));
+        QCoreApplication::processEvents();
+        const TProgressInfo progress = s.Engine->CurrentProgress();
+        QCOMPARE(s.Engine->ValidFileCount(), 200);
+        QCOMPARE(s.Scanner->Entered.load(), 200);
+        QCOMPARE(progress.Total, 200);
+        // The same grey picture everywhere: one group of all 200.
+        QCOMPARE(s.Engine->Files().size(), size_t(200));
+        QCOMPARE(s.Engine->Pairs().size(), size_t(199));
+        std::lock_guard lock(announced.Lock);
+        QCOMPARE(announced.Seen, (QStringList{QStringLiteral("status %1").arg(ssScanning),
+                                              QStringLiteral("status %1").arg(ssProcessing),
+                                              QStringLiteral("status %1").arg(ssMatching),
+                                              QStringLiteral("status %1").arg(ssGrouping), QStringLiteral("results"),
+                                              QStringLiteral("status %1").arg(ssFinished)}));
+    }
+
+    void TrashRunWhileBlocked()
+    {
+        qftest::EmptyTrash();
+        QTemporaryDir dir;
+        auto engine = std::make_unique<TScanEngine>();
+        engine->AddScanner(smStandard, [] { return std::make_shared<TScannerStandard>(); });
+        engine->CurrentScanner().SetScannerDefaults();
+        std::atomic<int> trashed{0};
+        TFileList &list = TScanEngineTest::Files(*engine);
+        auto original = std::make_shared<TLocalFile>(dir.filePath(QStringLiteral("original.jpg")));
+        qftest::WriteFile(original->GetFileName(), "original");
+        list.push_back(original);
+        for (int i = 0; i < 1000; ++i) {
+            const QString path = dir.filePath(QStringLiteral("copy%1.jpg").arg(i));
+            qftest::WriteFile(path, path.toUtf8());
+            auto file = std::make_shared<TCountedTrashFile>(path);
+            file->Trashed = &trashed;
+            file->SetOriginal(original);
+            original->GetSimilarImages().AddOrSetValue(file, 95);
+            file->SetIsChecked(true);
+            list.push_back(file);
+        }
+        TAnnounced announced(*engine);
+        QVERIFY(engine->DeleteSelected(false).Started());
+        QElapsedTimer started;
+        started.start();
+        while (trashed.load() == 0 && started.elapsed() < qftest::ScaledMs(20000))
+            QThread::msleep(1);
+        const int before = trashed.load();
+        QVERIFY(before > 0);
+        QThread::msleep(2000);
+        QVERIFY2(trashed.load() > before,
+                 qPrintable(QStringLiteral("moved before %1, after %2").arg(before).arg(trashed.load())));
+        QVERIFY(engine->WaitForOperation(qftest::ScaledMs(60000)));
+        QCoreApplication::processEvents();
+        QCOMPARE(trashed.load(), 1000);
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("copy%1.jpg").arg(i))));
+        QCOMPARE(qftest::TrashFiles().size(), 1000);
+        {
+            std::lock_guard lock(announced.Lock);
+            QCOMPARE(announced.Done.size(), size_t(1));
+            QCOMPARE(announced.Done[0].TotalCount, 1000);
+            QCOMPARE(announced.Done[0].ErrorCount, 0);
+        }
+        QCOMPARE(engine->LastActionDescription(), QStringLiteral("Move 1000 items to Trash"));
+        QVERIFY(engine->UndoLastAction().Started());
+        QVERIFY(engine->WaitForOperation(qftest::ScaledMs(60000)));
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("copy%1.jpg").arg(i))));
+        QVERIFY(qftest::TrashFiles().isEmpty());
+        for (const IFilePtr &f : list)
+            BreakFileLinks(f);
+    }
+
+private Q_SLOTS:
     // A move under way when the program ends is not cut in half: the engine
     // waits until it has moved every checked file, and the run's end is
     // still delivered.
@@ -275,7 +433,7 @@ private Q_SLOTS:
             files[0]->GetSimilarImages().AddOrSetValue(files[i], 95);
             files[i]->SetIsChecked(true);
         }
-        qftest::TMessageRecorder<TOperationProgressMessage> progress;
+        qftest::TSignalRecorder<TOperationProgress> progress(&engine->Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(engine->MoveSelected(dest).Started());
         QVERIFY(WaitFor([&] { return started.load() >= 1; }));
 

@@ -5,7 +5,7 @@
 #include "foundation/Common.AppLog.h"
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
-#include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -102,10 +102,8 @@ public:
     }
 };
 
-template <class M>
-using TCounter = qftest::TMessageRecorder<M>;
-
-using TProgressLog = TCounter<TOperationProgressMessage>;
+using TProgressLog = qftest::TSignalRecorder<TOperationProgress>;
+using TUndoLog = qftest::TSignalRecorder<bool>;
 
 struct TFixture {
     TScanEngine Engine;
@@ -164,10 +162,14 @@ private Q_SLOTS:
         TFixture t;
         t.Add(3);
         t.Check({1, 2});
-        TProgressLog progress;
-        TCounter<TUndoAvailableMessage> undo;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
+        TUndoLog undo(&t.Engine.Events(), &TScanEngineEvents::undoAvailableChanged);
+        // The run waits at its first file until it has been seen running.
+        QSemaphore gate;
+        t.Files[1]->Gate = &gate;
         t.Engine.MoveSelected(QStringLiteral("/dest"));
         QVERIFY(t.Engine.IsOperationRunning());
+        gate.release();
         QVERIFY(t.Wait());
         QVERIFY(!t.Engine.IsOperationRunning());
 
@@ -238,14 +240,14 @@ private Q_SLOTS:
         t.Engine.MoveSelected(QStringLiteral("/dest"));
         QVERIFY(t.Wait());
         t.Check({1});
-        TCounter<TUndoAvailableMessage> undo;
+        TUndoLog undo(&t.Engine.Events(), &TScanEngineEvents::undoAvailableChanged);
         t.Engine.DeleteSelected(true);
         QVERIFY(t.Wait());
         QCOMPARE(undo.Count(), 0); // nothing pushed
         QCOMPARE(t.Files[1]->GetUndoList().size(), 2);
         QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Move 2 items to a specified folder"));
 
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.UndoLastAction();
         QVERIFY(t.Wait());
         // f2 goes back; f1 keeps its deletion and stays where it was moved.
@@ -278,7 +280,7 @@ private Q_SLOTS:
         // Only the resolved file goes; the checked unresolved one is left
         // alone and not counted.
         t.Files[0]->SetIsChecked(true);
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.RemoveResolved();
         QVERIFY(t.Wait());
         QCOMPARE(Last(progress).TotalCount, 1);
@@ -306,7 +308,7 @@ private Q_SLOTS:
         t.Add(4);
         t.Check({1, 2, 3});
         t.Files[2]->Fail = true;
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.LinkSelected(ltSymbolic);
         QVERIFY(t.Wait());
         QCOMPARE(Last(progress).Operation, opSymLink);
@@ -326,7 +328,7 @@ private Q_SLOTS:
         t.Add(2);
         t.Check({1});
         t.Files[1]->Fail = true;
-        TCounter<TUndoAvailableMessage> undo;
+        TUndoLog undo(&t.Engine.Events(), &TScanEngineEvents::undoAvailableChanged);
         t.Engine.MoveSelected(QStringLiteral("/dest"));
         QVERIFY(t.Wait());
         QCOMPARE(undo.Count(), 0);
@@ -346,8 +348,8 @@ private Q_SLOTS:
         QFETCH(float, percent);
         TFixture t;
         t.Add(files);
-        TProgressLog progress;
-        TCounter<TUndoAvailableMessage> undo;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
+        TUndoLog undo(&t.Engine.Events(), &TScanEngineEvents::undoAvailableChanged);
         t.Engine.DeleteSelected(false);
         QVERIFY(t.Wait());
         QCOMPARE(progress.Count(), 2);
@@ -371,7 +373,7 @@ private Q_SLOTS:
         // The first file alone takes long enough that ten of its kind would
         // exceed the threshold.
         t.Files[0]->DelayMs = 400;
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.MoveSelected(QStringLiteral("/dest"));
         QVERIFY(t.Wait());
         QVERIFY(progress.Count() >= 3);
@@ -390,7 +392,7 @@ private Q_SLOTS:
         t.Check({1, 2});
         QSemaphore gate;
         t.Files[1]->Gate = &gate;
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.MoveSelected(QStringLiteral("/dest"));
         QVERIFY(t.Engine.IsOperationRunning());
         t.Engine.RemoveSelected();
@@ -467,7 +469,7 @@ private Q_SLOTS:
         }
         if (situation == QLatin1String("scan"))
             TScanEngineTest::SetScanRunning(t.Engine, true);
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         TStartResult result;
         if (request == QLatin1String("remove"))
             result = t.Engine.RemoveSelected();
@@ -524,7 +526,7 @@ private Q_SLOTS:
         TFixture t;
         t.Add(2);
         t.Check({1});
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.LinkSelected(TLinkType(7));
         QVERIFY(!t.Engine.IsOperationRunning());
         QVERIFY(t.Wait());
@@ -561,7 +563,7 @@ private Q_SLOTS:
                 file->GetUndoList().push(TUndoInformation{TOperation(operation), file->GetFileName(), {}});
             entry.push_back(file);
         }
-        TCounter<TUndoAvailableMessage> undo;
+        TUndoLog undo(&engine.Events(), &TScanEngineEvents::undoAvailableChanged);
         engine.PushUndo(entry);
         QCOMPARE(undo.Count(), 1);
         QCOMPARE(undo.Seen[0].Value, true);
@@ -589,7 +591,7 @@ private Q_SLOTS:
         TFixture t;
         t.Add(3);
         t.Check({2}); // a checked file elsewhere is left alone
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(t.Engine.ProcessFile(TOperation(operation), t.Files[1], QStringLiteral("/dest")).Started());
         QVERIFY(t.Wait());
         const TOperationProgress done = Last(progress);
@@ -631,7 +633,7 @@ private Q_SLOTS:
         QVERIFY(t.Files[1]->DeleteOrTrash(true));
         t.Engine.PushUndo({t.Files[1]});
         QCOMPARE(t.Engine.LastActionDescription(), QStringLiteral("Delete 1 items permanently"));
-        TProgressLog progress;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.UndoLastAction();
         QVERIFY(t.Wait());
         QCOMPARE(t.Journal, QStringList({"undo 3 f1.jpg"}));

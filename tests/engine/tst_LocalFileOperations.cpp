@@ -5,7 +5,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "support/LogCapture.h"
-#include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestSupport.h"
 #include "support/TrashFixture.h"
@@ -29,8 +29,7 @@ public:
 
 namespace {
 
-template <class M>
-using TCounter = qftest::TMessageRecorder<M>;
+using TProgressLog = qftest::TSignalRecorder<TOperationProgress>;
 
 // A group of one original and three duplicates:
 //   src/orig.jpg, src/sub/dup1.jpg, src/dup2.jpg, src/sub/deep/dup3.jpg
@@ -134,7 +133,7 @@ bool Run(const std::function<void()> &AAction)
     return ScanEngine().WaitForOperation(20000);
 }
 
-TOperationProgress LastProgress(const TCounter<TOperationProgressMessage> &ALog)
+TOperationProgress LastProgress(const TProgressLog &ALog)
 {
     return ALog.Seen.empty() ? TOperationProgress{} : ALog.Seen.back().Value;
 }
@@ -194,7 +193,7 @@ private Q_SLOTS:
     {
         TTree t;
         t.Check({0, 1}); // the original is never replaced
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([] { ScanEngine().LinkSelected(ltSymbolic); }));
         QCOMPARE(LastProgress(progress).TotalCount, 2);
         QCOMPARE(LastProgress(progress).ErrorCount, 1);
@@ -241,7 +240,7 @@ private Q_SLOTS:
 
         // Undoing the move must not bring the deleted file back as a copy of
         // its original, neither where it was moved to nor where it came from.
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([] { ScanEngine().UndoLastAction(); }));
         QCOMPARE(LastProgress(progress).ErrorCount, 1);
         QVERIFY(!TTree::Exists(t.Dest + QStringLiteral("/dup1.jpg")));
@@ -326,7 +325,7 @@ private Q_SLOTS:
         const auto before = t.Checksums();
         const qsizetype logStart = qftest::LogText().size();
         t.Check({1, 2});
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([&] {
             if (operation == opTrash)
                 ScanEngine().DeleteSelected(false);
@@ -396,7 +395,7 @@ private Q_SLOTS:
         const QString gone = t.Files[1]->GetFileName(), kept = t.Files[2]->GetFileName();
         QVERIFY(QFile::remove(gone));
         const qsizetype logStart = qftest::LogText().size();
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([&] { ScanEngine().DeleteSelected(permanently); }));
         const TOperationProgress done = LastProgress(progress);
         QCOMPARE(done.TotalCount, 2);
@@ -433,7 +432,7 @@ private Q_SLOTS:
         const QString volumeTrash = volume.Path(QStringLiteral(".Trash-") + QString::number(::getuid()));
         auto onVolume = t.AddDuplicate(volume.Path(QStringLiteral("dupv.jpg")));
         TTrashQuestion question(0);
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
 
         t.Check({2, 4});
         QVERIFY(Run([] { ScanEngine().DeleteSelected(false); }));
@@ -466,7 +465,7 @@ private Q_SLOTS:
     {
         TTree t;
         t.Check({1, 2});
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([&] { ScanEngine().MoveSelected(t.Src); }));
         const TOperationProgress done = LastProgress(progress);
         QCOMPARE(done.TotalCount, 2);
@@ -490,7 +489,7 @@ private Q_SLOTS:
         QF_SKIP_WITHOUT(volume);
         volume.Fill();
         t.Check({1, 2, 3});
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([&] { ScanEngine().MoveSelected(volume.Path(QStringLiteral("dups"))); }));
         TOperationProgress done = LastProgress(progress);
         QCOMPARE(done.ErrorCount, 3);
@@ -518,7 +517,7 @@ private Q_SLOTS:
         TTree::Settings().KeepFolderStructure = true;
         qftest::WriteFile(t.Dest + t.Src + QStringLiteral("/sub"), "a file, not a folder");
         t.Check({1, 2});
-        TCounter<TOperationProgressMessage> progress;
+        TProgressLog progress(&ScanEngine().Events(), &TScanEngineEvents::operationProgress);
         QVERIFY(Run([&] { ScanEngine().MoveSelected(t.Dest); }));
         QCOMPARE(LastProgress(progress).TotalCount, 2);
         QCOMPARE(LastProgress(progress).ErrorCount, 1);

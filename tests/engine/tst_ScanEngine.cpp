@@ -1,6 +1,7 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "support/FakeScanner.h"
+#include "support/SignalRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -12,21 +13,6 @@ struct TContainer : QObject, IFoldersContainer {
     int Clears = 0;
     void AddFolders(const QStringList &f) override { Items += f; }
     void ClearFolders() override { Items.clear(); ++Clears; }
-};
-
-template <class M>
-struct TCounter {
-    int Count = 0;
-    std::vector<M> Seen;
-    quint64 Id;
-    TCounter()
-    {
-        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) {
-            ++Count;
-            Seen.push_back(m);
-        });
-    }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
 };
 
 std::shared_ptr<TFakeScanner> Register(TScanEngine &engine, TScanMode mode = smStandard)
@@ -69,11 +55,11 @@ private Q_SLOTS:
     void scanModeChangeIsAnnouncedOnce()
     {
         TScanEngine engine;
-        TCounter<TChangeScanModeMessage> changes;
+        qftest::TSignalRecorder<TChangeScanModeEvent> changes(&engine.Events(), &TScanEngineEvents::scanModeChanging);
         engine.SetScanMode(smStandard);
-        QCOMPARE(changes.Count, 0);
+        QCOMPARE(changes.Count(), 0);
         engine.SetScanMode(smFolderComparison);
-        QCOMPARE(changes.Count, 2);
+        QCOMPARE(changes.Count(), 2);
         QCOMPARE(changes.Seen[0].Value, csmBefore);
         QCOMPARE(changes.Seen[1].Value, csmAfter);
         QCOMPARE(engine.ScanMode(), smFolderComparison);
@@ -82,13 +68,13 @@ private Q_SLOTS:
     void pauseResumeStop()
     {
         TScanEngine engine;
-        TCounter<TScanStatusMessage> statuses;
+        qftest::TSignalRecorder<TScannerStatus> statuses(&engine.Events(), &TScanEngineEvents::scanStatusChanged);
         engine.Pause();
         engine.Pause();
         QCOMPARE(engine.Status(), ssPaused);
         engine.Resume();
         QCOMPARE(engine.Status(), ssIdle);
-        QCOMPARE(statuses.Count, 2);
+        QCOMPARE(statuses.Count(), 2);
         // Stop during a pause ends the pause; a later Resume changes nothing.
         engine.Pause();
         engine.Stop();
@@ -99,10 +85,10 @@ private Q_SLOTS:
         QCOMPARE(engine.CheckPaused(), ssCanceled);
         // A pause that comes after the scan was stopped leaves it stopped:
         // nothing would ever resume it.
-        const int seen = statuses.Count;
+        const int seen = statuses.Count();
         engine.Pause();
         QCOMPARE(engine.Status(), ssCanceled);
-        QCOMPARE(statuses.Count, seen);
+        QCOMPARE(statuses.Count(), seen);
     }
 
     void elapsedTime_data()

@@ -1,5 +1,6 @@
 #include "ResultsFixture.h"
 #include "engine/uSearchFilter.h"
+#include "support/SignalRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QThread>
@@ -7,19 +8,34 @@
 using namespace resultsfixture;
 
 namespace {
-template <class M>
-struct TCounter {
-    std::vector<M> Seen;
+enum TResultsChange { rcAll, rcTreeExpansion };
+
+// The engine's announcements that the results changed, whole or only in the
+// tree's open groups, in the order made, with the thread that made each.
+struct TResultsLog {
+    struct TEntry {
+        TResultsChange Change;
+        const IFile *Group;
+    };
+    std::vector<TEntry> Seen;
     std::vector<QThread *> Threads;
-    quint64 Id;
-    TCounter()
+    QMetaObject::Connection All, Tree;
+    explicit TResultsLog(const TScanEngine &AEngine)
     {
-        Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &m) {
-            Seen.push_back(m);
+        All = QObject::connect(&AEngine.Events(), &TScanEngineEvents::resultsChanged, [this] {
+            Seen.push_back({rcAll, nullptr});
+            Threads.push_back(QThread::currentThread());
+        });
+        Tree = QObject::connect(&AEngine.Events(), &TScanEngineEvents::treeExpansionChanged, [this](const IFile *AGroup) {
+            Seen.push_back({rcTreeExpansion, AGroup});
             Threads.push_back(QThread::currentThread());
         });
     }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
+    ~TResultsLog()
+    {
+        QObject::disconnect(All);
+        QObject::disconnect(Tree);
+    }
 };
 
 // A filter that keeps the files whose path holds the text.
@@ -155,7 +171,7 @@ private Q_SLOTS:
     {
         TScanEngine engine;
         Load(engine, MakeResults());
-        TCounter<TResultsChangedMessage> changed;
+        TResultsLog changed(engine);
         engine.UpdateFilter(true);
         QVERIFY(engine.FilteredPairs().empty());
         QVERIFY(engine.FilteredTree().empty());
@@ -167,8 +183,8 @@ private Q_SLOTS:
     {
         TScanEngine engine;
         Load(engine, MakeResults());
-        TCounter<TViewChangedMessage> views;
-        TCounter<TResultsChangedMessage> results;
+        qftest::TSignalRecorder<TCurrentView> views(&engine.Events(), &TScanEngineEvents::viewChanged);
+        TResultsLog results(engine);
         engine.SetCurrentView(cvTree);
         QCOMPARE(views.Seen.size(), size_t(1));
         QCOMPARE(views.Seen[0].Value, cvTree);
@@ -189,7 +205,7 @@ private Q_SLOTS:
         const TResultsFixture r = MakeResults();
         Load(engine, r);
         engine.SetCurrentView(cvTree);
-        TCounter<TResultsChangedMessage> results;
+        TResultsLog results(engine);
         r[O2].SetExpanded(true); // announces that the tree needs a rebuild
         QCOMPARE(Paths(engine.FilteredTree()), (QStringList{kO1, kO2, kD3, kD4}));
         QVERIFY(!results.Seen.empty());
@@ -238,7 +254,7 @@ private Q_SLOTS:
             return files;
         };
         engine.ReplaceFilteredTree(list(shown));
-        TCounter<TResultsChangedMessage> results;
+        TResultsLog results(engine);
         IFile &clicked = r[int(names.indexOf(toggle))];
         clicked.SetExpanded(!clicked.GetExpanded());
         QCOMPARE(Paths(engine.FilteredTree()), Paths(list(rows)));
@@ -258,7 +274,7 @@ private Q_SLOTS:
         r[O1].SetExpanded(true);
         r[O2].SetExpanded(true);
         engine.ReplaceFilteredTree({r.Ptr(O2), r.Ptr(O1), r.Ptr(D2), r.Ptr(D1)});
-        TCounter<TResultsChangedMessage> results;
+        TResultsLog results(engine);
         r[O1].SetExpanded(false);
         TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage());
         QCOMPARE(Paths(engine.FilteredTree()), (QStringList{kO2, kD3, kD4, kO1}));
@@ -289,7 +305,7 @@ private Q_SLOTS:
         engine.SetCurrentView(TCurrentView(view));
         if (newResults)
             engine.SetResults(r.List(), r.Pairs);
-        TCounter<TResultsChangedMessage> results;
+        TResultsLog results(engine);
         r[O1].SetExpanded(true);
         QCOMPARE(view == cvTree ? Paths(engine.FilteredTree()) : Paths(engine.FilteredPairs()), rows);
         QCOMPARE(results.Seen.size(), size_t(1));
@@ -303,7 +319,7 @@ private Q_SLOTS:
         engine.SetCurrentView(cvMulti);
         const TResultsFixture r = MakeResults();
         engine.SetResults(r.List(), {});
-        TCounter<TResultsChangedMessage> results;
+        TResultsLog results(engine);
         std::atomic<bool> done{false};
         std::unique_ptr<QThread> worker(QThread::create([&] {
             engine.UpdateFilter(true);

@@ -7,6 +7,7 @@
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
 
@@ -253,7 +254,7 @@ private Q_SLOTS:
                 return answer == 1;
             });
         TRecorder<TSettingsValidationMessage> messages;
-        TRecorder<TScanStatusMessage> statuses;
+        qftest::TSignalRecorder<TScannerStatus> statuses(&Engine().Events(), &TScanEngineEvents::scanStatusChanged);
         Engine().Start(givenFiles ? QStringList{Path(QStringLiteral("none/a.jpg"))} : QStringList());
         QVERIFY(Engine().WaitForScan(20000));
         QCOMPARE(messages.Seen.size(), size_t(message.isEmpty() ? 0 : 1));
@@ -272,14 +273,14 @@ private Q_SLOTS:
     {
         TTestScanner &scanner = Use(smStandard);
         scanner.GetScannerSettings().IncludeList.Add(Path(QStringLiteral("none")));
-        TRecorder<TResultsChangedMessage> rebuilt;
+        qftest::TSignalCounter rebuilt(&Engine().Events(), &TScanEngineEvents::resultsChanged);
         CurrentSearchFilter.SetActive(true);
         Engine().Start();
         QVERIFY(!CurrentSearchFilter.FActive);
         QVERIFY(Engine().WaitForScan(20000));
         // Once when switched on, once when the start switched it off, once
         // for the finished scan's lists.
-        QCOMPARE(rebuilt.Seen.size(), size_t(3));
+        QCOMPARE(rebuilt.Count(), 3);
     }
 
     void zeroFiles()
@@ -387,7 +388,7 @@ private Q_SLOTS:
             scanner.FilesOf[folder] << folder + QStringLiteral("/%1.jpg").arg(i);
         scanner.Latched = true;
         TLogMark log;
-        TRecorder<TScanStatusMessage> statuses;
+        qftest::TSignalRecorder<TScannerStatus> statuses(&Engine().Events(), &TScanEngineEvents::scanStatusChanged);
         Engine().Start();
         QVERIFY(LoadsEntered(scanner.Entered, 1, 10000));
         Engine().Stop();

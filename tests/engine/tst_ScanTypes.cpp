@@ -119,14 +119,14 @@ private Q_SLOTS:
     void messagesAreDistinctOnTheBus()
     {
         auto &bus = TMessageManager::DefaultManager();
-        int undo = -1, fade = -1;
-        auto a = bus.Subscribe<TUndoAvailableMessage>([&](const TUndoAvailableMessage &m) { undo = m.Value; });
+        int theme = -1, fade = -1;
+        auto a = bus.Subscribe<TSystemThemeChangedMessage>([&](const TSystemThemeChangedMessage &m) { theme = m.Value; });
         auto b = bus.Subscribe<TFadeRequestMessage>([&](const TFadeRequestMessage &m) { fade = m.Value; });
         bus.SendMessage(TFadeRequestMessage(true));
-        QCOMPARE(undo, -1);
+        QCOMPARE(theme, -1);
         QCOMPARE(fade, 1);
-        bus.SendMessage(TUndoAvailableMessage(false));
-        QCOMPARE(undo, 0);
+        bus.SendMessage(TSystemThemeChangedMessage(false));
+        QCOMPARE(theme, 0);
         bus.Unsubscribe(a);
         bus.Unsubscribe(b);
     }

@@ -5,6 +5,7 @@
 #include "foundation/Common.IniFile.h"
 #include "foundation/uAppSettings.h"
 #include "support/FakeScanner.h"
+#include "support/SignalRecorder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -56,14 +57,6 @@ TSearchFilterCondition Logics(int ASize, int AName)
     c.FFileNamePattern = QStringLiteral("*.png");
     return c;
 }
-
-template <class M>
-struct TCounter {
-    int Count = 0;
-    quint64 Id;
-    TCounter() { Id = TMessageManager::DefaultManager().Subscribe<M>([this](const M &) { ++Count; }); }
-    ~TCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
-};
 } // namespace
 
 class TestSearchFilter : public QObject {
@@ -588,14 +581,14 @@ private Q_SLOTS:
         CurrentSearchFilter = TSearchFilterCondition();
         CurrentSearchFilter.FSearchByFileName = slAnd;
         CurrentSearchFilter.FFileNamePattern = QStringLiteral("/p/*");
-        TCounter<TResultsChangedMessage> changed;
+        qftest::TSignalCounter changed(&engine.Events(), &TScanEngineEvents::resultsChanged);
         CurrentSearchFilter.SetActive(true);
         QVERIFY(CurrentSearchFilter.FActive);
-        QCOMPARE(changed.Count, 1);
+        QCOMPARE(changed.Count(), 1);
         QCOMPARE(engine.FilteredPairs().size(), size_t(1));
         QVERIFY(drop->GetHiddenByFilter());
         CurrentSearchFilter.SetActive(false);
-        QCOMPARE(changed.Count, 2);
+        QCOMPARE(changed.Count(), 2);
         QCOMPARE(engine.FilteredPairs().size(), size_t(2));
         QVERIFY(!drop->GetHiddenByFilter());
         engine.SetResults({}, {});

@@ -20,7 +20,7 @@ struct TFixture {
     std::shared_ptr<TFakeScanner> Standard = Add(smStandard, QStringLiteral("Standard"));
     std::shared_ptr<TFakeScanner> Folders = Add(smFolderComparison, QStringLiteral("Folders"));
     std::unique_ptr<TAppSettings> Settings;
-    TMessageManager::SubscriptionId Window = 0;
+    QMetaObject::Connection Window;
     QList<TChangeScanModeEvent> Changes;
 
     explicit TFixture(const QString &path, const TMemIniFile *file = nullptr)
@@ -29,15 +29,15 @@ struct TFixture {
             qftest::WriteFile(path, file->ToBytes());
         LinkSettingsToEngine(Engine);
         Settings = TAppSettings::Create(true, path);
-        Window = TMessageManager::DefaultManager().Subscribe<TChangeScanModeMessage>(
-            [this](const TChangeScanModeMessage &m) {
-                Changes.append(m.Value);
-                FollowScanModeChange(m.Value, *Settings);
-            });
+        Window = QObject::connect(&Engine.Events(), &TScanEngineEvents::scanModeChanging,
+                                  [this](TChangeScanModeEvent AEvent) {
+                                      Changes.append(AEvent);
+                                      FollowScanModeChange(AEvent, *Settings);
+                                  });
     }
     ~TFixture()
     {
-        TMessageManager::DefaultManager().Unsubscribe(Window);
+        QObject::disconnect(Window);
         UnlinkSettingsFromEngine();
     }
 

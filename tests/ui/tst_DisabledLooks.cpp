@@ -184,12 +184,12 @@ private Q_SLOTS:
         settings.IncludeList.Add(FPhotos.path());
         FWindow->LoadSettingsToControls();
         std::atomic<bool> analysing{false};
-        const auto watch = TMessageManager::DefaultManager().Subscribe<TScanStatusMessage>(
-            [&analysing](const TScanStatusMessage &AMessage) {
-                if (AMessage.Value == ssProcessing)
+        const QMetaObject::Connection watch = QObject::connect(
+            &ScanEngine().Events(), &TScanEngineEvents::scanStatusChanged, [&analysing](TScannerStatus AStatus) {
+                if (AStatus == ssProcessing)
                     analysing = true;
             });
-        const auto unwatch = qScopeGuard([watch] { TMessageManager::DefaultManager().Unsubscribe(watch); });
+        const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
         FWindow->StartScan();
         QDeadlineTimer deadline(20000);
         while (!analysing && !deadline.hasExpired())
@@ -225,7 +225,7 @@ private Q_SLOTS:
         p.TotalCount = 2;
         p.KeptCount = 2;
         p.Progress = 100;
-        TMessageManager::DefaultManager().SendMessage(TOperationProgressMessage(p));
+        Q_EMIT ScanEngine().Events().operationProgress(p);
         QTRY_COMPARE(driver.Count(), 1);
         QTRY_VERIFY(!dialogShot.isEmpty());
         QVERIFY(driver.Texts[0].contains(QStringLiteral("2 files were kept")));

@@ -34,10 +34,12 @@ using namespace resultsfixture;
 
 namespace {
 
-template <class M>
-void Publish(const M &AMessage)
+// The engine announces a fact as it would; the window hears it once the
+// event loop turns.
+template <class... A, class... V>
+void Announce(void (TScanEngineEvents::*ASignal)(A...), V &&...AValues)
 {
-    TMessageManager::DefaultManager().SendMessage(AMessage);
+    (ScanEngine().Events().*ASignal)(std::forward<V>(AValues)...);
     Deliver();
 }
 
@@ -263,7 +265,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         FWindow->GoToStep(3);
         qftest::TDialogDriver driver({{1, false}});
-        Publish(TOperationProgressMessage(Done(TOperation(operation), undo, 2, 5)));
+        Announce(&TScanEngineEvents::operationProgress, Done(TOperation(operation), undo, 2, 5));
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY2(driver.Texts[0].contains(text + QStringLiteral("\nPlease check the application log for more details.")),
                  qPrintable(driver.Texts[0]));
@@ -309,7 +311,7 @@ private Q_SLOTS:
                                           logLink = link && link->isVisible();
                                           ADialog->accept();
                                       }}});
-        Publish(TOperationProgressMessage(p));
+        Announce(&TScanEngineEvents::operationProgress, p);
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY2(driver.Texts[0].contains(text + QStringLiteral("\nPlease check the application log for more details.")),
                  qPrintable(driver.Texts[0]));
@@ -357,7 +359,7 @@ private Q_SLOTS:
                                        }}});
         TOperationProgress done = Done(opMove, false, 3, 10);
         done.NoSpaceCount = 2;
-        Publish(TOperationProgressMessage(done));
+        Announce(&TScanEngineEvents::operationProgress, done);
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY2(driver.Texts[0].contains(QStringLiteral(
                      "3 of 10 items were not moved.\n2 of them failed because there is no space left on the "
@@ -370,13 +372,13 @@ private Q_SLOTS:
         FWindow->GoToStep(3);
         {
             qftest::TDialogDriver driver({{1, true}});
-            Publish(TOperationProgressMessage(Done(opMove, false, 0, 3)));
+            Announce(&TScanEngineEvents::operationProgress, Done(opMove, false, 0, 3));
             QTRY_COMPARE(driver.Count(), 1);
             QVERIFY(driver.Texts[0].contains(QStringLiteral("Operation completed successfully")));
         }
         QVERIFY(!AppSettings().SuccessfulCompletionPopup());
         qftest::TDialogDriver driver;
-        Publish(TOperationProgressMessage(Done(opMove, false, 0, 3)));
+        Announce(&TScanEngineEvents::operationProgress, Done(opMove, false, 0, 3));
         QTest::qWait(50);
         QCOMPARE(driver.Count(), 0);
     }
@@ -388,19 +390,19 @@ private Q_SLOTS:
         FWindow->GoToStep(3);
         TOperationProgress p = Done(opTrash, false, 0, 4);
         p.Status = osPrepare;
-        Publish(TOperationProgressMessage(p));
+        Announce(&TScanEngineEvents::operationProgress, p);
         QVERIFY(!FWindow->MainMenu->isEnabled());
         QVERIFY(!FWindow->ltManageDups->isEnabled());
         p.Status = osInProgress;
         p.Progress = 40;
-        Publish(TOperationProgressMessage(p));
+        Announce(&TScanEngineEvents::operationProgress, p);
         QVERIFY(!FWindow->tcViewMode->isVisible());
         QVERIFY(FWindow->ProgressPie->isVisible());
         QVERIFY(FWindow->tiStep3->isAncestorOf(FWindow->ProgressPie));
         QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("PROCESSING"));
         QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("40%"));
         p.Status = osDone;
-        Publish(TOperationProgressMessage(p));
+        Announce(&TScanEngineEvents::operationProgress, p);
         QVERIFY(FWindow->tcViewMode->isVisible());
         QVERIFY(FWindow->gplStep2->isAncestorOf(FWindow->ProgressPie));
         QVERIFY(FWindow->MainMenu->isEnabled());
@@ -481,7 +483,7 @@ private Q_SLOTS:
         if (kind == 0)
             TMessageManager::DefaultManager().SendMessage(TSettingsValidationMessage(lines[0]));
         else
-            TMessageManager::DefaultManager().SendMessage(TPhotosLibraryDetected());
+            Q_EMIT ScanEngine().Events().photosLibraryDetected();
         // Shown once the delivery has returned, never inside it.
         QCOMPARE(driver.Count(), 0);
         Deliver();
@@ -509,16 +511,16 @@ private Q_SLOTS:
 
     void undoButtonFollowsTheUndoStack()
     {
-        Publish(TUndoAvailableMessage(true));
+        Announce(&TScanEngineEvents::undoAvailableChanged, true);
         QVERIFY(FWindow->btnUndo->isEnabled());
-        Publish(TUndoAvailableMessage(false));
+        Announce(&TScanEngineEvents::undoAvailableChanged, false);
         QVERIFY(!FWindow->btnUndo->isEnabled());
     }
 
     void automaticSelectionNamesItsRule()
     {
         Load(ScanEngine(), MakeResults());
-        Publish(TAutoSelectMessage(asmDuplicates));
+        Announce(&TScanEngineEvents::autoSelected, asmDuplicates);
         QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: Select duplicates (")),
                  qPrintable(FWindow->txtStatus->text()));
     }

@@ -490,15 +490,14 @@ private Q_SLOTS:
         QCOMPARE(view.grab().toImage(), expected);
     }
 
-    // Connected to the bridge, the view takes each new list of the engine
+    // Connected to the engine, the view takes each new list of the engine
     // while it is current; the window's own rebuild afterwards keeps the
     // pictures.
-    void followsTheEngineThroughTheBridge()
+    void followsTheEngine()
     {
         ShowResults(MakeGroups(QStringLiteral("/bridge-a"), 5, 1));
-        TEngineBridge bridge;
         TShownView shown;
-        shown.View.ConnectBridge(&bridge);
+        shown.View.ConnectEngine(ScanEngine().Events());
         QVERIFY(shown.AllInViewLoaded());
         const quint64 generation = shown.View.Generation();
 

@@ -8,7 +8,7 @@
 #include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
-#include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "ui/uFadeOverlay.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -31,14 +31,17 @@ using qftest::TDialogDriver;
 
 namespace {
 
-using TProgressRecorder = qftest::TMessageRecorder<TOperationProgressMessage>;
+// Every operation progress the engine announces, as it announces it.
+struct TProgressRecorder : qftest::TSignalRecorder<TOperationProgress> {
+    TProgressRecorder() : TSignalRecorder(&ScanEngine().Events(), &TScanEngineEvents::operationProgress) {}
+};
 
 // The runs the engine started, as "operation:processed/failed" of their
 // final messages, in order.
 QStringList Runs(const TProgressRecorder &ARecorder)
 {
     QStringList runs;
-    for (const TOperationProgressMessage &m : ARecorder.Seen)
+    for (const auto &m : ARecorder.Seen)
         if (m.Value.Status == osDone)
             runs << QStringLiteral("%1%2:%3/%4")
                         .arg(m.Value.IsUndo ? QStringLiteral("undo ") : QString())

@@ -45,18 +45,18 @@ QStringList SortedDefaults(IScanner &AScanner)
 // window's part in scan-mode changes.
 struct TLinkedSettings {
     std::unique_ptr<TAppSettings> Settings;
-    TMessageManager::SubscriptionId Window = 0;
+    QMetaObject::Connection Window;
 
     explicit TLinkedSettings(const QString &APath)
     {
         LinkSettingsToEngine(ScanEngine());
         Settings = TAppSettings::Create(true, APath);
-        Window = TMessageManager::DefaultManager().Subscribe<TChangeScanModeMessage>(
-            [this](const TChangeScanModeMessage &m) { FollowScanModeChange(m.Value, *Settings); });
+        Window = QObject::connect(&ScanEngine().Events(), &TScanEngineEvents::scanModeChanging,
+                                  [this](TChangeScanModeEvent AEvent) { FollowScanModeChange(AEvent, *Settings); });
     }
     ~TLinkedSettings()
     {
-        TMessageManager::DefaultManager().Unsubscribe(Window);
+        QObject::disconnect(Window);
         UnlinkSettingsFromEngine();
     }
 };

@@ -10,6 +10,7 @@
 #include "foundation/Common.ImageDecoding.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
+#include "support/SignalRecorder.h"
 #include "support/PhotoFixture.h"
 #include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Fragment("source/photo.jpg", selection, {"nowhere"});
         TRecorder<TSettingsValidationMessage> messages;
-        TRecorder<TScanStatusMessage> statuses;
+        qftest::TSignalRecorder<TScannerStatus> statuses(&Engine().Events(), &TScanEngineEvents::scanStatusChanged);
         Engine().Start();
         QVERIFY(Engine().WaitForScan(20000));
         QCOMPARE(statuses.Seen.empty(), refused);

@@ -23,13 +23,13 @@ namespace {
 
 struct TDetectedCounter {
     int Count = 0;
-    quint64 Id;
+    QMetaObject::Connection Connection;
     TDetectedCounter()
     {
-        Id = TMessageManager::DefaultManager().Subscribe<TPhotosLibraryDetected>(
-            [this](const TPhotosLibraryDetected &) { ++Count; });
+        Connection = QObject::connect(&ScanEngine().Events(), &TScanEngineEvents::photosLibraryDetected,
+                                      [this] { ++Count; });
     }
-    ~TDetectedCounter() { TMessageManager::DefaultManager().Unsubscribe(Id); }
+    ~TDetectedCounter() { QObject::disconnect(Connection); }
 };
 
 TScannerStandard &Standard() { return dynamic_cast<TScannerStandard &>(ScanEngine().CurrentScanner()); }

@@ -1,0 +1,77 @@
+#pragma once
+// The one channel from the scan engine to whoever shows its state: every
+// notification of the engine is a signal of this object. Only the engine
+// emits; the object lives on the thread that made the engine (the main
+// thread) and has no state of its own.
+//
+// Two kinds of signal:
+//
+// Notifications - connect with Qt::QueuedConnection. They are emitted on
+// whichever thread decided the fact (a worker, or the main thread) and never
+// make the emitting thread wait: a worker's emission only posts an event.
+// Queued receivers on the main thread see them in the order they were
+// emitted; the engine emits facts whose order matters from one thread or
+// under one lock (every status change under the engine's state lock), and a
+// job's finish step, which emits the end of a run, runs after every
+// notification the job's worker emitted. A receiver connected queued may
+// open a dialog; later notifications then arrive inside the dialog's loop.
+//
+// Inside a change - connect with Qt::DirectConnection. Emitted on the main
+// thread only, in the middle of a change the receiver must take part in
+// (an item model's reset around the rebuild of a result list; the settings
+// following a scan-mode switch). A receiver must not open a dialog nor call
+// an engine method that changes the lists.
+//
+// A test may connect a notification directly: its receiver then runs on the
+// emitting thread, possibly under the engine's state lock, and must not call
+// the engine.
+
+#include "engine/uScanTypes.h"
+
+#include <QMetaType>
+#include <QObject>
+
+// A tree group's head travels in a queued notification only to be compared.
+Q_DECLARE_OPAQUE_POINTER(const IFile *)
+Q_DECLARE_METATYPE(const IFile *)
+
+class TScanEngineEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // --- notifications (queued)
+    // The scan status changed (start, each stage, pause, resume, stop, end).
+    void scanStatusChanged(TScannerStatus AStatus);
+    // The results changed: files, checks, the filter or the lists. Emitted
+    // on the main thread after the rebuild it follows.
+    void resultsChanged();
+    // Only groups of the tree opened or closed (no file, check or filter
+    // changed; the rows kept their order). AGroup is the head of the group
+    // that changed, only to be compared, never followed: the notification
+    // may outlive the file. nullptr when any group may have.
+    void treeExpansionChanged(const IFile *AGroup);
+    // The current result view changed; its list has been rebuilt.
+    void viewChanged(TCurrentView AView);
+    // A selection rule was applied to the results.
+    void autoSelected(TAutoSelectMode AMode);
+    // A file operation or undo: prepared, in progress (once per whole
+    // percent of a slow run), done.
+    void operationProgress(const TOperationProgress &AProgress);
+    // Whether the undo stack holds an entry.
+    void undoAvailableChanged(bool AAvailable);
+    // A protected photo library was met (and skipped) during a scan.
+    void photosLibraryDetected();
+
+    // --- inside a change (direct, main thread)
+    // The engine's scan mode is about to change (csmBefore) or has changed
+    // (csmAfter).
+    void scanModeChanging(TChangeScanModeEvent AEvent);
+    // The filtered result lists are about to be rebuilt: a model that reads
+    // them must stop reading now.
+    void resultsAboutToRebuild();
+    // The filtered result lists were rebuilt; AGeneration is the engine's
+    // new results generation.
+    void resultsRebuilt(quint64 AGeneration);
+};
