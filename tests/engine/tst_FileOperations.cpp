@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStringDecoder>
 #include <QThread>
 
+#include <atomic>
 #include <set>
 
 // Reaches the engine's result list, which only a scan fills otherwise.
@@ -34,6 +36,7 @@ public:
     bool Fail = false;            // the next operations fail
     int DelayMs = 0;              // each operation takes this long
     QSemaphore *Gate = nullptr;   // each operation waits for a permit
+    std::atomic<bool> AtGate{false}; // an operation waits for its permit
     QStringList *Journal = nullptr;
 
     bool MoveToFolder(const QString &AFolder, bool AKeep) override
@@ -81,8 +84,10 @@ public:
 private:
     bool Begin()
     {
-        if (Gate)
+        if (Gate) {
+            AtGate = true;
             Gate->acquire();
+        }
         if (DelayMs)
             QThread::msleep(DelayMs);
         return !Fail;
@@ -463,9 +468,14 @@ private Q_SLOTS:
         t.Add(3);
         t.Check({1, 2});
         QSemaphore gate;
+        // A failed comparison must not leave the run waiting for ever.
+        const auto release = qScopeGuard([&] { gate.release(10); });
         if (situation == QLatin1String("operation")) {
             t.Files[1]->Gate = &gate;
             QVERIFY(t.Engine.MoveSelected(QStringLiteral("/dest")).Started());
+            // The run has announced itself and holds on its first file: what
+            // is recorded from here on comes from the refused request.
+            QTRY_VERIFY(t.Files[1]->AtGate.load());
         }
         if (situation == QLatin1String("scan"))
             TScanEngineTest::SetScanRunning(t.Engine, true);
