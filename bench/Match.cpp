@@ -58,8 +58,8 @@ public:
     bool LoadPreview(const IFilePtr &, const QSize &, QImage &, bool) override { return false; }
     bool LoadThumbnail(const IFilePtr &, QImage &, bool) override { return false; }
     bool IsValidLibrary(const QString &) override { return true; }
-    QString SelectFolder() override { return {}; }
-    QStringList SelectFolders() override { return {}; }
+    TFolderChoice FolderChoice(bool) override { return {}; }
+    TLibraryAnswer CheckChosenLibrary(const QString &) override { return {}; }
     TSupportedOperations GetSupportedOperations() override { return {}; }
 };
 

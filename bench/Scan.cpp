@@ -177,11 +177,6 @@ int RunScanBench(const QStringList &args)
     IScanner &scanner = engine.CurrentScanner();
     scanner.SetScannerDefaults();
     ApplyOptions(scanner.GetScannerSettings(), o);
-    // A threshold below 50 % given on the command line is the user's answer.
-    engine.SetConfirmHandler([](const QString &) { return true; });
-    QString refusal;
-    const auto refused = TMessageManager::DefaultManager().Subscribe<TSettingsValidationMessage>(
-        [&](const TSettingsValidationMessage &m) { refusal = m.Value; });
 
     // Phase times from the status changes, stamped on the thread that makes
     // each change (the engine announces them one at a time, under its lock).
@@ -191,13 +186,13 @@ int RunScanBench(const QStringList &args)
         &engine.Events(), &TScanEngineEvents::scanStatusChanged,
         [&](TScannerStatus AStatus) { reached.emplace(AStatus, clock.nsecsElapsed()); });
     clock.start();
-    engine.Start(list);
+    // A threshold below 50 % given on the command line is the user's answer.
+    const TStartResult started = engine.Start(list, TStartOptions{true});
     engine.WaitForScan();
     QObject::disconnect(id);
-    TMessageManager::DefaultManager().Unsubscribe(refused);
-    if (!reached.count(ssScanning)) {
-        QTextStream(stderr) << "scan: the settings were refused" << (refusal.isEmpty() ? QString() : ": " + refusal)
-                            << '\n';
+    if (!started.Started() || !reached.count(ssScanning)) {
+        QTextStream(stderr) << "scan: the settings were refused"
+                            << (started.Reason.isEmpty() ? QString() : ": " + started.Reason) << '\n';
         return 1;
     }
     const qint64 end = reached.count(ssFinished) ? reached[ssFinished] : clock.nsecsElapsed();

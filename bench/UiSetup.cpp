@@ -167,7 +167,7 @@ void FolderRefill(int AFolders)
     for (int i = 0; i < AFolders; ++i)
         folders << QStringLiteral("/home/someone/Pictures/%1/Holiday %2").arg(i / 50).arg(i, 4, 10, QLatin1Char('0'));
     settings.IncludeList.Assign(folders);
-    TfrStandardScan frame;
+    TfrStandardScan frame(ScanEngine());
     frame.resize(860, 340);
     frame.show();
     QCoreApplication::processEvents();
@@ -191,7 +191,7 @@ void SourceShown(const QString &APhoto, int APixels)
     AppSettings().SetScanMode(smFragmentSearch);
     TScanSettings &settings = ScanEngine().CurrentScanner().GetScannerSettings();
     settings.SourceImageFileName.clear();
-    TfrFragmentSearch frame;
+    TfrFragmentSearch frame(ScanEngine());
     frame.resize(860, 340);
     frame.show();
     WaitUntil([&] { return !frame.IsLoading(); });

@@ -293,7 +293,6 @@ int UiThumbsCommand(const QStringList &AArgs)
     TScanEngine &engine = ScanEngine();
     RegisterScanners(engine);
     engine.SetScanMode(smStandard);
-    engine.SetConfirmHandler([](const QString &) { return true; });
     StartScan(o.Folder);
     engine.WaitForScan();
     if (engine.Status() != ssFinished || engine.Files().empty()) {

@@ -1,5 +1,6 @@
 #include "dialogs/MoveTo.h"
 
+#include "dialogs/uFolderChoice.h"
 #include "engine/uScanSettings.h"
 #include "engine/uScanner.h"
 #include "foundation/Common.PlatformUtils.h"
@@ -166,9 +167,12 @@ void TfmMoveTo::sbSelectFolderClick()
 {
     if (!FScanner)
         return;
-    const QString folder = FScanner->SelectFolder();
-    if (!folder.isEmpty())
-        edMoveDups->setText(folder);
+    const IScannerPtr scanner = FScanner;
+    const QStringList chosen = AskForFolders(scanner->FolderChoice(false), [scanner](const QString &APath) {
+        return scanner->CheckChosenLibrary(APath);
+    });
+    if (!chosen.isEmpty())
+        edMoveDups->setText(chosen.first());
 }
 
 bool TfmMoveTo::FolderAccepted()

@@ -1,5 +1,5 @@
-// Folder requests of the setup frames: the engine edits the include and
-// target lists of the current scan settings and refills the sending frame.
+// The folder lists of the current scan settings as the setup frames edit
+// them: the engine keeps them normalised and answers with the list to show.
 #include "engine/uScanEngine.h"
 
 #include "engine/uScanSettings.h"
@@ -9,32 +9,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-enum class TFolderList { Include, Target };
-
-TSortedStringList &ListOf(TScanSettings &s, TFolderList which)
-{
-    return which == TFolderList::Include ? s.IncludeList : s.TargetList;
-}
-
-void RefillSender(QObject *sender, TFolderList which, const QStringList &folders, bool clearOnly)
-{
-    if (which == TFolderList::Include) {
-        if (auto *c = dynamic_cast<IFoldersContainer *>(sender)) {
-            c->ClearFolders();
-            if (!clearOnly)
-                c->AddFolders(folders);
-        }
-    } else if (auto *c = dynamic_cast<ITargetFoldersContainer *>(sender)) {
-        c->ClearTargetFolders();
-        if (!clearOnly)
-            c->AddTargetFolders(folders);
-    }
-}
-
-} // namespace
 
 void TScanEngine::OptimizeFolders(QStringList &AFolders)
 {
@@ -64,24 +38,8 @@ void TScanEngine::OptimizeFolders(QStringList &AFolders)
 
 void TScanEngine::SubscribeListeners()
 {
-    auto &bus = TMessageManager::DefaultManager();
-    auto on = [this](auto tag) {
-        using M = decltype(tag);
-        return TMessageManager::DefaultManager().Subscribe<M>(
-            [this](const M &m) { HandleFolderMessage(m); });
-    };
-    (void)bus;
-    FSubscriptions = {
-        on(TSelectFoldersMessage()),
-        on(TSelectTargetFoldersMessage()),
-        on(TDropFoldersMessage(TDragObject())),
-        on(TDropTargetFoldersMessage(TDragObject())),
-        on(TClearFoldersMessage()),
-        on(TClearTargetFoldersMessage()),
-        on(TRemoveFoldersMessage(QStringList())),
-        on(TRemoveTargetFoldersMessage(QStringList())),
-        on(TNeedUpdateTreeMessage()),
-    };
+    FSubscriptions = {TMessageManager::DefaultManager().Subscribe<TNeedUpdateTreeMessage>(
+        [this](const TNeedUpdateTreeMessage &AMessage) { UpdateTreeExpansion(AMessage.File); })};
 }
 
 void TScanEngine::UnsubscribeListeners()
@@ -91,48 +49,74 @@ void TScanEngine::UnsubscribeListeners()
     FSubscriptions.clear();
 }
 
-void TScanEngine::HandleFolderMessage(const TMessageBase &AMessage)
+TSortedStringList &TScanEngine::FolderListOf(TFolderList AList)
 {
-    if (auto *expansion = dynamic_cast<const TNeedUpdateTreeMessage *>(&AMessage)) {
-        UpdateTreeExpansion(expansion->File);
-        return;
-    }
-    auto *request = dynamic_cast<const TFolderRequestMessage *>(&AMessage);
-    if (!request)
-        return;
-    try {
-        IScanner &scanner = CurrentScanner();
-        TScanSettings &settings = scanner.GetScannerSettings();
-        const bool target = dynamic_cast<const TSelectTargetFoldersMessage *>(request) ||
-                            dynamic_cast<const TDropTargetFoldersMessage *>(request) ||
-                            dynamic_cast<const TClearTargetFoldersMessage *>(request) ||
-                            dynamic_cast<const TRemoveTargetFoldersMessage *>(request);
-        const TFolderList which = target ? TFolderList::Target : TFolderList::Include;
-        TSortedStringList &list = ListOf(settings, which);
+    TScanSettings &settings = CurrentScanner().GetScannerSettings();
+    return AList == TFolderList::Include ? settings.IncludeList : settings.TargetList;
+}
 
-        if (auto *remove = dynamic_cast<const TFolderValueMessage<QStringList> *>(request)) {
-            for (const QString &folder : remove->Value)
-                list.Remove(folder);
-            return;
-        }
-        if (dynamic_cast<const TClearFoldersMessage *>(request) ||
-            dynamic_cast<const TClearTargetFoldersMessage *>(request)) {
-            list.Clear();
-            RefillSender(request->Sender, which, {}, true);
-            return;
-        }
-        QStringList added;
-        if (auto *drop = dynamic_cast<const TFolderValueMessage<TDragObject> *>(request)) {
-            if (!scanner.GetFeatures().Contains(sfDragDrop) || !scanner.AcceptsDroppedFolders(drop->Value))
-                return;
-            added = scanner.GetDroppedFolders(drop->Value);
-        } else {
-            added = scanner.SelectFolders();
-        }
-        QStringList combined = list.Items() + added;
+TFolderChoice TScanEngine::FolderChoice(bool AMultiSelect)
+{
+    try {
+        return CurrentScanner().FolderChoice(AMultiSelect);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to change the folder list"), e);
+    }
+    return TFolderChoice{TFolderChoice::Folders, AMultiSelect, QStringLiteral("Select Folders"), {}, {}, {}};
+}
+
+TLibraryAnswer TScanEngine::CheckChosenLibrary(const QString &APath)
+{
+    try {
+        return CurrentScanner().CheckChosenLibrary(APath);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to change the folder list"), e);
+    }
+    return {};
+}
+
+std::optional<QStringList> TScanEngine::AddFolders(TFolderList AList, const QStringList &AFolders)
+{
+    try {
+        TSortedStringList &list = FolderListOf(AList);
+        QStringList combined = list.Items() + AFolders;
         OptimizeFolders(combined);
         list.Assign(combined);
-        RefillSender(request->Sender, which, combined, false);
+        return combined;
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to change the folder list"), e);
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringList> TScanEngine::AddDroppedFolders(TFolderList AList, const TDragObject &AData)
+{
+    try {
+        IScanner &scanner = CurrentScanner();
+        if (!scanner.GetFeatures().Contains(sfDragDrop) || !scanner.AcceptsDroppedFolders(AData))
+            return std::nullopt;
+        return AddFolders(AList, scanner.GetDroppedFolders(AData));
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to change the folder list"), e);
+    }
+    return std::nullopt;
+}
+
+void TScanEngine::RemoveFolders(TFolderList AList, const QStringList &AFolders)
+{
+    try {
+        TSortedStringList &list = FolderListOf(AList);
+        for (const QString &folder : AFolders)
+            list.Remove(folder);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to change the folder list"), e);
+    }
+}
+
+void TScanEngine::ClearFolders(TFolderList AList)
+{
+    try {
+        FolderListOf(AList).Clear();
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to change the folder list"), e);
     }

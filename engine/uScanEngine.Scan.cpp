@@ -137,7 +137,7 @@ QThreadPool &ScanThreadPool() { return *ScanPool(); }
 
 // --- start -------------------------------------------------------------------
 
-TStartResult TScanEngine::Start(const QStringList &AFiles)
+TStartResult TScanEngine::Start(const QStringList &AFiles, const TStartOptions &AOptions)
 {
     if (FScanRunning.load()) {
         // The previous scan thread is still ending (a stop was just given):
@@ -160,8 +160,8 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
                 QStringLiteral("A scan cannot start while files are being processed. Please wait until the file "
                                "operation has finished.")};
     }
-    if (!ValidateSettings(!AFiles.isEmpty()))
-        return {TStartRefusal::srInvalidSettings, {}};
+    if (TStartResult refused = ValidateSettings(AOptions, !AFiles.isEmpty()); !refused.Started())
+        return refused;
     IScannerPtr scanner = CurrentScannerPtr();
     TScanSettings &settings = scanner->GetScannerSettings();
     WriteLog(QStringLiteral("Starting scan: ") + scanner->GetName());
@@ -200,13 +200,12 @@ TStartResult TScanEngine::Start(const QStringList &AFiles)
     return {};
 }
 
-bool TScanEngine::ValidateSettings(bool AGivenFiles)
+// The rules in the order the user meets them: the first that fails is the
+// one reported.
+TStartResult TScanEngine::ValidateSettings(const TStartOptions &AOptions, bool AGivenFiles)
 {
     const TScanSettings &s = CurrentScanner().GetScannerSettings();
-    auto fail = [](const QString &text) {
-        TMessageManager::DefaultManager().SendMessage(TSettingsValidationMessage(text));
-        return false;
-    };
+    auto fail = [](const QString &text) { return TStartResult{TStartRefusal::srInvalidSettings, text}; };
     if (s.MinFileSize >= 0 && s.MaxFileSize >= 0 && s.MaxFileSize < s.MinFileSize)
         return fail(QStringLiteral("Maximum file size must be greater than or equal to the minimum file size. "
                                    "Please correct values in search filter."));
@@ -221,16 +220,12 @@ bool TScanEngine::ValidateSettings(bool AGivenFiles)
     // would run with an empty window over images decoded at their own size.
     if (FCurrentScanMode == smFragmentSearch && !IsSearchableSelection(TSelectorData::FromString(s.RawSettings)))
         return fail(QStringLiteral("Please mark the region of the source image you want to search for and try again."));
-    if (s.SimilarityThreshold < 50) {
-        const QString question = QStringLiteral(
-            "Setting the similarity threshold below 50% broadens the search to the point where you could be getting "
-            "too many false matches.");
-        // Questions are always asked on the main thread.
-        bool confirmed = false;
-        RunOnMainThread([&] { confirmed = FConfirm && FConfirm(question); });
-        return confirmed;
-    }
-    return true;
+    // Nobody confirming means no scan: the safe answer to a risky setting.
+    if (s.SimilarityThreshold < 50 && !AOptions.LowThresholdConfirmed)
+        return {TStartRefusal::srNeedsConfirmation,
+                QStringLiteral("Setting the similarity threshold below 50% broadens the search to the point where you "
+                               "could be getting too many false matches.")};
+    return {};
 }
 
 bool TScanEngine::WaitForScan(int ATimeoutMs)

@@ -9,7 +9,7 @@
 //   uScanEngine.Results.cpp    filtered lists, export data, selection info, view
 //   uScanEngine.AutoSelect.cpp automatic selection
 //   uScanEngine.Operations.cpp file operations and undo
-//   uScanEngine.Folders.cpp    folder messages and folder lists
+//   uScanEngine.Folders.cpp    folder lists of the scan settings
 //
 // Threads
 // -------
@@ -38,8 +38,8 @@
 //   [worker] the engine's own worker threads (scanners call these);
 //   [any]    any thread.
 
-#include "engine/uAppMessages.h"
 #include "engine/uScanEngineEvents.h"
+#include "engine/uScanFolders.h"
 #include "engine/uScanTypes.h"
 #include "engine/uScanner.h"
 #include "foundation/Common.WorkerThreads.h"
@@ -60,6 +60,7 @@
 class QThreadPool;
 
 class TScanSettings;
+class TSortedStringList;
 
 // One undo entry: the files one operation changed, in order.
 using TUndoEntry = std::vector<IFilePtr>;
@@ -76,17 +77,17 @@ struct TUndoStep {
 };
 using TUndoSteps = std::vector<TUndoStep>;
 
-// Answers a question of the confirmation kind (threshold below 50 %): true
-// for "Continue". The engine cannot show dialogs; the user interface installs
-// a handler that asks (it always runs on the main thread). Without a handler
-// the answer is "Cancel", the safe default: nobody confirmed the risky setting.
+// Answers a question of the confirmation kind (the Trash question): true for
+// "Yes". The engine cannot show dialogs; the user interface installs a
+// handler that asks (it always runs on the main thread).
 using TConfirmHandler = std::function<bool(const QString &AText)>;
 
 struct TOperationParams;
 // Why a scan, a file operation or an undo did not start.
 enum class TStartRefusal : quint8 {
     srNone,               // it started
-    srInvalidSettings,    // validation failed; the user was told already
+    srInvalidSettings,    // validation failed; the reason says why
+    srNeedsConfirmation,  // a setting needs the user's consent; the reason is the question
     srScanRunning,        // a scan runs
     srOperationRunning,   // a file operation or undo runs
     srPreviousScanEnding, // a stopped scan has not ended yet
@@ -94,9 +95,16 @@ enum class TStartRefusal : quint8 {
     srFailed,             // its thread could not be started (logged)
 };
 
+// What the user agreed to before a scan starts.
+struct TStartOptions {
+    // "Continue" to the question of a similarity threshold below 50 %.
+    bool LowThresholdConfirmed = false;
+};
+
 // The answer of a start: whether it started and, when not, why, in a text
 // for the user (English, shown through Translate; empty when there is
-// nothing to tell: started, already told, or nothing to do).
+// nothing to tell: started or nothing to do). A start that needs the user's
+// consent carries the question; the caller asks and starts again with it.
 struct TStartResult {
     TStartRefusal Refusal = TStartRefusal::srNone;
     QString Reason;
@@ -104,14 +112,14 @@ struct TStartResult {
 };
 
 
-class TScanEngine {
+class TScanEngine : public IScanFolders {
 public:
     TScanEngine();
     TScanEngine(const TScanEngine &) = delete;
     TScanEngine &operator=(const TScanEngine &) = delete;
 
     // [main] Waits for every thread of the engine (Shutdown).
-    ~TScanEngine();
+    ~TScanEngine() override;
 
     // [any] Where the engine's notifications come from (uScanEngineEvents.h).
     TScanEngineEvents &Events() const { return *FEvents; }
@@ -146,16 +154,23 @@ public:
     // --- a scan
     // [main] Validates and starts a scan over the folders of the current
     // settings, or over the given paths (an imported scan). A refused start
-    // says why; a validation failure has already been shown.
-    TStartResult Start(const QStringList &AFiles = {});
+    // says why: a failed rule with its text, a threshold below 50 % not yet
+    // confirmed with the question to ask. Nothing is shown to the user here.
+    TStartResult Start(const QStringList &AFiles = {}, const TStartOptions &AOptions = {});
     // [any] Waits until the scan thread has ended; false when the time ran
     // out first. On the main thread the workers' calls keep running meanwhile.
     bool WaitForScan(int ATimeoutMs = -1);
-    // [main]
-    void SetConfirmHandler(TConfirmHandler AHandler) { FConfirm = std::move(AHandler); }
     // [any] Images of the last scan that could be analysed ("Total valid files").
     qint32 ValidFileCount() const { return FValidFileCount.load(); }
     void OptimizeFolders(QStringList &AFolders); // [main]
+
+    // --- folder lists of the current scan settings [main] (uScanFolders.h)
+    TFolderChoice FolderChoice(bool AMultiSelect) override;
+    TLibraryAnswer CheckChosenLibrary(const QString &APath) override;
+    std::optional<QStringList> AddFolders(TFolderList AList, const QStringList &AFolders) override;
+    std::optional<QStringList> AddDroppedFolders(TFolderList AList, const TDragObject &AData) override;
+    void RemoveFolders(TFolderList AList, const QStringList &AFolders) override;
+    void ClearFolders(TFolderList AList) override;
 
     // --- ending
     // [main] Stops a running scan and waits until the scan thread, its
@@ -263,7 +278,7 @@ private:
     void ResetStatistics(bool ARestartStopWatch);
     void CleanupScanData();
 
-    bool ValidateSettings(bool AGivenFiles);
+    TStartResult ValidateSettings(const TStartOptions &AOptions, bool AGivenFiles);
     void DoScan();
     void GetItemsToProcess(const QString &AFolder);
     void AddToQueue(const IFilePtr &AFile);
@@ -304,7 +319,7 @@ private:
     void BeginResultsRebuild();
     void EndResultsRebuild();
 
-    void HandleFolderMessage(const TMessageBase &AMessage);
+    TSortedStringList &FolderListOf(TFolderList AList);
     void SubscribeListeners();
     void UnsubscribeListeners();
 
@@ -341,7 +356,6 @@ private:
     QStringList FFilesToScan;
 
     std::vector<quint64> FSubscriptions;
-    TConfirmHandler FConfirm;
     TConfirmHandler FTrashQuestion;
     TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up

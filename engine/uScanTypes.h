@@ -1,10 +1,10 @@
 #pragma once
 // The scan engine's shared vocabulary: enumerations, sets and records that
-// cross module boundaries, the folder-list interfaces of the setup frames and
-// the engine's own messages.
+// cross module boundaries, and the one message a file object sends the
+// engine.
 //
-// Header only on purpose: the foundation's dialogs publish some of these
-// messages without linking the engine.
+// Header only on purpose: the window's and the dialogs' code uses these
+// records without needing the engine's sources.
 //
 // Ordinals are fixed. Scan modes, views and selection rules are stored in the
 // settings file and in scan files as numbers, so new values may only ever be
@@ -298,32 +298,36 @@ struct TDragObject {
 };
 
 // ---------------------------------------------------------------------------
-// Folder-list interfaces of the setup frames. The engine refills a frame's
-// list through these after it changed the scan settings; a frame that does
-// not implement them simply gets no refill.
+// Folder lists of the scan settings and what the user is asked to add
 
-class IFoldersContainer {
-public:
-    virtual ~IFoldersContainer() = default;
-    virtual void AddFolders(const QStringList &AFolders) = 0;
-    virtual void ClearFolders() = 0;
+// Which folder list of the current scan settings: the folders to scan (the
+// source side of a comparison, the folders a fragment is searched in), or
+// the target side of a comparison.
+enum class TFolderList : quint8 { Include, Target };
+
+// What the user is asked for to add to a folder list, as a scanner
+// describes it: folders (several, or one), or the one library a library
+// scanner scans (a catalog file, or a library package folder). The window
+// shows the dialog; the engine never does.
+struct TFolderChoice {
+    enum TKind : quint8 { Folders, LibraryFile, LibraryFolder };
+    TKind Kind = Folders;
+    bool MultiSelect = false;
+    QString Caption;       // English; the window translates it
+    QString InitialFolder; // empty: the dialog's own choice
+    QString ProposedFile;  // full path of the library proposed, or empty
+    QString Filter;        // "Description|pattern"
 };
 
-class ITargetFoldersContainer {
-public:
-    virtual ~ITargetFoldersContainer() = default;
-    virtual void AddTargetFolders(const QStringList &AFolders) = 0;
-    virtual void ClearTargetFolders() = 0;
+// A scanner's look at a library the user chose: the path to add (empty:
+// nothing is added) and a warning for the user (translated; empty: none).
+struct TLibraryAnswer {
+    QString Path;
+    QString Warning;
 };
 
 // ---------------------------------------------------------------------------
 // Engine messages
-
-// The text explains why the scan cannot start.
-class TSettingsValidationMessage : public TValueMessage<QString> {
-public:
-    using TValueMessage::TValueMessage;
-};
 
 // A tree group was expanded or collapsed; the engine updates the view list.
 // File is the group's head (only compared, never followed); nullptr when

@@ -128,8 +128,13 @@ public:
     // path. The library setup frame lists only paths that pass. Main thread;
     // cheap enough to ask for every listed entry.
     virtual bool IsValidLibrary(const QString &APath) = 0;
-    virtual QString SelectFolder() = 0;
-    virtual QStringList SelectFolders() = 0;
+    // What the user is asked for to add to the include list (one folder
+    // when AMultiSelect is false); the window shows the dialog. Main thread.
+    virtual TFolderChoice FolderChoice(bool AMultiSelect) = 0;
+    // The scanner's look at a library the user chose through FolderChoice:
+    // what to add, and what to tell the user when it cannot be scanned.
+    // Folder scanners accept what was chosen. Main thread.
+    virtual TLibraryAnswer CheckChosenLibrary(const QString &APath) = 0;
     virtual bool ShowLocation(const QString &APath) = 0;
     virtual TScannerFeatures GetFeatures() = 0;
     virtual TSupportedOperations GetSupportedOperations() = 0;

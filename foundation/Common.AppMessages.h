@@ -1,7 +1,6 @@
 #pragma once
-// Application messages that the foundation itself publishes. The foundation
-// sits below the engine, so these are declared here; engine/uAppMessages.h
-// includes this header, so users of the engine's messages see them too.
+// Application messages that the foundation itself publishes, to the main
+// thread's receivers (the window and its dialogs).
 
 #include "foundation/Common.MessageBus.h"
 

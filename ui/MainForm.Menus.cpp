@@ -7,7 +7,6 @@
 #include "dialogs/Update.h"
 #include "dialogs/uExportDialogs.h"
 #include "dialogs/uUserGuide.h"
-#include "engine/uAppMessages.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
@@ -156,7 +155,8 @@ void TfmMain::miExportDataClick(QAction *ASender)
 
 void TfmMain::miSaveScanClick() { SaveScan(); }
 
-void TfmMain::txtImportScanClick() { TMessageManager::DefaultManager().SendMessage(TImportScanMessage()); }
+// From the event loop, after the menu has closed: the import opens a dialog.
+void TfmMain::txtImportScanClick() { QMetaObject::invokeMethod(this, &TfmMain::HandleImportScan, Qt::QueuedConnection); }
 
 void TfmMain::miHelpGuideClick() { ShowUserGuide(); }
 

@@ -105,8 +105,6 @@ void TfmMain::SubscribeMessages()
         connect(b, &TEngineBridge::settingsChanged, this, &TfmMain::HandleSettingsChanged),
         connect(b, &TEngineBridge::translationsUpdated, this, &TfmMain::HandleTranslationsUpdated),
         connect(b, &TEngineBridge::fadeRequested, this, &TfmMain::HandleFadeRequest),
-        connect(b, &TEngineBridge::settingsValidationFailed, this, &TfmMain::HandleSettingsValidation),
-        connect(b, &TEngineBridge::importScanRequested, this, &TfmMain::HandleImportScan),
         connect(e, &TScanEngineEvents::scanStatusChanged, this, &TfmMain::HandleScanStatus, queued),
         connect(e, &TScanEngineEvents::autoSelected, this, &TfmMain::HandleAutoSelect, queued),
         connect(e, &TScanEngineEvents::operationProgress, this, &TfmMain::HandleOperationProgress, queued),
@@ -156,11 +154,6 @@ void TfmMain::HandleSettingsChanged() { LoadSettingsToControls(); }
 void TfmMain::HandleTranslationsUpdated() { TranslateCaptions(); }
 
 void TfmMain::HandleFadeRequest(bool AFade) { Fade(AFade); }
-
-void TfmMain::HandleSettingsValidation(const QString &AText)
-{
-    TAppDialog::ShowMsgDialog(mtWarning, AText, {Translate(QStringLiteral("OK"))}, 1, false);
-}
 
 void TfmMain::HandleAutoSelect(TAutoSelectMode AMode)
 {

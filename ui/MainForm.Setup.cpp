@@ -83,10 +83,11 @@ void TfmMain::CreateSetupFrames()
 {
     // Every frame lives as long as the window and keeps following the
     // settings and the language; only the current mode's is in the layout.
-    FStandardScanFrame = new TfrStandardScan(ltStep1Folders);
-    FFolderComparisonFrame = new TfrFolderComparison(ltStep1Folders);
-    FLibraryScanFrame = new TfrLibraryScan(ltStep1Folders);
-    FFragmentSearchFrame = new TfrFragmentSearch(ltStep1Folders);
+    TScanEngine &engine = ScanEngine();
+    FStandardScanFrame = new TfrStandardScan(engine, ltStep1Folders);
+    FFolderComparisonFrame = new TfrFolderComparison(engine, ltStep1Folders);
+    FLibraryScanFrame = new TfrLibraryScan(engine, ltStep1Folders);
+    FFragmentSearchFrame = new TfrFragmentSearch(engine, ltStep1Folders);
     for (TfrSetupFrame *frame : std::initializer_list<TfrSetupFrame *>{FStandardScanFrame, FFolderComparisonFrame,
                                                                        FLibraryScanFrame, FFragmentSearchFrame}) {
         frame->hide();
@@ -456,14 +457,25 @@ void TfmMain::LogScanSettings()
     log.Commit();
 }
 
+// "Continue" or "Cancel", Cancel the default: nobody confirming means no scan.
+bool TfmMain::ConfirmStart(const QString &AQuestion)
+{
+    const QStringList buttons = {Translate(QStringLiteral("Continue")), Translate(QStringLiteral("Cancel"))};
+    return TAppDialog::ShowMsgDialog(mtConfirmation, Translate(AQuestion), buttons, 2, false) == 1;
+}
+
 void TfmMain::StartScan(const QStringList &AFilesToScan)
 {
     LogScanSettings();
-    const TStartResult result = ScanEngine().Start(AFilesToScan);
+    TScanEngine &engine = ScanEngine();
+    TStartResult result = engine.Start(AFilesToScan);
+    // A risky setting is the user's to confirm, before anything starts.
+    if (result.Refusal == TStartRefusal::srNeedsConfirmation && ConfirmStart(result.Reason))
+        result = engine.Start(AFilesToScan, TStartOptions{true});
     if (!result.Started()) {
         // The results on screen stay as they are; say why nothing happened
-        // (a validation failure has been shown already).
-        if (!result.Reason.isEmpty())
+        // (an unconfirmed setting has had its question).
+        if (!result.Reason.isEmpty() && result.Refusal != TStartRefusal::srNeedsConfirmation)
             TAppDialog::ShowMsgDialog(mtWarning, Translate(result.Reason), {Translate(QStringLiteral("OK"))}, 1,
                                       false);
         UpdateStartButton();

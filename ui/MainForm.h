@@ -387,7 +387,6 @@ private:
     void HandleSettingsChanged();
     void HandleTranslationsUpdated();
     void HandleFadeRequest(bool AFade);
-    void HandleSettingsValidation(const QString &AText);
     void HandleScanStatus(TScannerStatus AValue);
     void HandleAutoSelect(TAutoSelectMode AMode);
     void HandleOperationProgress(const TOperationProgress &AProgress);
@@ -474,6 +473,7 @@ private:
     void StoreSizeLimits();
     void UpdateStartButton();
     void LogScanSettings();
+    bool ConfirmStart(const QString &AQuestion);
 
     TEngineBridge *FBridge = nullptr;
     QList<QMetaObject::Connection> FBridgeConnections;

@@ -1,6 +1,5 @@
 #include "ui/frFolderComparison.h"
 
-#include "engine/uAppMessages.h"
 #include "engine/uScanSettings.h"
 
 #include <QGridLayout>
@@ -11,7 +10,7 @@ constexpr int HintPixelSize = 25;
 
 } // namespace
 
-TfrFolderComparison::TfrFolderComparison(QWidget *AParent) : TfrSetupFrame(AParent)
+TfrFolderComparison::TfrFolderComparison(IScanFolders &AFolders, QWidget *AParent) : TfrSetupFrame(AFolders, AParent)
 {
     setObjectName(QStringLiteral("frFolderComparison"));
     auto *grid = new QGridLayout(this);
@@ -38,19 +37,8 @@ TfrFolderComparison::TfrFolderComparison(QWidget *AParent) : TfrSetupFrame(APare
     grid->addWidget(FSource, 0, 0);
     grid->addWidget(FTarget, 0, 1);
 
-    connect(FSource, &TFolderListPanel::selectRequested, this, [this] { Publish<TSelectFoldersMessage>(); });
-    connect(FSource, &TFolderListPanel::foldersDropped, this,
-            [this](const TDragObject &AData) { Publish<TDropFoldersMessage>(AData); });
-    connect(FSource, &TFolderListPanel::foldersRemoved, this,
-            [this](const QStringList &APaths) { Publish<TRemoveFoldersMessage>(APaths); });
-    connect(FSource, &TFolderListPanel::clearRequested, this, [this] { Publish<TClearFoldersMessage>(); });
-
-    connect(FTarget, &TFolderListPanel::selectRequested, this, [this] { Publish<TSelectTargetFoldersMessage>(); });
-    connect(FTarget, &TFolderListPanel::foldersDropped, this,
-            [this](const TDragObject &AData) { Publish<TDropTargetFoldersMessage>(AData); });
-    connect(FTarget, &TFolderListPanel::foldersRemoved, this,
-            [this](const QStringList &APaths) { Publish<TRemoveTargetFoldersMessage>(APaths); });
-    connect(FTarget, &TFolderListPanel::clearRequested, this, [this] { Publish<TClearTargetFoldersMessage>(); });
+    ConnectFolderPanel(FSource, TFolderList::Include);
+    ConnectFolderPanel(FTarget, TFolderList::Target);
 
     Initialize();
 }

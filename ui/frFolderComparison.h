@@ -6,17 +6,17 @@
 #include "ui/uFolderListPanel.h"
 #include "ui/uSetupFrame.h"
 
-class TfrFolderComparison : public TfrSetupFrame, public ITargetFoldersContainer {
+class TfrFolderComparison : public TfrSetupFrame {
     Q_OBJECT
 public:
-    explicit TfrFolderComparison(QWidget *AParent = nullptr);
+    explicit TfrFolderComparison(IScanFolders &AFolders, QWidget *AParent = nullptr);
 
     bool ServesMode(int AScanMode) const override;
 
-    // IFoldersContainer: the source list
+    // The source list
     void AddFolders(const QStringList &AFolders) override;
     void ClearFolders() override;
-    // ITargetFoldersContainer: the target list
+    // The target list
     void AddTargetFolders(const QStringList &AFolders) override;
     void ClearTargetFolders() override;
 

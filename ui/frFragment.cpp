@@ -1,6 +1,5 @@
 #include "ui/frFragment.h"
 
-#include "engine/uAppMessages.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -60,7 +59,8 @@ void ElideLabel(QLabel *ALabel)
 
 } // namespace
 
-TfrFragmentSearch::TfrFragmentSearch(QWidget *AParent) : TfrSetupFrame(AParent), FLoader(this)
+TfrFragmentSearch::TfrFragmentSearch(IScanFolders &AFolders, QWidget *AParent)
+    : TfrSetupFrame(AFolders, AParent), FLoader(this)
 {
     setObjectName(QStringLiteral("frFragmentSearch"));
     auto *grid = new QGridLayout(this);
@@ -84,12 +84,7 @@ TfrFragmentSearch::TfrFragmentSearch(QWidget *AParent) : TfrSetupFrame(AParent),
     FTarget->SetTakesDrops(true);
     grid->addWidget(FTarget, 0, 1);
     // In this mode the engine's include list holds the folders to search.
-    connect(FTarget, &TFolderListPanel::selectRequested, this, [this] { Publish<TSelectFoldersMessage>(); });
-    connect(FTarget, &TFolderListPanel::foldersDropped, this,
-            [this](const TDragObject &AData) { Publish<TDropFoldersMessage>(AData); });
-    connect(FTarget, &TFolderListPanel::foldersRemoved, this,
-            [this](const QStringList &APaths) { Publish<TRemoveFoldersMessage>(APaths); });
-    connect(FTarget, &TFolderListPanel::clearRequested, this, [this] { Publish<TClearFoldersMessage>(); });
+    ConnectFolderPanel(FTarget, TFolderList::Include);
 
     FPopup = new QMenu(this);
     FPopup->setObjectName(QStringLiteral("SelectorPopup"));

@@ -37,11 +37,11 @@ class TSourceImageView;
 class TfrFragmentSearch : public TfrSetupFrame {
     Q_OBJECT
 public:
-    explicit TfrFragmentSearch(QWidget *AParent = nullptr);
+    explicit TfrFragmentSearch(IScanFolders &AFolders, QWidget *AParent = nullptr);
 
     bool ServesMode(int AScanMode) const override;
 
-    // IFoldersContainer: the folders to search.
+    // The folders to search (the include list).
     void AddFolders(const QStringList &AFolders) override;
     void ClearFolders() override;
 

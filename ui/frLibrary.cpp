@@ -2,7 +2,7 @@
 
 #include "engine/uScanEngine.h"
 
-TfrLibraryScan::TfrLibraryScan(QWidget *AParent) : TfrSingleListFrame(false, AParent)
+TfrLibraryScan::TfrLibraryScan(IScanFolders &AFolders, QWidget *AParent) : TfrSingleListFrame(AFolders, false, AParent)
 {
     setObjectName(QStringLiteral("frLibraryScan"));
     Initialize();

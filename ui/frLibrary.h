@@ -8,7 +8,7 @@
 class TfrLibraryScan : public TfrSingleListFrame {
     Q_OBJECT
 public:
-    explicit TfrLibraryScan(QWidget *AParent = nullptr);
+    explicit TfrLibraryScan(IScanFolders &AFolders, QWidget *AParent = nullptr);
 
     bool ServesMode(int AScanMode) const override;
 

@@ -12,7 +12,7 @@ constexpr int ClickOnPixelSize = 20;
 
 } // namespace
 
-TfrStandardScan::TfrStandardScan(QWidget *AParent) : TfrSingleListFrame(true, AParent)
+TfrStandardScan::TfrStandardScan(IScanFolders &AFolders, QWidget *AParent) : TfrSingleListFrame(AFolders, true, AParent)
 {
     setObjectName(QStringLiteral("frStandardScan"));
     Initialize();

@@ -7,7 +7,7 @@
 class TfrStandardScan : public TfrSingleListFrame {
     Q_OBJECT
 public:
-    explicit TfrStandardScan(QWidget *AParent = nullptr);
+    explicit TfrStandardScan(IScanFolders &AFolders, QWidget *AParent = nullptr);
 
     bool ServesMode(int AScanMode) const override;
 

@@ -1,6 +1,5 @@
 #include "ui/uEngineBridge.h"
 
-#include "engine/uAppMessages.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/Common.MessageBus.h"
 #include "foundation/uAppSettings.h"
@@ -49,15 +48,6 @@ TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
 {
     using D = TDelivery;
     auto add = [this](quint64 AId) { FSubscriptions.push_back(AId); };
-
-    // The window's own requests
-    add(Forward<TSettingsValidationMessage>(this, D::Queued,
-                                            [](TEngineBridge *b, const TSettingsValidationMessage &m) {
-                                                Q_EMIT b->settingsValidationFailed(m.Value);
-                                            }));
-    add(Forward<TImportScanMessage>(this, D::Queued, [](TEngineBridge *b, const TImportScanMessage &) {
-        Q_EMIT b->importScanRequested();
-    }));
 
     // Foundation
     add(Forward<TSettingsChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TSettingsChangedMessage &) {

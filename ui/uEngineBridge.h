@@ -1,7 +1,7 @@
 #pragma once
 // The seam between the application's message bus and the widgets: the
-// settings', the language controller's and the dialogs' messages, and the
-// window's own requests, re-emitted as Qt signals on the main thread. Widgets
+// settings', the language controller's and the dialogs' messages, re-emitted
+// as Qt signals on the main thread. Widgets
 // connect to these signals and never subscribe to the bus themselves. The
 // scan engine's notifications do not travel here: they are signals of the
 // engine's events object (engine/uScanEngineEvents.h).
@@ -17,8 +17,6 @@
 //
 // Threads: construct, connect and destroy on the main thread only.
 
-#include "engine/uScanTypes.h"
-
 #include <QObject>
 
 #include <vector>
@@ -30,9 +28,6 @@ public:
     ~TEngineBridge() override;
 
 Q_SIGNALS:
-    // The window's own requests
-    void settingsValidationFailed(const QString &AText);
-    void importScanRequested();
     // Foundation
     void settingsChanged();
     void thumbnailSizeChanged();

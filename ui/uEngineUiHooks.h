@@ -1,7 +1,7 @@
 #pragma once
-// The engine runs headless; what it needs to ask the user goes through hooks
-// that the user interface installs here at start-up: folder and catalog
-// choice, the library warning, the low-threshold confirmation and the
-// message dialog's view of the settings and the log.
+// The engine runs headless; the one question a file operation still asks
+// from its own thread (the Trash question) goes through a handler that the
+// user interface installs here at start-up, with the message dialog's view
+// of the settings and the log.
 
 void InstallEngineUiHooks();

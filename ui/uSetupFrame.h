@@ -2,10 +2,11 @@
 // Base of the setup frames of step 1 (one frame per scan mode; the main
 // window shows the frame of the current mode and keeps the others).
 //
-// A frame never edits the scan settings' folder lists itself: each user
-// action is published as a folder message with the frame as sender, and the
-// engine edits the lists and refills the frame through IFoldersContainer
-// (ITargetFoldersContainer for a target list), inside that same publish.
+// A frame never edits the scan settings' folder lists itself: it hands each
+// user action to the scan folders it was made with (engine/uScanFolders.h).
+// To add folders it asks the user first (dialogs/uFolderChoice.h), hands
+// over what was chosen and shows the whole list that comes back; a drop is
+// handed over as it came; a removal takes the frame's own items away.
 //
 // Wiring: ConnectTo(bridge) connects TEngineBridge::settingsChanged to
 // SettingsChanged() and TEngineBridge::translationsUpdated to
@@ -17,20 +18,27 @@
 // Main thread only.
 
 #include "engine/uScanTypes.h"
-#include "foundation/Common.MessageBus.h"
 
 #include <QPixmap>
 #include <QWidget>
 
-#include <utility>
-
+class IScanFolders;
 class TEngineBridge;
+class TFolderListPanel;
 class TScanSettings;
 
-class TfrSetupFrame : public QWidget, public IFoldersContainer {
+class TfrSetupFrame : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrSetupFrame(QWidget *AParent = nullptr);
+    explicit TfrSetupFrame(IScanFolders &AFolders, QWidget *AParent = nullptr);
+
+    // The include list (the source side of a comparison) as the frame shows
+    // it: folders appended, or all taken away.
+    virtual void AddFolders(const QStringList &AFolders) = 0;
+    virtual void ClearFolders() = 0;
+    // The target list of a comparison; frames without one have nothing to do.
+    virtual void AddTargetFolders(const QStringList &) {}
+    virtual void ClearTargetFolders() {}
 
     // Whether this frame is the setup frame of the scan mode.
     virtual bool ServesMode(int AScanMode) const = 0;
@@ -48,13 +56,12 @@ public Q_SLOTS:
     virtual void UpdateTranslations() = 0;
 
 protected:
-    // Publishes folder message M (its own arguments, then this frame as
-    // sender) on the default bus.
-    template <class M, class... A>
-    void Publish(A &&...AArgs)
-    {
-        TMessageManager::DefaultManager().SendMessage(M(std::forward<A>(AArgs)..., this));
-    }
+    // Makes a folder panel edit AList: its requests to add (the folder
+    // choice), drop, remove and clear go to the scan folders, and the frame
+    // shows the list that comes back.
+    void ConnectFolderPanel(TFolderListPanel *APanel, TFolderList AList);
+    // Empties AList and what the frame shows of it ("Clear list").
+    void ClearList(TFolderList AList);
     // The derived constructor's last step: texts, then the stored folders.
     void Initialize();
 
@@ -69,4 +76,10 @@ protected:
     // A translated text with its "\n" escapes as line breaks, also before a
     // language is loaded.
     static QString Tr(const QString &AText);
+
+private:
+    void ChooseFolders(TFolderList AList);
+    void ShowList(TFolderList AList, const QStringList &AFolders);
+
+    IScanFolders &FFolders;
 };

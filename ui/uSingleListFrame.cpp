@@ -1,6 +1,5 @@
 #include "ui/uSingleListFrame.h"
 
-#include "engine/uAppMessages.h"
 #include "engine/uScanSettings.h"
 #include "ui/uSetupIcons.h"
 
@@ -9,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrSingleListFrame::TfrSingleListFrame(bool ATakesDrops, QWidget *AParent) : TfrSetupFrame(AParent)
+TfrSingleListFrame::TfrSingleListFrame(IScanFolders &AFolders, bool ATakesDrops, QWidget *AParent)
+    : TfrSetupFrame(AFolders, AParent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,12 +42,8 @@ TfrSingleListFrame::TfrSingleListFrame(bool ATakesDrops, QWidget *AParent) : Tfr
     column->addStretch(1);
     layout->addWidget(buttons);
 
-    connect(FPanel, &TFolderListPanel::selectRequested, this, [this] { Publish<TSelectFoldersMessage>(); });
-    connect(FPanel, &TFolderListPanel::foldersDropped, this,
-            [this](const TDragObject &AData) { Publish<TDropFoldersMessage>(AData); });
-    connect(FPanel, &TFolderListPanel::foldersRemoved, this,
-            [this](const QStringList &APaths) { Publish<TRemoveFoldersMessage>(APaths); });
-    connect(FClearButton, &QPushButton::clicked, this, [this] { Publish<TClearFoldersMessage>(); });
+    ConnectFolderPanel(FPanel, TFolderList::Include);
+    connect(FClearButton, &QPushButton::clicked, this, [this] { ClearList(TFolderList::Include); });
 }
 
 void TfrSingleListFrame::AddFolders(const QStringList &AFolders) { FPanel->AddFolders(AcceptedPaths(AFolders)); }

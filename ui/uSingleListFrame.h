@@ -12,7 +12,6 @@ class QPushButton;
 class TfrSingleListFrame : public TfrSetupFrame {
     Q_OBJECT
 public:
-    // IFoldersContainer
     void AddFolders(const QStringList &AFolders) override;
     void ClearFolders() override;
 
@@ -32,7 +31,7 @@ protected:
         QString ListName, AddName; // read aloud: the list, the empty area as a button
     };
 
-    TfrSingleListFrame(bool ATakesDrops, QWidget *AParent);
+    TfrSingleListFrame(IScanFolders &AFolders, bool ATakesDrops, QWidget *AParent);
     // The frame's texts, translated, and its pictures' names.
     virtual TTexts Texts() const = 0;
     // The paths the list shows of those the engine hands over.

@@ -86,10 +86,9 @@ bool TCatalogRowFile::UndoLastOperation()
 // ---------------------------------------------------------------------------
 // Scanners
 
-QStringList TLibraryScanner::SelectFolders()
+TLibraryAnswer TLibraryScanner::CheckChosenLibrary(const QString &APath)
 {
-    const QString chosen = SelectFolder();
-    return chosen.isEmpty() ? QStringList() : QStringList{chosen};
+    return {!APath.isEmpty() && FileExists(APath) ? APath : QString(), {}};
 }
 
 TCatalogScanner::TCatalogScanner(TCatalogRowMoves AMoves, TCatalogScannerTexts ATexts)

@@ -179,8 +179,8 @@ public:
     bool AcceptsDroppedFolders(const TDragObject &) override { return false; }
     QStringList GetDroppedFolders(const TDragObject &) override { return {}; }
     TScannerFeatures GetFeatures() override { return {}; }
-    // The one library SelectFolder chose; empty when none.
-    QStringList SelectFolders() override;
+    // The library chosen through FolderChoice when it is a file there.
+    TLibraryAnswer CheckChosenLibrary(const QString &APath) override;
 };
 
 // The log texts of a catalog scanner, each scanner's own.

@@ -1,7 +1,6 @@
 #include "engine/scanners/uScanners.LightroomClassic.h"
 
 #include "engine/scanners/uCatalogPaths.h"
-#include "engine/scanners/uLibraryDialogs.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -181,13 +180,13 @@ QString TScannerLightroomClassic::ProposedCatalog()
     return QDir(pictures).filePath(QStringLiteral("Lightroom/Lightroom Catalog.lrcat"));
 }
 
-QString TScannerLightroomClassic::SelectFolder()
+TFolderChoice TScannerLightroomClassic::FolderChoice(bool)
 {
-    TLibraryDialogRequest request;
-    request.ProposedFile = ProposedCatalog();
-    request.InitialFolder = QFileInfo(request.ProposedFile).path();
-    request.Filter = QStringLiteral("Lightroom Catalog|*.lrcat");
-    const QString chosen = ShowLibraryDialog(request);
-    return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
+    TFolderChoice choice;
+    choice.Kind = TFolderChoice::LibraryFile;
+    choice.ProposedFile = ProposedCatalog();
+    choice.InitialFolder = QFileInfo(choice.ProposedFile).path();
+    choice.Filter = QStringLiteral("Lightroom Catalog|*.lrcat");
+    return choice;
 }
 

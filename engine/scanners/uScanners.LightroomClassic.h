@@ -15,7 +15,7 @@ public:
     TScannerLightroomClassic();
 
     QString GetName() override;
-    QString SelectFolder() override;
+    TFolderChoice FolderChoice(bool AMultiSelect) override;
 
     TCatalogFileInfo GetCatalogFileInfo(const QString &APath) override;
     void LoadCatalog(const QString &ACatalogPath) override;

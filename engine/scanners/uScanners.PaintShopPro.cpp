@@ -1,7 +1,6 @@
 #include "engine/scanners/uScanners.PaintShopPro.h"
 
 #include "engine/scanners/uCatalogPaths.h"
-#include "engine/scanners/uLibraryDialogs.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -136,15 +135,14 @@ QString TScannerPaintShopPro::ProposedCatalog(const QString &ACacheFolder)
     return QString();
 }
 
-QString TScannerPaintShopPro::SelectFolder()
+TFolderChoice TScannerPaintShopPro::FolderChoice(bool)
 {
-    TLibraryDialogRequest request;
-    request.ProposedFile =
-        ProposedCatalog(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
-    if (!request.ProposedFile.isEmpty())
-        request.InitialFolder = QFileInfo(request.ProposedFile).path();
-    request.Filter = QStringLiteral("PaintShop Pro|ImageDB.db");
-    const QString chosen = ShowLibraryDialog(request);
-    return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
+    TFolderChoice choice;
+    choice.Kind = TFolderChoice::LibraryFile;
+    choice.ProposedFile = ProposedCatalog(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
+    if (!choice.ProposedFile.isEmpty())
+        choice.InitialFolder = QFileInfo(choice.ProposedFile).path();
+    choice.Filter = QStringLiteral("PaintShop Pro|ImageDB.db");
+    return choice;
 }
 

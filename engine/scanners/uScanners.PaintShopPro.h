@@ -16,7 +16,7 @@ public:
     TScannerPaintShopPro();
 
     QString GetName() override;
-    QString SelectFolder() override;
+    TFolderChoice FolderChoice(bool AMultiSelect) override;
 
     TCatalogFileInfo GetCatalogFileInfo(const QString &APath) override;
     // Records every existing file of the catalog. A path recorded already

@@ -1,7 +1,6 @@
 #include "engine/scanners/uScanners.Photos.h"
 
 #include "engine/scanners/uCatalogPaths.h"
-#include "engine/scanners/uLibraryDialogs.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
@@ -281,22 +280,26 @@ TScannerPhotos::TAssetDeletion TScannerPhotos::DeleteAsset(const QString &ALibra
     return TAssetDeletion::adDeleted;
 }
 
-QString TScannerPhotos::SelectFolder()
+TFolderChoice TScannerPhotos::FolderChoice(bool)
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    TLibraryDialogRequest request;
-    request.InitialFolder = pictures;
-    request.ProposedFile = QDir(pictures).filePath(QStringLiteral("Photos Library.photoslibrary"));
-    request.Filter = QStringLiteral("Photos library|*.photoslibrary");
-    request.ChooseFolder = true;
-    const QString chosen = ShowLibraryDialog(request);
-    if (chosen.isEmpty() || !FolderExists(chosen))
-        return QString();
-    if (IsValidLibrary(chosen))
-        return chosen;
-    ShowLibraryWarning(Translate(QStringLiteral("Unable to access Photos library.")) + QLatin1Char('\n') +
-                       Translate(QStringLiteral("Please refer to the Quillfen user guide to learn how to grant the "
-                                                "application the necessary permissions in the Mac OS Security && "
-                                                "Privacy.")));
-    return QString();
+    TFolderChoice choice;
+    choice.Kind = TFolderChoice::LibraryFolder;
+    choice.InitialFolder = pictures;
+    choice.ProposedFile = QDir(pictures).filePath(QStringLiteral("Photos Library.photoslibrary"));
+    choice.Filter = QStringLiteral("Photos library|*.photoslibrary");
+    return choice;
+}
+
+TLibraryAnswer TScannerPhotos::CheckChosenLibrary(const QString &APath)
+{
+    if (APath.isEmpty() || !FolderExists(APath))
+        return {};
+    if (IsValidLibrary(APath))
+        return {APath, {}};
+    return {{},
+            Translate(QStringLiteral("Unable to access Photos library.")) + QLatin1Char('\n') +
+                Translate(QStringLiteral("Please refer to the Quillfen user guide to learn how to grant the "
+                                         "application the necessary permissions in the Mac OS Security && "
+                                         "Privacy."))};
 }

@@ -41,7 +41,8 @@ public:
     QString GetName() override;
     // Whether the catalog of the library at APath can be opened.
     bool IsValidLibrary(const QString &APath) override;
-    QString SelectFolder() override;
+    TFolderChoice FolderChoice(bool AMultiSelect) override;
+    TLibraryAnswer CheckChosenLibrary(const QString &APath) override;
     TSupportedOperations GetSupportedOperations() override;
 
     enum class TAssetDeletion { adNoCatalog, adNotFound, adFileNotRemoved, adDeleted };

@@ -1,7 +1,6 @@
 #include "engine/scanners/uScanners.Picasa.h"
 
 #include "engine/scanners/uCatalogPaths.h"
-#include "engine/scanners/uLibraryDialogs.h"
 #include "engine/scanners/uPicasaIndex.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
@@ -106,10 +105,10 @@ QStringList TScannerPicasa::ListIndex(const QString &AIndexPath, const TGetFiles
     return accepted;
 }
 
-QString TScannerPicasa::SelectFolder()
+TFolderChoice TScannerPicasa::FolderChoice(bool)
 {
-    TLibraryDialogRequest request;
-    request.Filter = QStringLiteral("Picasa library index|thumbindex.db");
-    const QString chosen = ShowLibraryDialog(request);
-    return !chosen.isEmpty() && FileExists(chosen) ? chosen : QString();
+    TFolderChoice choice;
+    choice.Kind = TFolderChoice::LibraryFile;
+    choice.Filter = QStringLiteral("Picasa library index|thumbindex.db");
+    return choice;
 }

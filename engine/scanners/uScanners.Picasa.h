@@ -19,7 +19,7 @@ public:
     // A folder (scanned like a standard folder) or a file that begins like
     // an index.
     bool IsValidLibrary(const QString &APath) override;
-    QString SelectFolder() override;
+    TFolderChoice FolderChoice(bool AMultiSelect) override;
     TSupportedOperations GetSupportedOperations() override;
 
 private:

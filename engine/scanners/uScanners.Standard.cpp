@@ -1,16 +1,13 @@
 // The standard scanner: folders on disk turned into file objects, with the
-// scan filters, plus loading, icons, dialogs and the small folder services.
+// scan filters, plus loading, icons, the folder choice and the small folder services.
 #include "engine/scanners/uScanners.Standard.h"
 
-#include "engine/uAppMessages.h"
 #include "engine/uImageSignature.h"
 #include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
-#include "foundation/Common.MainThread.h"
-#include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
@@ -27,12 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-TFolderDialogHook &FolderDialogHook()
-{
-    static TFolderDialogHook hook;
-    return hook;
-}
 
 enum class TEntryKind { Other, Regular, Directory, Link };
 
@@ -108,8 +99,6 @@ QString IncludeTrailingSlash(const QString &AFolder)
 {
     return EndsWithSlash(AFolder) ? AFolder : AFolder + QLatin1Char('/');
 }
-
-void SetFolderDialogHook(TFolderDialogHook AHook) { FolderDialogHook() = std::move(AHook); }
 
 // --- scan preparation and settings ---------------------------------------------
 
@@ -420,19 +409,15 @@ QStringList TScannerStandard::GetDroppedFolders(const TDragObject &AData)
     return paths;
 }
 
-// The dialog is always shown on the main thread; a worker asking waits.
-static QStringList AskForFolders(bool AMultiSelect)
+TFolderChoice TScannerStandard::FolderChoice(bool AMultiSelect)
 {
-    const TFolderDialogHook &dialog = FolderDialogHook();
-    QStringList chosen;
-    if (dialog)
-        RunOnMainThread([&] { chosen = dialog(Translate(QStringLiteral("Select Folders")), AMultiSelect); });
-    return chosen;
+    TFolderChoice choice;
+    choice.MultiSelect = AMultiSelect;
+    choice.Caption = QStringLiteral("Select Folders");
+    return choice;
 }
 
-QString TScannerStandard::SelectFolder() { return AskForFolders(false).value(0); }
-
-QStringList TScannerStandard::SelectFolders() { return AskForFolders(true); }
+TLibraryAnswer TScannerStandard::CheckChosenLibrary(const QString &APath) { return {APath, {}}; }
 
 // --- images --------------------------------------------------------------------
 

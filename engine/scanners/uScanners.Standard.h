@@ -2,7 +2,7 @@
 // The standard scan: files on disk (TLocalFile, with move, link, delete,
 // Trash and undo) and the folder scanner every other scanner builds on
 // (TScannerStandard: enumeration with the scan filters, file creation, image
-// loading, folder dialogs).
+// loading, the folder choice).
 //
 // TLocalFile's operations are implemented in uScanners.Standard.LocalFile.cpp,
 // the scanner in uScanners.Standard.cpp.
@@ -85,13 +85,6 @@ struct TDirectoryEntry {
     QDateTime Modified;
 };
 
-// The folder dialogs need widgets, which the engine does not link: the user
-// interface installs the dialog here. Returns the chosen folders (at most one
-// when AMultiSelect is false); empty when cancelled. Without a dialog
-// installed nothing is ever chosen.
-using TFolderDialogHook = std::function<QStringList(const QString &ACaption, bool AMultiSelect)>;
-void SetFolderDialogHook(TFolderDialogHook AHook);
-
 class TScannerStandard : public TScanner {
 public:
     void PrepareScan() override;
@@ -114,8 +107,8 @@ public:
     bool LoadPreview(const IFilePtr &AFile, const QSize &AControlSize, QImage &APreview, bool AScaled) override;
     bool LoadThumbnail(const IFilePtr &AFile, QImage &ASurface, bool AScaled) override;
     bool IsValidLibrary(const QString &) override { return true; }
-    QString SelectFolder() override;
-    QStringList SelectFolders() override;
+    TFolderChoice FolderChoice(bool AMultiSelect) override;
+    TLibraryAnswer CheckChosenLibrary(const QString &APath) override;
     TSupportedOperations GetSupportedOperations() override;
     void SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2) override;
 

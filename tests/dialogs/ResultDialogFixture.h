@@ -1,7 +1,7 @@
 #pragma once
-// What the result-dialog tests share: a scanner whose features, operations
-// and folder dialog the test sets, registered once as the engine's current
-// scanner, and a main window for the dialogs to sit on.
+// What the result-dialog tests share: a scanner whose features and
+// operations the test sets, registered once as the engine's current scanner,
+// and a main window for the dialogs to sit on.
 
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -24,17 +24,10 @@ class TDialogScanner : public TFakeScanner {
 public:
     TScannerFeatures Features;
     TSupportedOperations Operations;
-    QString FolderToChoose; // the folder dialog's answer; empty: cancelled
-    int FolderDialogs = 0;
 
     TScannerFeatures GetFeatures() override { return Features; }
     TSupportedOperations GetSupportedOperations() override { return Operations; }
     bool FolderExists(const QString &APath) override { return QFileInfo(APath).isDir(); }
-    QString SelectFolder() override
-    {
-        ++FolderDialogs;
-        return FolderToChoose;
-    }
 
     // Back to a scanner that takes typed paths, keeps folder structure and
     // supports every operation, with default settings.
@@ -42,8 +35,6 @@ public:
     {
         Features = TScannerFeatures{} + sfDirectPathInput + sfKeepFolderStructure;
         Operations = TSupportedOperations{} + opTrash + opDelete + opMove;
-        FolderToChoose.clear();
-        FolderDialogs = 0;
         GetScannerSettings().FolderToMoveDups.clear();
         GetScannerSettings().KeepFolderStructure = false;
     }

@@ -1,6 +1,7 @@
 // The move-to dialog: its title, the folder it answers and refuses, and the
 // two scan settings it edits.
 #include "dialogs/MoveTo.h"
+#include "dialogs/uFolderChoice.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/widgets/uAppDialog.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <memory>
@@ -151,6 +153,17 @@ private Q_SLOTS:
         qftest::TModalWatchdog watchdog;
         auto &scanner = qftest::DialogScanner();
         scanner.Features = TScannerFeatures{} + sfKeepFolderStructure;
+        // The folder dialog: cancelled until the test gives it an answer.
+        QString folderToChoose;
+        int folderDialogs = 0;
+        QList<TFolderChoice> asked;
+        const TFolderDialogHook previous = FolderDialogHook();
+        FolderDialogHook() = [&](const TFolderChoice &AChoice) {
+            ++folderDialogs;
+            asked << AChoice;
+            return folderToChoose.isEmpty() ? QStringList() : QStringList{folderToChoose};
+        };
+        const auto restore = qScopeGuard([&] { FolderDialogHook() = previous; });
         scanner.GetScannerSettings().FolderToMoveDups = QStringLiteral("/remembered");
         bool editable = true;
         QString shown = QStringLiteral("<unread>"), afterCancelledBrowse, afterBrowse;
@@ -161,7 +174,7 @@ private Q_SLOTS:
             auto *browse = Find<QPushButton>(w, "sbSelectFolder");
             browse->click(); // the folder dialog is cancelled
             afterCancelledBrowse = edit->text();
-            qftest::DialogScanner().FolderToChoose = FFolder;
+            folderToChoose = FFolder;
             browse->click();
             afterBrowse = edit->text();
             Find<QPushButton>(w, "btnContinue")->click();
@@ -171,7 +184,10 @@ private Q_SLOTS:
         QCOMPARE(shown, QString());
         QCOMPARE(afterCancelledBrowse, QString());
         QCOMPARE(afterBrowse, FFolder);
-        QCOMPARE(scanner.FolderDialogs, 2);
+        QCOMPARE(folderDialogs, 2);
+        // One folder, in the scanner's own dialog.
+        QCOMPARE(asked[0].Kind, TFolderChoice::Folders);
+        QVERIFY(!asked[0].MultiSelect);
         QCOMPARE(scanner.GetScannerSettings().FolderToMoveDups, QStringLiteral("/remembered"));
         QVERIFY(!watchdog.Fired());
     }

@@ -1,8 +1,8 @@
-// The engine's threads: stopping a paused scan, stopping while a worker asks
-// the user something, destroying the engine during a scan, and shutting down
-// while a slow file operation runs. Each must end promptly without losing a
-// file; a deadlock aborts the test instead of hanging it.
-#include "engine/scanners/uLibraryDialogs.h"
+// The engine's threads: stopping a paused scan, stopping a busy enumeration,
+// the main thread blocked while a scan or a Trash run works, destroying the
+// engine during a scan, and shutting down while a slow file operation runs.
+// Each must end promptly without losing a file; a deadlock aborts the test
+// instead of hanging it.
 #include "engine/scanners/uScanners.Standard.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -49,8 +49,8 @@ bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 10000)
     return true;
 }
 
-// Images load slowly or wait on a gate; the enumeration may ask the user
-// something first.
+// Images load slowly or wait on a gate; the enumeration may take its time
+// first.
 class TThreadScanner : public TFakeScanner {
 public:
     std::function<void()> BeforeFiles; // runs on the scan thread
@@ -128,8 +128,6 @@ public:
     }
 };
 
-enum TQuestion { kAskWarning, kAskCatalog, kAskFolders };
-
 // A file on disk whose move to the Trash takes a few milliseconds and is
 // counted, so a run of many is slow enough to report its progress.
 class TCountedTrashFile : public TLocalFile {
@@ -191,13 +189,6 @@ private Q_SLOTS:
         ScanEngine().AddScanner(smStandard, [] { return gScanner; });
     }
 
-    void cleanup()
-    {
-        SetLibraryWarningHook(nullptr);
-        SetLibraryDialogHook(nullptr);
-        SetFolderDialogHook(nullptr);
-    }
-
     // The workers wait in the pause without loading anything more; a stop
     // ends the pause and the scan.
     void stopDuringPause()
@@ -224,54 +215,27 @@ private Q_SLOTS:
         QVERIFY(s.Scanner->Entered.load() < 64);
     }
 
-    // A worker that asks the user waits for the answer on the main thread; a
-    // main thread that stops the scan and waits for it answers meanwhile.
-    void stopWhileAWorkerAsks_data()
+    // A scan thread busy in a long enumeration (a slow disk, a big catalog)
+    // when the user stops: it sees the stop, and the scan ends promptly.
+    void stopWhileTheScanThreadIsBusy()
     {
-        QTest::addColumn<int>("question");
-        QTest::newRow("library warning") << int(kAskWarning);
-        QTest::newRow("catalog choice") << int(kAskCatalog);
-        QTest::newRow("folder choice") << int(kAskFolders);
-    }
-    void stopWhileAWorkerAsks()
-    {
-        QFETCH(int, question);
-        qftest::TDeadlockGuard guard("stop while a worker asks");
-        QList<QThread *> askedOn;
-        SetLibraryWarningHook([&](const QString &) { askedOn << QThread::currentThread(); });
-        SetLibraryDialogHook([&](const TLibraryDialogRequest &) {
-            askedOn << QThread::currentThread();
-            return QString();
-        });
-        SetFolderDialogHook([&](const QString &, bool) {
-            askedOn << QThread::currentThread();
-            return QStringList();
-        });
+        qftest::TDeadlockGuard guard("stop while the scan thread enumerates");
         TScanSetup s(8);
-        QSemaphore asking;
+        QSemaphore enumerating;
         s.Scanner->BeforeFiles = [&] {
-            asking.release();
-            switch (question) {
-            case kAskWarning:
-                ShowLibraryWarning(QStringLiteral("Unable to access the library."));
-                break;
-            case kAskCatalog:
-                ShowLibraryDialog(TLibraryDialogRequest{});
-                break;
-            case kAskFolders:
-                TScannerStandard().SelectFolders();
-                break;
-            }
+            enumerating.release();
+            QElapsedTimer waited;
+            waited.start();
+            while (s.Engine->Status() != ssCanceled && waited.elapsed() < qftest::ScaledMs(10000))
+                QThread::msleep(1);
         };
         QVERIFY(s.Engine->Start().Started());
-        // The main thread runs no event loop here: the question is pending.
-        QVERIFY(asking.tryAcquire(1, qftest::ScaledMs(10000)));
+        QVERIFY(enumerating.tryAcquire(1, qftest::ScaledMs(10000)));
         QElapsedTimer timer;
         timer.start();
         s.Engine->Stop();
         QVERIFY(s.Engine->WaitForScan(EndsWithinMs()));
         QVERIFY(timer.elapsed() < EndsWithinMs());
-        QCOMPARE(askedOn, QList<QThread *>{qApp->thread()});
         QCOMPARE(s.Engine->Status(), ssFinished);
     }
 

@@ -8,12 +8,6 @@
 #include <QTemporaryDir>
 
 namespace {
-struct TContainer : QObject, IFoldersContainer {
-    QStringList Items;
-    int Clears = 0;
-    void AddFolders(const QStringList &f) override { Items += f; }
-    void ClearFolders() override { Items.clear(); ++Clears; }
-};
 
 std::shared_ptr<TFakeScanner> Register(TScanEngine &engine, TScanMode mode = smStandard)
 {
@@ -151,7 +145,9 @@ private Q_SLOTS:
         QCOMPARE(folders, want);
     }
 
-    void folderMessagesEditTheLists()
+    // The frames' requests edit the lists of the current scan settings and
+    // answer with the whole normalised list to show.
+    void folderRequestsEditTheLists()
     {
         QTemporaryDir root;
         const QString a = root.path() + QStringLiteral("/a"), ac = a + QStringLiteral("/c"),
@@ -161,39 +157,59 @@ private Q_SLOTS:
         TScanEngine engine;
         auto scanner = Register(engine);
         TScanSettings &s = scanner->GetScannerSettings();
-        auto &bus = TMessageManager::DefaultManager();
-        TContainer frame;
+        IScanFolders &folders = engine;
 
-        scanner->FoldersToSelect = {ac, b};
-        bus.SendMessage(TSelectFoldersMessage(&frame));
+        QCOMPARE(folders.AddFolders(TFolderList::Include, {ac, b}), std::optional<QStringList>(QStringList{ac, b}));
         QCOMPARE(s.IncludeList.Items(), QStringList({ac, b}));
-        QCOMPARE(frame.Items, QStringList({ac, b}));
 
         // Adding the parent drops the child while subfolders are scanned.
-        scanner->FoldersToSelect = {a, b};
-        bus.SendMessage(TSelectFoldersMessage(&frame));
+        QCOMPARE(folders.AddFolders(TFolderList::Include, {a, b}), std::optional<QStringList>(QStringList{a, b}));
         QCOMPARE(s.IncludeList.Items(), QStringList({a, b}));
-        QCOMPARE(frame.Items, QStringList({a, b}));
+
+        // Nothing chosen: the list comes back as it is.
+        QCOMPARE(folders.AddFolders(TFolderList::Include, {}), std::optional<QStringList>(QStringList{a, b}));
 
         // A drop the scanner does not offer changes and refreshes nothing.
         scanner->DragDrop = false;
         scanner->DroppedFolders = {ac};
-        const int clears = frame.Clears;
-        bus.SendMessage(TDropFoldersMessage(TDragObject{}, &frame));
-        QCOMPARE(frame.Clears, clears);
+        QCOMPARE(folders.AddDroppedFolders(TFolderList::Include, TDragObject{}), std::nullopt);
+        QCOMPARE(s.IncludeList.Items(), QStringList({a, b}));
+        scanner->DragDrop = true;
+        scanner->AcceptDrop = false;
+        QCOMPARE(folders.AddDroppedFolders(TFolderList::Include, TDragObject{}), std::nullopt);
+        scanner->AcceptDrop = true;
+        scanner->DroppedFolders = {b};
+        QCOMPARE(folders.AddDroppedFolders(TFolderList::Target, TDragObject{}), std::optional<QStringList>(QStringList{b}));
+
+        // The target list is its own: the include list stays as it was.
+        QCOMPARE(s.TargetList.Items(), QStringList({b}));
         QCOMPARE(s.IncludeList.Items(), QStringList({a, b}));
 
-        scanner->FoldersToSelect = {b};
-        bus.SendMessage(TSelectTargetFoldersMessage(&frame));
-        QCOMPARE(s.TargetList.Items(), QStringList({b}));
-        QCOMPARE(frame.Items, QStringList({a, b})); // not a target container
-
-        bus.SendMessage(TRemoveFoldersMessage(QStringList{a, b, QStringLiteral("/nowhere")}, &frame));
+        folders.RemoveFolders(TFolderList::Include, {a, b, QStringLiteral("/nowhere")});
         QVERIFY(s.IncludeList.IsEmpty());
-        QCOMPARE(frame.Items, QStringList({a, b})); // the frame removes its own items
+        QCOMPARE(s.TargetList.Items(), QStringList({b}));
 
-        bus.SendMessage(TClearTargetFoldersMessage(&frame));
+        folders.ClearFolders(TFolderList::Target);
         QVERIFY(s.TargetList.IsEmpty());
+
+        // The current scanner's choice.
+        const TFolderChoice choice = folders.FolderChoice(true);
+        QCOMPARE(choice.Kind, TFolderChoice::Folders);
+        QVERIFY(choice.MultiSelect);
+        QCOMPARE(choice.Caption, QStringLiteral("Select Folders"));
+    }
+
+    // Without a scanner for the current mode nothing changes, and nothing
+    // comes back to show.
+    void folderRequestsWithoutAScanner()
+    {
+        TScanEngine engine;
+        IScanFolders &folders = engine;
+        QCOMPARE(folders.AddFolders(TFolderList::Include, {QStringLiteral("/x")}), std::nullopt);
+        QCOMPARE(folders.AddDroppedFolders(TFolderList::Include, TDragObject{{QStringLiteral("/x")}}), std::nullopt);
+        folders.RemoveFolders(TFolderList::Include, {QStringLiteral("/x")});
+        folders.ClearFolders(TFolderList::Target);
+        QCOMPARE(folders.CheckChosenLibrary(QStringLiteral("/x")).Path, QString());
     }
 
     void fileStatsCountExactAndSimilar()

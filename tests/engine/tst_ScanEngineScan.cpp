@@ -6,7 +6,6 @@
 #include "foundation/Common.AppLog.h"
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
-#include "support/MessageRecorder.h"
 #include "support/SignalRecorder.h"
 #include "support/ScanFolderFixture.h"
 #include "support/TestSupport.h"
@@ -103,9 +102,6 @@ public:
     }
 };
 
-template <class M>
-using TRecorder = qftest::TMessageRecorder<M>;
-
 // Waits for loads to begin while the main thread keeps delivering the scan's
 // messages (the scan thread waits for each to be delivered).
 bool LoadsEntered(QSemaphore &entered, int n, int timeoutMs)
@@ -177,7 +173,6 @@ private Q_SLOTS:
         }
         ScanThreadPool().setMaxThreadCount(FPoolThreads);
         TScanEngineTest::SetStallTimeout(Engine(), 30001);
-        Engine().SetConfirmHandler({});
         Engine().SetScanMode(smStandard);
     }
 
@@ -188,9 +183,11 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("maxSize");
         QTest::addColumn<bool>("include");
         QTest::addColumn<int>("threshold");
-        QTest::addColumn<int>("answer"); // -1 no handler, 0 Cancel, 1 Continue
+        // What the caller does with a question: -1 never answers, 0 Cancel,
+        // 1 Continue (starts again with the consent).
+        QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("asked"); // refused with the question
         QTest::addColumn<bool>("started");
         QTest::addColumn<bool>("givenFiles"); // an imported list of files
         const QString sizes = QStringLiteral("Maximum file size must be greater than or equal to the minimum file "
@@ -214,8 +211,8 @@ private Q_SLOTS:
                                    << true << false << false;
         QTest::newRow("49 continue") << int(smStandard) << qint64(-1) << qint64(-1) << true << 49 << 1 << QString()
                                      << true << true << false;
-        QTest::newRow("49 without handler cancels") << int(smStandard) << qint64(-1) << qint64(-1) << true << 49
-                                                    << -1 << QString() << false << false << false;
+        QTest::newRow("49 never answered does not start") << int(smStandard) << qint64(-1) << qint64(-1) << true
+                                                          << 49 << -1 << QString() << true << false << false;
         QTest::newRow("50 not asked") << int(smStandard) << qint64(-1) << qint64(-1) << true << 50 << 0 << QString()
                                       << false << true << false;
         // An imported list needs no folders to walk, except in a folder
@@ -247,19 +244,22 @@ private Q_SLOTS:
         s.IncludeList.Clear();
         if (include)
             s.IncludeList.Add(Path(QStringLiteral("none")));
-        QStringList questions;
-        if (answer >= 0)
-            Engine().SetConfirmHandler([&](const QString &text) {
-                questions << text;
-                return answer == 1;
-            });
-        TRecorder<TSettingsValidationMessage> messages;
+        QStringList questions, messages;
         qftest::TSignalRecorder<TScannerStatus> statuses(&Engine().Events(), &TScanEngineEvents::scanStatusChanged);
-        Engine().Start(givenFiles ? QStringList{Path(QStringLiteral("none/a.jpg"))} : QStringList());
+        const QStringList given = givenFiles ? QStringList{Path(QStringLiteral("none/a.jpg"))} : QStringList();
+        TStartResult result = Engine().Start(given);
+        if (result.Refusal == TStartRefusal::srNeedsConfirmation) {
+            questions << result.Reason;
+            if (answer == 1)
+                result = Engine().Start(given, TStartOptions{true});
+        }
+        if (result.Refusal == TStartRefusal::srInvalidSettings)
+            messages << result.Reason;
+        QCOMPARE(result.Started(), started);
         QVERIFY(Engine().WaitForScan(20000));
-        QCOMPARE(messages.Seen.size(), size_t(message.isEmpty() ? 0 : 1));
+        QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty())
-            QCOMPARE(messages.Seen[0].Value, message);
+            QCOMPARE(messages[0], message);
         QCOMPARE(questions.size(), asked ? 1 : 0);
         if (asked)
             QCOMPARE(questions[0], QStringLiteral("Setting the similarity threshold below 50% broadens the search to "

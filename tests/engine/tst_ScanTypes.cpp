@@ -1,16 +1,6 @@
-#include "engine/uAppMessages.h"
 #include "engine/uScanTypes.h"
+#include "foundation/Common.AppMessages.h"
 #include "support/TestSupport.h"
-
-namespace {
-// A frame stand-in that implements the include-list interface only.
-class TFakeFrame : public QObject, public IFoldersContainer {
-public:
-    void AddFolders(const QStringList &AFolders) override { Folders += AFolders; }
-    void ClearFolders() override { Folders.clear(); }
-    QStringList Folders;
-};
-} // namespace
 
 class TestScanTypes : public QObject {
     Q_OBJECT
@@ -113,6 +103,13 @@ private Q_SLOTS:
         TScannerInfo info;
         QVERIFY(!info.Instance);
         QVERIFY(!info.ScannerClass);
+        // A folder choice asks for one folder unless told otherwise; nothing
+        // chosen, nothing to add and nothing to tell.
+        TFolderChoice choice;
+        QCOMPARE(choice.Kind, TFolderChoice::Folders);
+        QVERIFY(!choice.MultiSelect);
+        TLibraryAnswer answer;
+        QVERIFY(answer.Path.isEmpty() && answer.Warning.isEmpty());
     }
 
     // Each message is its own class on the bus, even where payloads match.
@@ -131,34 +128,6 @@ private Q_SLOTS:
         bus.Unsubscribe(b);
     }
 
-    // The engine reaches the sending frame's list through the sender.
-    void folderMessagesCarryTheirSender()
-    {
-        auto &bus = TMessageManager::DefaultManager();
-        TFakeFrame frame;
-        QStringList removed;
-        auto a = bus.Subscribe<TClearFoldersMessage>([&](const TClearFoldersMessage &m) {
-            if (auto *c = dynamic_cast<IFoldersContainer *>(m.Sender))
-                c->ClearFolders();
-        });
-        auto b = bus.Subscribe<TRemoveFoldersMessage>(
-            [&](const TRemoveFoldersMessage &m) { removed = m.Value; });
-        auto c = bus.Subscribe<TDropFoldersMessage>([&](const TDropFoldersMessage &m) {
-            QVERIFY(!dynamic_cast<ITargetFoldersContainer *>(m.Sender));
-            if (auto *f = dynamic_cast<IFoldersContainer *>(m.Sender))
-                f->AddFolders(m.Value.Files);
-        });
-        bus.SendMessage(TDropFoldersMessage(TDragObject{{"/a", "/b"}}, &frame));
-        QCOMPARE(frame.Folders, (QStringList{"/a", "/b"}));
-        bus.SendMessage(TRemoveFoldersMessage(QStringList{"/a"}, &frame));
-        QCOMPARE(removed, QStringList{"/a"});
-        bus.SendMessage(TClearFoldersMessage(&frame));
-        QVERIFY(frame.Folders.isEmpty());
-        bus.SendMessage(TClearFoldersMessage()); // no sender: nothing to refill
-        bus.Unsubscribe(a);
-        bus.Unsubscribe(b);
-        bus.Unsubscribe(c);
-    }
 };
 
 QF_TEST_GUILESS_MAIN(TestScanTypes)

@@ -26,7 +26,6 @@ public:
     std::map<QString, QStringList> FilesOf;
     std::map<QString, QStringList> FoldersOf;
     std::function<bool(const IFilePtr &, QImage &)> Loader;
-    QStringList FoldersToSelect;
     QStringList DroppedFolders;
     bool DragDrop = true;
     bool AcceptDrop = true;
@@ -52,8 +51,11 @@ public:
     bool LoadPreview(const IFilePtr &, const QSize &, QImage &, bool) override { return false; }
     bool LoadThumbnail(const IFilePtr &, QImage &, bool) override { return false; }
     bool IsValidLibrary(const QString &) override { return true; }
-    QString SelectFolder() override { return FoldersToSelect.value(0); }
-    QStringList SelectFolders() override { return FoldersToSelect; }
+    TFolderChoice FolderChoice(bool AMultiSelect) override
+    {
+        return {TFolderChoice::Folders, AMultiSelect, QStringLiteral("Select Folders"), {}, {}, {}};
+    }
+    TLibraryAnswer CheckChosenLibrary(const QString &APath) override { return {APath, {}}; }
     bool AcceptsDroppedFolders(const TDragObject &) override { return AcceptDrop; }
     QStringList GetDroppedFolders(const TDragObject &) override { return DroppedFolders; }
     TScannerFeatures GetFeatures() override { return DragDrop ? TScannerFeatures{} + sfDragDrop : TScannerFeatures{}; }

@@ -3,6 +3,7 @@
 // following their changes, the drop areas as buttons, and presses that
 // return before the dialog they open is answered.
 #include "MainFormFixture.h"
+#include "dialogs/uFolderChoice.h"
 #include "engine/scanners/uScanners.Standard.h"
 #include "engine/uScanSettings.h"
 #include "support/Accessibility.h"
@@ -41,15 +42,20 @@ const TScanMode kModes[] = {smStandard, smFolderComparison, smLightroomClassic, 
 class TAccessibleWindowTest : public QObject {
     Q_OBJECT
     QTemporaryDir FRoot;
+    TFolderDialogHook FFolderDialog; // the program's own
 
 private Q_SLOTS:
-    void initTestCase() { qftest::ActivateAccessibility(); }
+    void initTestCase()
+    {
+        qftest::ActivateAccessibility();
+        FFolderDialog = FolderDialogHook();
+    }
 
     void cleanup()
     {
         ScanEngine().SetResults({}, {});
         AppSettings().SetScanMode(smStandard);
-        SetFolderDialogHook(nullptr);
+        FolderDialogHook() = FFolderDialog;
     }
 
     // Every control shown in each step (and each setup frame) has a role and
@@ -186,11 +192,11 @@ private Q_SLOTS:
         int asked = 0;
         bool pressReturned = false;
         bool returnedBeforeAsked = false;
-        SetFolderDialogHook([&](const QString &, bool) {
+        FolderDialogHook() = [&](const TFolderChoice &) {
             ++asked;
             returnedBeforeAsked = pressReturned;
             return QStringList{FRoot.filePath(QStringLiteral("photos"))};
-        });
+        };
         QCOMPARE(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         pressReturned = true;

@@ -5,7 +5,6 @@
 // that changed nothing. The pictures go to the screenshot folder; run under
 // xvfb-run with the xcb platform to get the screen as the desktop composes it.
 #include "MainFormFixture.h"
-#include "engine/uAppMessages.h"
 #include "foundation/Common.MessageBus.h"
 #include "engine/uScanSettings.h"
 #include "support/Contrast.h"

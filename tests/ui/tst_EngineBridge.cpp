@@ -3,7 +3,6 @@
 // any widget code runs.
 #include "ui/uEngineBridge.h"
 
-#include "engine/uAppMessages.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
@@ -32,14 +31,6 @@ const std::vector<TBridgeCase> &Cases()
 {
     auto &bus = TMessageManager::DefaultManager();
     static const std::vector<TBridgeCase> cases = {
-        {"validation", [&] { bus.SendMessage(TSettingsValidationMessage(QStringLiteral("No folders"))); },
-         [](TEngineBridge &b, TRecord r) { QObject::connect(&b, &TEngineBridge::settingsValidationFailed, r); },
-         "No folders", false},
-        {"import scan", [&] { bus.SendMessage(TImportScanMessage()); },
-         [](TEngineBridge &b, TRecord r) {
-             QObject::connect(&b, &TEngineBridge::importScanRequested, [r] { r(QStringLiteral("-")); });
-         },
-         "-", false},
         {"settings changed", [&] { bus.SendMessage(TSettingsChangedMessage(nullptr)); },
          [](TEngineBridge &b, TRecord r) {
              QObject::connect(&b, &TEngineBridge::settingsChanged, [r] { r(QStringLiteral("-")); });

@@ -1,7 +1,6 @@
 // The fragment search frame with the real engine: the source image decoded
 // off the main thread, what is stored in the scan settings and when, and
 // the selector driven with the mouse.
-#include "engine/uAppMessages.h"
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -11,6 +10,7 @@
 #include "support/MessageRecorder.h"
 #include "support/PhotoFixture.h"
 #include "support/TestSupport.h"
+#include "ui/RecordingFolders.h"
 #include "ui/frFragment.h"
 #include "ui/uImageSelector.h"
 #include "ui/uSourceImageView.h"
@@ -84,7 +84,7 @@ private Q_SLOTS:
     // selection is then the one shown on it.
     void chosenImageIsShownAndStored()
     {
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         QVERIFY(frame.ImageView()->IsEmpty());
         QVERIFY(!frame.DropHint()->isHidden());
@@ -110,7 +110,7 @@ private Q_SLOTS:
     // changes nothing.
     void failedLoadLeavesTheFrameAsItWas()
     {
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         frame.ChooseSourceImage(P("src/wide.jpg"));
         Settle(frame);
@@ -136,7 +136,7 @@ private Q_SLOTS:
     // every answer after Clear.
     void lateAnswersAreDropped()
     {
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         frame.ChooseSourceImage(P("src/wide.jpg"));
         frame.ChooseSourceImage(P("src/tall.png"));
@@ -155,7 +155,7 @@ private Q_SLOTS:
     // Clear empties picture and path and keeps the selection text.
     void clearKeepsTheSelectionText()
     {
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         frame.ChooseSourceImage(P("src/wide.jpg"));
         Settle(frame);
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         Settings().SourceImageFileName = P("src/wide.jpg");
         Settings().RawSettings = QStringLiteral("400x300;100x60;40:30;");
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         frame.resize(900, 420);
         QCOMPARE(Settings().RawSettings, QStringLiteral("400x300;100x60;40:30;"));
         frame.show();
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, whole);
         Settings().SourceImageFileName = P("src/wide.jpg");
         Settings().RawSettings = raw;
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         QVERIFY(frame.SelectionLoaded());
         QVERIFY(ContainerRect(frame).contains(frame.Selector()->SectorRect()));
@@ -232,7 +232,7 @@ private Q_SLOTS:
     void settingsChangesReloadOnlyChanges()
     {
         Settings().SourceImageFileName = P("src/wide.jpg");
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         QSignalSpy decoded(&frame.Loader(), &TSourceImageLoader::loaded);
         QVERIFY(decoded.isValid());
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QFETCH(bool, offered);
         QCOMPARE(TfrFragmentSearch::AcceptsSourceDrop(files), offered);
 
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         QMimeData data;
         QList<QUrl> urls;
@@ -309,7 +309,7 @@ private Q_SLOTS:
     // selected, as a Qt signal and on the bus.
     void presetsStoreAndReportWholeImage()
     {
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         frame.ChooseSourceImage(P("src/wide.jpg"));
         Settle(frame);
@@ -337,7 +337,7 @@ private Q_SLOTS:
     // selection stored on release only.
     void draggingStoresOnRelease()
     {
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         ShowAndSettle(frame);
         frame.ChooseSourceImage(P("src/wide.jpg"));
         Settle(frame);
@@ -370,11 +370,12 @@ private Q_SLOTS:
     void targetListIsTheIncludeList()
     {
         Settings().IncludeList.Assign({P("folder")});
-        TfrFragmentSearch frame;
+        qftest::TRecordingFolders folders;
+        TfrFragmentSearch frame(folders);
         QCOMPARE(frame.TargetPanel()->Folders(), QStringList{P("folder")});
-        TMessageRecorder<TClearFoldersMessage> clear;
         frame.TargetPanel()->ClearButton()->click();
-        QCOMPARE(clear.Count(), 1);
+        QCOMPARE(folders.Count("clear include"), 1);
+        QCOMPARE(folders.Calls.size(), size_t(1));
         QVERIFY(Settings().IncludeList.IsEmpty());
         QVERIFY(frame.TargetPanel()->Folders().isEmpty());
     }

@@ -463,28 +463,16 @@ private Q_SLOTS:
         include.Clear();
     }
 
-    void warningsFromTheEngine_data()
+    // The Photos library met during a scan: the user is told what happened
+    // here, once the notification has arrived, never inside its emission.
+    void photosLibraryWarning()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QStringList>("lines");
-        QTest::newRow("settings not valid") << 0 << QStringList{"Please add at least one folder"};
-        QTest::newRow("photo library excluded")
-            << 1
-            << QStringList{"Quillfen has detected and excluded the Photos library from this scan.",
-                           "Its folder was skipped so that the files of the library stay untouched.",
-                           "To scan it as an ordinary folder, turn off \"Protect the Photos Library\" in the "
-                           "settings."};
-    }
-    void warningsFromTheEngine()
-    {
-        QFETCH(int, kind);
-        QFETCH(QStringList, lines);
+        const QStringList lines = {"Quillfen has detected and excluded the Photos library from this scan.",
+                                   "Its folder was skipped so that the files of the library stay untouched.",
+                                   "To scan it as an ordinary folder, turn off \"Protect the Photos Library\" in the "
+                                   "settings."};
         qftest::TDialogDriver driver;
-        if (kind == 0)
-            TMessageManager::DefaultManager().SendMessage(TSettingsValidationMessage(lines[0]));
-        else
-            Q_EMIT ScanEngine().Events().photosLibraryDetected();
-        // Shown once the delivery has returned, never inside it.
+        Q_EMIT ScanEngine().Events().photosLibraryDetected();
         QCOMPARE(driver.Count(), 0);
         Deliver();
         QTRY_COMPARE(driver.Count(), 1);

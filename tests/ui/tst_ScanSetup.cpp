@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/ModalDriver.h"
 #include "support/PhotoFixture.h"
+#include "support/SignalRecorder.h"
 #include "ui/frFolderComparison.h"
 #include "ui/frFragment.h"
 #include "ui/frLibrary.h"
@@ -475,6 +476,10 @@ private Q_SLOTS:
         FWindow->btnStartScan->click(); // no folders: the engine refuses
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY(driver.Texts[0].contains(QStringLiteral("Please add the folders you want to scan")));
+        // A warning with "OK" only, and nothing else asked.
+        QCOMPARE(driver.Buttons[0], QStringList{QStringLiteral("OK")});
+        QTest::qWait(50);
+        QCOMPARE(driver.Count(), 1);
         QCOMPARE(FWindow->GridModel()->rowCount(), rows);
         QCOMPARE(AppSettings().DeleteChoice(), dcTrash);
         QCOMPARE(FWindow->CurrentStep(), 1);
@@ -594,6 +599,51 @@ private Q_SLOTS:
         QCOMPARE(FWindow->GridModel()->rowCount(), 2);
         QCOMPARE(ScanEngine().FileStats().Duplicates, 2);
         Settings().IncludeList.Clear();
+    }
+
+    // A threshold below 50 % is the user's to confirm before anything starts:
+    // "Continue" starts the scan, "Cancel" (the default) leaves everything as
+    // it is; from 50 % on nothing is asked.
+    void lowThresholdIsConfirmedBeforeTheStart_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("button"); // 1 Continue, 2 Cancel
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("49, Continue") << 49 << 1 << true << true;
+        QTest::newRow("49, Cancel") << 49 << 2 << true << false;
+        QTest::newRow("50") << 50 << 1 << false << true;
+    }
+    void lowThresholdIsConfirmedBeforeTheStart()
+    {
+        QFETCH(int, threshold);
+        QFETCH(int, button);
+        QFETCH(bool, asked);
+        QFETCH(bool, started);
+        FWindow->GoToStep(1);
+        QDir().mkpath(P("empty"));
+        Settings().IncludeList.Assign({P("empty")});
+        const int kept = Settings().SimilarityThreshold;
+        Settings().SimilarityThreshold = threshold;
+        qftest::TSignalRecorder<TScannerStatus> statuses(&ScanEngine().Events(), &TScanEngineEvents::scanStatusChanged);
+        qftest::TDialogDriver driver(QList<qftest::TDialogAnswer>{{button}});
+        FWindow->btnStartScan->click();
+        if (asked) {
+            QTRY_COMPARE(driver.Count(), 1);
+            QVERIFY2(driver.Texts[0].contains(QStringLiteral("Setting the similarity threshold below 50% broadens "
+                                                             "the search")),
+                     qPrintable(driver.Texts[0]));
+            QCOMPARE(driver.Buttons[0], (QStringList{QStringLiteral("Continue"), QStringLiteral("Cancel")}));
+            QCOMPARE(driver.Defaults[0], 2);
+        }
+        if (started)
+            WaitForScanEnd();
+        QTest::qWait(50);
+        QCOMPARE(driver.Count(), asked ? 1 : 0);
+        QCOMPARE(statuses.Count() > 0, started);
+        QCOMPARE(FWindow->CurrentStep(), started ? 2 : 1);
+        Settings().IncludeList.Clear();
+        Settings().SimilarityThreshold = kept;
     }
 };
 

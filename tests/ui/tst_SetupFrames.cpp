@@ -1,8 +1,9 @@
 // The folder setup frames with the real engine behind them: what each user
-// action publishes, how the engine's answer refills the frame, which drops
-// are offered, and what the lists show.
+// action hands to the scan folders, the folder choice asked before the engine
+// hears of it, how the engine's answer refills the frame, which drops are
+// offered, and what the lists show.
+#include "dialogs/uFolderChoice.h"
 #include "engine/scanners/uScanners.Standard.h"
-#include "engine/uAppMessages.h"
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
@@ -10,8 +11,9 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "support/Contrast.h"
-#include "support/MessageRecorder.h"
+#include "support/DialogDriver.h"
 #include "support/TestSupport.h"
+#include "ui/RecordingFolders.h"
 #include "ui/frFolderComparison.h"
 #include "ui/frLibrary.h"
 #include "ui/frStandard.h"
@@ -23,21 +25,26 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <QUrl>
 
 #include <memory>
 
-using qftest::TMessageRecorder;
+using qftest::TRecordingFolders;
 
 class TestSetupFrames : public QObject {
     Q_OBJECT
     QTemporaryDir FRoot;
     QStringList FChosen; // what the folder dialog answers
+    QList<TFolderChoice> FAsked; // what the folder dialog was asked to show
+    QStringList FJournal;        // the dialog and the requests, in order
+    TRecordingFolders FFolders;
 
     QString P(const QString &ARel) const { return FRoot.filePath(ARel); }
 
@@ -83,7 +90,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         InitializeEngine();
-        SetFolderDialogHook([this](const QString &, bool) { return FChosen; });
+        FFolders.Journal = &FJournal;
+        FolderDialogHook() = [this](const TFolderChoice &AChoice) {
+            FAsked << AChoice;
+            FJournal << QStringLiteral("dialog");
+            return FChosen;
+        };
         AppSettings().SetAppTheme(TAppThemeMode::Light);
         for (const char *folder : {"a", "b", "c", "photos", "Holiday #1 at 100% ü"})
             QVERIFY(QDir().mkpath(P(folder)));
@@ -98,19 +110,22 @@ private Q_SLOTS:
     void init()
     {
         FChosen.clear();
+        FAsked.clear();
+        FJournal.clear();
         for (TScanMode mode : {smStandard, smFolderComparison, smLightroomClassic, smFragmentSearch}) {
             SetMode(mode);
             Settings().IncludeList.Clear();
             Settings().TargetList.Clear();
         }
         SetMode(smStandard);
+        FFolders.Clear();
     }
 
     // Nothing listed: only the hint. Something listed: the list and the
     // "Add folders" row. The last item removed: the hint again.
     void visibilityFollowsTheList()
     {
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         TFolderListPanel *panel = frame.Panel();
         auto shown = [&] { return QList<bool>{!panel->Hint()->isHidden(), !panel->List()->isHidden(),
                                               !panel->AddRow()->isHidden()}; };
@@ -126,7 +141,7 @@ private Q_SLOTS:
 
     void addedFoldersAreAppendedSelectedAndScrolledTo()
     {
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         frame.resize(700, 300);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -151,14 +166,14 @@ private Q_SLOTS:
         QCOMPARE(list->selectionModel()->selectedRows().first().row(), 4);
     }
 
-    // Items 1, 3 and 4 of five selected: one message with 4, 3, 1; item 5,
+    // Items 1, 3 and 4 of five selected: one request with 4, 3, 1; item 5,
     // the last remaining, selected; the engine drops the three from the
     // scan settings.
     void removalIsBottomUpInOneMessage()
     {
         const QStringList five = {P("f1"), P("f2"), P("f3"), P("f4"), P("f5")};
         Settings().IncludeList.Assign(five);
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         frame.resize(700, 300);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -166,13 +181,13 @@ private Q_SLOTS:
         QCOMPARE(frame.Panel()->Folders(), five);
 
         SelectRows(list, {0, 2, 3});
-        TMessageRecorder<TRemoveFoldersMessage> removed;
+        FFolders.Clear();
         const QModelIndex fourth = list->model()->index(3, 0);
         Click(list->viewport(), frame.Panel()->RemoveButtonRect(fourth).center());
 
-        QCOMPARE(removed.Count(), 1);
-        QCOMPARE(removed.Seen[0].Value, (QStringList{P("f4"), P("f3"), P("f1")}));
-        QCOMPARE(removed.Seen[0].Sender, &frame);
+        QCOMPARE(FFolders.Calls.size(), size_t(1));
+        QCOMPARE(FFolders.Calls[0].What, QStringLiteral("remove include"));
+        QCOMPARE(FFolders.Calls[0].Paths, (QStringList{P("f4"), P("f3"), P("f1")}));
         QCOMPARE(frame.Panel()->Folders(), (QStringList{P("f2"), P("f5")}));
         QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(list->selectionModel()->selectedRows().first().data().toString(), P("f5"));
@@ -184,70 +199,78 @@ private Q_SLOTS:
     void removeButtonOnlyOnSelectedItems()
     {
         Settings().IncludeList.Assign({P("f1"), P("f2"), P("f3")});
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         frame.resize(700, 300);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QListView *list = frame.Panel()->List();
         SelectRows(list, {2});
-        TMessageRecorder<TRemoveFoldersMessage> removed;
+        FFolders.Clear();
         const QModelIndex first = list->model()->index(0, 0);
         Click(list->viewport(), frame.Panel()->RemoveButtonRect(first).center());
-        QCOMPARE(removed.Count(), 0);
+        QCOMPARE(FFolders.Count("remove include"), 0);
         QCOMPARE(frame.Panel()->Folders().size(), 3);
         QVERIFY(list->selectionModel()->isSelected(first));
 
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Delete);
-        QCOMPARE(removed.Count(), 1);
-        QCOMPARE(removed.Seen[0].Value, QStringList{P("f1")});
+        QCOMPARE(FFolders.Count("remove include"), 1);
+        QCOMPARE(FFolders.Of("remove include")[0].Paths, QStringList{P("f1")});
     }
 
     // A click on the hint or on "Add folders" asks for folders at once; a
     // click below the last item 250 ms later; a click on an item never.
     void clicksThatOpenTheFolderChoice()
     {
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         frame.resize(700, 300);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        TMessageRecorder<TSelectFoldersMessage> select;
+        FFolders.Clear();
+        auto select = [this] { return FFolders.Count("add include"); };
 
         FChosen = {P("a"), P("b")};
         Click(frame.Panel()->HintText(), QPoint(5, 5));
-        QCOMPARE(select.Count(), 1);
-        QCOMPARE(select.Seen[0].Sender, &frame);
+        QCOMPARE(select(), 1);
+        // The user was asked first, on this thread, for several folders; the
+        // engine got exactly what was chosen.
+        QCOMPARE(FJournal, (QStringList{"choice", "dialog", "add include"}));
+        QCOMPARE(FAsked.size(), 1);
+        QVERIFY(FAsked[0].MultiSelect);
+        QCOMPARE(FFolders.Of("add include")[0].Paths, FChosen);
+        for (QThread *t : std::as_const(FFolders.Threads))
+            QCOMPARE(t, qApp->thread());
         QCOMPARE(frame.Panel()->Folders().size(), 2);
 
         frame.Panel()->AddButton()->click();
-        QTRY_COMPARE(select.Count(), 2);
+        QTRY_COMPARE(select(), 2);
 
         QListView *list = frame.Panel()->List();
         Click(list->viewport(), list->visualRect(list->model()->index(0, 0)).center() + QPoint(40, 0));
         QTest::qWait(TFolderListPanel::SelectDelayMs + 150);
-        QCOMPARE(select.Count(), 2);
+        QCOMPARE(select(), 2);
 
         const QRect last = list->visualRect(list->model()->index(1, 0));
         QElapsedTimer clock;
         clock.start();
         Click(list->viewport(), QPoint(last.center().x(), last.bottom() + 30));
-        QCOMPARE(select.Count(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(select.Count(), 3, 2000);
+        QCOMPARE(select(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(select(), 3, 2000);
         QVERIFY2(clock.elapsed() >= TFolderListPanel::SelectDelayMs - 10, qPrintable(QString::number(clock.elapsed())));
 
         // A click on empty space followed by one on an item cancels it.
         Click(list->viewport(), QPoint(last.center().x(), last.bottom() + 30));
         Click(list->viewport(), last.center() + QPoint(40, 0));
         QTest::qWait(TFolderListPanel::SelectDelayMs + 150);
-        QCOMPARE(select.Count(), 3);
+        QCOMPARE(select(), 3);
     }
 
-    // The engine answers a select by refilling the sending frame with the
-    // whole normalised list.
+    // The engine answers the chosen folders with the whole normalised list,
+    // which the frame shows.
     void chosenFoldersComeBackThroughTheEngine()
     {
         Settings().IncludeList.Assign({P("c")});
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         FChosen = {P("b"), P("a"), P("c")};
         frame.Panel()->AddButton()->click();
         QTRY_COMPARE(frame.Panel()->Folders(), (QStringList{P("a"), P("b"), P("c")}));
@@ -294,15 +317,14 @@ private Q_SLOTS:
         SetMode(TScanMode(mode));
         std::unique_ptr<TfrSetupFrame> frame;
         if (mode == smStandard)
-            frame = std::make_unique<TfrStandardScan>();
+            frame = std::make_unique<TfrStandardScan>(FFolders);
         else if (mode == smFolderComparison)
-            frame = std::make_unique<TfrFolderComparison>();
+            frame = std::make_unique<TfrFolderComparison>(FFolders);
         else
-            frame = std::make_unique<TfrLibraryScan>();
+            frame = std::make_unique<TfrLibraryScan>(FFolders);
         QWidget *target = frame->findChild<QWidget *>(area);
         QVERIFY(target);
-        TMessageRecorder<TDropFoldersMessage> include;
-        TMessageRecorder<TDropTargetFoldersMessage> targets;
+        FFolders.Clear();
         const std::unique_ptr<QMimeData> data = UrlsOf(dropped);
         const Qt::DropActions possible(actions);
 
@@ -320,19 +342,18 @@ private Q_SLOTS:
             QVERIFY(drop.isAccepted());
         }
         const bool toTarget = area == QLatin1String("rcTarget");
-        QCOMPARE(include.Count(), offered && !toTarget ? 1 : 0);
-        QCOMPARE(targets.Count(), offered && toTarget ? 1 : 0);
-        if (offered && !toTarget) {
-            QCOMPARE(include.Seen[0].Value.Files, dropped);
-            QCOMPARE(include.Seen[0].Sender, frame.get());
-        }
+        QCOMPARE(FFolders.Count("drop include"), offered && !toTarget ? 1 : 0);
+        QCOMPARE(FFolders.Count("drop target"), offered && toTarget ? 1 : 0);
+        QCOMPARE(FFolders.Calls.size(), size_t(offered ? 1 : 0));
+        if (offered && !toTarget)
+            QCOMPARE(FFolders.Calls[0].Paths, dropped);
     }
 
     // A dropped folder reaches the scan settings and the list through the
     // engine.
     void droppedFolderIsListed()
     {
-        TfrStandardScan frame;
+        TfrStandardScan frame(FFolders);
         const std::unique_ptr<QMimeData> data = UrlsOf({P("b")});
         QDragEnterEvent enter(QPoint(20, 20), Qt::LinkAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(frame.Panel()->Area(), &enter);
@@ -352,8 +373,8 @@ private Q_SLOTS:
         Settings().TargetList.Assign({P("c")});
         SetMode(smStandard);
 
-        TfrStandardScan standard;
-        TfrFolderComparison comparison;
+        TfrStandardScan standard(FFolders);
+        TfrFolderComparison comparison(FFolders);
         QCOMPARE(standard.Panel()->Folders(), QStringList{P("a")});
         QVERIFY(comparison.SourcePanel()->Folders().isEmpty());
 
@@ -369,22 +390,19 @@ private Q_SLOTS:
         QCOMPARE(standard.Panel()->Folders(), QStringList{P("a")});
     }
 
-    // Each side of the folder comparison publishes its own messages; clearing
-    // the target list leaves the source list alone.
+    // Each side of the folder comparison makes its own requests; clearing the
+    // target list leaves the source list alone.
     void comparisonSidesAreSeparate()
     {
         SetMode(smFolderComparison);
         Settings().IncludeList.Assign({P("a")});
         Settings().TargetList.Assign({P("b"), P("c")});
-        TfrFolderComparison frame;
-        TMessageRecorder<TClearTargetFoldersMessage> clearTarget;
-        TMessageRecorder<TClearFoldersMessage> clearSource;
-        TMessageRecorder<TSelectTargetFoldersMessage> selectTarget;
-        TMessageRecorder<TRemoveTargetFoldersMessage> removeTarget;
+        TfrFolderComparison frame(FFolders);
+        FFolders.Clear();
 
         frame.TargetPanel()->ClearButton()->click();
-        QCOMPARE(clearTarget.Count(), 1);
-        QCOMPARE(clearSource.Count(), 0);
+        QCOMPARE(FFolders.Count("clear target"), 1);
+        QCOMPARE(FFolders.Count("clear include"), 0);
         QVERIFY(frame.TargetPanel()->Folders().isEmpty());
         QCOMPARE(frame.SourcePanel()->Folders(), QStringList{P("a")});
         QVERIFY(Settings().TargetList.IsEmpty());
@@ -392,13 +410,13 @@ private Q_SLOTS:
 
         FChosen = {P("c")};
         frame.TargetPanel()->AddButton()->click(); // the row is hidden, the request is the same
-        QTRY_COMPARE(selectTarget.Count(), 1);
+        QTRY_COMPARE(FFolders.Count("add target"), 1);
         QCOMPARE(frame.TargetPanel()->Folders(), QStringList{P("c")});
         QCOMPARE(Settings().TargetList.Items(), QStringList{P("c")});
         QCOMPARE(frame.SourcePanel()->Folders(), QStringList{P("a")});
 
         frame.TargetPanel()->RemoveSelected();
-        QCOMPARE(removeTarget.Count(), 1);
+        QCOMPARE(FFolders.Count("remove target"), 1);
         QVERIFY(Settings().TargetList.IsEmpty());
         QCOMPARE(Settings().IncludeList.Items(), QStringList{P("a")});
     }
@@ -409,11 +427,55 @@ private Q_SLOTS:
     {
         SetMode(smLightroomClassic);
         Settings().IncludeList.Assign({P("catalog.lrcat"), P("notes.lrcat"), P("missing.lrcat")});
-        TfrLibraryScan frame;
+        TfrLibraryScan frame(FFolders);
         QCOMPARE(frame.Panel()->Folders(), QStringList{P("catalog.lrcat")});
         QVERIFY(!frame.Panel()->TakesDrops());
         frame.AddFolders({P("notes.lrcat"), P("catalog.lrcat")});
         QCOMPARE(frame.Panel()->Folders(), (QStringList{P("catalog.lrcat"), P("catalog.lrcat")}));
+    }
+
+    // A library the scanner will not scan: the user is told why, on a
+    // warning with only "OK", and nothing is added; one it takes is added.
+    void libraryChoiceAsksTheScanner()
+    {
+        struct TRefusingFolders : TRecordingFolders {
+            TLibraryAnswer Answer;
+            TLibraryAnswer CheckChosenLibrary(const QString &APath) override
+            {
+                TRecordingFolders::CheckChosenLibrary(APath);
+                return Answer;
+            }
+        } folders;
+        // The application's own message dialog needs a main window to belong to.
+        QMainWindow host;
+        SetMode(smLightroomClassic);
+        const QString catalog = P("catalog.lrcat");
+        TfrLibraryScan frame(folders);
+        FChosen = {catalog};
+        folders.Answer = {{}, QStringLiteral("Unable to access the library.")};
+        {
+            qftest::TDialogDriver driver(QList<qftest::TDialogAnswer>{{1}});
+            frame.Panel()->AddButton()->click();
+            QTRY_COMPARE(driver.Count(), 1);
+            QVERIFY2(driver.Texts[0].contains(QStringLiteral("Unable to access the library.")),
+                     qPrintable(driver.Texts[0]));
+            QCOMPARE(driver.Buttons[0], QStringList{QStringLiteral("OK")});
+        }
+        QCOMPARE(FAsked.last().Kind, TFolderChoice::LibraryFile);
+        QCOMPARE(FAsked.last().Filter, QStringLiteral("Lightroom Catalog|*.lrcat"));
+        QCOMPARE(folders.Of("check")[0].Paths, QStringList{catalog});
+        QCOMPARE(folders.Of("add include")[0].Paths, QStringList());
+        QVERIFY(Settings().IncludeList.IsEmpty());
+
+        folders.Answer = {catalog, {}};
+        qftest::TDialogDriver none;
+        frame.Panel()->AddButton()->click();
+        QTRY_COMPARE(folders.Count("add include"), 2);
+        QCOMPARE(folders.Of("add include")[1].Paths, QStringList{catalog});
+        QCOMPARE(Settings().IncludeList.Items(), QStringList{catalog});
+        QCOMPARE(frame.Panel()->Folders(), QStringList{catalog});
+        QTest::qWait(50);
+        QCOMPARE(none.Count(), 0);
     }
 
     // The drop hint: "OR" in its own colour, the text from "Click on" on
@@ -481,8 +543,8 @@ private Q_SLOTS:
                                          "Sie auf das Symbol\n"
                                          "OR=ODER\nClick on=Klicken\n")
                               .toUtf8());
-        TfrStandardScan standard;
-        TfrFolderComparison comparison;
+        TfrStandardScan standard(FFolders);
+        TfrFolderComparison comparison(FFolders);
         LanguageController().SetLanguagesPath(languages.path());
         LanguageController().SetCurrentLanguage(QStringLiteral("de"));
         standard.UpdateTranslations();
@@ -505,8 +567,8 @@ private Q_SLOTS:
     void followsTheBridge()
     {
         TEngineBridge bridge;
-        TfrStandardScan standard;
-        TfrFolderComparison comparison;
+        TfrStandardScan standard(FFolders);
+        TfrFolderComparison comparison(FFolders);
         standard.ConnectTo(bridge);
         comparison.ConnectTo(bridge);
         Settings().IncludeList.Assign({P("a"), P("c")});
@@ -528,9 +590,9 @@ private Q_SLOTS:
     void everyControlIsNamed()
     {
         SetMode(smStandard);
-        TfrStandardScan standard;
-        TfrFolderComparison comparison;
-        TfrLibraryScan library;
+        TfrStandardScan standard(FFolders);
+        TfrFolderComparison comparison(FFolders);
+        TfrLibraryScan library(FFolders);
         for (QWidget *frame : std::initializer_list<QWidget *>{&standard, &comparison, &library}) {
             for (QWidget *w : frame->findChildren<QWidget *>()) {
                 const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractItemView *>(w);

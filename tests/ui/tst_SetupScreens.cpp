@@ -77,12 +77,12 @@ private Q_SLOTS:
         const QString theme = dark ? "dark" : "light";
         AppSettings().SetScanMode(smStandard);
         Settings().IncludeList.Clear();
-        TfrStandardScan empty;
+        TfrStandardScan empty(ScanEngine());
         empty.resize(FrameSize);
         Shoot(&empty, "setup-standard-empty-" + theme);
 
         Settings().IncludeList.Assign({P("Pictures/Holiday 2023"), P("Pictures/Family"), P("Pictures/Scans/1998")});
-        TfrStandardScan listed;
+        TfrStandardScan listed(ScanEngine());
         listed.resize(FrameSize);
         QListView *list = listed.Panel()->List();
         list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         AppSettings().SetScanMode(smFolderComparison);
         Settings().IncludeList.Assign({P("Pictures/Holiday 2023")});
         Settings().TargetList.Clear();
-        TfrFolderComparison frame;
+        TfrFolderComparison frame(ScanEngine());
         frame.resize(FrameSize);
         Shoot(&frame, QStringLiteral("setup-comparison-") + (dark ? "dark" : "light"));
         Settings().IncludeList.Clear();
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QFETCH_GLOBAL(bool, dark);
         AppSettings().SetScanMode(smLightroomClassic);
         Settings().IncludeList.Clear();
-        TfrLibraryScan frame;
+        TfrLibraryScan frame(ScanEngine());
         frame.resize(FrameSize);
         Shoot(&frame, QStringLiteral("setup-library-") + (dark ? "dark" : "light"));
     }
@@ -119,14 +119,14 @@ private Q_SLOTS:
         AppSettings().SetScanMode(smFragmentSearch);
         Settings().SourceImageFileName.clear();
         Settings().IncludeList.Clear();
-        TfrFragmentSearch empty;
+        TfrFragmentSearch empty(ScanEngine());
         empty.resize(FrameSize);
         Shoot(&empty, "setup-fragment-empty-" + theme);
 
         Settings().SourceImageFileName = P("Pictures/Holiday 2023/beach.jpg");
         Settings().RawSettings = QStringLiteral("600x400;180x120;300:150;");
         Settings().IncludeList.Assign({P("Backup/Phone/DCIM"), P("Backup/Old laptop/Photos")});
-        TfrFragmentSearch frame;
+        TfrFragmentSearch frame(ScanEngine());
         frame.resize(FrameSize);
         frame.show();
         QTRY_VERIFY_WITH_TIMEOUT(!frame.IsLoading() && frame.SelectionLoaded(), 10000);

@@ -329,7 +329,15 @@ private Q_SLOTS:
         QVERIFY(scanner.GetFeatures().IsEmpty());
         QVERIFY(!scanner.AcceptsDroppedFolders(TDragObject{{FDir.path()}}));
         QVERIFY(scanner.GetDroppedFolders(TDragObject{{FDir.path()}}).isEmpty());
-        QVERIFY(scanner.SelectFolder().isEmpty()); // no dialog installed
+        // A catalog file, proposed where Lightroom keeps it; a chosen path is
+        // taken when a file stands there.
+        const TFolderChoice choice = scanner.FolderChoice(false);
+        QCOMPARE(choice.Kind, TFolderChoice::LibraryFile);
+        QCOMPARE(choice.ProposedFile, TScannerLightroomClassic::ProposedCatalog());
+        QCOMPARE(choice.InitialFolder, QFileInfo(choice.ProposedFile).path());
+        QCOMPARE(choice.Filter, QStringLiteral("Lightroom Catalog|*.lrcat"));
+        QCOMPARE(scanner.CheckChosenLibrary(FCatalog).Path, FCatalog);
+        QVERIFY(scanner.CheckChosenLibrary(P("missing.lrcat")).Path.isEmpty());
         QCOMPARE(TScannerLightroomClassic::ProposedCatalog(),
                  QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
                      "/Lightroom/Lightroom Catalog.lrcat");

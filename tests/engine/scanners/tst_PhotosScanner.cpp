@@ -286,7 +286,21 @@ private Q_SLOTS:
                  TSupportedOperations{} + opDelete + opRemoveSelected + opRemoveResolved + opUndo);
         QVERIFY(scanner.GetFeatures().IsEmpty());
         QVERIFY(scanner.GetFolders(FLibrary).isEmpty());
-        QVERIFY(scanner.SelectFolder().isEmpty()); // no dialog installed
+        // The library is a package folder, proposed in the pictures folder;
+        // only a library it can read is taken, anything else is explained.
+        const TFolderChoice choice = scanner.FolderChoice(false);
+        QCOMPARE(choice.Kind, TFolderChoice::LibraryFolder);
+        QCOMPARE(choice.Filter, QStringLiteral("Photos library|*.photoslibrary"));
+        QCOMPARE(choice.ProposedFile, QDir(choice.InitialFolder).filePath("Photos Library.photoslibrary"));
+        QCOMPARE(scanner.CheckChosenLibrary(FLibrary).Path, FLibrary);
+        QVERIFY(scanner.CheckChosenLibrary(FLibrary).Warning.isEmpty());
+        const TLibraryAnswer outside = scanner.CheckChosenLibrary(P("outside"));
+        QVERIFY(outside.Path.isEmpty());
+        QCOMPARE(outside.Warning, QStringLiteral("Unable to access Photos library.\nPlease refer to the Quillfen user "
+                                                 "guide to learn how to grant the application the necessary "
+                                                 "permissions in the Mac OS Security && Privacy."));
+        const TLibraryAnswer missing = scanner.CheckChosenLibrary(P("nowhere"));
+        QVERIFY(missing.Path.isEmpty() && missing.Warning.isEmpty());
     }
 
     void offeredOnlyForSupportedVersions_data()

@@ -9,7 +9,6 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
 #include "support/LogCapture.h"
-#include "support/MessageRecorder.h"
 #include "support/SignalRecorder.h"
 #include "support/PhotoFixture.h"
 #include "support/ScanFolderFixture.h"
@@ -22,9 +21,6 @@ namespace {
 
 constexpr QSize PhotoSize(480, 360);
 constexpr QSize DisplaySize(320, 240); // the photos as the selector shows them
-
-template <class M>
-using TRecorder = qftest::TMessageRecorder<M>;
 
 } // namespace
 
@@ -78,7 +74,6 @@ private Q_SLOTS:
     {
         qftest::StartTestLog();
         RegisterScanners(Engine());
-        Engine().SetConfirmHandler([](const QString &) { return true; });
 
         using namespace qftest;
         // The source photo, and in the searched folder: a byte copy of it, a
@@ -140,15 +135,14 @@ private Q_SLOTS:
         QFETCH(QString, selection);
         QFETCH(bool, refused);
         Fragment("source/photo.jpg", selection, {"nowhere"});
-        TRecorder<TSettingsValidationMessage> messages;
         qftest::TSignalRecorder<TScannerStatus> statuses(&Engine().Events(), &TScanEngineEvents::scanStatusChanged);
-        Engine().Start();
+        const TStartResult result = Engine().Start();
         QVERIFY(Engine().WaitForScan(20000));
         QCOMPARE(statuses.Seen.empty(), refused);
-        QCOMPARE(messages.Seen.size(), size_t(refused ? 1 : 0));
+        QCOMPARE(result.Refusal == TStartRefusal::srInvalidSettings, refused);
         if (refused)
-            QCOMPARE(messages.Seen[0].Value, QStringLiteral("Please mark the region of the source image you want to "
-                                                            "search for and try again."));
+            QCOMPARE(result.Reason, QStringLiteral("Please mark the region of the source image you want to "
+                                                   "search for and try again."));
     }
 
     void regionIsKeptInsideTheDecodedPicture_data()

@@ -1,6 +1,5 @@
 #include "engine/scanners/uScannerRegistry.h"
 #include "engine/scanners/uScanners.Standard.h"
-#include "engine/uAppMessages.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.PlatformUtils.h"
@@ -332,22 +331,19 @@ private Q_SLOTS:
         QCOMPARE(Standard().GetDroppedFolders(mixed), (QStringList{FRoot + "/a.jpg", folder}));
     }
 
-    void folderDialogs()
+    // The folders dialog, for one folder or several; whatever is chosen is
+    // taken as it is.
+    void folderChoice()
     {
-        QCOMPARE(Standard().SelectFolder(), QString());
-        QVERIFY(Standard().SelectFolders().isEmpty());
-        QStringList captions;
-        QList<bool> multi;
-        SetFolderDialogHook([&](const QString &caption, bool many) {
-            captions << caption;
-            multi << many;
-            return QStringList{"/x", "/y"};
-        });
-        QCOMPARE(Standard().SelectFolder(), QStringLiteral("/x"));
-        QCOMPARE(Standard().SelectFolders(), (QStringList{"/x", "/y"}));
-        SetFolderDialogHook(nullptr);
-        QCOMPARE(captions, (QStringList{"Select Folders", "Select Folders"}));
-        QCOMPARE(multi, (QList<bool>{false, true}));
+        const TFolderChoice one = Standard().FolderChoice(false);
+        const TFolderChoice many = Standard().FolderChoice(true);
+        QCOMPARE(one.Kind, TFolderChoice::Folders);
+        QCOMPARE(many.Kind, TFolderChoice::Folders);
+        QCOMPARE((QStringList{one.Caption, many.Caption}), (QStringList{"Select Folders", "Select Folders"}));
+        QCOMPARE((QList<bool>{one.MultiSelect, many.MultiSelect}), (QList<bool>{false, true}));
+        const TLibraryAnswer taken = Standard().CheckChosenLibrary(QStringLiteral("/x"));
+        QCOMPARE(taken.Path, QStringLiteral("/x"));
+        QVERIFY(taken.Warning.isEmpty());
     }
 
     void capabilities()
