@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 using namespace resultsfixture;
 
@@ -115,16 +116,6 @@ const TEventCase &CaseNamed(const QString &AName)
     qFatal("no such case");
 }
 
-// A thread running one function.
-class TWorker : public QThread {
-public:
-    explicit TWorker(std::function<void()> ABody) : FBody(std::move(ABody)) {}
-    void run() override { FBody(); }
-
-private:
-    std::function<void()> FBody;
-};
-
 std::shared_ptr<TFakeScanner> Register(TScanEngine &AEngine, TScanMode AMode)
 {
     auto scanner = std::make_shared<TFakeScanner>();
@@ -197,14 +188,14 @@ private Q_SLOTS:
                     workerWasFree = firstReturned.tryAcquire(1, 2000);
             },
             Qt::QueuedConnection);
-        TWorker worker([&] {
+        const std::unique_ptr<QThread> worker(QThread::create([&] {
             Q_EMIT engine.Events().scanStatusChanged(ssScanning);
             firstReturned.release();
             Q_EMIT engine.Events().scanStatusChanged(ssProcessing);
             Q_EMIT engine.Events().scanStatusChanged(ssMatching);
-        });
-        worker.start();
-        QVERIFY(worker.wait(5000)); // the main thread's loop never turned meanwhile
+        }));
+        worker->start();
+        QVERIFY(worker->wait(5000)); // the main thread's loop never turned meanwhile
         QCOMPARE(statuses.size(), size_t(0));
         QCoreApplication::processEvents();
         QVERIFY(workerWasFree);
@@ -308,13 +299,13 @@ private Q_SLOTS:
         };
         if (fromWorker) {
             std::atomic<bool> returned{false};
-            TWorker worker([&] {
+            const std::unique_ptr<QThread> worker(QThread::create([&] {
                 act();
                 returned = true;
-            });
-            worker.start();
+            }));
+            worker->start();
             QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
-            QVERIFY(worker.wait(5000));
+            QVERIFY(worker->wait(5000));
         } else {
             act();
         }

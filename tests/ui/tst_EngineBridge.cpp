@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -68,16 +69,6 @@ const TBridgeCase &CaseNamed(const QString &AName)
     qFatal("no such case");
 }
 
-// A thread running one function.
-class TWorker : public QThread {
-public:
-    explicit TWorker(std::function<void()> ABody) : FBody(std::move(ABody)) {}
-    void run() override { FBody(); }
-
-private:
-    std::function<void()> FBody;
-};
-
 } // namespace
 
 class TEngineBridgeTest : public QObject {
@@ -128,16 +119,16 @@ private Q_SLOTS:
             if (themes.size() == 1)
                 workerWasFree = firstPublishReturned.tryAcquire(1, 2000);
         });
-        TWorker worker([&] {
+        const std::unique_ptr<QThread> worker(QThread::create([&] {
             auto &bus = TMessageManager::DefaultManager();
             bus.SendMessage(TSystemThemeChangedMessage(true));
             firstPublishReturned.release();
             bus.SendMessage(TSystemThemeChangedMessage(false));
             bus.SendMessage(TSystemThemeChangedMessage(true));
-        });
-        worker.start();
+        }));
+        worker->start();
         QTRY_COMPARE_WITH_TIMEOUT(themes.size(), size_t(3), 5000);
-        QVERIFY(worker.wait(5000));
+        QVERIFY(worker->wait(5000));
         QVERIFY(workerWasFree);
         QCOMPARE(themes, (std::vector<bool>{true, false, true}));
         for (QThread *t : std::as_const(threads))
