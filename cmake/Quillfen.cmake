@@ -37,6 +37,7 @@ function(qf_add_library name)
   target_include_directories(${name} PUBLIC ${root})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  qf_precompile_headers(${name})
 endfunction()
 
 # Every tst_*.cpp in a tests folder becomes a QtTest executable registered
@@ -50,6 +51,12 @@ function(qf_add_tests dir)
     set(target ${prefix}_${base})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qf_testsupport Qt6::Test)
+    qf_precompile_headers(${target} FOR_TESTS)
+    # A test includes its moc output itself; the target's own moc file stays
+    # empty and needs no precompiled header (whose loading alone takes more
+    # than a second).
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QF_SOURCE_DIR=${QF_SOURCE_DIR};QF_BINARY_DIR=${CMAKE_BINARY_DIR};QF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
