@@ -15,9 +15,10 @@ endfunction()
 
 # Each subsystem folder becomes one static library from the sources it holds,
 # so adding a module means adding its files, not editing a list. LAYER names
-# the top-level folder whose include root the library publishes.
+# the top-level folder whose include root the library publishes. The sources
+# are compiled in unity batches (see qf_unity_build) unless NO_UNITY.
 function(qf_add_library name)
-  cmake_parse_arguments(ARG "" "LAYER" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "LAYER" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -38,6 +39,9 @@ function(qf_add_library name)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   qf_precompile_headers(${name})
+  if(NOT ARG_NO_UNITY)
+    qf_unity_build(${name})
+  endif()
 endfunction()
 
 # Every tst_*.cpp in a tests folder becomes a QtTest executable registered

@@ -161,3 +161,32 @@ function(qf_precompile_headers target)
   target_precompile_headers(${target} REUSE_FROM ${producer})
   target_compile_options(${target} PRIVATE -Werror=invalid-pch)
 endfunction()
+
+# --- unity builds ---------------------------------------------------------
+# A library's sources are compiled in batches, each batch one translation
+# unit that includes several sources: the templates and inline functions
+# they share are compiled once per batch instead of once per source, which
+# more than halved the libraries' compile time. The price: names in one
+# source's anonymous namespace (or static ones) must differ from those of
+# the other sources of its library, or the batch fails to compile with
+# "redefinition of '{anonymous}::...'" or, worse, a call quietly binds to
+# the other source's overload. Which sources share a batch changes whenever
+# a source is added, so the test unity_names (tests/unity) fails as soon as
+# two sources of one batched library give a name of their own to different
+# things, whether they share a batch yet or not: give the helper a name of
+# its own. A library whose sources keep same-named helpers on purpose opts
+# out (qf_add_library NO_UNITY). Tests are separate programs, never batched.
+option(QF_UNITY_BUILD "Compile the libraries' sources in batches (unity build)" ON)
+set(QF_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+function(qf_unity_build target)
+  # Checked by unity_names even in a build without batches.
+  set_property(GLOBAL APPEND PROPERTY QF_UNITY_TARGETS ${target})
+  if(QF_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QF_UNITY_BATCH_SIZE})
+    # In a batch GCC takes each included source for a header and warns when
+    # a class of it has a member of an anonymous-namespace type; in a source
+    # that is right and usual. Headers still get the warning where the
+    # tests, never batched, include them.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()

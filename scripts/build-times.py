@@ -3,10 +3,13 @@
 
     scripts/build-times.py [build folder] [--top N]
 
-Reads <build>/.ninja_log (the last run of each output), prints the slowest
-steps and the time per kind of step (compiling sources, compiling moc
-output, resources, precompiled headers, linking, other), summed over the
-steps: the processor time the build needed, not its wall time.
+Reads <build>/.ninja_log (the last run of each output) and prints the time
+per kind of step (compiling the libraries' sources or unity batches, the
+tests' sources, moc and its output, precompiled headers, linking...) and the
+slowest steps. A step's time is its own wall time, which is about the
+processor time it took when the build did not run more jobs than there were
+free processors; their sum is what the whole build costs, not how long it
+took.
 """
 import argparse
 import os
@@ -15,6 +18,8 @@ import sys
 
 def kind(output):
     name = os.path.basename(output)
+    if '_autogen/' in output and not output.endswith('.o'):
+        return 'moc (autogen)'
     if output.endswith('.gch') or 'cmake_pch' in name:
         return 'precompiled header'
     if output.endswith('.o'):
@@ -23,14 +28,16 @@ def kind(output):
         if name.startswith('qrc_') or '/.qt/rcc/' in output or 'qrc_' in output:
             return 'compile resources'
         if 'unity_' in name:
-            return 'compile (unity)'
+            return 'compile unity batch'
+        if output.startswith('tests/'):
+            return 'compile test source'
         return 'compile source'
     if output.endswith('.a'):
         return 'archive'
-    if '_autogen/timestamp' in output or output.endswith('_autogen'):
-        return 'moc/uic (autogen)'
     if output.endswith('.cpp') and 'qrc_' in name:
         return 'rcc'
+    if output.endswith('.pdf'):
+        return 'user guide'
     if '.' not in name or output.endswith(('.so', '.bin')) or name.startswith(('quillfen', 'install_probe')):
         return 'link'
     return 'other'
