@@ -56,6 +56,7 @@ function(qf_add_tests dir)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qf_testsupport Qt6::Test)
     qf_precompile_headers(${target} FOR_TESTS)
+    qf_test_compile_options(${target})
     # A test includes its moc output itself; the target's own moc file stays
     # empty and needs no precompiled header (whose loading alone takes more
     # than a second).

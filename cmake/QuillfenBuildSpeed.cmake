@@ -90,6 +90,7 @@ function(qf_pch_producer kind out_var)
       set(headers ${QF_PCH_WIDGETS})
     endif()
     if(kind MATCHES "^test_")
+      qf_test_compile_options(${target})
       # Exactly the Qt modules (and so the QT_*_LIB macros QtTest's headers
       # test) of the tests of this kind.
       if(kind MATCHES "widgets")
@@ -162,6 +163,15 @@ function(qf_precompile_headers target)
   target_compile_options(${target} PRIVATE -Werror=invalid-pch)
 endfunction()
 
+# --- the tests' own code -------------------------------------------------
+# Half of a build went into optimising the tests' own code, which runs once
+# and briefly. With an optimised build type (RelWithDebInfo, the default)
+# the tests' sources are compiled with -Og, the optimisation meant for code
+# one debugs; the code under test, the libraries, keeps the build type's.
+function(qf_test_compile_options target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
+
 # --- unity builds ---------------------------------------------------------
 # A library's sources are compiled in batches, each batch one translation
 # unit that includes several sources: the templates and inline functions
@@ -177,7 +187,9 @@ endfunction()
 # its own. A library whose sources keep same-named helpers on purpose opts
 # out (qf_add_library NO_UNITY). Tests are separate programs, never batched.
 option(QF_UNITY_BUILD "Compile the libraries' sources in batches (unity build)" ON)
-set(QF_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Four sources a batch: a changed source recompiles its whole batch, and
+# four of the engine's heaviest sources already take a quarter of a minute.
+set(QF_UNITY_BATCH_SIZE 4 CACHE STRING "Sources per batch of a unity build")
 function(qf_unity_build target)
   # Checked by unity_names even in a build without batches.
   set_property(GLOBAL APPEND PROPERTY QF_UNITY_TARGETS ${target})
