@@ -1,8 +1,11 @@
-# What keeps a build from scratch short: nearly all of a source's compile
+# What keeps a build from scratch short. Nearly all of a source's compile
 # time went into parsing the standard library's and Qt's headers again for
-# every source (<QtTest> alone brings all of QtCore into every test). So:
+# every source (<QtTest> alone brings all of QtCore into every test), then
+# into optimising code that templates and inline functions repeat. So:
 #   - precompiled headers: the heavy Qt and standard headers are compiled
 #     once per kind of target (see qf_precompile_headers) and shared;
+#   - the libraries compile in unity batches (qf_unity_build);
+#   - the tests' own code is optimised for debugging (qf_test_compile_options);
 #   - a faster linker (lld, else gold) for the hundred test programs;
 #   - ccache when it is installed (never required).
 # scripts/build-times.py tells where the time of a build went.
@@ -109,7 +112,7 @@ function(qf_pch_producer kind out_var)
       target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
-    target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
   endif()
   set(${out_var} ${target} PARENT_SCOPE)
 endfunction()
@@ -160,7 +163,7 @@ function(qf_precompile_headers target)
   endif()
   qf_pch_producer(${kind} producer)
   target_precompile_headers(${target} REUSE_FROM ${producer})
-  target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Werror=invalid-pch>)
 endfunction()
 
 # --- the tests' own code -------------------------------------------------
@@ -199,6 +202,6 @@ function(qf_unity_build target)
     # a class of it has a member of an anonymous-namespace type; in a source
     # that is right and usual. Headers still get the warning where the
     # tests, never batched, include them.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
