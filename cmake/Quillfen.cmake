@@ -15,9 +15,10 @@ endfunction()
 
 # Each subsystem folder becomes one static library from the sources it holds,
 # so adding a module means adding its files, not editing a list. LAYER names
-# the top-level folder whose include root the library publishes.
+# the top-level folder whose include root the library publishes. The sources
+# are compiled in unity batches (see qf_unity_build) unless NO_UNITY.
 function(qf_add_library name)
-  cmake_parse_arguments(ARG "" "LAYER" "DIRS;LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "LAYER" "DIRS;LIBS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
@@ -37,6 +38,10 @@ function(qf_add_library name)
   target_include_directories(${name} PUBLIC ${root})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  qf_precompile_headers(${name})
+  if(NOT ARG_NO_UNITY)
+    qf_unity_build(${name})
+  endif()
 endfunction()
 
 # Every tst_*.cpp in a tests folder becomes a QtTest executable registered
@@ -50,6 +55,13 @@ function(qf_add_tests dir)
     set(target ${prefix}_${base})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} qf_testsupport Qt6::Test)
+    qf_precompile_headers(${target} FOR_TESTS)
+    qf_test_compile_options(${target})
+    # A test includes its moc output itself; the target's own moc file stays
+    # empty and needs no precompiled header (whose loading alone takes more
+    # than a second).
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QF_SOURCE_DIR=${QF_SOURCE_DIR};QF_BINARY_DIR=${CMAKE_BINARY_DIR};QF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"

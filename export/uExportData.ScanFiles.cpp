@@ -17,7 +17,7 @@
 #include <QSaveFile>
 
 namespace {
-[[noreturn]] void Fail(const QString &AText) { throw EScanDataError(AText); }
+[[noreturn]] void FailScanFile(const QString &AText) { throw EScanDataError(AText); }
 } // namespace
 
 QString ScanDataDefaultExtension() { return QStringLiteral("scandata"); }
@@ -45,12 +45,12 @@ void WriteScanData(const QString &AFileName, const QByteArray &ASettingsBlock, c
     const QString path = ToSystemPath(AFileName);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        Fail(QStringLiteral("The folder %1 could not be created.").arg(ToDisplayPath(folder)));
+        FailScanFile(QStringLiteral("The folder %1 could not be created.").arg(ToDisplayPath(folder)));
     // Written beside the target and renamed over it when complete: a failed
     // save never leaves a damaged file, nor destroys an earlier one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        Fail(QStringLiteral("%1 could not be created: %2").arg(ToDisplayPath(AFileName), file.errorString()));
+        FailScanFile(QStringLiteral("%1 could not be created: %2").arg(ToDisplayPath(AFileName), file.errorString()));
     for (const QString &skipped : APaths)
         if (skipped.contains(QLatin1Char('\n')))
             WriteLog(QStringLiteral("File left out of the scan file (line break in its name): ") +
@@ -59,7 +59,7 @@ void WriteScanData(const QString &AFileName, const QByteArray &ASettingsBlock, c
     WriteScanData(file, ASettingsBlock, APaths);
     QString reason;
     if (!CommitSaveFile(file, reason))
-        Fail(QStringLiteral("%1 could not be written: %2").arg(ToDisplayPath(AFileName), reason));
+        FailScanFile(QStringLiteral("%1 could not be written: %2").arg(ToDisplayPath(AFileName), reason));
 }
 
 bool SaveScanData(const QString &AFileName, const TAppSettings &ASettings, const QStringList &APaths)
@@ -85,11 +85,11 @@ TScanData ReadScanData(const QString &AFileName)
 {
     QFile file(ToSystemPath(AFileName));
     if (!file.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("%1 could not be opened: %2").arg(ToDisplayPath(AFileName), file.errorString()));
+        FailScanFile(QStringLiteral("%1 could not be opened: %2").arg(ToDisplayPath(AFileName), file.errorString()));
     try {
         return ReadScanData(file);
     } catch (const EScanDataError &e) {
-        Fail(ToDisplayPath(AFileName) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        FailScanFile(ToDisplayPath(AFileName) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
 }
 

@@ -5,6 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
+  # The linker the build prefers (cmake/QuillfenBuildSpeed.cmake); without
+  # it the build links with gold, more slowly.
+  lld
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-l10n-tools
   qt6-svg-dev qt6-multimedia-dev
   # Sound notifications: Qt 6.4 plays through GStreamer by default on Linux
@@ -39,5 +42,30 @@ fi
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# Another program may be using the package manager, say the system's own
+# updates right after boot. Wait for it (up to QF_APT_WAIT seconds) instead
+# of failing with "Could not get lock": apt itself waits for dpkg's lock;
+# the lock of the package lists it does not wait for, so that is tried again.
+wait_seconds=${QF_APT_WAIT:-900}
+apt_get() {
+  local errors started=$SECONDS told=
+  errors=$(mktemp)
+  while ! $SUDO apt-get -o DPkg::Lock::Timeout="$wait_seconds" "$@" 2>"$errors"; do
+    if ! grep -q "Could not get lock" "$errors" || ((SECONDS - started >= wait_seconds)); then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    if [ -z "$told" ]; then
+      echo "Another program is using the package manager; waiting for it..." >&2
+      told=1
+    fi
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -61,7 +61,7 @@ public:
     }
 };
 
-void Named(QWidget *AWidget, const char *AName, const QString &AAccessible)
+void NameWidget(QWidget *AWidget, const char *AName, const QString &AAccessible)
 {
     AWidget->setObjectName(QString::fromLatin1(AName));
     AWidget->setAccessibleName(AAccessible);
@@ -149,9 +149,9 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
     auto sizeRow = [&](int ARow, QCheckBox *&ACheck, const char *ACheckName, const QString &ACaption,
                        QDoubleSpinBox *&ANumber, const char *ANumberName, QComboBox *&AUnit, const char *AUnitName) {
         ACheck = new QCheckBox(ACaption, AParent);
-        Named(ACheck, ACheckName, ACaption);
+        NameWidget(ACheck, ACheckName, ACaption);
         ANumber = new TSizeSpinBox(AParent);
-        Named(ANumber, ANumberName, ACaption);
+        NameWidget(ANumber, ANumberName, ACaption);
         ANumber->setRange(0, TFileSizeLimits::NumberLimit);
         ANumber->setDecimals(TFileSizeLimits::Decimals(TFileSizeLimits::suKilobytes));
         ANumber->setToolTip(QString::fromLatin1(kNumberBoxHint));
@@ -160,7 +160,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
         ANumber->setMinimumWidth(120);
         ANumber->setMaximumWidth(180);
         AUnit = new QComboBox(AParent);
-        Named(AUnit, AUnitName, ACaption + QStringLiteral(" unit"));
+        NameWidget(AUnit, AUnitName, ACaption + QStringLiteral(" unit"));
         AUnit->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
         AUnit->setCurrentIndex(TFileSizeLimits::suKilobytes);
         AUnit->setEnabled(false);
@@ -174,7 +174,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
             cbMaxFileSize, "cbMaxFileSize");
 
     trkFileSizeLimit = new QSlider(Qt::Horizontal, AParent);
-    Named(trkFileSizeLimit, "trkFileSizeLimit", QStringLiteral("File size limit"));
+    NameWidget(trkFileSizeLimit, "trkFileSizeLimit", QStringLiteral("File size limit"));
     trkFileSizeLimit->setRange(0, TFileSizeLimits::PositionCount - 1);
     trkFileSizeLimit->setPageStep(1);
     // The ticks are drawn with the words under them, each under its stop.
@@ -183,7 +183,7 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
         trkFileSizeLimit, {QStringLiteral("Off"), QStringLiteral("Tiny"), QStringLiteral("Small"),
                            QStringLiteral("Medium"), QStringLiteral("Large"), QStringLiteral("Huge")},
         AParent);
-    Named(limitLabels, "lbFileSizeLimits", QStringLiteral("File size limit presets"));
+    NameWidget(limitLabels, "lbFileSizeLimits", QStringLiteral("File size limit presets"));
     auto *limits = new QWidget(AParent);
     auto *limitsColumn = new QVBoxLayout(limits);
     limitsColumn->setContentsMargins(0, 0, 0, 0);
@@ -200,23 +200,23 @@ void TfmMain::CreateSetupControls(QWidget *AParent)
 
     auto *includeLabel = new QLabel(QStringLiteral("Include:"), AParent);
     edFileTypes = new QLineEdit(AParent);
-    Named(edFileTypes, "edFileTypes", QStringLiteral("Included file types"));
+    NameWidget(edFileTypes, "edFileTypes", QStringLiteral("Included file types"));
     edFileTypes->setReadOnly(true);
     includeLabel->setBuddy(edFileTypes);
     btnPreScanSelect = new QPushButton(QStringLiteral("Select..."), AParent);
-    Named(btnPreScanSelect, "btnPreScanSelect", QStringLiteral("Select file types"));
+    NameWidget(btnPreScanSelect, "btnPreScanSelect", QStringLiteral("Select file types"));
     grid->addWidget(includeLabel, 2, 0);
     grid->addWidget(edFileTypes, 2, 1, 1, 3);
     grid->addWidget(btnPreScanSelect, 2, 4);
 
     auto *thresholdLabel = new QLabel(QStringLiteral("Similarity threshold"), AParent);
     trkSimilarityThreshold = new QSlider(Qt::Horizontal, AParent);
-    Named(trkSimilarityThreshold, "trkSimilarityThreshold", QStringLiteral("Similarity threshold"));
+    NameWidget(trkSimilarityThreshold, "trkSimilarityThreshold", QStringLiteral("Similarity threshold"));
     trkSimilarityThreshold->setRange(20, 100);
     trkSimilarityThreshold->setValue(75);
     thresholdLabel->setBuddy(trkSimilarityThreshold);
     lbSimilarityThreshold = new TInfoLabel(QStringLiteral("75%"), AParent);
-    Named(lbSimilarityThreshold, "lbSimilarityThreshold", QStringLiteral("Similarity threshold value"));
+    NameWidget(lbSimilarityThreshold, "lbSimilarityThreshold", QStringLiteral("Similarity threshold value"));
     grid->addWidget(thresholdLabel, 3, 0);
     grid->addWidget(trkSimilarityThreshold, 3, 1, 1, 3);
     grid->addWidget(lbSimilarityThreshold, 3, 4);

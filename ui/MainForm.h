@@ -21,7 +21,6 @@
 // Threads: everything here runs on the main thread.
 
 #include "engine/uScanTypes.h"
-#include "export/uExportData.h"
 #include "foundation/widgets/uInfoLabel.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"

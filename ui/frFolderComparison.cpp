@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int HintPixelSize = 25;
+constexpr int FolderComparisonHintPixelSize = 25;
 
 } // namespace
 
@@ -73,8 +73,8 @@ void TfrFolderComparison::UpdateTranslations()
     const QString addFolders = Tr(QStringLiteral("Add folders"));
     const QString clear = Tr(QStringLiteral("Clear list"));
     const QString remove = Tr(QStringLiteral("Remove folder(s)"));
-    FSource->SetHintText(HintHtml(Tr(QStringLiteral("Add the Source Folder(s) here")), HintPixelSize));
-    FTarget->SetHintText(HintHtml(Tr(QStringLiteral("Add the Target Folder(s) here")), HintPixelSize));
+    FSource->SetHintText(HintHtml(Tr(QStringLiteral("Add the Source Folder(s) here")), FolderComparisonHintPixelSize));
+    FTarget->SetHintText(HintHtml(Tr(QStringLiteral("Add the Target Folder(s) here")), FolderComparisonHintPixelSize));
     FSource->SetAccessibleTexts(Tr(QStringLiteral("Source folders")), Tr(QStringLiteral("Add source folder...")));
     FTarget->SetAccessibleTexts(Tr(QStringLiteral("Target folders")), Tr(QStringLiteral("Add target folder...")));
     for (TFolderListPanel *panel : {FSource, FTarget}) {

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int HintPixelSize = 25;
+constexpr int FragmentHintPixelSize = 25;
 const char *const FullTextProperty = "qfFullText";
 
 QPushButton *RowButton(const QString &AName, const QIcon &AIcon, QWidget *AParent)
@@ -450,7 +450,7 @@ void TfrFragmentSearch::UpdateTranslations()
     FSourceArea->SetDarkTheme(dark);
     FTarget->SetDarkTheme(dark);
 
-    FDropText->setText(HintHtml(Tr(QStringLiteral("Add the Source Image here")), HintPixelSize));
+    FDropText->setText(HintHtml(Tr(QStringLiteral("Add the Source Image here")), FragmentHintPixelSize));
     FSourceArea->setAccessibleDescription(Tr(QStringLiteral("Add the Source Image here")));
     FTarget->SetAccessibleTexts(Tr(QStringLiteral("Folders to search")), Tr(QStringLiteral("Add folder...")));
     UpdateSourceControls();
@@ -480,7 +480,7 @@ void TfrFragmentSearch::UpdateTranslations()
     FPopup->setStyleSheet(QStringLiteral("QMenu { color: %1; } QMenu::item:selected { color: %2; }")
                               .arg(menuText.name(), menuHover.name()));
 
-    FTarget->SetHintText(HintHtml(Tr(QStringLiteral("Add the Target Folder(s) here")), HintPixelSize));
+    FTarget->SetHintText(HintHtml(Tr(QStringLiteral("Add the Target Folder(s) here")), FragmentHintPixelSize));
     FTarget->SetHintPicture(ThemePicture(QStringLiteral("DropFolder_w"), QStringLiteral("DropFolder_b"), THintPicture::Folder));
     FTarget->SetAddText(Tr(QStringLiteral("Add folders")));
     FTarget->SetClearText(Tr(QStringLiteral("Clear list")));

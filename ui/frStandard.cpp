@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int HintPixelSize = 27;
+constexpr int StandardHintPixelSize = 27;
 constexpr int ClickOnPixelSize = 20;
 
 } // namespace
@@ -46,7 +46,7 @@ QString TfrStandardScan::DropHintHtml(const QString &AText, const QString &AOr, 
     const TThemeColors &colors = TAppTheme::Colors(ADark);
     const QString orColor = colors.OrText.name();
     QString html = QStringLiteral("<div style=\"font-size:%1px; color:%2;\">")
-                       .arg(HintPixelSize)
+                       .arg(StandardHintPixelSize)
                        .arg(colors.DropHintText.name());
     for (qsizetype start = 0; start < n;) {
         qsizetype end = start;

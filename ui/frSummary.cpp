@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kFrameWidth = 401;
-constexpr int kFrameHeight = 293;
+constexpr int kSummaryWidth = 401;
+constexpr int kSummaryHeight = 293;
 // Between the totals and the line about what could not be read.
 constexpr int kUnreadableGap = 10;
 
@@ -191,7 +191,7 @@ TfrScanSummary::TfrScanSummary(QWidget *AParent, std::function<TFileStats()> ASt
 {
     setObjectName(QStringLiteral("frSummary"));
     setAccessibleName(Translate(QStringLiteral("Scan summary")));
-    setFixedSize(kFrameWidth, kFrameHeight);
+    setFixedSize(kSummaryWidth, kSummaryHeight);
 
     txtCount = new TInfoLabel(this);
     txtCount->setObjectName(QStringLiteral("txtCount"));
@@ -268,9 +268,9 @@ void TfrScanSummary::ShowInfo()
     // The frame grows by the line, so the totals above keep their room.
     const QMargins margins = layout()->contentsMargins();
     const int extra = txtUnreadable->isVisibleTo(this)
-                          ? txtUnreadable->heightForWidth(kFrameWidth - margins.left() - margins.right())
+                          ? txtUnreadable->heightForWidth(kSummaryWidth - margins.left() - margins.right())
                           : 0;
-    setFixedSize(kFrameWidth, kFrameHeight + extra);
+    setFixedSize(kSummaryWidth, kSummaryHeight + extra);
 }
 
 #include "moc_frSummary.cpp"

@@ -12,7 +12,7 @@
 
 namespace {
 
-int ScoreOf(const TImageData &AImage)
+int FragmentScore(const TImageData &AImage)
 {
     const int *score = std::any_cast<int>(&AImage.FAuxData);
     return score ? *score : 0;
@@ -136,7 +136,7 @@ int TScannerFragmentSearch::CompareImages(const TSignMatrix &AMatrix, const TIma
 {
     if (FWholeImage)
         return TScannerFolderComp::CompareImages(AMatrix, AImage, AMaxOrientation);
-    return ScoreOf(AImage);
+    return FragmentScore(AImage);
 }
 
 void TScannerFragmentSearch::FindMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics)

@@ -16,11 +16,11 @@
 
 namespace {
 
-const QString CatalogQuery = QStringLiteral(
+const QString PaintShopProQuery = QStringLiteral(
     "SELECT i.[ImageID], i.[Filename], f.[FolderPath] FROM [Images] i, [Folders] f WHERE i.[FolderID] = f.[FolderID]");
 
 // Built when a scanner is made, so no order of static initialisation matters.
-TCatalogRowMoves RowMoves()
+TCatalogRowMoves PaintShopProRowMoves()
 {
     return {
         {
@@ -35,7 +35,7 @@ TCatalogRowMoves RowMoves()
             QStringLiteral(":ImageID")}};
 }
 
-const TCatalogFileTexts FileTexts{QStringLiteral("PaintShop Pro: failed to update DB when deleting file"),
+const TCatalogFileTexts PaintShopProFileTexts{QStringLiteral("PaintShop Pro: failed to update DB when deleting file"),
                                   QStringLiteral("PaintShop Pro: failed to update DB when restoring file")};
 
 } // namespace
@@ -44,7 +44,7 @@ const TCatalogFileTexts FileTexts{QStringLiteral("PaintShop Pro: failed to updat
 // TPaintShopProFile
 
 TPaintShopProFile::TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner)
-    : TCatalogScannerFile(AFileName, std::move(AScanner), FileTexts)
+    : TCatalogScannerFile(AFileName, std::move(AScanner), PaintShopProFileTexts)
 {
 }
 
@@ -52,7 +52,7 @@ TPaintShopProFile::TPaintShopProFile(const QString &AFileName, std::shared_ptr<T
 // TScannerPaintShopPro
 
 TScannerPaintShopPro::TScannerPaintShopPro()
-    : TCatalogScanner(RowMoves(), {QStringLiteral("PaintShop Pro: failed to enumerate files in catalog "), QString(), QString()})
+    : TCatalogScanner(PaintShopProRowMoves(), {QStringLiteral("PaintShop Pro: failed to enumerate files in catalog "), QString(), QString()})
 {
 }
 
@@ -84,7 +84,7 @@ void TScannerPaintShopPro::LoadCatalog(const QString &ACatalogPath)
     if (!session.Opened())
         return;
     TScanEngine &engine = ScanEngine();
-    TSQLiteStatement query = FConnection.Get().Prepare(CatalogQuery);
+    TSQLiteStatement query = FConnection.Get().Prepare(PaintShopProQuery);
     while (query.Step()) {
         if (engine.CheckPaused() == ssCanceled)
             return;

@@ -65,7 +65,7 @@ double MetadataNumber(const TExifInfo &AExif, const QString &AKey)
 }
 
 // Half to even, as the size texts are rounded everywhere else.
-int RoundHalfEven(double AValue) { return int(std::nearbyint(AValue)); }
+int RoundHalfEvenToInt(double AValue) { return int(std::nearbyint(AValue)); }
 
 // Puts a file that went to a Trash (or, when ASource is not in one, a copy
 // of ASource) at ATarget, which must be free.
@@ -123,7 +123,7 @@ QSize TLocalFile::GetImageSize()
             const double width = MetadataNumber(exif, QStringLiteral("Width"));
             const double height = MetadataNumber(exif, QStringLiteral("Height"));
             if (width >= 0 && height >= 0 && width <= 65535 && height <= 65535)
-                FSize = QSize(RoundHalfEven(width), RoundHalfEven(height));
+                FSize = QSize(RoundHalfEvenToInt(width), RoundHalfEvenToInt(height));
         }
         if (FSize.width() == 0 && FSize.height() == 0) {
             QImageReader reader(GetFileName());

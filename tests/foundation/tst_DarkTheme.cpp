@@ -115,7 +115,9 @@ private Q_SLOTS:
         FPortal->Release.release();
         QTRY_VERIFY_WITH_TIMEOUT(IsSystemDarkTheme(), 10000);
         QCOMPARE(int(UpdateSystemDarkTheme()), int(TSystemThemeKind::Dark));
-        QCOMPARE(changes.Count(), 1);
+        // The pool thread stores the answer before it posts the announcement,
+        // so the answer can be seen a moment before the message arrives.
+        QTRY_COMPARE_WITH_TIMEOUT(changes.Count(), 1, 10000);
         QCOMPARE(changes.Seen.front().Value, true);
     }
 
