@@ -202,21 +202,24 @@ protected:
     void SetFileFlag(TFileFlag f, bool on);
     static quint16 Bit(TFileFlag f) { return quint16(1u << unsigned(f)); }
 
-    // Guards FFileName and FExifInfo; held only to copy or replace them, never
-    // around file access or decoding, so a reader never waits for long.
-    mutable QMutex FFieldsLock;
-    QString FFileName;
+    // First, side by side: what the passes over every result file read (the
+    // selection line, the statistics, the filter, the selection rules), so
+    // that each file costs them one or two cache lines, not four.
     std::atomic<quint16> FFileFlags{0};
-    std::recursive_mutex FLock; // a standard mutex: visible to ThreadSanitizer
     qint64 FFileSize = 0;
-    QDateTime FModified;
-    QSize FSize{0, 0};
-    mutable QMutex FOriginalLock; // guards the shared pointer itself
-    IFilePtr FOriginal;
     // FOriginal's address, only ever compared, never followed: the pointer
     // itself needs the lock, a question about it does not.
     std::atomic<const IFile *> FOriginalIdentity{nullptr};
     TSimilarImages FSimilarImages;
+    // Guards FFileName and FExifInfo; held only to copy or replace them, never
+    // around file access or decoding, so a reader never waits for long.
+    mutable QMutex FFieldsLock;
+    QString FFileName;
+    std::recursive_mutex FLock; // a standard mutex: visible to ThreadSanitizer
+    QDateTime FModified;
+    QSize FSize{0, 0};
+    mutable QMutex FOriginalLock; // guards the shared pointer itself
+    IFilePtr FOriginal;
     TExifInfo FExifInfo;
     TUndoList FUndoList;
 };

@@ -9,6 +9,7 @@
 #include "foundation/Common.Parallel.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -46,13 +47,17 @@ void Decide(IFile &AFile, bool AMatches, bool ACumulative)
 }
 
 // A file's group: the file followed by all of its similar files, also those
-// that are hidden, resolved or removed.
-std::vector<IFilePtr> GroupOf(const IFilePtr &AFile)
+// that are hidden, resolved or removed. By address: the engine's list holds
+// every file while a rule runs, and a rule over a million files must not
+// count references on the way.
+using TGroup = std::vector<IFile *>;
+
+void GroupOf(IFile &AFile, TGroup &AGroup)
 {
-    std::vector<IFilePtr> group{AFile};
-    for (const auto &[similar, value] : AFile->GetSimilarImages())
-        group.push_back(similar);
-    return group;
+    AGroup.clear();
+    AGroup.push_back(&AFile);
+    for (const auto &[similar, value] : AFile.GetSimilarImages())
+        AGroup.push_back(similar.get());
 }
 
 // --- per-file rules ----------------------------------------------------------
@@ -91,43 +96,39 @@ void ApplyPerFileRule(IFile &AFile, TAutoSelectMode AMode, bool ACumulative)
 // ones to check (or the ones to keep).
 template <typename V>
 struct TCompareRule {
-    std::function<V(IFile &)> Value;
+    V (*Value)(IFile &);
     bool Maximum;
     bool CheckExtreme;
 };
 
-// What a group rule decides for one group: each file and whether it matches
-// the rule; empty when the rule leaves the group alone. Made from values
-// that checking does not change, so the groups can be decided side by side
-// and the decisions applied afterwards in list order.
-using TGroupDecision = std::vector<std::pair<IFilePtr, bool>>;
+// What group rules decide: each file of a decided group and whether it
+// matches the rule, group after group; a group the rule leaves alone adds
+// nothing. Made from values that checking does not change, so the groups can
+// be decided side by side and the decisions applied afterwards in list order.
+using TDecisions = std::vector<std::pair<IFile *, bool>>;
 
 template <typename V>
-TGroupDecision DecideByComparing(const IFilePtr &AFile, const TCompareRule<V> &ARule)
+void DecideByComparing(const TGroup &AGroup, const TCompareRule<V> &ARule, std::vector<V> &AValues,
+                       TDecisions &ADecisions)
 {
-    const std::vector<IFilePtr> group = GroupOf(AFile);
-    std::vector<V> values;
-    values.reserve(group.size());
-    for (const IFilePtr &f : group)
-        values.push_back(ARule.Value(*f));
+    AValues.clear();
+    for (IFile *f : AGroup)
+        AValues.push_back(ARule.Value(*f));
     // A group whose values are all equal is left alone. Mixed means "some
     // value differs from another", whatever order the values come in: a
     // group of 10, 20, 20 is mixed also when it is met from the 10.
-    V extreme = values.front();
+    V extreme = AValues.front();
     bool mixed = false;
-    for (const V &v : values) {
-        if (v != values.front())
+    for (const V &v : AValues) {
+        if (v != AValues.front())
             mixed = true;
         if (ARule.Maximum ? extreme < v : v < extreme)
             extreme = v;
     }
     if (!mixed)
-        return {};
-    TGroupDecision decision;
-    decision.reserve(group.size());
-    for (size_t i = 0; i < group.size(); ++i)
-        decision.emplace_back(group[i], (values[i] == extreme) == ARule.CheckExtreme);
-    return decision;
+        return;
+    for (size_t i = 0; i < AGroup.size(); ++i)
+        ADecisions.emplace_back(AGroup[i], (AValues[i] == extreme) == ARule.CheckExtreme);
 }
 
 qint64 PixelArea(IFile &AFile)
@@ -154,94 +155,117 @@ bool IsComparingRule(TAutoSelectMode AMode)
     }
 }
 
-TGroupDecision DecideByComparingRule(const IFilePtr &AFile, TAutoSelectMode AMode)
-{
-    switch (AMode) {
-    case asmHiRes:
-        return DecideByComparing<qint64>(AFile, {PixelArea, true, true});
-    case asmLoRes:
-        return DecideByComparing<qint64>(AFile, {PixelArea, false, true});
-    case asmLargest:
-        return DecideByComparing<qint64>(AFile, {FileSize, true, true});
-    case asmSmallest:
-        return DecideByComparing<qint64>(AFile, {FileSize, false, true});
-    case asmKeepOldest:
-        return DecideByComparing<QDateTime>(AFile, {Modified, false, false});
-    case asmKeepNewest:
-        return DecideByComparing<QDateTime>(AFile, {Modified, true, false});
-    default:
-        return {};
-    }
-}
-
 // --- original names ----------------------------------------------------------
 
-QString PlainName(IFile &AFile)
+// A file's name without its folder and its extension, lower-cased, kept on
+// the stack: a rule over a million files reads every name once.
+using TPlainName = QVarLengthArray<char16_t, 64>;
+
+void PlainName(IFile &AFile, TPlainName &AName)
 {
-    QString name = AFile.GetName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
+    const QString fullName = AFile.GetName();
+    QStringView name(fullName);
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
         name.truncate(dot);
-    return name.toLower();
+    AName.clear();
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            AName.push_back(u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u);
+        }
+        return;
+    }
+    // Lower-casing beyond ASCII may change the length.
+    const QString lower = name.toString().toLower();
+    AName.append(reinterpret_cast<const char16_t *>(lower.constData()), lower.size());
 }
+
+QStringView ViewOf(const TPlainName &AName) { return QStringView(AName.constData(), AName.size()); }
 
 // The longest name of the group that holds the others' names is taken as the
 // original's name; every other file of the group is a copy to check.
-TGroupDecision DecideByOriginalName(const IFilePtr &AFile)
+void DecideByOriginalName(const TGroup &AGroup, std::vector<TPlainName> &ANames, TDecisions &ADecisions)
 {
-    const std::vector<IFilePtr> group = GroupOf(AFile);
-    std::vector<QString> names;
-    names.reserve(group.size());
-    for (const IFilePtr &f : group)
-        names.push_back(PlainName(*f));
-    QString reference = names.front();
+    ANames.resize(AGroup.size());
+    for (size_t i = 0; i < AGroup.size(); ++i)
+        PlainName(*AGroup[i], ANames[i]);
+    size_t reference = 0;
     bool marked = false;
-    for (size_t i = 1; i < names.size(); ++i) {
-        const QString &name = names[i];
-        if (name == reference)
+    for (size_t i = 1; i < ANames.size(); ++i) {
+        const QStringView name = ViewOf(ANames[i]);
+        const QStringView current = ViewOf(ANames[reference]);
+        if (name == current)
             continue;
-        if (name.contains(reference)) {
-            reference = name;
+        if (name.contains(current)) {
+            reference = i;
             marked = true;
-        } else if (reference.contains(name)) {
+        } else if (current.contains(name)) {
             marked = true;
         }
     }
     if (!marked)
-        return {};
-    TGroupDecision decision;
-    decision.reserve(group.size());
-    for (size_t i = 0; i < group.size(); ++i)
-        decision.emplace_back(group[i], names[i] != reference);
-    return decision;
+        return;
+    const QStringView chosen = ViewOf(ANames[reference]);
+    for (size_t i = 0; i < AGroup.size(); ++i)
+        ADecisions.emplace_back(AGroup[i], ViewOf(ANames[i]) != chosen);
 }
 
-// A group rule over the whole list: the groups decided on every core (a
-// rule over 100,000 groups reads 300,000 names or values), then applied in
-// list order, as one pass would.
+// One worker's buffers, reused from group to group.
+struct TRuleScratch {
+    TGroup Group;
+    std::vector<TPlainName> Names;
+    std::vector<qint64> Numbers;
+    std::vector<QDateTime> Moments;
+};
+
+void DecideGroup(IFile &AHead, TAutoSelectMode AMode, TRuleScratch &AScratch, TDecisions &ADecisions)
+{
+    GroupOf(AHead, AScratch.Group);
+    switch (AMode) {
+    case asmOriginalName:
+        return DecideByOriginalName(AScratch.Group, AScratch.Names, ADecisions);
+    case asmHiRes:
+        return DecideByComparing<qint64>(AScratch.Group, {PixelArea, true, true}, AScratch.Numbers, ADecisions);
+    case asmLoRes:
+        return DecideByComparing<qint64>(AScratch.Group, {PixelArea, false, true}, AScratch.Numbers, ADecisions);
+    case asmLargest:
+        return DecideByComparing<qint64>(AScratch.Group, {FileSize, true, true}, AScratch.Numbers, ADecisions);
+    case asmSmallest:
+        return DecideByComparing<qint64>(AScratch.Group, {FileSize, false, true}, AScratch.Numbers, ADecisions);
+    case asmKeepOldest:
+        return DecideByComparing<QDateTime>(AScratch.Group, {Modified, false, false}, AScratch.Moments, ADecisions);
+    case asmKeepNewest:
+        return DecideByComparing<QDateTime>(AScratch.Group, {Modified, true, false}, AScratch.Moments, ADecisions);
+    default:
+        return;
+    }
+}
+
+// A group rule over the whole list: the groups decided on every core, a
+// chunk of the list at a time (a rule over a million files reads every
+// name or value), then applied in list order, as one pass would.
 void ApplyGroupRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumulative)
 {
-    constexpr int kChunk = 512;
-    std::vector<const IFilePtr *> heads;
-    for (const IFilePtr &f : AFiles)
-        // A file with no similar files (every duplicate of a grouped scan) is
-        // a group of one, which no group rule changes.
-        if (!f->GetHiddenByFilter() && !f->GetSimilarImages().IsEmpty())
-            heads.push_back(&f);
-    std::vector<TGroupDecision> decisions(heads.size());
-    const int count = int(heads.size());
+    constexpr int kChunk = 4096;
+    const int count = int(AFiles.size());
+    std::vector<TDecisions> decisions(size_t((count + kChunk - 1) / kChunk));
     ParallelFor(
         count, ParallelThreadsFor(count, kChunk),
         [&](int ABegin, int AEnd, int) {
+            TRuleScratch scratch;
+            TDecisions &chunk = decisions[size_t(ABegin / kChunk)];
             for (int i = ABegin; i < AEnd; ++i) {
-                const IFilePtr &head = *heads[size_t(i)];
-                decisions[size_t(i)] =
-                    AMode == asmOriginalName ? DecideByOriginalName(head) : DecideByComparingRule(head, AMode);
+                IFile &f = *AFiles[size_t(i)];
+                // A file with no similar files (every duplicate of a grouped
+                // scan) is a group of one, which no group rule changes.
+                if (!f.GetHiddenByFilter() && !f.GetSimilarImages().IsEmpty())
+                    DecideGroup(f, AMode, scratch, chunk);
             }
         },
         kChunk);
-    for (const TGroupDecision &decision : decisions)
-        for (const auto &[file, matches] : decision)
+    for (const TDecisions &chunk : decisions)
+        for (const auto &[file, matches] : chunk)
             Decide(*file, matches, ACumulative);
 }
 
@@ -281,9 +305,18 @@ void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative
     if (AMode == asmOriginalName || IsComparingRule(AMode)) {
         ApplyGroupRule(FFiles, AMode, ACumulative);
     } else {
-        for (const IFilePtr &f : FFiles)
-            if (!f->GetHiddenByFilter())
-                ApplyPerFileRule(*f, AMode, ACumulative);
+        // Each file decided on its own (every file is listed once), so on
+        // every core.
+        constexpr int kChunk = 4096;
+        const int count = int(FFiles.size());
+        ParallelFor(
+            count, ParallelThreadsFor(count, kChunk),
+            [&](int ABegin, int AEnd, int) {
+                for (int i = ABegin; i < AEnd; ++i)
+                    if (IFile &f = *FFiles[size_t(i)]; !f.GetHiddenByFilter())
+                        ApplyPerFileRule(f, AMode, ACumulative);
+            },
+            kChunk);
     }
     if (AMode == asmReverse && ASafe)
         SafetyPass(FFiles);

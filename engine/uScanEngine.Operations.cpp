@@ -7,6 +7,7 @@
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MainThread.h"
+#include "foundation/Common.Parallel.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
@@ -513,7 +514,9 @@ TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &
     params.Operation = AOperation;
     if (AOperation == opMove)
         params.Folder = AFolder;
-    params.Files = FFiles;
+    // Copied on every core: a million references counted one by one would
+    // keep the window waiting.
+    params.Files = ParallelCopyIf(FFiles, [](size_t) { return true; });
     params.RemoveResolvedSetting = AppSettings().RemoveResolved();
     try {
         params.Scanner = CurrentScannerPtr();

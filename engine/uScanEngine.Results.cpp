@@ -13,6 +13,7 @@
 #include "foundation/Common.Parallel.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -30,9 +31,46 @@ void AppendVisibleDuplicates(TFileList &ARows, const IFilePtr &AOriginal)
             ARows.push_back(duplicate);
 }
 
+// Runs AWork(index) for 0..ACount-1 on every core; AWork touches only the
+// files of its own index or changes flags whose final value does not depend
+// on the order.
+template <class F>
+void ForEachIndex(size_t ACount, F AWork)
+{
+    constexpr int kChunk = 4096;
+    const int count = int(ACount);
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                AWork(size_t(i));
+        },
+        kChunk);
+}
+
+// Marks a file hidden or visible, writing only when that changes it: a
+// rebuild mostly finds the files as they were, and a write to each of a
+// million files costs more than reading them.
+void SetHidden(IFile &AFile, bool AHidden)
+{
+    if (AFile.GetHiddenByFilter() != AHidden)
+        AFile.SetHiddenByFilter(AHidden);
+}
+
+// Releases a list's references on every core and empties it. The files
+// themselves stay alive in the engine's lists; any the list held last are
+// freed on whichever thread lets them go, as a file operation's own list
+// frees them on its thread.
+template <class T>
+void ParallelRelease(std::vector<T> &AItems)
+{
+    ForEachIndex(AItems.size(), [&](size_t i) { AItems[i] = T{}; });
+    AItems.clear();
+}
+
 // Whether each item passes the active filter, worked out on every core: a
 // name pattern over 200,000 pairs is too slow for one. The items are only
-// read here; whatever the answers change is changed afterwards, in order.
+// read here; whatever the answers change is changed afterwards.
 template <class T>
 std::vector<char> FilterMatches(const std::vector<T> &AItems)
 {
@@ -57,8 +95,7 @@ std::vector<char> FilterMatches(const std::vector<T> &AItems)
 void ApplyFilterToFiles(const TFileList &AFiles)
 {
     const std::vector<char> matches = FilterMatches(AFiles);
-    for (size_t i = 0; i < AFiles.size(); ++i)
-        AFiles[i]->SetHiddenByFilter(!matches[i]);
+    ForEachIndex(AFiles.size(), [&](size_t i) { AFiles[i]->SetHiddenByFilter(!matches[i]); });
 }
 
 // Each original with a visible duplicate, followed by those duplicates when
@@ -159,6 +196,76 @@ TTreeGroupChange PlanGroupChange(const TFileList &ARows, const IFile *AHead)
     return change;
 }
 
+
+bool NeitherRemoved(const TFilePair &APair) { return !APair.first->GetRemoved() && !APair.second->GetRemoved(); }
+
+// The pairs a filter rejects but the grid still lists: the pairs the old
+// one-pass marking listed because earlier pairs had already made both of
+// their files visible. Such a pair needs both files visible in the end, so
+// only those are looked at; with the usual grouping (a duplicate in one pair
+// only) there are none and nothing is searched.
+std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std::vector<char> &AMatches)
+{
+    std::vector<char> listed(APairs.size(), 0);
+    std::unordered_map<const IFile *, size_t> firstVisible;
+    for (size_t i = 0; i < APairs.size(); ++i) {
+        const TFilePair &pair = APairs[i];
+        if (!AMatches[i] && !pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter()) {
+            firstVisible.emplace(pair.first.get(), APairs.size());
+            firstVisible.emplace(pair.second.get(), APairs.size());
+        }
+    }
+    if (firstVisible.empty())
+        return listed;
+    for (size_t i = 0; i < APairs.size(); ++i) {
+        if (!AMatches[i])
+            continue;
+        for (const IFile *file : {APairs[i].first.get(), APairs[i].second.get()})
+            if (const auto found = firstVisible.find(file); found != firstVisible.end() && found->second > i)
+                found->second = i;
+    }
+    for (size_t i = 0; i < APairs.size(); ++i) {
+        const TFilePair &pair = APairs[i];
+        if (AMatches[i])
+            continue;
+        const auto first = firstVisible.find(pair.first.get());
+        const auto second = firstVisible.find(pair.second.get());
+        listed[i] = first != firstVisible.end() && second != firstVisible.end() && first->second < i &&
+                    second->second < i;
+    }
+    return listed;
+}
+
+// The grid's list: marks the pairs' files hidden or visible by the active
+// filter and lists the pairs the grid shows, on every core. The result is
+// the one a single pass in pair order gives, which hides every file of the
+// pairs, then for each pair in turn makes its files visible when the pair
+// passes and lists it when both of its files are visible by then and
+// neither is removed.
+TFilePairs ListedPairs(const TFilePairs &APairs)
+{
+    if (!CurrentSearchFilter.FActive) {
+        ForEachIndex(APairs.size(), [&](size_t i) {
+            SetHidden(*APairs[i].first, false);
+            SetHidden(*APairs[i].second, false);
+        });
+        return ParallelCopyIf(APairs, [&](size_t i) { return NeitherRemoved(APairs[i]); });
+    }
+    const std::vector<char> matches = FilterMatches(APairs);
+    ForEachIndex(APairs.size(), [&](size_t i) {
+        SetHidden(*APairs[i].first, true);
+        SetHidden(*APairs[i].second, true);
+    });
+    // A file is visible in the end when any pair of it passes.
+    ForEachIndex(APairs.size(), [&](size_t i) {
+        if (matches[i]) {
+            SetHidden(*APairs[i].first, false);
+            SetHidden(*APairs[i].second, false);
+        }
+    });
+    const std::vector<char> earlier = ListedThroughEarlierPairs(APairs, matches);
+    return ParallelCopyIf(APairs, [&](size_t i) { return (matches[i] || earlier[i]) && NeitherRemoved(APairs[i]); });
+}
 } // namespace
 
 void TScanEngine::UpdateFilter(bool ADoNotify)
@@ -235,36 +342,8 @@ void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
-    TFilePairs listed;
-    listed.reserve(FPairs.size());
-    if (!CurrentSearchFilter.FActive) {
-        // Every file visible: the pairs with no removed file, in one pass.
-        for (const TFilePair &pair : FPairs) {
-            pair.first->SetHiddenByFilter(false);
-            pair.second->SetHiddenByFilter(false);
-            if (!pair.first->GetRemoved() && !pair.second->GetRemoved())
-                listed.push_back(pair);
-        }
-        AData = std::move(listed);
-        return;
-    }
-    const std::vector<char> matches = FilterMatches(FPairs);
-    for (const TFilePair &pair : FPairs) {
-        pair.first->SetHiddenByFilter(true);
-        pair.second->SetHiddenByFilter(true);
-    }
-    // Marking and listing share one pass: a pair that fails the filter is
-    // still listed when earlier pairs made both of its files visible.
-    for (size_t i = 0; i < FPairs.size(); ++i) {
-        const TFilePair &pair = FPairs[i];
-        if (matches[i]) {
-            pair.first->SetHiddenByFilter(false);
-            pair.second->SetHiddenByFilter(false);
-        }
-        if (!pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter() && !pair.first->GetRemoved() &&
-            !pair.second->GetRemoved())
-            listed.push_back(pair);
-    }
+    TFilePairs listed = ListedPairs(FPairs);
+    ParallelRelease(AData);
     AData = std::move(listed);
 }
 

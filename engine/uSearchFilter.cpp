@@ -23,25 +23,24 @@ QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
 
 // --- joining the criteria ----------------------------------------------------
 
-struct TCriterion {
-    TSearchLogic Logic;
-    std::function<bool()> Holds;
-};
-
-// Some alternative criterion satisfied, or every required one. A logic
-// outside the list takes part in neither pass.
-bool Join(const std::array<TCriterion, 5> &ACriteria)
+// Some alternative criterion satisfied, or every required one. AHolds(k)
+// tells whether the k-th criterion holds; each is worked out only when its
+// logic asks. A logic outside the list takes part in neither pass. (A plain
+// function over the five, not a list of function objects: a search step
+// runs this for every pair of the results.)
+template <class F>
+bool Join(const std::array<TSearchLogic, 5> &ALogic, F AHolds)
 {
-    for (const TCriterion &c : ACriteria) {
-        if (c.Logic == slOr && c.Holds())
+    for (size_t k = 0; k < ALogic.size(); ++k) {
+        if (ALogic[k] == slOr && AHolds(k))
             return true;
-        if (c.Logic == slOrNot && !c.Holds())
+        if (ALogic[k] == slOrNot && !AHolds(k))
             return true;
     }
-    for (const TCriterion &c : ACriteria) {
-        if (c.Logic == slAnd && !c.Holds())
+    for (size_t k = 0; k < ALogic.size(); ++k) {
+        if (ALogic[k] == slAnd && !AHolds(k))
             return false;
-        if (c.Logic == slAndNot && c.Holds())
+        if (ALogic[k] == slAndNot && AHolds(k))
             return false;
     }
     return true;
@@ -317,13 +316,20 @@ bool TSearchFilterCondition::DoesMatch(const IFilePtr &AFile) const
     if (!AFile)
         return false;
     IFile &f = *AFile;
-    return Join({{
-        {FSearchBySize, [&] { return SizeHolds(*this, f); }},
-        {FSearchByDate, [&] { return DateHolds(*this, f); }},
-        {FSearchBySimilarity, [&] { return SimilarityHolds(*this, f); }},
-        {FSearchByExif, [&] { return ExifHolds(*this, f); }},
-        {FSearchByFileName, [&] { return NameHolds(*this, f); }},
-    }});
+    return Join({FSearchBySize, FSearchByDate, FSearchBySimilarity, FSearchByExif, FSearchByFileName}, [&](size_t k) {
+        switch (k) {
+        case 0:
+            return SizeHolds(*this, f);
+        case 1:
+            return DateHolds(*this, f);
+        case 2:
+            return SimilarityHolds(*this, f);
+        case 3:
+            return ExifHolds(*this, f);
+        default:
+            return NameHolds(*this, f);
+        }
+    });
 }
 
 bool TSearchFilterCondition::DoesMatch(const TFilePair &APair) const
@@ -332,13 +338,20 @@ bool TSearchFilterCondition::DoesMatch(const TFilePair &APair) const
         return false;
     IFile &a = *APair.first;
     IFile &b = *APair.second;
-    return Join({{
-        {FSearchBySize, [&] { return SizeHolds(*this, a) || SizeHolds(*this, b); }},
-        {FSearchByDate, [&] { return DateHolds(*this, a) || DateHolds(*this, b); }},
-        {FSearchBySimilarity, [&] { return SimilarityHolds(*this, a, b); }},
-        {FSearchByExif, [&] { return ExifHolds(*this, a) || ExifHolds(*this, b); }},
-        {FSearchByFileName, [&] { return NameHolds(*this, a) || NameHolds(*this, b); }},
-    }});
+    return Join({FSearchBySize, FSearchByDate, FSearchBySimilarity, FSearchByExif, FSearchByFileName}, [&](size_t k) {
+        switch (k) {
+        case 0:
+            return SizeHolds(*this, a) || SizeHolds(*this, b);
+        case 1:
+            return DateHolds(*this, a) || DateHolds(*this, b);
+        case 2:
+            return SimilarityHolds(*this, a, b);
+        case 3:
+            return ExifHolds(*this, a) || ExifHolds(*this, b);
+        default:
+            return NameHolds(*this, a) || NameHolds(*this, b);
+        }
+    });
 }
 
 QString TSearchFilterCondition::SearchFilterToText() const

@@ -153,3 +153,45 @@ T ParallelReduce(int ACount, T AInit, Fold AFold, Join AJoin, int AChunk = 4096)
         AJoin(AInit, part);
     return AInit;
 }
+
+// The items of AItems for which AKeep(index) holds, in their order, copied
+// on every core: each chunk counts its items, the counts give each chunk its
+// place in the result, and the chunks then copy side by side. AKeep is
+// called once per index and must only read.
+template <class T, class Keep>
+std::vector<T> ParallelCopyIf(const std::vector<T> &AItems, Keep AKeep)
+{
+    constexpr int kChunk = 8192;
+    const int count = int(AItems.size());
+    const int chunks = (count + kChunk - 1) / kChunk;
+    std::vector<char> keep(AItems.size());
+    std::vector<size_t> offsets(size_t(chunks) + 1, 0);
+    ParallelFor(
+        chunks, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int c = ABegin; c < AEnd; ++c) {
+                size_t kept = 0;
+                for (int i = c * kChunk, last = std::min(count, (c + 1) * kChunk); i < last; ++i) {
+                    keep[size_t(i)] = AKeep(size_t(i)) ? 1 : 0;
+                    kept += size_t(keep[size_t(i)]);
+                }
+                offsets[size_t(c) + 1] = kept;
+            }
+        },
+        1);
+    for (size_t c = 1; c < offsets.size(); ++c)
+        offsets[c] += offsets[c - 1];
+    std::vector<T> result(offsets.back());
+    ParallelFor(
+        chunks, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int c = ABegin; c < AEnd; ++c) {
+                size_t at = offsets[size_t(c)];
+                for (int i = c * kChunk, last = std::min(count, (c + 1) * kChunk); i < last; ++i)
+                    if (keep[size_t(i)])
+                        result[at++] = AItems[size_t(i)];
+            }
+        },
+        1);
+    return result;
+}

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -61,6 +62,25 @@ void Permute(std::vector<T> &AItems, const std::vector<uint32_t> &AOrder)
     }
 }
 
+// Puts AItems into the order AOrder gives, as Permute does, on every core:
+// each item is moved once into a new list. For the grid's lists, which are
+// sorted again after every change of the results.
+template <class T>
+void Gather(std::vector<T> &AItems, const std::vector<uint32_t> &AOrder)
+{
+    constexpr int kChunk = 8192;
+    std::vector<T> ordered(AItems.size());
+    const int count = int(AItems.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                ordered[size_t(i)] = std::move(AItems[AOrder[size_t(i)]]);
+        },
+        kChunk);
+    AItems.swap(ordered);
+}
+
 // Reorders AItems so that ALess(a, b), on the items' old positions, holds
 // for neighbours; items that compare equal keep their order. AParallel
 // sorts on every core (200,000 rows are sorted again after every change of
@@ -70,11 +90,30 @@ void SortByPositions(std::vector<T> &AItems, Less ALess, bool AParallel)
 {
     std::vector<uint32_t> order(AItems.size());
     std::iota(order.begin(), order.end(), uint32_t(0));
-    if (AParallel)
+    if (AParallel) {
         ParallelStableSort(order, ALess);
-    else
+        Gather(AItems, order);
+    } else {
         std::stable_sort(order.begin(), order.end(), ALess);
-    Permute(AItems, order);
+        Permute(AItems, order);
+    }
+}
+
+// The positions 0..n-1 ordered by AKeys (each in 0..AKeyCount-1), ascending
+// for ASign 1 and descending for -1, equal keys in their order: what a
+// stable sort by the keys gives, counted in one pass instead of compared.
+std::vector<uint32_t> CountingOrder(const std::vector<qint64> &AKeys, qint64 AKeyCount, int ASign)
+{
+    std::vector<uint32_t> starts(size_t(AKeyCount) + 1, 0);
+    const auto slot = [&](qint64 AKey) { return size_t(ASign > 0 ? AKey : AKeyCount - 1 - AKey); };
+    for (const qint64 key : AKeys)
+        ++starts[slot(key) + 1];
+    for (size_t k = 1; k < starts.size(); ++k)
+        starts[k] += starts[k - 1];
+    std::vector<uint32_t> order(AKeys.size());
+    for (size_t i = 0; i < AKeys.size(); ++i)
+        order[starts[slot(AKeys[i])]++] = uint32_t(i);
+    return order;
 }
 
 // Reorders AItems by the keys AKey(i) makes for the i-th item; ASign -1
@@ -100,6 +139,108 @@ void SortByKeys(std::vector<T> &AItems, F AKey, int ASign, bool AParallel)
 
 QString LowerName(const IFilePtr &AFile) { return AFile->GetFileName().toLower(); }
 
+// A lower-cased name as the sorts compare it, made without a copy for
+// plain ASCII names (nearly all): such a name keeps its text and is folded
+// character by character as it is read, which gives the units toLower
+// would. Any other name holds its lower-cased copy.
+struct TLowerName {
+    QString Text;
+    bool Fold = false; // Text is ASCII and read folded
+
+    explicit TLowerName(QString AName = {})
+    {
+        Fold = std::all_of(AName.cbegin(), AName.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        Text = Fold ? std::move(AName) : AName.toLower();
+    }
+    qsizetype Size() const { return Text.size(); }
+    char16_t At(qsizetype AIndex) const
+    {
+        const char16_t u = Text[AIndex].unicode();
+        return Fold && u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+    }
+};
+
+// As CompareText compares the lower-cased names.
+int CompareLower(const TLowerName &A, const TLowerName &B)
+{
+    if (!A.Fold && !B.Fold)
+        return CompareText(A.Text, B.Text);
+    const qsizetype common = std::min(A.Size(), B.Size());
+    for (qsizetype i = 0; i < common; ++i)
+        if (const char16_t a = A.At(i), b = B.At(i); a != b)
+            return a < b ? -1 : 1;
+    return Sign(A.Size() - B.Size());
+}
+
+// A name's first code units after the prefix all names share, packed so
+// that comparing the words compares the names there: each unit as unit + 1
+// in 17 bits (0 once the name has ended), three to a word. Sorting 500,000
+// names by comparing the texts themselves reads a name far away in memory
+// at every step; most steps are settled by the words, which lie in the list
+// being sorted.
+struct TNameKey {
+    std::array<quint64, 7> Words{};
+    uint32_t Name = 0;
+};
+
+constexpr int kKeyUnitsPerWord = 3;
+
+// The length of the prefix every name shares with the first, on every core.
+qsizetype SharedPrefixLength(const std::vector<TLowerName> &ANames)
+{
+    if (ANames.empty())
+        return 0;
+    const TLowerName &first = ANames.front();
+    return ParallelReduce(
+        int(ANames.size()), first.Size(),
+        [&](qsizetype &AShared, int AIndex) {
+            const TLowerName &name = ANames[size_t(AIndex)];
+            const qsizetype most = std::min(AShared, name.Size());
+            qsizetype n = 0;
+            while (n < most && name.At(n) == first.At(n))
+                ++n;
+            AShared = n;
+        },
+        [](qsizetype &AInto, const qsizetype &AFrom) { AInto = std::min(AInto, AFrom); });
+}
+
+TNameKey NameKey(const TLowerName &AName, qsizetype AFrom, uint32_t AIndex)
+{
+    TNameKey key;
+    key.Name = AIndex;
+    for (size_t w = 0; w < key.Words.size(); ++w)
+        for (int u = 0; u < kKeyUnitsPerWord; ++u) {
+            const qsizetype at = AFrom + qsizetype(w) * kKeyUnitsPerWord + u;
+            const quint64 unit = at < AName.Size() ? quint64(AName.At(at)) + 1 : 0;
+            key.Words[w] = (key.Words[w] << 17) | unit;
+        }
+    return key;
+}
+
+// The names' keys in the order comparing the names gives (equal names in
+// their order), on every core. Names whose words are equal are compared
+// whole.
+std::vector<TNameKey> SortedNameKeys(const std::vector<TLowerName> &ANames)
+{
+    constexpr int kChunk = 1024;
+    const qsizetype shared = SharedPrefixLength(ANames);
+    const int count = int(ANames.size());
+    std::vector<TNameKey> keys(ANames.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int n = ABegin; n < AEnd; ++n)
+                keys[size_t(n)] = NameKey(ANames[size_t(n)], shared, uint32_t(n));
+        },
+        kChunk);
+    ParallelStableSort(keys, [&](const TNameKey &A, const TNameKey &B) {
+        if (A.Words != B.Words)
+            return A.Words < B.Words;
+        return CompareLower(ANames[A.Name], ANames[B.Name]) < 0;
+    });
+    return keys;
+}
+
 // The rank of each pair's original by lower-cased name (equal names, equal
 // ranks), in pair order. An original repeats once per duplicate, in a run of
 // neighbouring pairs: its name is lowered and sorted once per run, and the
@@ -120,23 +261,22 @@ std::vector<qint64> OriginalNameRanks(const TFilePairs &APairs)
         nameOfPair.push_back(uint32_t(firstPairOfName.size() - 1));
     }
     const int nameCount = int(firstPairOfName.size());
-    std::vector<QString> names(firstPairOfName.size());
+    std::vector<TLowerName> names(firstPairOfName.size());
     ParallelFor(
         nameCount, ParallelThreadsFor(nameCount, kChunk),
         [&](int ABegin, int AEnd, int) {
             for (int n = ABegin; n < AEnd; ++n)
-                names[size_t(n)] = LowerName(APairs[firstPairOfName[size_t(n)]].first);
+                names[size_t(n)] = TLowerName(APairs[firstPairOfName[size_t(n)]].first->GetFileName());
         },
         kChunk);
-    std::vector<uint32_t> order(names.size());
-    std::iota(order.begin(), order.end(), uint32_t(0));
-    ParallelStableSort(order, [&](uint32_t a, uint32_t b) { return CompareText(names[a], names[b]) < 0; });
+    const std::vector<TNameKey> sorted = SortedNameKeys(names);
     std::vector<qint64> rankOfName(names.size());
     qint64 rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && names[order[i]] != names[order[i - 1]])
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && (sorted[i].Words != sorted[i - 1].Words ||
+                      CompareLower(names[sorted[i].Name], names[sorted[i - 1].Name]) != 0))
             ++rank;
-        rankOfName[order[i]] = rank;
+        rankOfName[sorted[i].Name] = rank;
     }
     std::vector<qint64> ranks;
     ranks.reserve(APairs.size());
@@ -225,15 +365,13 @@ void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
         originalRanks = OriginalNameRanks(APairs);
     const int sign = ADirection < 0 ? -1 : 1;
     switch (AColumn) {
-    case colOrigName:
-        // The rank is the whole key.
-        SortByPositions(
-            APairs,
-            [&](uint32_t a, uint32_t b) {
-                return sign > 0 ? originalRanks[a] < originalRanks[b] : originalRanks[b] < originalRanks[a];
-            },
-            true);
+    case colOrigName: {
+        // The rank is the whole key: ranks run from 0 without gaps.
+        const qint64 rankCount =
+            originalRanks.empty() ? 0 : *std::max_element(originalRanks.begin(), originalRanks.end()) + 1;
+        Gather(APairs, CountingOrder(originalRanks, rankCount, sign));
         break;
+    }
     case colDupName:
         SortByKeys(APairs, [&](size_t i) { return TKey{0, LowerName(APairs[i].second), {}}; }, sign, true);
         break;

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <atomic>
+#include <memory>
 
 class TParallelTest : public QObject {
     Q_OBJECT
@@ -131,6 +132,37 @@ private Q_SLOTS:
         }, 1000);
         for (const auto &v : visits)
             QCOMPARE(v.load(), 1);
+    }
+
+    void copyIfKeepsTheLoopsItemsInOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("every"); // keep the items whose index is a multiple; 0 keeps none
+        QTest::newRow("empty") << 0 << 1;
+        QTest::newRow("below one chunk") << 1000 << 3;
+        QTest::newRow("none kept") << 100000 << 0;
+        QTest::newRow("all kept") << 100001 << 1;
+        QTest::newRow("sparse over many chunks") << 300007 << 997;
+    }
+    void copyIfKeepsTheLoopsItemsInOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, every);
+        const qftest::TDeadlockGuard guard("parallel copy", 30000);
+        QRandomGenerator rng(7);
+        std::vector<std::shared_ptr<int>> items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(std::make_shared<int>(int(rng.bounded(1000))));
+        const auto keep = [&](size_t i) { return every > 0 && i % size_t(every) == 0; };
+        std::vector<std::shared_ptr<int>> expected;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (keep(i))
+                expected.push_back(items[i]);
+        const std::vector<std::shared_ptr<int>> got = ParallelCopyIf(items, keep);
+        QCOMPARE(got.size(), expected.size());
+        QVERIFY(got == expected); // the very objects, in order
+        for (size_t i = 0; i < items.size(); ++i)
+            QCOMPARE(items[i].use_count(), long(keep(i) ? 3 : 1));
     }
 };
 

@@ -5,6 +5,8 @@
 #include "ui/uResultColumns.h"
 #include "ui/uResultSorting.h"
 
+#include <QRandomGenerator>
+
 using namespace resultsfixture;
 
 namespace {
@@ -236,6 +238,50 @@ private Q_SLOTS:
             const auto before = key(pairs[i - 1]), after = key(pairs[i]);
             QVERIFY2(direction > 0 ? !(after < before) : !(before < after), qPrintable(QString::number(i)));
         }
+    }
+
+    // The sort by the original's name against a plain stable sort of the
+    // lower-cased names, on lists large enough for every core: names that
+    // share long prefixes and differ only past the part compared first,
+    // names in another case, names lower-casing beyond ASCII (one to a
+    // longer text), and equal names, whose pairs keep their order.
+    void originalNameSortIsThePlainStableSort_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("ascending, long shared prefix") << 1 << QStringLiteral("/home/user/Pictures/Holidays/2019/");
+        QTest::newRow("descending, long shared prefix") << -1 << QStringLiteral("/home/user/Pictures/Holidays/2019/");
+        QTest::newRow("ascending, no shared prefix") << 1 << QString();
+        QTest::newRow("descending, no shared prefix") << -1 << QString();
+    }
+    void originalNameSortIsThePlainStableSort()
+    {
+        QFETCH(int, direction);
+        QFETCH(QString, prefix);
+        const QStringList stems = {QStringLiteral("IMG_0000000001"), QStringLiteral("img_0000000001"),
+                                   QStringLiteral("IMG_00000000010"), QStringLiteral("\u00C4rger"),
+                                   QStringLiteral("\u00E4rger"), QStringLiteral("\u0130stanbul"),
+                                   QStringLiteral("istanbul"), QStringLiteral("i\u0307stanbul"),
+                                   QStringLiteral("Zebra"), QStringLiteral("zebra.JPG")};
+        QRandomGenerator rng(11);
+        std::vector<IFilePtr> originals;
+        for (int i = 0; i < 9000; ++i)
+            originals.push_back(std::make_shared<TTestFile>(
+                prefix + stems[int(rng.bounded(stems.size()))] + QString::number(rng.bounded(40)) +
+                (rng.bounded(2) ? QStringLiteral(".jpg") : QString())));
+        TFilePairs pairs;
+        for (int i = 0; i < 30000; ++i) {
+            // Runs of pairs per original; originals also met again later.
+            const IFilePtr &o = originals[size_t((i / 3) % 9000)];
+            pairs.push_back({o, std::make_shared<TTestFile>(QStringLiteral("/d/%1").arg(i))});
+        }
+        TFilePairs expected = pairs;
+        std::stable_sort(expected.begin(), expected.end(), [&](const TFilePair &a, const TFilePair &b) {
+            const int c = a.first->GetFileName().toLower().compare(b.first->GetFileName().toLower());
+            return direction > 0 ? c < 0 : c > 0;
+        });
+        SortPairs(pairs, colOrigName, direction);
+        QVERIFY(pairs == expected);
     }
 };
 
