@@ -121,30 +121,30 @@ using TSharedBound = int (*)(const uint8_t *, const uint8_t *);
 const TSharedBound SharedBound = __builtin_cpu_supports("avx2") ? SharedBoundAvx2 : SharedBoundSse2;
 
 // 512 images' bits of one row.
-using TGroup = uint64_t __attribute__((vector_size(64)));
+using TLaneGroup = uint64_t __attribute__((vector_size(64)));
 
 // Which of the 512 images of a slab hold at least AOverlap of the ACount
 // rows (offsets into the slab): a counter per image kept as P bit planes,
 // saturating, then compared with AOverlap.
 template <int P>
-inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *ASlab, const uint32_t *ARows, int ACount,
+inline __attribute__((always_inline)) TLaneGroup AtLeastOf(const uint64_t *ASlab, const uint32_t *ARows, int ACount,
                                                         int AOverlap)
 {
-    TGroup plane[P] = {};
-    TGroup full = {};
+    TLaneGroup plane[P] = {};
+    TLaneGroup full = {};
     for (int r = 0; r < ACount; ++r) {
-        TGroup carry;
+        TLaneGroup carry;
         std::memcpy(&carry, ASlab + ARows[r], sizeof carry);
 #pragma GCC unroll 8
         for (int p = 0; p < P; ++p) {
-            const TGroup next = plane[p] & carry;
+            const TLaneGroup next = plane[p] & carry;
             plane[p] ^= carry;
             carry = next;
         }
         full |= carry;
     }
-    TGroup greater = {};
-    TGroup equal = ~TGroup{};
+    TLaneGroup greater = {};
+    TLaneGroup equal = ~TLaneGroup{};
 #pragma GCC unroll 8
     for (int p = P - 1; p >= 0; --p) {
         if ((AOverlap >> p) & 1) {
@@ -160,7 +160,7 @@ inline __attribute__((always_inline)) TGroup AtLeastOf(const uint64_t *ASlab, co
 __attribute__((target_clones("avx512f", "avx2", "default"))) void AtLeast(const uint64_t *ASlab, const uint32_t *ARows,
                                                                           int ACount, int AOverlap, uint64_t *AOut)
 {
-    TGroup out;
+    TLaneGroup out;
     switch (std::bit_width(unsigned(AOverlap))) {
     case 1: out = AtLeastOf<1>(ASlab, ARows, ACount, AOverlap); break;
     case 2: out = AtLeastOf<2>(ASlab, ARows, ACount, AOverlap); break;
