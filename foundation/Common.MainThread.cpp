@@ -54,9 +54,10 @@ class TPostedCallReceiver : public QObject {
 public:
     bool event(QEvent *AEvent) override
     {
+        // Before the event is read at all: it was made on the posting thread.
+        TakeOverFromThread(&PostedCallHandOff);
         if (AEvent->type() != TPostedCall::EventType())
             return QObject::event(AEvent);
-        TakeOverFromThread(&PostedCallHandOff);
         static_cast<TPostedCall *>(AEvent)->Function();
         return true;
     }
