@@ -157,8 +157,16 @@ inline __attribute__((always_inline)) TLaneGroup AtLeastOf(const uint64_t *ASlab
     return full | greater | equal;
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void AtLeast(const uint64_t *ASlab, const uint32_t *ARows,
-                                                                          int ACount, int AOverlap, uint64_t *AOut)
+// Built for AVX-512 and AVX2 too, chosen at load time (sanitizer builds
+// keep the generic version only: see QF_NO_TARGET_CLONES in CMakeLists.txt).
+#if defined(QF_NO_TARGET_CLONES)
+#define QF_AT_LEAST_CLONES
+#else
+#define QF_AT_LEAST_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
+QF_AT_LEAST_CLONES void AtLeast(const uint64_t *ASlab, const uint32_t *ARows, int ACount, int AOverlap,
+                                uint64_t *AOut)
 {
     TLaneGroup out;
     switch (std::bit_width(unsigned(AOverlap))) {

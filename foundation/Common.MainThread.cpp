@@ -1,6 +1,7 @@
 #include "foundation/Common.MainThread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QPromise>
 #include <QRunnable>
@@ -32,6 +33,47 @@ struct TMainThreadQueue {
     std::condition_variable Changed;
     std::deque<TCall *> Pending;
 };
+
+// A call queued by PostToMainThread, run when the main thread's event loop
+// delivers it to TPostedCallReceiver. Events posted to one receiver arrive
+// in their order.
+class TPostedCall : public QEvent {
+public:
+    static QEvent::Type EventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit TPostedCall(std::function<void()> AFunction) : QEvent(EventType()), Function(std::move(AFunction)) {}
+    std::function<void()> Function;
+};
+
+const char PostedCallHandOff = 0;
+
+class TPostedCallReceiver : public QObject {
+public:
+    bool event(QEvent *AEvent) override
+    {
+        // Before the event is read at all: it was made on the posting thread.
+        TakeOverFromThread(&PostedCallHandOff);
+        if (AEvent->type() != TPostedCall::EventType())
+            return QObject::event(AEvent);
+        static_cast<TPostedCall *>(AEvent)->Function();
+        return true;
+    }
+};
+
+// Lives on the application object's thread; never destroyed, as workers may
+// still post calls while statics die.
+QObject &PostedCallReceiver()
+{
+    static QObject *receiver = [] {
+        auto *r = new TPostedCallReceiver;
+        r->moveToThread(QCoreApplication::instance()->thread());
+        return r;
+    }();
+    return *receiver;
+}
 
 TMainThreadQueue &Queue()
 {
@@ -139,15 +181,12 @@ void PostToMainThread(std::function<void()> AFunction)
         AFunction();
         return;
     }
-    static const char handOff = 0;
-    HandOverToThread(&handOff);
-    QMetaObject::invokeMethod(
-        app,
-        [function = std::move(AFunction)] {
-            TakeOverFromThread(&handOff);
-            function();
-        },
-        Qt::QueuedConnection);
+    // The event is made before the hand-over, so everything it holds was
+    // written before the main thread takes it over (a queued functor call
+    // would be made inside Qt, after any hand-over of ours).
+    auto *call = new TPostedCall(std::move(AFunction));
+    HandOverToThread(&PostedCallHandOff);
+    QCoreApplication::postEvent(&PostedCallReceiver(), call);
 }
 
 QFuture<void> RunOnThreadPool(std::function<void()> AWork, QThreadPool *APool)

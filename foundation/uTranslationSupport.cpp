@@ -75,7 +75,7 @@ void TLanguageController::SetLanguagesPath(const QString &APath)
 
 void TLanguageController::LoadLanguageList()
 {
-    QWriteLocker lock(&FTablesLock);
+    std::unique_lock lock(FTablesLock);
     FLanguages.clear();
     FLangNames = QStringList{QStringLiteral("en=English")};
     const QDir folder(FLanguagesPath);
@@ -100,7 +100,7 @@ void TLanguageController::LoadLanguageList()
 void TLanguageController::SetCurrentLanguage(const QString &ACode)
 {
     {
-        QWriteLocker lock(&FTablesLock);
+        std::unique_lock lock(FTablesLock);
         if (FLanguages.contains(ACode))
             FCurrentLanguage = ACode;
         else if (!ACode.isEmpty())
@@ -133,7 +133,7 @@ void TLanguageController::LoadLanguageFile(const QString &AFileName)
 
 QString TLanguageController::LanguageFileName() const
 {
-    QReadLocker lock(&FTablesLock);
+    std::shared_lock lock(FTablesLock);
     const QString file = FLanguages.value(FCurrentLanguage);
     return !file.isEmpty() && QFileInfo::exists(file) ? file : QString();
 }
@@ -149,7 +149,7 @@ QString TLanguageController::TranslateText(const QString &AText) const
 {
     if (IsUntranslatable(AText))
         return AText;
-    QReadLocker lock(&FTablesLock);
+    std::shared_lock lock(FTablesLock);
     QString key = AText;
     key.replace(QStringLiteral("\r\n"), EscapedBreak).replace(u'\n', EscapedBreak);
     const auto original = FOrigTexts.constFind(key);

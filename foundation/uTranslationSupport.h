@@ -7,11 +7,11 @@
 #include "foundation/Common.MessageBus.h"
 
 #include <QHash>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <shared_mutex>
 
 QString Translate(const QString &AText);
 
@@ -60,8 +60,10 @@ private:
     QHash<QString, QString> FOrigTexts; // shown translation -> English key
     std::atomic<bool> FHookInstalled{false};
     // Texts are translated on worker threads too (file sizes, statuses);
-    // the tables change only on the main thread, under the write lock.
-    mutable QReadWriteLock FTablesLock;
+    // the tables change only on the main thread, under the write lock. A
+    // standard lock, whose order the race checker sees (Qt's own is out of
+    // its sight).
+    mutable std::shared_mutex FTablesLock;
 };
 
 TLanguageController &LanguageController();

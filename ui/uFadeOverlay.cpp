@@ -78,7 +78,10 @@ QWidget *ActiveFadeWindow(QWidget *AMainWindow)
 {
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
-    if (QWidget *active = QApplication::activeWindow())
+    // A popup is never dimmed, nor the window a dialog opens over: a menu is
+    // still reported active, closed, when its activation arrives after it
+    // has closed (a command chosen from it at once).
+    if (QWidget *active = QApplication::activeWindow(); active && active->windowType() != Qt::Popup)
         return active;
     return AMainWindow;
 }

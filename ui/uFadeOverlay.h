@@ -36,9 +36,10 @@ private:
 };
 
 // The window a dialog opening now is shown over: the innermost open modal
-// window, else the active window, else AMainWindow. Modal windows are asked
-// first because they are known the moment they open or close, whereas the
-// window manager reports activation changes later.
+// window, else the active window unless it is a popup (menu), else
+// AMainWindow. Modal windows are asked first because they are known the
+// moment they open or close, whereas the window manager reports activation
+// changes later.
 QWidget *ActiveFadeWindow(QWidget *AMainWindow);
 
 class TFadeController : public QObject {

@@ -1,5 +1,6 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.AppRuntime.h"
+#include "foundation/Common.MainThread.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -383,9 +384,15 @@ private Q_SLOTS:
     void timerOfALogCreatedOnAWorkerRunsOnTheMainThread()
     {
         TAppLog *log = nullptr;
-        QThread *worker = QThread::create([&log] { log = new TAppLog; });
+        // QThread::wait orders the worker's writes before what follows, out
+        // of the race checker's sight: the hand-over states it.
+        QThread *worker = QThread::create([&log] {
+            log = new TAppLog;
+            HandOverToThread(&log);
+        });
         worker->start();
         worker->wait();
+        TakeOverFromThread(&log);
         delete worker;
         const QString folder = FreshFolder("worker");
         log->Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), folder, 0, TLogLevel::All);

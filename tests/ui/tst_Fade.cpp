@@ -4,10 +4,12 @@
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -160,6 +162,34 @@ private Q_SLOTS:
         QCOMPARE(fade.Overlay()->Target(), nullptr);
         QVERIFY(!fade.Overlay()->isVisible());
         QCOMPARE(main.grab().toImage().pixelColor(200, 150), QColor(Qt::white));
+    }
+
+    // A command chosen from a popup menu opens its question as soon as the
+    // menu has closed, while the window system may still report the menu as
+    // the active window: the veil goes on the window below, not the menu.
+    void closedPopupNeverGetsTheVeil()
+    {
+        QMainWindow main;
+        main.setObjectName(QStringLiteral("fmMain"));
+        main.resize(400, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TFadeController fade(&main);
+
+        // The menu chosen from at once: its activation is reported after it
+        // has closed, and the application takes it as the active window.
+        QMenu menu(&main);
+        menu.addAction(QStringLiteral("Symbolic link"));
+        menu.popup(main.mapToGlobal(QPoint(10, 10)));
+        menu.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&menu));
+        fade.Fade(true);
+        QVERIFY(fade.Overlay());
+        QCOMPARE(fade.Overlay()->Target(), &main);
+        QVERIFY(fade.Overlay()->isVisible());
+        fade.Fade(false);
+        QCOMPARE(fade.Overlay()->Target(), nullptr);
     }
 
     void veilCoversTheWindowAsItGrowsAndStaysInFront()

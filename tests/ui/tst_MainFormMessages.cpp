@@ -628,6 +628,9 @@ private Q_SLOTS:
     void silentUpdateCheckRunsOnceWhenWanted()
     {
         QFETCH(bool, wanted);
+        // The window made for every test has started its own timer; on a slow
+        // machine it would run out while the new window is shown.
+        FWindow.reset();
         int checks = 0;
         TfmMain::SilentUpdateCheck() = [&] { ++checks; };
         AppSettings().SetCheckUpdatesOnStartup(wanted);
