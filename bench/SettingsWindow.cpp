@@ -177,7 +177,7 @@ int SupportArchive(const QStringList &AArgs)
     clock.start();
     TStallMeter busy;
     // The click itself runs on the main thread too and is part of the stall.
-    form.btnPrepareData->click();
+    form.Support->btnPrepareData->click();
     loop.exec();
     busy.Stop();
     const qint64 busyMs = clock.elapsed();

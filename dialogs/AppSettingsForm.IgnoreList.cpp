@@ -1,4 +1,4 @@
-// The ignore-list tab: folders and folder masks never scanned. Every change
+// The Ignore list tab: folders and folder masks never scanned. Every change
 // is confirmed, and an entry is never listed twice.
 #include "dialogs/AppSettingsForm.h"
 
@@ -6,40 +6,110 @@
 #include "engine/uScanSettings.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
+#include "foundation/widgets/uAppTheme.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 
-QStringList TSettingsForm::IgnoreListItems() const
+using namespace SettingsWidgets;
+
+// --- TSortedListBox -----------------------------------------------------------
+
+QStringList TSortedListBox::Entries() const
 {
-    return FIgnoreItems;
+    QStringList entries;
+    for (int i = 0; i < count(); ++i)
+        entries << item(i)->text();
+    return entries;
 }
 
-// Kept in the order and with the duplicate rule of the scan settings' own
-// list, so what the window shows is what will be stored.
-void TSettingsForm::SetIgnoreList(const QStringList &AItems)
+void TSortedListBox::SetEntries(const QStringList &AEntries)
 {
     TSortedStringList sorted(Qt::CaseSensitive);
-    sorted.Assign(AItems);
-    FIgnoreItems = sorted.Items();
-    lbIgnoreList->clear();
-    lbIgnoreList->addItems(FIgnoreItems);
+    sorted.Assign(AEntries);
+    clear();
+    addItems(sorted.Items());
 }
 
-bool TSettingsForm::AddIgnoreItem(const QString &AItem)
+bool TSortedListBox::AddEntry(const QString &AEntry)
 {
     TSortedStringList sorted(Qt::CaseSensitive);
-    sorted.Assign(FIgnoreItems);
-    if (AItem.isEmpty() || !sorted.Add(AItem))
+    sorted.Assign(Entries());
+    if (AEntry.isEmpty() || !sorted.Add(AEntry))
         return false;
-    SetIgnoreList(sorted.Items());
-    lbIgnoreList->setCurrentRow(int(FIgnoreItems.indexOf(AItem)));
+    SetEntries(sorted.Items());
+    setCurrentRow(sorted.IndexOf(AEntry));
     return true;
 }
 
-bool TSettingsForm::ConfirmIgnoreListChange(const QString &AQuestion)
+// --- TSettingsIgnoreListPage --------------------------------------------------
+
+TSettingsIgnoreListPage::TSettingsIgnoreListPage(QWidget *AParent) : TSettingsPage(AParent)
+{
+    setObjectName(QStringLiteral("tsIgnoreList"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 10);
+    column->setSpacing(8);
+    lbIgnoreInfo = Label("lbIgnoreInfo",
+                         QStringLiteral("This exclusion list overrides any other options and is intended to prevent "
+                                        "Quillfen from performing any operations inside the folders (scan, rename, "
+                                        "move or delete files, etc.)"),
+                         this);
+    lbIgnoreWarning = Label(
+        "lbIgnoreWarning",
+        QStringLiteral("WARNING: Do NOT modify this list until you are 100% sure you know what you are doing."), this);
+    for (QLabel *text : {lbIgnoreInfo, lbIgnoreWarning}) {
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    QFont bold = lbIgnoreWarning->font();
+    bold.setBold(true);
+    lbIgnoreWarning->setFont(bold);
+
+    auto *buttonPanel = Named(new QWidget(this), "pnlIgnoreButtons");
+    auto *buttons = new QHBoxLayout(buttonPanel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    btnAdd = Named(new QPushButton(QStringLiteral("Add"), buttonPanel), "btnAdd");
+    btnAddMask = Named(new QPushButton(QStringLiteral("Add mask"), buttonPanel), "btnAddMask");
+    btnRemove = Named(new QPushButton(QStringLiteral("Remove"), buttonPanel), "btnRemove");
+    btnClear = Named(new QPushButton(QStringLiteral("Clear"), buttonPanel), "btnClear");
+    for (QPushButton *b : {btnAdd, btnAddMask, btnRemove, btnClear})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    column->addWidget(buttonPanel);
+    lbIgnoreList = Named(new TSortedListBox(this), "lbIgnoreList");
+    lbIgnoreList->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbIgnoreList->setSpacing(1);
+    column->addWidget(lbIgnoreList, 1);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TSettingsIgnoreListPage::btnAddClick);
+    connect(btnAddMask, &QPushButton::clicked, this, &TSettingsIgnoreListPage::btnAddMaskClick);
+    connect(btnRemove, &QPushButton::clicked, this, &TSettingsIgnoreListPage::btnRemoveClick);
+    connect(btnClear, &QPushButton::clicked, this, &TSettingsIgnoreListPage::btnClearClick);
+}
+
+QStringList TSettingsIgnoreListPage::Items() const { return lbIgnoreList->Entries(); }
+
+// Each button is as wide as its caption and 30 more.
+void TSettingsIgnoreListPage::Retranslate()
+{
+    for (QPushButton *b : {btnAdd, btnAddMask, btnRemove, btnClear})
+        b->setFixedWidth(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 30);
+}
+
+void TSettingsIgnoreListPage::NameControls() { NameInWords({{lbIgnoreList, "Ignore list"}}); }
+
+void TSettingsIgnoreListPage::ApplyTheme(bool ADark)
+{
+    TSettingsPage::ApplyTheme(ADark);
+    SetThemeRole(lbIgnoreWarning, TThemeRole::WarningText);
+}
+
+bool TSettingsIgnoreListPage::ConfirmIgnoreListChange(const QString &AQuestion)
 {
     const QString text =
         Translate(AQuestion) + QStringLiteral("\n") +
@@ -48,7 +118,7 @@ bool TSettingsForm::ConfirmIgnoreListChange(const QString &AQuestion)
            1;
 }
 
-void TSettingsForm::btnAddClick()
+void TSettingsIgnoreListPage::btnAddClick()
 {
     QStringList folders;
     if (!SettingsFormServices().SelectFolders(Translate(QStringLiteral("Select Folders")), folders) ||
@@ -57,10 +127,10 @@ void TSettingsForm::btnAddClick()
     if (!ConfirmIgnoreListChange(QStringLiteral("Are you sure you want to add the selected folder(s) to the exclusion list?")))
         return;
     for (const QString &folder : folders)
-        AddIgnoreItem(folder);
+        lbIgnoreList->AddEntry(folder);
 }
 
-void TSettingsForm::btnAddMaskClick()
+void TSettingsIgnoreListPage::btnAddMaskClick()
 {
     TfmFileMaskEditor editor(this);
     editor.MaskType = mtFolderMask;
@@ -72,12 +142,12 @@ void TSettingsForm::btnAddMaskClick()
     if (editor.ExecCentred() != QDialog::Accepted)
         return;
     // "\" is an ordinary character of Linux names, so it is kept as typed.
-    AddIgnoreItem(editor.edMask->text().trimmed());
+    lbIgnoreList->AddEntry(editor.edMask->text().trimmed());
 }
 
-void TSettingsForm::btnRemoveClick()
+void TSettingsIgnoreListPage::btnRemoveClick()
 {
-    if (FIgnoreItems.isEmpty())
+    if (lbIgnoreList->count() == 0)
         return;
     QListWidgetItem *item = lbIgnoreList->currentItem();
     if (!item || !item->isSelected()) {
@@ -89,16 +159,16 @@ void TSettingsForm::btnRemoveClick()
     const QString entry = item->text();
     if (!ConfirmIgnoreListChange(QStringLiteral("Are you sure you want to remove the selected folder from the exclusion list?")))
         return;
-    QStringList items = FIgnoreItems;
-    items.removeOne(entry);
-    SetIgnoreList(items);
+    QStringList entries = lbIgnoreList->Entries();
+    entries.removeOne(entry);
+    lbIgnoreList->SetEntries(entries);
 }
 
-void TSettingsForm::btnClearClick()
+void TSettingsIgnoreListPage::btnClearClick()
 {
-    if (FIgnoreItems.isEmpty())
+    if (lbIgnoreList->count() == 0)
         return;
     if (!ConfirmIgnoreListChange(QStringLiteral("Are you sure you want to clear the exclusion list?")))
         return;
-    SetIgnoreList({});
+    lbIgnoreList->SetEntries({});
 }

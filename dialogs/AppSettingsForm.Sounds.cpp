@@ -1,25 +1,112 @@
-// The sounds tab: a sound file for each of three scan steps, each with play
+// The Sounds tab: a sound file for each of three scan steps, each with play
 // and stop. Playback errors arrive by signal and are shown in red.
 #include "dialogs/AppSettingsForm.h"
 
 #include "foundation/Common.AppLog.h"
 #include "foundation/uTranslationSupport.h"
+#include "foundation/widgets/uAppTheme.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
-void TSettingsForm::SoundEditChange(int ARow)
+using namespace SettingsWidgets;
+
+TSettingsSoundsPage::TSettingsSoundsPage(QWidget *AParent) : TSettingsPage(AParent)
+{
+    setObjectName(QStringLiteral("tsSounds"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 10);
+    auto *group = Named(new QGroupBox(QStringLiteral("Sound notifications"), this), "grpSounds");
+    auto *groupColumn = new QVBoxLayout(group);
+    groupColumn->setSpacing(10);
+    auto *intro = Label("lbSoundsInfo",
+                        QStringLiteral("Please specify the music files to be played when the steps below are completed"),
+                        group);
+    intro->setWordWrap(true);
+    groupColumn->addWidget(intro);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(8);
+    const char *rows[] = {"Directory scanning", "File processing", "Scan complete"};
+    const char *edits[] = {"edDirScan", "edProcessing", "edScanDone"};
+    for (int r = 0; r < 3; ++r) {
+        const QString base = QString::fromLatin1(edits[r]).mid(2);
+        auto *label = new QLabel(QString::fromLatin1(rows[r]), group);
+        label->setObjectName(QStringLiteral("lb") + base);
+        edSounds[r] = Named(new QLineEdit(group), edits[r]);
+        label->setBuddy(edSounds[r]);
+        btnSoundClear[r] = SmallButton(QStringLiteral("btnClear") + base, QStringLiteral("\u2715"), group);
+        btnSoundBrowse[r] = SmallButton(QStringLiteral("btnBrowse") + base, QStringLiteral("\u2026"), group);
+        lblPlay[r] = SmallButton(QStringLiteral("lblPlay") + base, QStringLiteral("\u25BA"), group);
+        lblStop[r] = SmallButton(QStringLiteral("lblStop") + base, QStringLiteral("\u25A0"), group);
+        lblPlay[r]->setAutoRaise(true);
+        lblStop[r]->setAutoRaise(true);
+        lblStop[r]->setEnabled(false);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(edSounds[r], r, 1);
+        grid->addWidget(btnSoundClear[r], r, 2);
+        grid->addWidget(btnSoundBrowse[r], r, 3);
+        grid->addWidget(lblPlay[r], r, 4);
+        grid->addWidget(lblStop[r], r, 5);
+    }
+    grid->setColumnStretch(1, 1);
+    groupColumn->addLayout(grid);
+    txtPlayError = Label("txtPlayError", QString(), group);
+    txtPlayError->setWordWrap(true);
+    txtPlayError->setTextFormat(Qt::PlainText);
+    groupColumn->addWidget(txtPlayError);
+    groupColumn->addStretch(1);
+    column->addWidget(group, 1);
+
+    for (int r = 0; r < 3; ++r) {
+        connect(edSounds[r], &QLineEdit::textChanged, this, [this, r] { SoundEditChange(r); });
+        connect(btnSoundClear[r], &QToolButton::clicked, edSounds[r], &QLineEdit::clear);
+        connect(btnSoundBrowse[r], &QToolButton::clicked, this, [this, r] { SoundBrowseClick(r); });
+        connect(lblPlay[r], &QToolButton::clicked, this, [this, r] { StartPlayerClick(r); });
+        connect(lblStop[r], &QToolButton::clicked, this, &TSettingsSoundsPage::StopPlayerClick);
+    }
+}
+
+void TSettingsSoundsPage::ValuesLoaded()
+{
+    for (int r = 0; r < 3; ++r)
+        SoundEditChange(r);
+}
+
+// Each row's buttons are named after the row.
+void TSettingsSoundsPage::NameControls()
+{
+    NameInWords({{edSounds[0], "Directory scanning"}, {edSounds[1], "File processing"}, {edSounds[2], "Scan complete"}});
+    for (int r = 0; r < 3; ++r) {
+        const QString row = edSounds[r]->accessibleName() + QStringLiteral(": ");
+        btnSoundClear[r]->setAccessibleName(row + Translate(QStringLiteral("Clear")));
+        btnSoundBrowse[r]->setAccessibleName(row + Translate(QStringLiteral("Browse")));
+        lblPlay[r]->setAccessibleName(row + Translate(QStringLiteral("Play")));
+        lblStop[r]->setAccessibleName(row + Translate(QStringLiteral("Stop")));
+    }
+}
+
+void TSettingsSoundsPage::ApplyTheme(bool ADark)
+{
+    TSettingsPage::ApplyTheme(ADark);
+    SetTextColor(txtPlayError, TAppTheme::Colors(ADark).ErrorText);
+}
+
+void TSettingsSoundsPage::SoundEditChange(int ARow)
 {
     lblPlay[ARow]->setEnabled(!TypedPath(edSounds[ARow]).isEmpty());
     StopPlayerClick();
 }
 
-void TSettingsForm::SoundBrowseClick(int ARow)
+void TSettingsSoundsPage::SoundBrowseClick(int ARow)
 {
     const QString current = TypedPath(edSounds[ARow]);
     const QString start = current.isEmpty() ? QString() : QFileInfo(current).absolutePath();
@@ -30,7 +117,7 @@ void TSettingsForm::SoundBrowseClick(int ARow)
 
 // The player is made on first use: bringing up the media backend takes
 // time the window should not spend before it opens.
-void TSettingsForm::EnsurePlayer()
+void TSettingsSoundsPage::EnsurePlayer()
 {
     if (FMediaPlayer)
         return;
@@ -49,7 +136,7 @@ void TSettingsForm::EnsurePlayer()
     });
 }
 
-void TSettingsForm::StartPlayerClick(int ARow)
+void TSettingsSoundsPage::StartPlayerClick(int ARow)
 {
     txtPlayError->clear();
     EnsurePlayer();
@@ -69,13 +156,13 @@ void TSettingsForm::StartPlayerClick(int ARow)
     FMediaPlayer->play();
 }
 
-void TSettingsForm::StopPlayerClick()
+void TSettingsSoundsPage::StopPlayerClick()
 {
     txtPlayError->clear();
     StopRule();
 }
 
-void TSettingsForm::StopRule()
+void TSettingsSoundsPage::StopRule()
 {
     if (FMediaPlayer)
         FMediaPlayer->stop();
@@ -86,7 +173,7 @@ void TSettingsForm::StopRule()
     }
 }
 
-void TSettingsForm::PlayerError(const QString &AMessage)
+void TSettingsSoundsPage::PlayerError(const QString &AMessage)
 {
     const int row = FPlayingRow;
     StopPlayerClick();

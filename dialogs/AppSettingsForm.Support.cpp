@@ -1,4 +1,4 @@
-// The support tab: packs the settings file and the logs into a zip archive
+// The Support tab: packs the settings file and the logs into a zip archive
 // in the Documents folder on a pool thread, and names where to send it.
 #include "dialogs/AppSettingsForm.h"
 
@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -42,7 +44,61 @@ QString SettingsFileOfSupport()
 
 } // namespace
 
-void TSettingsForm::UpdateSupportText()
+using namespace SettingsWidgets;
+
+TSettingsSupportPage::TSettingsSupportPage(QWidget *AParent) : TSettingsPage(AParent)
+{
+    setObjectName(QStringLiteral("tsSupport"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 10);
+    column->setSpacing(12);
+    lbSupport = Label("lbSupport", QString(), this);
+    lbSupport->setWordWrap(true);
+    lbSupport->setTextFormat(Qt::RichText);
+    lbSupport->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lbSupport->setOpenExternalLinks(false);
+    column->addWidget(lbSupport);
+    auto *row = new QHBoxLayout;
+    btnPrepareData = Named(new QPushButton(QStringLiteral("Prepare data"), this), "btnPrepareData");
+    btnPrepareData->setMinimumWidth(140);
+    AniIndicator = Named(new QProgressBar(this), "AniIndicator");
+    AniIndicator->setRange(0, 0);
+    AniIndicator->setTextVisible(false);
+    AniIndicator->setFixedWidth(160);
+    AniIndicator->hide();
+    row->addWidget(btnPrepareData);
+    row->addSpacing(10);
+    row->addWidget(AniIndicator);
+    row->addStretch(1);
+    column->addLayout(row);
+    txtFileName = Label("txtFileName", QString(), this);
+    txtFileName->setWordWrap(true);
+    txtFileName->setTextFormat(Qt::PlainText);
+    txtFileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(txtFileName);
+    column->addStretch(1);
+
+    connect(btnPrepareData, &QPushButton::clicked, this, &TSettingsSupportPage::btnPrepareDataClick);
+    connect(lbSupport, &QLabel::linkActivated, this, &TSettingsSupportPage::lbSupportLinkActivated);
+}
+
+void TSettingsSupportPage::Retranslate() { UpdateSupportText(); }
+
+// The support text is named by its words, not its markup.
+void TSettingsSupportPage::NameControls()
+{
+    NameInWords({{AniIndicator, "Prepare data"}});
+    lbSupport->setAccessibleName(FSupportPlainText);
+}
+
+void TSettingsSupportPage::ApplyTheme(bool ADark)
+{
+    TSettingsPage::ApplyTheme(ADark);
+    SetTextColor(txtFileName, TAppTheme::Colors(ADark).SupportLink);
+    UpdateSupportText();
+}
+
+void TSettingsSupportPage::UpdateSupportText()
 {
     const TSupportContacts &contacts = SupportContacts();
     QString text = Translate(QStringLiteral("Please click the button below to prepare the information our support "
@@ -67,20 +123,16 @@ void TSettingsForm::UpdateSupportText()
     }
     html.replace(QStringLiteral("\n"), QStringLiteral("<br>"));
     lbSupport->setText(html);
+    FSupportPlainText = text;
     lbSupport->setAccessibleName(text);
 }
 
-void TSettingsForm::lbSupportLinkActivated(const QString &AHref)
+void TSettingsSupportPage::lbSupportLinkActivated(const QString &AHref)
 {
     OpenURL(AHref);
 }
 
-bool TSettingsForm::IsPreparingData() const
-{
-    return FPreparing;
-}
-
-void TSettingsForm::btnPrepareDataClick()
+void TSettingsSupportPage::btnPrepareDataClick()
 {
     if (FPreparing)
         return;
@@ -122,7 +174,7 @@ void TSettingsForm::btnPrepareDataClick()
     }));
 }
 
-void TSettingsForm::SupportDataDone(const TSupportArchiveResult &AResult)
+void TSettingsSupportPage::SupportDataDone(const TSupportArchiveResult &AResult)
 {
     FPreparing = false;
     AniIndicator->hide();

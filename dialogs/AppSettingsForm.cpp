@@ -1,7 +1,8 @@
 #include "dialogs/AppSettingsForm.h"
 
-#include "dialogs/uUpdateClient.h"
 #include "engine/uScanEngine.h"
+#include "engine/uScanSettings.h"
+#include "foundation/Common.AppLog.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
@@ -10,24 +11,16 @@
 #include "foundation/widgets/uTranslationSupport.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollArea>
-#include <QSlider>
-#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -37,11 +30,14 @@ constexpr int ClientWidth = 740;
 constexpr int ClientHeight = 480;
 
 const char *const TabTexts[] = {"General", "Scan settings", "Logging", "Ignore list", "Sounds", "Support"};
-const char *const FileSizeUnitTexts[] = {"Bytes (B)", "Kilobytes (Kb)", "Megabytes (Mb)"};
 
-void SetTextColor(QWidget *AWidget, const QColor &AColor)
+// Properties the window leaves alone even when it restores the defaults:
+// the scan mode and the view belong to the main window, the language is
+// one of the window's own values.
+bool KeptOnRestore(const QString &AName)
 {
-    AWidget->setStyleSheet(QStringLiteral("color: %1;").arg(AColor.name()));
+    return AName == QLatin1String("ScanMode") || AName == QLatin1String("ViewMode") ||
+           AName == QLatin1String("CurrentLanguage");
 }
 
 } // namespace
@@ -105,16 +101,74 @@ TSettingsForm::~TSettingsForm() = default;
 void TSettingsForm::FormCreate()
 {
     CreateControls();
-    ConnectControls();
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TSettingsForm::reject);
+    connect(btnDefaults, &QPushButton::clicked, this, &TSettingsForm::btnDefaultsClick);
+    connect(General, &TSettingsGeneralPage::languageChosen, this, &TSettingsForm::LanguageChosen);
+    connect(Support, &TSettingsSupportPage::supportDataPrepared, this, &TSettingsForm::supportDataPrepared);
 
     FLanguageAtOpen = AppSettings().CurrentLanguage();
     SelectTab(tsGeneral);
-    FillSupportedImageTypes();
     LoadSettingsToControls(
         TSettingsFormValues::FromSettings(AppSettings(), ScanEngine().CurrentScanner().GetScannerSettings()));
     ApplyVisibility();
     Retranslate();
     ApplyTheme();
+}
+
+void TSettingsForm::CreateControls()
+{
+    auto *root = new QVBoxLayout(Body());
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Pages = new QTabWidget(Body());
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->setDocumentMode(false);
+    General = new TSettingsGeneralPage(Pages);
+    Pages->addTab(General, QStringLiteral("General"));
+    ScanOptions = new TSettingsScanPage(Pages);
+    Pages->addTab(ScanOptions, QStringLiteral("Scan settings"));
+    Logging = new TSettingsLoggingPage(Pages);
+    Pages->addTab(Logging, QStringLiteral("Logging"));
+    IgnoreList = new TSettingsIgnoreListPage(Pages);
+    Pages->addTab(IgnoreList, QStringLiteral("Ignore list"));
+    Sounds = new TSettingsSoundsPage(Pages);
+    Pages->addTab(Sounds, QStringLiteral("Sounds"));
+    Support = new TSettingsSupportPage(Pages);
+    Pages->addTab(Support, QStringLiteral("Support"));
+    auto *pagesBox = new QVBoxLayout;
+    pagesBox->setContentsMargins(10, 10, 10, 0);
+    pagesBox->addWidget(Pages);
+    root->addLayout(pagesBox, 1);
+    root->addWidget(CreateButtonPanel());
+}
+
+QWidget *TSettingsForm::CreateButtonPanel()
+{
+    auto *panel = new QWidget(Body());
+    panel->setObjectName(QStringLiteral("pnlButtons"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(10, 10, 10, 10);
+    btnDefaults = new QPushButton(QStringLiteral("Restore Defaults"), panel);
+    btnDefaults->setObjectName(QStringLiteral("btnDefaults"));
+    btnOK = new QPushButton(QStringLiteral("OK"), panel);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), panel);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOK->setDefault(true);
+    for (QPushButton *b : {btnOK, btnCancel})
+        b->setMinimumWidth(90);
+    row->addWidget(btnDefaults);
+    row->addStretch(1);
+    row->addWidget(btnOK);
+    row->addWidget(btnCancel);
+    return panel;
+}
+
+QList<TSettingsPage *> TSettingsForm::AllPages() const
+{
+    return {General, ScanOptions, Logging, IgnoreList, Sounds, Support};
 }
 
 void TSettingsForm::SelectTab(int AIndex)
@@ -127,52 +181,15 @@ void TSettingsForm::SelectTab(int AIndex)
 // Windows kind and no cloud placeholder files.
 void TSettingsForm::ApplyVisibility()
 {
-    // An installation without an update list has nothing to check.
-    chkCheckUpdates->setVisible(UpdatesConfigured());
-    chkPreventLogoff->setVisible(IsShutdownPreventionSupported());
-    chkEnableMediaDetection->setVisible(false);
-    chkProtectPhotosLibrary->setVisible(chkEnableMediaDetection->isHidden());
-    chkSkipCloudSynced->setVisible(false);
-    chkRemoveEmptyFolders->setVisible(
-        ScanEngine().CurrentScanner().GetFeatures().Contains(sfRemoveEmptyFolders));
-}
-
-void TSettingsForm::ConnectControls()
-{
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TSettingsForm::reject);
-    connect(btnDefaults, &QPushButton::clicked, this, &TSettingsForm::btnDefaultsClick);
-    connect(cbLanguage, &QComboBox::activated, this, &TSettingsForm::cbLanguageChange);
-    for (QSlider *track : {trkCompareImageSize, trkAnalysisDepth, trkSimilarityThreshold, trkThumbSize})
-        connect(track, &QSlider::valueChanged, this, &TSettingsForm::UpdateTrackTexts);
-    connect(lnkSelectAll, &QPushButton::clicked, this, [this] { SetFileTypesChecked([](bool) { return true; }); });
-    connect(lnkUnselectAll, &QPushButton::clicked, this,
-            [this] { SetFileTypesChecked([](bool) { return false; }); });
-    connect(lnkReverseSelection, &QPushButton::clicked, this,
-            [this] { SetFileTypesChecked([](bool checked) { return !checked; }); });
-    connect(sbLogDir, &QToolButton::clicked, this, &TSettingsForm::sbLogDirClick);
-    connect(btnOpenLogs, &QPushButton::clicked, this, &TSettingsForm::btnOpenLogsClick);
-    connect(chkAutoDelete, &QCheckBox::toggled, this, &TSettingsForm::chkAutoDeleteChange);
-    connect(btnAdd, &QPushButton::clicked, this, &TSettingsForm::btnAddClick);
-    connect(btnAddMask, &QPushButton::clicked, this, &TSettingsForm::btnAddMaskClick);
-    connect(btnRemove, &QPushButton::clicked, this, &TSettingsForm::btnRemoveClick);
-    connect(btnClear, &QPushButton::clicked, this, &TSettingsForm::btnClearClick);
-    for (int r = 0; r < 3; ++r) {
-        connect(edSounds[r], &QLineEdit::textChanged, this, [this, r] { SoundEditChange(r); });
-        connect(btnSoundClear[r], &QToolButton::clicked, edSounds[r], &QLineEdit::clear);
-        connect(btnSoundBrowse[r], &QToolButton::clicked, this, [this, r] { SoundBrowseClick(r); });
-        connect(lblPlay[r], &QToolButton::clicked, this, [this, r] { StartPlayerClick(r); });
-        connect(lblStop[r], &QToolButton::clicked, this, &TSettingsForm::StopPlayerClick);
-    }
-    connect(btnPrepareData, &QPushButton::clicked, this, &TSettingsForm::btnPrepareDataClick);
-    connect(lbSupport, &QLabel::linkActivated, this, &TSettingsForm::lbSupportLinkActivated);
+    General->ApplyVisibility();
+    ScanOptions->ApplyVisibility(ScanEngine().CurrentScanner().GetFeatures().Contains(sfRemoveEmptyFolders));
 }
 
 // --- OK, Cancel, Restore Defaults ---------------------------------------------
 
 void TSettingsForm::Finish(bool AAccepted)
 {
-    StopPlayerClick();
+    Sounds->StopPlayerClick();
     TAppSettings &settings = AppSettings();
     if (AAccepted) {
         SaveControlsToSettings();
@@ -193,11 +210,11 @@ void TSettingsForm::btnDefaultsClick()
 
 // --- language -------------------------------------------------------------------
 
-void TSettingsForm::cbLanguageChange(int AIndex)
+void TSettingsForm::LanguageChosen(const QString &ACode)
 {
-    if (FLoading || AIndex < 0)
+    if (FLoading)
         return;
-    AppSettings().SetCurrentLanguage(cbLanguage->itemData(AIndex).toString());
+    AppSettings().SetCurrentLanguage(ACode);
     Retranslate();
 }
 
@@ -207,10 +224,11 @@ void TSettingsForm::Retranslate()
     SetCaption(Translate(QStringLiteral("Settings")));
     for (int i = 0; i < Pages->count(); ++i)
         Pages->setTabText(i, Translate(QString::fromLatin1(TabTexts[i])));
-    for (int i = 0; i < cbFileSizeUnit->count(); ++i)
-        cbFileSizeUnit->setItemText(i, Translate(QString::fromLatin1(FileSizeUnitTexts[i])));
-    UpdateTrackTexts();
-    SizeButtonsToCaptions();
+    for (TSettingsPage *page : AllPages())
+        page->Retranslate();
+    // "Restore Defaults" is at least 124 wide.
+    btnDefaults->setFixedWidth(
+        std::max(124, QFontMetrics(btnDefaults->font()).horizontalAdvance(btnDefaults->text()) + 20));
 
     // Screen readers and UI automation find each control by these names.
     for (QAbstractButton *button : findChildren<QAbstractButton *>())
@@ -220,37 +238,9 @@ void TSettingsForm::Retranslate()
         group->setAccessibleName(group->title());
     for (QLabel *label : findChildren<QLabel *>())
         label->setAccessibleName(label->text());
-    const std::pair<QWidget *, const char *> named[] = {
-        {Pages, "Settings"},
-        {cbLanguage, "Language"},
-        {cbFileSizeUnit, "Display file size in"},
-        {trkThumbSize, "Thumbnail size:"},
-        {trkCompareImageSize, "Bitmap size"},
-        {trkAnalysisDepth, "Analysis accuracy:"},
-        {trkSimilarityThreshold, "Similarity threshold"},
-        {sbFileTypes, "Search for duplicate images of the following types:"},
-        {trkLogLevel, "Logging level:"},
-        {edLogDir, "Log directory"},
-        {sbLogDir, "Log directory"},
-        {DaysSpin, "days"},
-        {lbIgnoreList, "Ignore list"},
-        {edSounds[0], "Directory scanning"},
-        {edSounds[1], "File processing"},
-        {edSounds[2], "Scan complete"},
-        {AniIndicator, "Prepare data"},
-        {CloseButton(), "Close"},
-    };
-    for (const auto &[widget, name] : named)
-        widget->setAccessibleName(Translate(QString::fromLatin1(name)));
-    for (int r = 0; r < 3; ++r) {
-        const QString row = edSounds[r]->accessibleName() + QStringLiteral(": ");
-        btnSoundClear[r]->setAccessibleName(row + Translate(QStringLiteral("Clear")));
-        btnSoundBrowse[r]->setAccessibleName(row + Translate(QStringLiteral("Browse")));
-        lblPlay[r]->setAccessibleName(row + Translate(QStringLiteral("Play")));
-        lblStop[r]->setAccessibleName(row + Translate(QStringLiteral("Stop")));
-    }
-    // Last: it names the support text by its words, not its markup.
-    UpdateSupportText();
+    SettingsWidgets::NameInWords({{Pages, "Settings"}, {CloseButton(), "Close"}});
+    for (TSettingsPage *page : AllPages())
+        page->NameControls();
 }
 
 // --- theme ------------------------------------------------------------------------
@@ -259,48 +249,44 @@ void TSettingsForm::Retranslate()
 // meaning get the theme's named colours.
 void TSettingsForm::ApplyTheme()
 {
+    for (TSettingsPage *page : AllPages())
+        page->ApplyTheme(IsDark());
     const TThemeColors &colors = TAppTheme::Colors(IsDark());
-    SetThemeRole(lbIgnoreWarning, TThemeRole::WarningText);
-    SetThemeRole(lbLogLevels[1], TThemeRole::WarningText);
-    SetTextColor(lbLogLevels[0], colors.MutedLabel);
-    SetTextColor(txtPlayError, colors.ErrorText);
-    SetTextColor(txtFileName, colors.SupportLink);
-    for (QPushButton *b : {lnkSelectAll, lnkReverseSelection, lnkUnselectAll})
-        SetThemeRole(b, TThemeRole::LinkText);
     const QString listButtonHover = QStringLiteral("QPushButton:hover { background: %1; }").arg(colors.ListButtonHover.name());
     SetDialogStyle(QStringLiteral("#pnlIgnoreButtons ") + listButtonHover,
                    QStringLiteral("#pnlIgnoreButtons ") + listButtonHover +
                        QStringLiteral(" #txtBitmapSize, #txtAnalysisDepth, #txtSimilarityThreshold { color: #FFFFFF; }"));
-    UpdateSupportText();
 }
 
-QString TypedPath(const QLineEdit *AEdit) { return ExpandHomeFolder(AEdit->text().trimmed()); }
+// --- OK after the edits -----------------------------------------------------------
 
-// --- logging tab ------------------------------------------------------------------
-
-void TSettingsForm::sbLogDirClick()
+void TSettingsForm::SaveControlsToSettings()
 {
-    QString folder;
-    const QString caption = QStringLiteral(" ") + Translate(QStringLiteral("Log directory")) + QStringLiteral(" ");
-    if (!SettingsFormServices().SelectFolder(caption, TypedPath(edLogDir), folder) || folder.isEmpty())
-        return;
-    if (!QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
-    edLogDir->setText(folder);
+    TAppSettings &settings = AppSettings();
+    TScanSettings &scan = ScanEngine().CurrentScanner().GetScannerSettings();
+    if (FDefaultsPending)
+        ApplyDefaultsPending();
+    ControlsToValues().ApplyTo(settings, scan);
+    AppLog().Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), settings.LogDirectory(),
+                        settings.LoggingMaxDays(), settings.LoggingLevel());
 }
 
-void TSettingsForm::btnOpenLogsClick()
+// After "Restore Defaults", OK restores what the window does not show too
+// (the silenced questions, the move options of the scan settings), as the
+// user asked; the scan mode, the view and the language stay.
+void TSettingsForm::ApplyDefaultsPending()
 {
-    SettingsFormServices().ShowFolder(TypedPath(edLogDir));
-}
-
-void TSettingsForm::chkAutoDeleteChange(bool AChecked)
-{
-    if (!AChecked)
-        DaysSpin->setValue(0);
-    // A ticked box with 0 days would store "never delete" and show up
-    // unticked next time; ticking it offers the default age instead.
-    else if (!FLoading && DaysSpin->value() == 0)
-        DaysSpin->setValue(DefaultLoggingMaxDays());
-    DaysSpin->setEnabled(AChecked);
+    TAppSettings &settings = AppSettings();
+    settings.DisableNotifications();
+    try {
+        for (const TSettingsProperty &p : settings.Properties())
+            if (p.Persistent && p.Writable() && !KeptOnRestore(p.Name))
+                p.Set(settings, p.Default);
+        ScanEngine().CurrentScanner().GetScannerSettings().ResetToDefaults();
+    } catch (...) {
+        settings.RestoreNotifications();
+        throw;
+    }
+    settings.RestoreNotifications();
+    FDefaultsPending = false;
 }

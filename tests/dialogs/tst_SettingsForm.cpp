@@ -7,6 +7,7 @@
 #include "dialogs/FileMaskEditor.h"
 #include "dialogs/uUpdateClient.h"
 #include "engine/uEngineStartup.h"
+#include "engine/uImageTypes.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppMessages.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -189,19 +191,19 @@ private Q_SLOTS:
         QTest::addColumn<TAction>("action");
         QTest::addColumn<int>("close");
         const TAction editEverything = [](TSettingsForm *f) {
-            f->chkCheckUpdates->setChecked(false);
-            f->rbLight->setChecked(true);
-            f->trkThumbSize->setValue(f->trkThumbSize->maximum());
-            f->trkSimilarityThreshold->setValue(40);
-            f->trkAnalysisDepth->setValue(1);
-            f->chkAutoDelete->setChecked(false);
-            f->edLogDir->setText(QStringLiteral("/tmp/elsewhere"));
-            f->lnkUnselectAll->click();
+            f->General->chkCheckUpdates->setChecked(false);
+            f->General->rbLight->setChecked(true);
+            f->General->trkThumbSize->setValue(f->General->trkThumbSize->maximum());
+            f->ScanOptions->trkSimilarityThreshold->setValue(40);
+            f->ScanOptions->trkAnalysisDepth->setValue(1);
+            f->Logging->chkAutoDelete->setChecked(false);
+            f->Logging->edLogDir->setText(QStringLiteral("/tmp/elsewhere"));
+            f->ScanOptions->lnkUnselectAll->click();
         };
         const TAction defaults = [](TSettingsForm *f) { f->btnDefaults->click(); };
         const TAction language = [](TSettingsForm *f) {
-            f->cbLanguage->setCurrentIndex(f->cbLanguage->findData(QStringLiteral("de")));
-            Q_EMIT f->cbLanguage->activated(f->cbLanguage->currentIndex());
+            f->General->cbLanguage->setCurrentIndex(f->General->cbLanguage->findData(QStringLiteral("de")));
+            Q_EMIT f->General->cbLanguage->activated(f->General->cbLanguage->currentIndex());
         };
         QTest::newRow("nothing, Cancel") << TAction() << int(ByCancel);
         QTest::newRow("edits, Cancel") << editEverything << int(ByCancel);
@@ -250,20 +252,20 @@ private Q_SLOTS:
         using B = std::function<bool()>;
         QTest::newRow("nothing") << TAction() << QStringList{} << B([] { return true; });
         QTest::newRow("update check off")
-            << TAction([](TSettingsForm *f) { f->chkCheckUpdates->setChecked(false); })
+            << TAction([](TSettingsForm *f) { f->General->chkCheckUpdates->setChecked(false); })
             << QStringList{"General/CheckUpdatesOnStartup"} << B([] { return !AppSettings().CheckUpdatesOnStartup(); });
         QTest::newRow("maximize")
-            << TAction([](TSettingsForm *f) { f->chkMaximizeOnStartup->setChecked(true); })
+            << TAction([](TSettingsForm *f) { f->General->chkMaximizeOnStartup->setChecked(true); })
             << QStringList{"General/MaximizeOnStartup"} << B([] { return AppSettings().MaximizeOnStartup(); });
         QTest::newRow("sizes in megabytes")
-            << TAction([](TSettingsForm *f) { f->cbFileSizeUnit->setCurrentIndex(2); })
+            << TAction([](TSettingsForm *f) { f->General->cbFileSizeUnit->setCurrentIndex(2); })
             << QStringList{"General/FileSizeUnits"}
             << B([] { return AppSettings().FileSizeUnits() == TFileSizeUnits::Megabytes; });
         QTest::newRow("protection off, safe and cumulative selection")
             << TAction([](TSettingsForm *f) {
-                   f->chkDisableProtection->setChecked(true);
-                   f->chkSafeSelection->setChecked(true);
-                   f->chkCumulativeSelection->setChecked(true);
+                   f->General->chkDisableProtection->setChecked(true);
+                   f->General->chkSafeSelection->setChecked(true);
+                   f->General->chkCumulativeSelection->setChecked(true);
                })
             << QStringList{"General/CumulativeSelection", "General/DisableProtection", "General/SafeSelection"}
             << B([] {
@@ -272,37 +274,37 @@ private Q_SLOTS:
                });
         QTest::newRow("photos protection off, resolved removed")
             << TAction([](TSettingsForm *f) {
-                   f->chkProtectPhotosLibrary->setChecked(false);
-                   f->chkRemoveResolved->setChecked(true);
+                   f->General->chkProtectPhotosLibrary->setChecked(false);
+                   f->General->chkRemoveResolved->setChecked(true);
                })
             << QStringList{"General/ProtectPhotosLibrary", "General/RemoveResolved"}
             << B([] { return !AppSettings().ProtectPhotosLibrary() && AppSettings().RemoveResolved(); });
-        QTest::newRow("light theme") << TAction([](TSettingsForm *f) { f->rbLight->setChecked(true); })
+        QTest::newRow("light theme") << TAction([](TSettingsForm *f) { f->General->rbLight->setChecked(true); })
                                      << QStringList{"General/AppTheme"}
                                      << B([] { return AppSettings().AppTheme() == TAppThemeMode::Light; });
-        QTest::newRow("OS theme") << TAction([](TSettingsForm *f) { f->rbOsTheme->setChecked(true); })
+        QTest::newRow("OS theme") << TAction([](TSettingsForm *f) { f->General->rbOsTheme->setChecked(true); })
                                   << QStringList{"General/AppTheme"}
                                   << B([] { return AppSettings().AppTheme() == TAppThemeMode::OS; });
         QTest::newRow("largest thumbnails")
-            << TAction([](TSettingsForm *f) { f->trkThumbSize->setValue(f->trkThumbSize->maximum()); })
+            << TAction([](TSettingsForm *f) { f->General->trkThumbSize->setValue(f->General->trkThumbSize->maximum()); })
             << QStringList{"General/MVThumbnailSize"} << B([] { return AppSettings().MVThumbnailSize() == 1024; });
         QTest::newRow("analysis size 96")
-            << TAction([](TSettingsForm *f) { f->trkCompareImageSize->setValue(4); })
+            << TAction([](TSettingsForm *f) { f->ScanOptions->trkCompareImageSize->setValue(4); })
             << QStringList{"%S/ImageSize"} << B([] { return Scan().ImageSize == 96; });
         QTest::newRow("threshold 60")
-            << TAction([](TSettingsForm *f) { f->trkSimilarityThreshold->setValue(60); })
+            << TAction([](TSettingsForm *f) { f->ScanOptions->trkSimilarityThreshold->setValue(60); })
             << QStringList{"%S/SimilarityThreshold"} << B([] { return Scan().SimilarityThreshold == 60; });
         QTest::newRow("accuracy bar at its right end")
-            << TAction([](TSettingsForm *f) { f->trkAnalysisDepth->setValue(f->trkAnalysisDepth->maximum()); })
+            << TAction([](TSettingsForm *f) { f->ScanOptions->trkAnalysisDepth->setValue(f->ScanOptions->trkAnalysisDepth->maximum()); })
             << QStringList{"%S/Accuracy"} << B([] { return Scan().Accuracy == 1; });
         QTest::newRow("scan switches")
             << TAction([](TSettingsForm *f) {
-                   f->chkScanSubfolders->setChecked(false);
-                   f->chkSkipHidden->setChecked(false);
-                   f->chkUseEmbeddedThumbnails->setChecked(false);
-                   f->chkUseGrayscale->setChecked(false);
-                   f->chkRemoveEmptyFolders->setChecked(true);
-                   f->chkEnableRotation->setChecked(true);
+                   f->ScanOptions->chkScanSubfolders->setChecked(false);
+                   f->ScanOptions->chkSkipHidden->setChecked(false);
+                   f->ScanOptions->chkUseEmbeddedThumbnails->setChecked(false);
+                   f->ScanOptions->chkUseGrayscale->setChecked(false);
+                   f->ScanOptions->chkRemoveEmptyFolders->setChecked(true);
+                   f->ScanOptions->chkEnableRotation->setChecked(true);
                })
             << QStringList{"%S/EnableRotation", "%S/RemoveEmptyFolders", "%S/ScanSubfolders", "%S/SkipHidden",
                            "%S/UseEmbeddedThumbnails", "%S/UseGrayscale"}
@@ -313,8 +315,8 @@ private Q_SLOTS:
                });
         QTest::newRow("errors only, 30 days")
             << TAction([](TSettingsForm *f) {
-                   f->trkLogLevel->setValue(1);
-                   f->DaysSpin->setValue(30);
+                   f->Logging->trkLogLevel->setValue(1);
+                   f->Logging->DaysSpin->setValue(30);
                })
             << QStringList{"Logging/Level", "Logging/MaxDays"}
             << B([] {
@@ -322,20 +324,20 @@ private Q_SLOTS:
                           AppLog().Level() == TLogLevel::Errors && AppLog().AutoCleanPeriod() == 30;
                });
         QTest::newRow("existing sound")
-            << TAction([existing](TSettingsForm *f) { f->edScanDone()->setText(existing); })
+            << TAction([existing](TSettingsForm *f) { f->Sounds->edScanDone()->setText(existing); })
             << QStringList{"Sounds/ScanComplete"} << B([existing] { return AppSettings().SoundScanComplete() == existing; });
         QTest::newRow("missing sound is not stored")
-            << TAction([](TSettingsForm *f) { f->edDirScan()->setText(QStringLiteral("/no/such/sound.mp3")); })
+            << TAction([](TSettingsForm *f) { f->Sounds->edDirScan()->setText(QStringLiteral("/no/such/sound.mp3")); })
             << QStringList{} << B([] { return AppSettings().SoundPathsScanned().isEmpty(); });
         QTest::newRow("only JPEG files")
             << TAction([](TSettingsForm *f) {
-                   f->lnkUnselectAll->click();
+                   f->ScanOptions->lnkUnselectAll->click();
                    TypeBox(f, QStringLiteral("jpg"))->setChecked(true);
                })
             << QStringList{"*%S.IncludeFileTypes/"}
             << B([] { return Scan().IncludeFileTypes.Items() == QStringList{QStringLiteral("jpg")}; });
         QTest::newRow("reverse selection of all types")
-            << TAction([](TSettingsForm *f) { f->lnkReverseSelection->click(); })
+            << TAction([](TSettingsForm *f) { f->ScanOptions->lnkReverseSelection->click(); })
             << QStringList{"*%S.IncludeFileTypes/"} << B([] { return Scan().IncludeFileTypes.IsEmpty(); });
     }
     void okChangesExactlyWhatWasChanged()
@@ -386,7 +388,7 @@ private Q_SLOTS:
             f->btnDefaults->click();
             filledOnly = Scan().SimilarityThreshold == 55 && AppSettings().AppTheme() == TAppThemeMode::Light &&
                          LanguageController().CurrentLanguage() == QLatin1String("fr") &&
-                         f->trkSimilarityThreshold->value() == 75 && f->rbDark->isChecked();
+                         f->ScanOptions->trkSimilarityThreshold->value() == 75 && f->General->rbDark->isChecked();
         }));
         QVERIFY(filledOnly);
         QCOMPARE(ScanEngine().ScanMode(), smFolderComparison);
@@ -449,19 +451,19 @@ private Q_SLOTS:
         QFETCH(QString, word);
         Scan().Accuracy = accuracy;
         TSettingsForm form(FMain.get());
-        QCOMPARE(form.trkAnalysisDepth->value(), position);
-        QCOMPARE(form.txtAnalysisDepth->text(), QStringLiteral("Analysis accuracy: ") + word);
-        QCOMPARE(form.ControlsToValues().Accuracy, accuracy);
+        QCOMPARE(form.ScanOptions->trkAnalysisDepth->value(), position);
+        QCOMPARE(form.ScanOptions->txtAnalysisDepth->text(), QStringLiteral("Analysis accuracy: ") + word);
+        QCOMPARE(form.ControlsToValues().Value(QStringLiteral("Accuracy")).toInt(), accuracy);
     }
 
     void typedPathsStartingWithTildeAreInTheHomeFolder()
     {
         TSettingsForm form(FMain.get());
-        form.edLogDir->setText(QStringLiteral(" ~/my logs "));
-        form.edScanDone()->setText(QStringLiteral("~/sounds/done.wav"));
+        form.Logging->edLogDir->setText(QStringLiteral(" ~/my logs "));
+        form.Sounds->edScanDone()->setText(QStringLiteral("~/sounds/done.wav"));
         const TSettingsFormValues values = form.ControlsToValues();
-        QCOMPARE(values.LogDirectory, qftest::HomeDir() + QStringLiteral("/my logs"));
-        QCOMPARE(values.SoundScanComplete, qftest::HomeDir() + QStringLiteral("/sounds/done.wav"));
+        QCOMPARE(values.Value(QStringLiteral("LogDirectory")).toString(), qftest::HomeDir() + QStringLiteral("/my logs"));
+        QCOMPARE(values.Value(QStringLiteral("SoundScanComplete")).toString(), qftest::HomeDir() + QStringLiteral("/sounds/done.wav"));
     }
 
     void trackTextsShowTheirValues()
@@ -470,13 +472,13 @@ private Q_SLOTS:
         Scan().SimilarityThreshold = 82;
         AppSettings().SetMVThumbnailSize(256);
         TSettingsForm form(FMain.get());
-        QCOMPARE(form.txtBitmapSize->text(), QStringLiteral("Bitmap size: 64x64 pixels"));
-        QCOMPARE(form.txtSimilarityThreshold->text(), QStringLiteral("Similarity threshold: 82%"));
-        QCOMPARE(form.lbThumbSizePx->text(), QStringLiteral("256x256 px"));
-        form.trkCompareImageSize->setValue(form.trkCompareImageSize->maximum());
-        form.trkThumbSize->setValue(form.trkThumbSize->minimum());
-        QCOMPARE(form.txtBitmapSize->text(), QStringLiteral("Bitmap size: 128x128 pixels"));
-        QCOMPARE(form.lbThumbSizePx->text(), QStringLiteral("128x128 px"));
+        QCOMPARE(form.ScanOptions->txtBitmapSize->text(), QStringLiteral("Bitmap size: 64x64 pixels"));
+        QCOMPARE(form.ScanOptions->txtSimilarityThreshold->text(), QStringLiteral("Similarity threshold: 82%"));
+        QCOMPARE(form.General->lbThumbSizePx->text(), QStringLiteral("256x256 px"));
+        form.ScanOptions->trkCompareImageSize->setValue(form.ScanOptions->trkCompareImageSize->maximum());
+        form.General->trkThumbSize->setValue(form.General->trkThumbSize->minimum());
+        QCOMPARE(form.ScanOptions->txtBitmapSize->text(), QStringLiteral("Bitmap size: 128x128 pixels"));
+        QCOMPARE(form.General->lbThumbSizePx->text(), QStringLiteral("128x128 px"));
     }
 
     // Switches with no meaning on Linux are hidden; removing empty folders
@@ -494,19 +496,19 @@ private Q_SLOTS:
         QFETCH(bool, removeEmptyFolders);
         ScanEngine().SetScanMode(TScanMode(mode));
         TSettingsForm form(FMain.get());
-        QVERIFY(form.chkPreventLogoff->isHidden());
-        QVERIFY(form.chkEnableMediaDetection->isHidden());
-        QVERIFY(form.chkSkipCloudSynced->isHidden());
-        QVERIFY(!form.chkProtectPhotosLibrary->isHidden());
-        QCOMPARE(!form.chkRemoveEmptyFolders->isHidden(), removeEmptyFolders);
+        QVERIFY(form.General->chkPreventLogoff->isHidden());
+        QVERIFY(form.General->chkEnableMediaDetection->isHidden());
+        QVERIFY(form.ScanOptions->chkSkipCloudSynced->isHidden());
+        QVERIFY(!form.General->chkProtectPhotosLibrary->isHidden());
+        QCOMPARE(!form.ScanOptions->chkRemoveEmptyFolders->isHidden(), removeEmptyFolders);
     }
 
     void fileTypesSortedByDescription()
     {
         TSettingsForm form(FMain.get());
-        QVERIFY(form.FileTypeBoxes.size() > 5);
+        QVERIFY(form.ScanOptions->sbFileTypes->Boxes.size() > 5);
         QStringList captions;
-        for (QCheckBox *box : form.FileTypeBoxes) {
+        for (QCheckBox *box : form.ScanOptions->sbFileTypes->Boxes) {
             captions << box->text();
             QVERIFY2(box->text().endsWith(QStringLiteral(")")) && box->text().contains(QStringLiteral(" (*.")),
                      qPrintable(box->text()));
@@ -519,13 +521,13 @@ private Q_SLOTS:
         });
         QCOMPARE(captions, sorted);
         QVERIFY(TypeBox(&form, QStringLiteral("jpg")));
-        form.lnkUnselectAll->click();
+        form.ScanOptions->lnkUnselectAll->click();
         TypeBox(&form, QStringLiteral("png"))->setChecked(true);
-        form.lnkReverseSelection->click();
-        QCOMPARE(form.ControlsToValues().IncludeFileTypes.size(), form.FileTypeBoxes.size() - 1);
-        QVERIFY(!form.ControlsToValues().IncludeFileTypes.contains(QStringLiteral("png")));
-        form.lnkSelectAll->click();
-        QCOMPARE(form.ControlsToValues().IncludeFileTypes.size(), form.FileTypeBoxes.size());
+        form.ScanOptions->lnkReverseSelection->click();
+        QCOMPARE(form.ControlsToValues().Value(QStringLiteral("IncludeFileTypes")).toStringList().size(), form.ScanOptions->sbFileTypes->Boxes.size() - 1);
+        QVERIFY(!form.ControlsToValues().Value(QStringLiteral("IncludeFileTypes")).toStringList().contains(QStringLiteral("png")));
+        form.ScanOptions->lnkSelectAll->click();
+        QCOMPARE(form.ControlsToValues().Value(QStringLiteral("IncludeFileTypes")).toStringList().size(), form.ScanOptions->sbFileTypes->Boxes.size());
     }
 
     // The language switches while the window is open; OK keeps it.
@@ -534,11 +536,11 @@ private Q_SLOTS:
         qftest::TMessageCounter<TUpdateTranslationsMessage> translations;
         QString title, tab, bitmap;
         QVERIFY(Run([&](TSettingsForm *f) {
-            f->cbLanguage->setCurrentIndex(f->cbLanguage->findData(QStringLiteral("de")));
-            Q_EMIT f->cbLanguage->activated(f->cbLanguage->currentIndex());
+            f->General->cbLanguage->setCurrentIndex(f->General->cbLanguage->findData(QStringLiteral("de")));
+            Q_EMIT f->General->cbLanguage->activated(f->General->cbLanguage->currentIndex());
             title = f->CaptionLabel()->text();
             tab = f->Pages->tabText(0);
-            bitmap = f->txtBitmapSize->text();
+            bitmap = f->ScanOptions->txtBitmapSize->text();
         }));
         QCOMPARE(title, QStringLiteral("Einstellungen"));
         QCOMPARE(tab, QStringLiteral("Allgemein"));
@@ -552,8 +554,8 @@ private Q_SLOTS:
         QString reopened;
         QVERIFY(Run([&](TSettingsForm *f) {
             reopened = f->Pages->tabText(0);
-            f->cbLanguage->setCurrentIndex(f->cbLanguage->findData(QStringLiteral("en")));
-            Q_EMIT f->cbLanguage->activated(f->cbLanguage->currentIndex());
+            f->General->cbLanguage->setCurrentIndex(f->General->cbLanguage->findData(QStringLiteral("en")));
+            Q_EMIT f->General->cbLanguage->activated(f->General->cbLanguage->currentIndex());
         }));
         QCOMPARE(reopened, QStringLiteral("Allgemein"));
         QCOMPARE(AppSettings().CurrentLanguage(), QStringLiteral("en"));
@@ -564,8 +566,8 @@ private Q_SLOTS:
         AppSettingsLinks().GetLanguage = [] { return QStringLiteral("xx"); };
         TSettingsForm form(FMain.get());
         AppSettingsLinks().GetLanguage = [] { return LanguageController().CurrentLanguage(); };
-        QCOMPARE(form.cbLanguage->currentIndex(), 0);
-        QCOMPARE(form.ControlsToValues().Language, QStringLiteral("en"));
+        QCOMPARE(form.General->cbLanguage->currentIndex(), 0);
+        QCOMPARE(form.ControlsToValues().Value(QStringLiteral("CurrentLanguage")).toString(), QStringLiteral("en"));
     }
 
     // --- Logging tab --------------------------------------------------------------------
@@ -574,17 +576,17 @@ private Q_SLOTS:
     // days box shows 0, disabled.
     void autoDeletionAtZero()
     {
-        QVERIFY(Run([](TSettingsForm *f) { f->chkAutoDelete->setChecked(false); }));
+        QVERIFY(Run([](TSettingsForm *f) { f->Logging->chkAutoDelete->setChecked(false); }));
         QCOMPARE(AppSettings().LoggingMaxDays(), 0);
         QCOMPARE(AppLog().AutoCleanPeriod(), 0);
         TSettingsForm form(FMain.get());
-        QVERIFY(!form.chkAutoDelete->isChecked());
-        QCOMPARE(form.DaysSpin->value(), 0);
-        QVERIFY(!form.DaysSpin->isEnabled());
+        QVERIFY(!form.Logging->chkAutoDelete->isChecked());
+        QCOMPARE(form.Logging->DaysSpin->value(), 0);
+        QVERIFY(!form.Logging->DaysSpin->isEnabled());
         // Ticked again, it offers the default age rather than "never".
-        form.chkAutoDelete->setChecked(true);
-        QVERIFY(form.DaysSpin->isEnabled());
-        QCOMPARE(form.DaysSpin->value(), 7);
+        form.Logging->chkAutoDelete->setChecked(true);
+        QVERIFY(form.Logging->DaysSpin->isEnabled());
+        QCOMPARE(form.Logging->DaysSpin->value(), 7);
     }
 
     void logFolderBrowseCreatesAndOkMovesTheLog()
@@ -592,8 +594,8 @@ private Q_SLOTS:
         const QString folder = FRoot + QStringLiteral("/chosen/logs/deep");
         FFoldersToPick = {folder};
         QVERIFY(Run([&](TSettingsForm *f) {
-            f->sbLogDir->click();
-            f->btnOpenLogs->click();
+            f->Logging->sbLogDir->click();
+            f->Logging->btnOpenLogs->click();
         }));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(FShownFolders, QStringList{folder});
@@ -612,8 +614,8 @@ private Q_SLOTS:
         QString question;
         QVERIFY(Run([&](TSettingsForm *f) {
             qftest::AnswerAppDialog(QStringLiteral("Yes"), f, &question);
-            f->btnAdd->click();
-            afterAdd = f->IgnoreListItems();
+            f->IgnoreList->btnAdd->click();
+            afterAdd = f->IgnoreList->Items();
             for (const QString &mask : {QStringLiteral("/data/tmp*"), QStringLiteral("  /data/a\\b*  ")}) {
                 qftest::WhenModal(
                     [mask](QWidget *w) {
@@ -623,9 +625,9 @@ private Q_SLOTS:
                         }
                     },
                     f);
-                f->btnAddMask->click();
+                f->IgnoreList->btnAddMask->click();
             }
-            afterMasks = f->IgnoreListItems();
+            afterMasks = f->IgnoreList->Items();
         }));
         QVERIFY2(question.contains(QStringLiteral("Are you sure you want to add the selected folder(s)")),
                  qPrintable(question));
@@ -642,19 +644,19 @@ private Q_SLOTS:
         QString noSelection;
         QVERIFY(Run([&](TSettingsForm *f) {
             qftest::AnswerAppDialog(QStringLiteral("No"), f);
-            f->btnAdd->click();
+            f->IgnoreList->btnAdd->click();
             qftest::AnswerAppDialog(QStringLiteral("OK"), f, &noSelection);
-            f->lbIgnoreList->clearSelection();
-            f->lbIgnoreList->setCurrentRow(-1);
-            f->btnRemove->click();
-            afterNo = f->IgnoreListItems();
-            f->lbIgnoreList->setCurrentRow(0);
+            f->IgnoreList->lbIgnoreList->clearSelection();
+            f->IgnoreList->lbIgnoreList->setCurrentRow(-1);
+            f->IgnoreList->btnRemove->click();
+            afterNo = f->IgnoreList->Items();
+            f->IgnoreList->lbIgnoreList->setCurrentRow(0);
             qftest::AnswerAppDialog(QStringLiteral("Yes"), f);
-            f->btnRemove->click();
-            afterRemove = f->IgnoreListItems();
+            f->IgnoreList->btnRemove->click();
+            afterRemove = f->IgnoreList->Items();
             qftest::AnswerAppDialog(QStringLiteral("Yes"), f);
-            f->btnClear->click();
-            afterClear = f->IgnoreListItems();
+            f->IgnoreList->btnClear->click();
+            afterClear = f->IgnoreList->Items();
         }));
         QCOMPARE(afterNo, (QStringList{"/a", "/b"}));
         QVERIFY2(noSelection.contains(QStringLiteral("No items selected.")), qPrintable(noSelection));
@@ -668,16 +670,16 @@ private Q_SLOTS:
     void playLabelsFollowTheirEdits()
     {
         TSettingsForm form(FMain.get());
-        QVERIFY(!form.lblPlay[0]->isEnabled());
-        form.edDirScan()->setText(QStringLiteral("/x.mp3"));
-        QVERIFY(form.lblPlay[0]->isEnabled());
-        QVERIFY(!form.lblStop[0]->isEnabled());
-        form.btnSoundClear[0]->click();
-        QVERIFY(form.edDirScan()->text().isEmpty());
-        QVERIFY(!form.lblPlay[0]->isEnabled());
+        QVERIFY(!form.Sounds->lblPlay[0]->isEnabled());
+        form.Sounds->edDirScan()->setText(QStringLiteral("/x.mp3"));
+        QVERIFY(form.Sounds->lblPlay[0]->isEnabled());
+        QVERIFY(!form.Sounds->lblStop[0]->isEnabled());
+        form.Sounds->btnSoundClear[0]->click();
+        QVERIFY(form.Sounds->edDirScan()->text().isEmpty());
+        QVERIFY(!form.Sounds->lblPlay[0]->isEnabled());
         FFoldersToPick = {QStringLiteral("/music/done.flac")};
-        form.btnSoundBrowse[2]->click();
-        QCOMPARE(form.edScanDone()->text(), QStringLiteral("/music/done.flac"));
+        form.Sounds->btnSoundBrowse[2]->click();
+        QCOMPARE(form.Sounds->edScanDone()->text(), QStringLiteral("/music/done.flac"));
     }
 
     // A file that cannot be played shows an error in the window and leaves
@@ -688,12 +690,12 @@ private Q_SLOTS:
         qftest::WriteFile(broken, QByteArray("OggS but nothing a decoder can read").repeated(10));
         TSettingsForm form(FMain.get());
         form.show();
-        form.edProcessing()->setText(broken);
-        form.lblPlay[1]->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!form.txtPlayError->text().isEmpty(), 15000);
-        QVERIFY(!form.lblStop[1]->isEnabled());
-        QVERIFY(form.lblPlay[1]->isEnabled());
-        form.lblStop[1]->click();
+        form.Sounds->edProcessing()->setText(broken);
+        form.Sounds->lblPlay[1]->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Sounds->txtPlayError->text().isEmpty(), 15000);
+        QVERIFY(!form.Sounds->lblStop[1]->isEnabled());
+        QVERIFY(form.Sounds->lblPlay[1]->isEnabled());
+        form.Sounds->lblStop[1]->click();
     }
 
     // --- Support tab --------------------------------------------------------------------
@@ -702,17 +704,17 @@ private Q_SLOTS:
     {
         TSettingsForm form(FMain.get());
         QSignalSpy done(&form, &TSettingsForm::supportDataPrepared);
-        form.btnPrepareData->click();
-        QVERIFY(!form.btnPrepareData->isEnabled());
-        QVERIFY(!form.AniIndicator->isHidden());
+        form.Support->btnPrepareData->click();
+        QVERIFY(!form.Support->btnPrepareData->isEnabled());
+        QVERIFY(!form.Support->AniIndicator->isHidden());
         QVERIFY(done.wait(20000));
         const auto result = done.first().first().value<TSupportArchiveResult>();
         QVERIFY2(result.Ok, qPrintable(result.Error));
         QCOMPARE(result.ArchivePath, FDocuments + QStringLiteral("/QFN.AppData.20250630.zip"));
         QVERIFY(result.Entries.contains(QFileInfo(SettingsFile()).fileName()));
-        QVERIFY(form.btnPrepareData->isEnabled());
-        QVERIFY(form.AniIndicator->isHidden());
-        QCOMPARE(form.txtFileName->text(), result.ArchivePath + QStringLiteral(" created successfully"));
+        QVERIFY(form.Support->btnPrepareData->isEnabled());
+        QVERIFY(form.Support->AniIndicator->isHidden());
+        QCOMPARE(form.Support->txtFileName->text(), result.ArchivePath + QStringLiteral(" created successfully"));
         QCOMPARE(FRevealed, QStringList{result.ArchivePath});
         QFile::remove(result.ArchivePath);
     }
@@ -734,11 +736,11 @@ private Q_SLOTS:
         for (QPushButton *button : form.findChildren<QPushButton *>())
             QVERIFY2(button == form.btnOK ? button->isDefault() : !button->autoDefault() && !button->isDefault(),
                      qPrintable(button->objectName()));
-        form.btnPrepareData->setFocus();
+        form.Support->btnPrepareData->setFocus();
         QSignalSpy done(&form, &TSettingsForm::supportDataPrepared);
-        QTest::keyClick(form.btnPrepareData, Qt::Key_Space);
-        QVERIFY(!form.btnPrepareData->isEnabled());
-        QVERIFY(form.focusWidget() && form.focusWidget() != form.btnPrepareData);
+        QTest::keyClick(form.Support->btnPrepareData, Qt::Key_Space);
+        QVERIFY(!form.Support->btnPrepareData->isEnabled());
+        QVERIFY(form.focusWidget() && form.focusWidget() != form.Support->btnPrepareData);
         QVERIFY(done.wait(20000));
         QTest::keyClick(form.focusWidget(), Qt::Key_Return);
         QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -766,7 +768,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { UpdaterHooks().ListUrl = saved; });
         QCOMPARE(UpdatesConfigured(), !listUrl.isEmpty());
         TSettingsForm form(FMain.get());
-        QCOMPARE(!form.chkCheckUpdates->isHidden(), UpdatesConfigured());
+        QCOMPARE(!form.General->chkCheckUpdates->isHidden(), UpdatesConfigured());
     }
 
     void supportArchiveFailureIsReportedNotCreated()
@@ -778,13 +780,13 @@ private Q_SLOTS:
         QString error;
         qftest::TModalWatchdog watchdog;
         qftest::AnswerAppDialog(QStringLiteral("OK"), nullptr, &error, nullptr, 20000);
-        form.btnPrepareData->click();
+        form.Support->btnPrepareData->click();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 5000);
         QVERIFY2(error.contains(QStringLiteral("could not be created")), qPrintable(error));
-        QVERIFY(!form.txtFileName->text().contains(QStringLiteral("created successfully")));
+        QVERIFY(!form.Support->txtFileName->text().contains(QStringLiteral("created successfully")));
         QVERIFY(FRevealed.isEmpty());
-        QVERIFY(form.btnPrepareData->isEnabled());
+        QVERIFY(form.Support->btnPrepareData->isEnabled());
         QVERIFY(QFileInfo(FDocuments).isFile());
     }
 
@@ -799,8 +801,8 @@ private Q_SLOTS:
         {
             auto form = std::make_unique<TSettingsForm>(FMain.get());
             form->show();
-            form->btnPrepareData->click();
-            QVERIFY(form->IsPreparingData());
+            form->Support->btnPrepareData->click();
+            QVERIFY(form->Support->IsPreparingData());
             form->close();
         }
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
@@ -814,7 +816,7 @@ private Q_SLOTS:
     {
         SupportContacts() = {QStringLiteral("help@quillfen.example"), QStringLiteral("files.example.org")};
         TSettingsForm form(FMain.get());
-        const QString html = form.lbSupport->text();
+        const QString html = form.Support->lbSupport->text();
         QVERIFY2(html.contains(QStringLiteral("href=\"mailto:help@quillfen.example\"")), qPrintable(html));
         QVERIFY2(html.contains(QStringLiteral("href=\"https://files.example.org\"")), qPrintable(html));
         QStringList opened;
@@ -822,14 +824,133 @@ private Q_SLOTS:
             opened << url.toString();
             return true;
         });
-        Q_EMIT form.lbSupport->linkActivated(QStringLiteral("mailto:help@quillfen.example"));
-        Q_EMIT form.lbSupport->linkActivated(QStringLiteral("https://files.example.org"));
+        Q_EMIT form.Support->lbSupport->linkActivated(QStringLiteral("mailto:help@quillfen.example"));
+        Q_EMIT form.Support->lbSupport->linkActivated(QStringLiteral("https://files.example.org"));
         SetUrlOpener(previous);
         QCOMPARE(opened, (QStringList{"mailto:help@quillfen.example", "https://files.example.org"}));
 
         SupportContacts() = {};
         TSettingsForm plain(FMain.get());
-        QVERIFY(!plain.lbSupport->text().contains(QStringLiteral("href")));
+        QVERIFY(!plain.Support->lbSupport->text().contains(QStringLiteral("href")));
+    }
+
+    // --- the binding list ----------------------------------------------------------------
+
+    // Every bound setting exists (in the settings' table or the scan
+    // settings), has a default, and has its own control in the window.
+    void everyBindingHasItsSettingAndControl()
+    {
+        TSettingsForm form(FMain.get());
+        const TSettingsFormValues current = TSettingsFormValues::FromSettings(AppSettings(), Scan());
+        const TSettingsFormValues defaults = TSettingsFormValues::Defaults(ScanEngine().CurrentScanner());
+        QSet<QString> settings, controls;
+        for (const auto &[setting, control] : SettingsFormBindings()) {
+            QVERIFY2(current.Value(setting).isValid(), qPrintable(setting));
+            QVERIFY2(defaults.Value(setting).isValid(), qPrintable(setting));
+            QVERIFY2(form.findChild<QObject *>(control), qPrintable(control));
+            QVERIFY2(!settings.contains(setting), qPrintable(setting));
+            QVERIFY2(!controls.contains(control), qPrintable(control));
+            settings << setting;
+            controls << control;
+        }
+    }
+
+    // Settings away from their defaults show in the controls and read back
+    // from them unchanged; "Restore Defaults" shows the defaults the same way.
+    void everyShownSettingReadsBackFromItsControl()
+    {
+        const QString sound = FRoot + QStringLiteral("/bell.ogg");
+        qftest::WriteFile(sound, "not really a sound");
+        TAppSettings &s = AppSettings();
+        s.SetCurrentLanguage(QStringLiteral("fr"));
+        s.SetCheckUpdatesOnStartup(false);
+        s.SetMaximizeOnStartup(true);
+        s.SetFileSizeUnits(TFileSizeUnits::Kilobytes);
+        s.SetDisableProtection(true);
+        s.SetPreventLogoff(true);
+        s.SetSafeSelection(true);
+        s.SetCumulativeSelection(true);
+        s.SetEnableMediaDetection(false);
+        s.SetProtectPhotosLibrary(false);
+        s.SetRemoveResolved(true);
+        s.SetAppTheme(TAppThemeMode::OS);
+        s.SetMVThumbnailSize(576);
+        s.SetLoggingLevel(TLogLevel::Warnings);
+        s.SetLoggingMaxDays(30);
+        s.SetSoundPathsScanned(sound);
+        s.SetSoundAllProcessed(sound);
+        s.SetSoundScanComplete(sound);
+        s.SetLogDirectory(FRoot + QStringLiteral("/other logs"));
+        TScanSettings &scan = Scan();
+        const TScanSettings kept = scan;
+        const auto restore = qScopeGuard([&] {
+            Scan() = kept;
+            AppSettings().SetCurrentLanguage(QStringLiteral("en"));
+        });
+        scan.ImageSize = 80;
+        scan.Accuracy = 2;
+        scan.SimilarityThreshold = 63;
+        scan.ScanSubfolders = false;
+        scan.SkipHidden = false;
+        scan.UseEmbeddedThumbnails = false;
+        scan.UseGrayscale = false;
+        scan.RemoveEmptyFolders = true;
+        scan.EnableRotation = true;
+        scan.SkipCloudSynced = false;
+        scan.IncludeFileTypes.Assign({QStringLiteral("jpg"), QStringLiteral("png")});
+        scan.IgnoreList.Assign({QStringLiteral("/b"), QStringLiteral("/a")});
+
+        TSettingsForm form(FMain.get());
+        const TSettingsFormValues expected = TSettingsFormValues::FromSettings(AppSettings(), Scan());
+        const TSettingsFormValues shown = form.ControlsToValues();
+        const TSettingsFormValues defaults = TSettingsFormValues::Defaults(ScanEngine().CurrentScanner());
+        for (const auto &[setting, control] : SettingsFormBindings()) {
+            QVERIFY2(shown.Value(setting) == expected.Value(setting), qPrintable(setting));
+            // Every value above is away from its default, so a control that
+            // shows nothing would be caught.
+            QVERIFY2(expected.Value(setting) != defaults.Value(setting), qPrintable(setting));
+        }
+        form.btnDefaults->click();
+        const TSettingsFormValues restored = form.ControlsToValues();
+        for (const auto &[setting, control] : SettingsFormBindings()) {
+            // The system language of the test is none of the languages: the
+            // first is shown.
+            if (setting == QLatin1String("CurrentLanguage"))
+                continue;
+            // The boxes offer the types this build reads, in their own order.
+            if (setting == QLatin1String("IncludeFileTypes")) {
+                QStringList offered, shownTypes = restored.Value(setting).toStringList();
+                for (QCheckBox *box : form.ScanOptions->sbFileTypes->Boxes)
+                    if (defaults.Value(setting).toStringList().contains(ExtensionFromTypeCaption(box->text()),
+                                                                        Qt::CaseInsensitive))
+                        offered << ExtensionFromTypeCaption(box->text());
+                QCOMPARE(shownTypes, offered);
+                QVERIFY(!offered.isEmpty());
+                continue;
+            }
+            QVERIFY2(restored.Value(setting) == defaults.Value(setting), qPrintable(setting));
+        }
+        QCOMPARE(form.General->cbLanguage->currentIndex(), 0);
+    }
+
+    // Tab moves from the file-type list through its boxes to the links
+    // below it, as they are laid out.
+    void fileTypeBoxesFollowTheirListInTheTabOrder()
+    {
+        TSettingsForm form(FMain.get());
+        const QList<QCheckBox *> &boxes = form.ScanOptions->sbFileTypes->Boxes;
+        QVERIFY(!boxes.isEmpty());
+        QList<QWidget *> chain;
+        QWidget *w = form.ScanOptions->sbFileTypes;
+        for (qsizetype i = 0; i < boxes.size() + 1; ++i) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            chain << w;
+        }
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            QCOMPARE(chain[i], boxes[i]);
+        QCOMPARE(chain.last(), form.ScanOptions->lnkSelectAll);
     }
 
     void everyControlIsNamed()

@@ -65,8 +65,8 @@ private Q_SLOTS:
         TSettingsForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.txtPlayError->setText(QStringLiteral("This appears to be a text file"));
-        form.txtFileName->setText(QStringLiteral("/home/anna/Documents/QFN.AppData.20250630.zip created successfully"));
+        form.Sounds->txtPlayError->setText(QStringLiteral("This appears to be a text file"));
+        form.Support->txtFileName->setText(QStringLiteral("/home/anna/Documents/QFN.AppData.20250630.zip created successfully"));
         for (int tab = 0; tab < form.Pages->count(); ++tab) {
             form.Pages->setCurrentIndex(tab);
             QTest::qWait(50);
