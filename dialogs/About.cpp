@@ -30,8 +30,6 @@ const QSize PictureSize(400, 225);
 const char CopyrightHolder[] = "The Quillfen developers";
 const char ProductLink[] = "product";
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
 QString Style(bool ADark)
 {
     const TThemeColors &c = TAppTheme::Colors(ADark);
@@ -66,7 +64,7 @@ TfmAbout::TfmAbout(QWidget *AParent)
 
 void TfmAbout::FormCreate()
 {
-    SetCaption(T("About"));
+    SetCaption(Translate("About"));
     QWidget *body = Body();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 16, 20, 16);
@@ -94,7 +92,7 @@ void TfmAbout::FormCreate()
     txtCopyright->setAlignment(Qt::AlignCenter);
     column->addWidget(txtCopyright);
 
-    lCopyToClipboard = new QPushButton(T("Copy product information to the clipboard"), body);
+    lCopyToClipboard = new QPushButton(Translate("Copy product information to the clipboard"), body);
     lCopyToClipboard->setObjectName(QStringLiteral("lCopyToClipboard"));
     lCopyToClipboard->setAccessibleName(lCopyToClipboard->text());
     lCopyToClipboard->setFlat(true);
@@ -102,7 +100,7 @@ void TfmAbout::FormCreate()
     lCopyToClipboard->setCursor(Qt::PointingHandCursor);
     column->addWidget(lCopyToClipboard, 0, Qt::AlignHCenter);
 
-    btnOK = new QPushButton(T("OK"), body);
+    btnOK = new QPushButton(Translate("OK"), body);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setAccessibleName(btnOK->text());
     btnOK->setMinimumWidth(90);
@@ -115,7 +113,7 @@ void TfmAbout::FormCreate()
     column->addLayout(buttons);
 
     // The callout floats over the box, outside the layout.
-    cplClip = new QLabel(T("The product information has been successfully copied to the clipboard."), body);
+    cplClip = new QLabel(Translate("The product information has been successfully copied to the clipboard."), body);
     cplClip->setObjectName(QStringLiteral("cplClip"));
     cplClip->setTextFormat(Qt::PlainText);
     cplClip->setWordWrap(true);
@@ -141,9 +139,9 @@ void TfmAbout::reject() { done(mrOk); }
 void TfmAbout::FillAboutInfo(const QString &AProductPage)
 {
     FProductPage = AProductPage;
-    SetCaption(T("About"));
+    SetCaption(Translate("About"));
     const QString product = QString::fromUtf16(AppProductName);
-    const QString rest = QStringLiteral(" | ") + T("Version") + QStringLiteral(": ") + GetAppVersion() +
+    const QString rest = QStringLiteral(" | ") + Translate("Version") + QStringLiteral(": ") + GetAppVersion() +
                          QStringLiteral(" (") + QLocale().toString(GetReleaseDate(), QLocale::ShortFormat) +
                          QLatin1Char(')');
     txtVersion->setAccessibleName(product + rest);

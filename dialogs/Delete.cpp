@@ -45,8 +45,6 @@ const char *const DarkStyle = R"(
 #txtRemember { color: #FFFFFF; }
 )";
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
 QLabel *NewNote(QWidget *AParent, const char *AName, const QString &AText)
 {
     auto *label = new QLabel(AText, AParent);
@@ -118,15 +116,15 @@ TfmDeleteSelected::TfmDeleteSelected(QWidget *AParent)
 
 void TfmDeleteSelected::FormCreate()
 {
-    SetCaption(T("Delete selected"));
-    setWindowTitle(T("Delete Selected"));
+    SetCaption(Translate("Delete selected"));
+    setWindowTitle(Translate("Delete Selected"));
     QWidget *body = Body();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(10);
 
-    lbIfSet = NewNote(body, "lbIfSet", T("(files on another drive go to that drive's own Trash)"));
-    lbSlower = NewNote(body, "lbSlower", T("Slower option, the files can be restored from the Trash."));
+    lbIfSet = NewNote(body, "lbIfSet", Translate("(files on another drive go to that drive's own Trash)"));
+    lbSlower = NewNote(body, "lbSlower", Translate("Slower option, the files can be restored from the Trash."));
     ltRecycle = CreateOption("ltRecycle", imgRecycle, rbRecycle,
                              Translate(AdaptRecycleBinText(QStringLiteral("Move to the Recycle Bin"))),
                              {lbIfSet, lbSlower});
@@ -134,10 +132,11 @@ void TfmDeleteSelected::FormCreate()
     imgRecycle->setObjectName(QStringLiteral("imgRecycle"));
     column->addWidget(ltRecycle);
 
-    lbFaster = NewNote(body, "lbFaster",
-                       T("Faster option, deletes files without placing them into the Trash. This operation cannot "
-                         "be undone."));
-    ltDelete = CreateOption("ltDelete", imgDelete, rbDelete, T("Delete permanently"), {lbFaster});
+    lbFaster =
+        NewNote(body, "lbFaster",
+                Translate("Faster option, deletes files without placing them into the Trash. This operation cannot "
+                          "be undone."));
+    ltDelete = CreateOption("ltDelete", imgDelete, rbDelete, Translate("Delete permanently"), {lbFaster});
     rbDelete->setObjectName(QStringLiteral("rbDelete"));
     imgDelete->setObjectName(QStringLiteral("imgDelete"));
     column->addWidget(ltDelete);
@@ -148,20 +147,20 @@ void TfmDeleteSelected::FormCreate()
     connect(rbRecycle, &QRadioButton::toggled, this, &TfmDeleteSelected::rbModeChange);
     connect(rbDelete, &QRadioButton::toggled, this, &TfmDeleteSelected::rbModeChange);
 
-    lbConfirm = NewNote(body, "lbConfirm", T("Are you sure you want to proceed?"));
+    lbConfirm = NewNote(body, "lbConfirm", Translate("Are you sure you want to proceed?"));
     column->addSpacing(6);
     column->addWidget(lbConfirm);
     column->addStretch(1);
 
-    txtRemember = new QCheckBox(T("Remember my choice for current scan results and don't ask again"), body);
+    txtRemember = new QCheckBox(Translate("Remember my choice for current scan results and don't ask again"), body);
     txtRemember->setObjectName(QStringLiteral("txtRemember"));
     txtRemember->setAccessibleName(txtRemember->text());
     txtRemember->setChecked(false);
 
-    btnYes = new QPushButton(T("Yes"), body);
+    btnYes = new QPushButton(Translate("Yes"), body);
     btnYes->setObjectName(QStringLiteral("btnYes"));
     btnYes->setAccessibleName(btnYes->text());
-    btnNo = new QPushButton(T("No"), body);
+    btnNo = new QPushButton(Translate("No"), body);
     btnNo->setObjectName(QStringLiteral("btnNo"));
     btnNo->setAccessibleName(btnNo->text());
     for (QPushButton *b : {btnYes, btnNo})
@@ -239,11 +238,11 @@ void TfmDeleteSelected::rbModeChange() { btnYes->setEnabled(rbRecycle->isChecked
 void TfmDeleteSelected::SetTitleFor(int ASelCount, const QString &AFileName)
 {
     if (ASelCount == 1 && !AFileName.isEmpty()) {
-        SetCaption(TitleWithName(T("Delete") + QStringLiteral(" %1"), AFileName, CaptionMetrics(),
+        SetCaption(TitleWithName(Translate("Delete") + QStringLiteral(" %1"), AFileName, CaptionMetrics(),
                                  CaptionTextWidth()));
         return;
     }
-    SetCaption(T("Delete selected") + QStringLiteral(" (") + FileCountText(ASelCount) + QLatin1Char(')'));
+    SetCaption(Translate("Delete selected") + QStringLiteral(" (") + FileCountText(ASelCount) + QLatin1Char(')'));
 }
 
 TConfirmDeleteResult TfmDeleteSelected::Answer(int AModalResult) const

@@ -32,18 +32,10 @@ const char *const DarkStyle = R"(
 #rMoveDups { background: transparent; border: none; }
 )";
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
-QPushButton *NewButton(QWidget *AParent, const char *AName, const QString &AText)
+void Warn(const char *AText)
 {
-    auto *button = new QPushButton(AText, AParent);
-    button->setObjectName(QString::fromLatin1(AName));
-    button->setAccessibleName(AText);
-    button->setMinimumWidth(90);
-    return button;
+    TAppDialog::ShowMsgDialog(mtWarning, Translate(AText), {QStringLiteral("OK")}, 1, false);
 }
-
-void Warn(const char *AText) { TAppDialog::ShowMsgDialog(mtWarning, T(AText), {QStringLiteral("OK")}, 1, false); }
 
 } // namespace
 
@@ -71,7 +63,7 @@ TfmMoveTo::~TfmMoveTo() { FormDestroy(); }
 void TfmMoveTo::FormCreate()
 {
     // The title line until SetTitleFor names the files.
-    SetCaption(T("Move to folder ..."));
+    SetCaption(Translate("Move to folder ..."));
     FScanner = CurrentScannerOrNull();
     if (FScanner)
         FFeatures = FScanner->GetFeatures();
@@ -81,7 +73,7 @@ void TfmMoveTo::FormCreate()
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
 
-    txtPrompt = new QLabel(T("Please select destination folder:"), body);
+    txtPrompt = new QLabel(Translate("Please select destination folder:"), body);
     txtPrompt->setObjectName(QStringLiteral("txtPrompt"));
     column->addWidget(txtPrompt);
 
@@ -91,27 +83,27 @@ void TfmMoveTo::FormCreate()
     folderRow->setContentsMargins(0, 0, 0, 0);
     edMoveDups = new QLineEdit(rMoveDups);
     edMoveDups->setObjectName(QStringLiteral("edMoveDups"));
-    edMoveDups->setAccessibleName(T("Destination folder"));
+    edMoveDups->setAccessibleName(Translate("Destination folder"));
     txtPrompt->setBuddy(edMoveDups);
-    sbSelectFolder = NewButton(rMoveDups, "sbSelectFolder", T("Browse"));
+    sbSelectFolder = NewDialogButton(rMoveDups, "sbSelectFolder", Translate("Browse"));
     sbSelectFolder->setAutoDefault(false);
     folderRow->addWidget(edMoveDups, 1);
     folderRow->addWidget(sbSelectFolder);
     column->addWidget(rMoveDups);
 
-    chkKeepFolderStruct = new QCheckBox(T("Keep folder structure"), body);
+    chkKeepFolderStruct = new QCheckBox(Translate("Keep folder structure"), body);
     chkKeepFolderStruct->setObjectName(QStringLiteral("chkKeepFolderStruct"));
     chkKeepFolderStruct->setAccessibleName(chkKeepFolderStruct->text());
     column->addWidget(chkKeepFolderStruct);
 
-    lbInfo = new QLabel(T("Your files will be saved to the folder you've selected above."), body);
+    lbInfo = new QLabel(Translate("Your files will be saved to the folder you've selected above."), body);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
     lbInfo->setWordWrap(true);
     column->addWidget(lbInfo);
     column->addStretch(1);
 
-    btnCancel = NewButton(body, "btnCancel", T("Cancel"));
-    btnContinue = NewButton(body, "btnContinue", T("Continue"));
+    btnCancel = NewDialogButton(body, "btnCancel", Translate("Cancel"));
+    btnContinue = NewDialogButton(body, "btnContinue", Translate("Continue"));
     btnContinue->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -147,11 +139,12 @@ void TfmMoveTo::SetTitleFor(const TSelectionInfo &ASelectionInfo)
         return;
     const QString name = QFileInfo(ASelectionInfo.FileName).fileName();
     if (ASelectionInfo.SelectedCount == 1 && !name.isEmpty()) {
-        const QString pattern = T("Move %s to folder").replace(QLatin1String("%s"), QLatin1String("%1"));
+        const QString pattern = Translate("Move %s to folder").replace(QLatin1String("%s"), QLatin1String("%1"));
         SetCaption(TitleWithName(pattern, name, CaptionMetrics(), CaptionTextWidth()));
         return;
     }
-    SetCaption(T("Move") + QLatin1Char(' ') + FileCountText(ASelectionInfo.SelectedCount) + QStringLiteral(" ..."));
+    SetCaption(Translate("Move") + QLatin1Char(' ') + FileCountText(ASelectionInfo.SelectedCount) +
+               QStringLiteral(" ..."));
 }
 
 // "~/Pictures" means the home folder's Pictures, as in a shell.

@@ -38,8 +38,6 @@ const char *const DarkStyle = R"(
 #txtFileNameHint { color: #6495ED; }
 )";
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
 // Blanks and control characters off both ends.
 QString TrimText(const QString &AText)
 {
@@ -66,7 +64,7 @@ QComboBox *NewCombo(QWidget *AParent, const char *AName, const QString &AAccessi
     combo->setObjectName(QString::fromLatin1(AName));
     combo->setAccessibleName(AAccessible);
     for (const char *item : AItems)
-        combo->addItem(T(item));
+        combo->addItem(Translate(item));
     return combo;
 }
 
@@ -97,15 +95,6 @@ QSpinBox *NewPercent(QWidget *AParent, const char *AName, const QString &AAccess
     box->setRange(20, 100);
     box->setValue(AValue);
     return box;
-}
-
-QPushButton *NewButton(QWidget *AParent, const char *AName, const QString &AText)
-{
-    auto *button = new QPushButton(AText, AParent);
-    button->setObjectName(QString::fromLatin1(AName));
-    button->setAccessibleName(AText);
-    button->setMinimumWidth(90);
-    return button;
 }
 
 // Every number outside 1 to 7 means "no day" (a missing key reads as 0, the
@@ -164,8 +153,8 @@ TfmSearchFilterDlg::TfmSearchFilterDlg(QWidget *AParent)
 
 void TfmSearchFilterDlg::FormCreate()
 {
-    SetCaption(T("Search / Filter duplicates"));
-    setWindowTitle(T("Search / Filter Duplicates"));
+    SetCaption(Translate("Search / Filter duplicates"));
+    setWindowTitle(Translate("Search / Filter Duplicates"));
     CreateControls();
     const QString language = AppSettings().CurrentLanguage();
     FillDaysOfWeek(language.isEmpty() ? QLocale() : QLocale(language), int(QLocale::system().firstDayOfWeek()));
@@ -191,7 +180,7 @@ void TfmSearchFilterDlg::CreateControls()
     column->addLayout(grid);
     column->addStretch(1);
 
-    const QString orText = T("OR"), notText = T("NOT");
+    const QString orText = Translate("OR"), notText = Translate("NOT");
     auto addRow = [&](int ARow, QCheckBox *AOn, QCheckBox *AOr, QCheckBox *ANot, QLayout *AValues) {
         grid->addWidget(AOn, ARow, 0);
         grid->addWidget(AOr, ARow, 1);
@@ -203,7 +192,7 @@ void TfmSearchFilterDlg::CreateControls()
     };
     auto criterion = [&](const char *AOnName, const char *AOrName, const char *ANotName, const char *AText,
                          QCheckBox *&AOn, QCheckBox *&AOr, QCheckBox *&ANot) {
-        const QString text = T(AText);
+        const QString text = Translate(AText);
         AOn = NewCheck(body, AOnName, text, text);
         AOr = NewCheck(body, AOrName, orText, text + QStringLiteral(": ") + orText);
         ANot = NewCheck(body, ANotName, notText, text + QStringLiteral(": ") + notText);
@@ -214,29 +203,29 @@ void TfmSearchFilterDlg::CreateControls()
               chkNotFileName);
     edtFileNamePattern = new QLineEdit(QStringLiteral("*"), body);
     edtFileNamePattern->setObjectName(QStringLiteral("edtFileNamePattern"));
-    edtFileNamePattern->setAccessibleName(T("File path and name pattern"));
+    edtFileNamePattern->setAccessibleName(Translate("File path and name pattern"));
     auto *nameValues = new QHBoxLayout;
     nameValues->addWidget(edtFileNamePattern);
     addRow(0, chkFileName, chkOrFileName, chkNotFileName, nameValues);
-    txtFileNameHint =
-        NewText(body, "txtFileNameHint", T("Use symbol \"*\" for any string and symbol \"?\" for any single character"));
+    txtFileNameHint = NewText(body, "txtFileNameHint",
+                              Translate("Use symbol \"*\" for any string and symbol \"?\" for any single character"));
     txtFileNameHint->setWordWrap(true);
     grid->addWidget(txtFileNameHint, 1, 3);
 
     criterion("chkSimilarityValue", "chkOrSimilarityValue", "chkNotSimilarityValue", "Similarity value",
               chkSimilarityValue, chkOrSimilarityValue, chkNotSimilarityValue);
-    cbSimilarityCond = NewCombo(body, "cbSimilarityCond", T("Similarity condition"),
+    cbSimilarityCond = NewCombo(body, "cbSimilarityCond", Translate("Similarity condition"),
                                 {"between", "less than", "larger than", "equal"});
-    nbMinSimilarity = NewPercent(body, "nbMinSimilarity", T("Lowest similarity"), 20);
+    nbMinSimilarity = NewPercent(body, "nbMinSimilarity", Translate("Lowest similarity"), 20);
     txtMinPerc = NewText(body, "txtMinPerc", QStringLiteral("%"));
     txtSimilarityBetween = NewText(body, "txtSimilarityBetween", QStringLiteral("-"));
-    nbMaxSimilarity = NewPercent(body, "nbMaxSimilarity", T("Highest similarity"), 100);
+    nbMaxSimilarity = NewPercent(body, "nbMaxSimilarity", Translate("Highest similarity"), 100);
     txtMaxPerc = NewText(body, "txtMaxPerc", QStringLiteral("%"));
     auto *similarityValues = new QHBoxLayout;
     // Read aloud the signs say what they stand for.
     for (QLabel *sign : {txtMinPerc, txtMaxPerc})
-        sign->setAccessibleName(T("percent"));
-    txtSimilarityBetween->setAccessibleName(T("to"));
+        sign->setAccessibleName(Translate("percent"));
+    txtSimilarityBetween->setAccessibleName(Translate("to"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbSimilarityCond, nbMinSimilarity, txtMinPerc,
                                                        txtSimilarityBetween, nbMaxSimilarity, txtMaxPerc})
         similarityValues->addWidget(w);
@@ -245,13 +234,13 @@ void TfmSearchFilterDlg::CreateControls()
 
     criterion("chkFileDate", "chkOrFileDate", "chkNotFileDate", "Modified", chkFileDate, chkOrFileDate,
               chkNotFileDate);
-    cbDateType =
-        NewCombo(body, "cbDateType", T("Modified date condition"), {"between", "older than", "newer than", "equal"});
-    deStartDate = NewDate(body, "deStartDate", T("First modified date"));
+    cbDateType = NewCombo(body, "cbDateType", Translate("Modified date condition"),
+                          {"between", "older than", "newer than", "equal"});
+    deStartDate = NewDate(body, "deStartDate", Translate("First modified date"));
     txtModifiedBetween = NewText(body, "txtModifiedBetween", QStringLiteral("-"));
-    deEndDate = NewDate(body, "deEndDate", T("Last modified date"));
+    deEndDate = NewDate(body, "deEndDate", Translate("Last modified date"));
     auto *dateValues = new QHBoxLayout;
-    txtModifiedBetween->setAccessibleName(T("to"));
+    txtModifiedBetween->setAccessibleName(Translate("to"));
     for (QWidget *w : std::initializer_list<QWidget *>{cbDateType, deStartDate, txtModifiedBetween, deEndDate})
         dateValues->addWidget(w);
     dateValues->addStretch(1);
@@ -259,12 +248,13 @@ void TfmSearchFilterDlg::CreateControls()
 
     criterion("chkFileSize", "chkOrFileSize", "chkNotFileSize", "File size", chkFileSize, chkOrFileSize,
               chkNotFileSize);
-    cbSizeCompare = NewCombo(body, "cbSizeCompare", T("File size condition"), {"equal", "larger than", "less than"});
+    cbSizeCompare =
+        NewCombo(body, "cbSizeCompare", Translate("File size condition"), {"equal", "larger than", "less than"});
     nbFileSize = new TInt64SpinBox(body);
     nbFileSize->setObjectName(QStringLiteral("nbFileSize"));
-    nbFileSize->setAccessibleName(T("File size"));
+    nbFileSize->setAccessibleName(Translate("File size"));
     nbFileSize->setRange(0, MaxFileSizeNumber);
-    cbSizeMeasure = NewCombo(body, "cbSizeMeasure", T("File size unit"), {"B", "KB", "MB", "GB"});
+    cbSizeMeasure = NewCombo(body, "cbSizeMeasure", Translate("File size unit"), {"B", "KB", "MB", "GB"});
     cbSizeMeasure->setCurrentIndex(ssuKB);
     auto *sizeValues = new QHBoxLayout;
     for (QWidget *w : std::initializer_list<QWidget *>{cbSizeCompare, nbFileSize, cbSizeMeasure})
@@ -273,18 +263,18 @@ void TfmSearchFilterDlg::CreateControls()
     addRow(4, chkFileSize, chkOrFileSize, chkNotFileSize, sizeValues);
 
     criterion("chkEXIF", "chkOrEXIF", "chkNotEXIF", "EXIF information", chkEXIF, chkOrEXIF, chkNotEXIF);
-    cbExifTag = NewCombo(body, "cbExifTag", T("EXIF field"),
+    cbExifTag = NewCombo(body, "cbExifTag", Translate("EXIF field"),
                          {"artist", "author", "capture date", "comment", "day of week", "description", "keywords",
                           "location", "subject", "title"});
     edExifValue = new QLineEdit(body);
     edExifValue->setObjectName(QStringLiteral("edExifValue"));
-    edExifValue->setAccessibleName(T("EXIF value"));
-    deExifFrom = NewDate(body, "deExifFrom", T("First capture date"));
+    edExifValue->setAccessibleName(Translate("EXIF value"));
+    deExifFrom = NewDate(body, "deExifFrom", Translate("First capture date"));
     txtDelim = NewText(body, "txtDelim", QStringLiteral("-"));
-    deExifTill = NewDate(body, "deExifTill", T("Last capture date"));
+    deExifTill = NewDate(body, "deExifTill", Translate("Last capture date"));
     cbExifDayOfWeek = new QComboBox(body);
     cbExifDayOfWeek->setObjectName(QStringLiteral("cbExifDayOfWeek"));
-    cbExifDayOfWeek->setAccessibleName(T("Day of week"));
+    cbExifDayOfWeek->setAccessibleName(Translate("Day of week"));
     auto *exifValues = new QHBoxLayout;
     exifValues->addWidget(cbExifTag);
     exifValues->addWidget(edExifValue, 1);
@@ -299,9 +289,9 @@ void TfmSearchFilterDlg::CreateControls()
         kind->setFixedWidth(KindComboWidth);
     grid->setColumnStretch(3, 1);
 
-    btnSearch = NewButton(body, "btnSearch", T("Search"));
-    btnFilter = NewButton(body, "btnFilter", T("Filter duplicate list"));
-    btnCancel = NewButton(body, "btnCancel", T("Cancel"));
+    btnSearch = NewDialogButton(body, "btnSearch", Translate("Search"));
+    btnFilter = NewDialogButton(body, "btnFilter", Translate("Filter duplicate list"));
+    btnCancel = NewDialogButton(body, "btnCancel", Translate("Cancel"));
     // Enter searches: the dialog stays open for the next match.
     btnSearch->setDefault(true);
     auto *buttons = new QHBoxLayout;
@@ -458,8 +448,8 @@ void TfmSearchFilterDlg::btnSearchClick()
     if (!FOnSearchButtonClick)
         return;
     SaveSettingsToFilter();
-    const QString question =
-        T("No matches found.") + QLatin1Char('\n') + T("Restart search from the beginning of the results list?");
+    const QString question = Translate("No matches found.") + QLatin1Char('\n') +
+                             Translate("Restart search from the beginning of the results list?");
     try {
         while (!FOnSearchButtonClick(FLastSearchPosition)) {
             if (TAppDialog::ShowMsgDialog(mtConfirmation, question, {QStringLiteral("Yes"), QStringLiteral("No")}, 1,

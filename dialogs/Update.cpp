@@ -28,18 +28,6 @@ constexpr int InstallDelayMs = 100;
 // How often a silent check looks whether other dialogs have closed.
 constexpr int OfferRetryMs = 250;
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
-QPushButton *NewButton(QWidget *AParent, const char *AName, const QString &AText)
-{
-    auto *button = new QPushButton(AText, AParent);
-    button->setObjectName(QString::fromLatin1(AName));
-    button->setAccessibleName(AText);
-    button->setMinimumWidth(90);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QString LightStyle()
 {
     const TThemeColors &c = TAppTheme::Colors(false);
@@ -132,7 +120,7 @@ TfmUpdate::~TfmUpdate() = default;
 
 void TfmUpdate::FormCreate()
 {
-    SetCaption(T("Automatic update"));
+    SetCaption(Translate("Automatic update"));
     QWidget *body = Body();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 12, 16, 12);
@@ -157,7 +145,7 @@ void TfmUpdate::FormCreate()
     StatusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(ConfirmText);
 
-    txtViewLog = NewButton(body, "txtViewLog", T("View log"));
+    txtViewLog = NewDialogButton(body, "txtViewLog", Translate("View log"));
     txtViewLog->setFlat(true);
     txtViewLog->setMinimumWidth(0);
     txtViewLog->setCursor(Qt::PointingHandCursor);
@@ -166,27 +154,31 @@ void TfmUpdate::FormCreate()
 
     DownloadProgress = new QProgressBar(body);
     DownloadProgress->setObjectName(QStringLiteral("DownloadProgress"));
-    DownloadProgress->setAccessibleName(T("Download progress"));
+    DownloadProgress->setAccessibleName(Translate("Download progress"));
     DownloadProgress->setRange(0, 100);
     column->addWidget(DownloadProgress);
 
     AniIndicator = new QProgressBar(body);
     AniIndicator->setObjectName(QStringLiteral("AniIndicator"));
-    AniIndicator->setAccessibleName(T("Busy"));
+    AniIndicator->setAccessibleName(Translate("Busy"));
     AniIndicator->setRange(0, 0); // a busy bar
     AniIndicator->setTextVisible(false);
     AniIndicator->setMaximumHeight(8);
     column->addWidget(AniIndicator);
     column->addStretch(1);
 
-    chkCheckForUpdates = new QCheckBox(T("Check for updates on startup"), body);
+    chkCheckForUpdates = new QCheckBox(Translate("Check for updates on startup"), body);
     chkCheckForUpdates->setObjectName(QStringLiteral("chkCheckForUpdates"));
     chkCheckForUpdates->setAccessibleName(chkCheckForUpdates->text());
     chkCheckForUpdates->setChecked(AppSettings().CheckUpdatesOnStartup());
-    bYes = NewButton(body, "bYes", T("Yes"));
-    bNo = NewButton(body, "bNo", T("No"));
-    bOK = NewButton(body, "bOK", T("OK"));
-    bCancel = NewButton(body, "bCancel", T("Cancel"));
+    bYes = NewDialogButton(body, "bYes", Translate("Yes"));
+    bNo = NewDialogButton(body, "bNo", Translate("No"));
+    bOK = NewDialogButton(body, "bOK", Translate("OK"));
+    bCancel = NewDialogButton(body, "bCancel", Translate("Cancel"));
+    // The default button changes with the window's state while it is shown;
+    // focus alone never makes a button the default.
+    for (QPushButton *button : {txtViewLog, bYes, bNo, bOK, bCancel})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(chkCheckForUpdates);
     buttons->addStretch(1);
@@ -245,37 +237,37 @@ void TfmUpdate::SetState(TState AState)
 
     switch (AState) {
     case TState::Checking:
-        StatusText->setText(T("Checking for updates ..."));
+        StatusText->setText(Translate("Checking for updates ..."));
         break;
     case TState::NotConfigured:
-        StatusText->setText(T("Updates are not configured for this installation."));
+        StatusText->setText(Translate("Updates are not configured for this installation."));
         break;
     case TState::NoUpdates:
-        StatusText->setText(T("There are no new updates"));
+        StatusText->setText(Translate("There are no new updates"));
         break;
     case TState::CheckFailed:
         // A blocked or tampered update channel must not look up to date.
         StatusText->setText(
-            T("Could not check for updates: %s").replace(QStringLiteral("%s"), FCheck->FailureReason()));
+            Translate("Could not check for updates: %s").replace(QStringLiteral("%s"), FCheck->FailureReason()));
         break;
     case TState::Offer:
-        StatusText->setText(T("New version available: ") + FileVersion);
-        ConfirmText->setText(T("Do You want to download and install this update?"));
+        StatusText->setText(Translate("New version available: ") + FileVersion);
+        ConfirmText->setText(Translate("Do You want to download and install this update?"));
         bYes->setDefault(true);
         bYes->setFocus();
         break;
     case TState::Downloading:
-        StatusText->setText(T("Downloading the update ..."));
+        StatusText->setText(Translate("Downloading the update ..."));
         DownloadProgress->setRange(0, 100);
         DownloadProgress->setValue(0);
         bCancel->setFocus();
         break;
     case TState::Installing:
-        StatusText->setText(T("Installing update ..."));
+        StatusText->setText(Translate("Installing update ..."));
         break;
     case TState::Installed:
-        StatusText->setText(T("The update has been handed to the installer."));
-        ConfirmText->setText(T("Please finish the installation there, then start Quillfen again."));
+        StatusText->setText(Translate("The update has been handed to the installer."));
+        ConfirmText->setText(Translate("Please finish the installation there, then start Quillfen again."));
         break;
     case TState::Error:
         break; // ShowError fills the texts
@@ -334,7 +326,10 @@ void TfmUpdate::DownloadProgressChanged(int APercent)
     DownloadProgress->setValue(APercent);
 }
 
-void TfmUpdate::DownloadFailed(const QString &AReason) { ShowError(T("Error downloading the update:"), AReason, false); }
+void TfmUpdate::DownloadFailed(const QString &AReason)
+{
+    ShowError(Translate("Error downloading the update:"), AReason, false);
+}
 
 void TfmUpdate::DownloadFinished(const QString &APackagePath)
 {
@@ -351,8 +346,8 @@ void TfmUpdate::Install(const QString &APackagePath)
     }
     // The installation step logged why (a signature that does not match,
     // no key, no installer); the package is gone.
-    ShowError(T("The update could not be installed."),
-              T("The downloaded package was refused: its signature could not be verified, or no installer "
+    ShowError(Translate("The update could not be installed."),
+              Translate("The downloaded package was refused: its signature could not be verified, or no installer "
                 "accepted it."),
               true);
 }

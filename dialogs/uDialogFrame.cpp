@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,6 +237,15 @@ void TCaptionDialog::CentreOverMainForm()
 }
 
 void TCaptionDialog::reject() { done(mrCancel); }
+
+QPushButton *NewDialogButton(QWidget *AParent, const char *AName, const QString &AText)
+{
+    auto *button = new QPushButton(AText, AParent);
+    button->setObjectName(QString::fromLatin1(AName));
+    button->setAccessibleName(AText);
+    button->setMinimumWidth(90);
+    return button;
+}
 
 void TCaptionDialog::imgCapCloseClick() { reject(); }
 

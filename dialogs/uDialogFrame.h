@@ -17,6 +17,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 // The modal results the dialogs answer with; cancelling in any way (Escape,
@@ -85,6 +86,10 @@ QString TitleWithName(const QString &ATemplate, const QString &AName, const QFon
 // The scanner of the current scan mode, or null when the engine has none
 // (the dialogs then offer nothing that needs one).
 IScannerPtr CurrentScannerOrNull();
+
+// A push button of a dialog's button row: named, named in words by its
+// caption, at least 90 wide.
+QPushButton *NewDialogButton(QWidget *AParent, const char *AName, const QString &AText);
 
 // The "%d file" / "%d files" count, translated.
 QString FileCountText(int ACount);

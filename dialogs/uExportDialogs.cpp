@@ -33,8 +33,6 @@ namespace {
 // Work that ends sooner shows no busy window at all (no flicker).
 constexpr int BusyDelayMs = 300;
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
 // Set while a command of this module runs: its busy wait keeps the event
 // loop going, so a second command could otherwise start inside it.
 bool gBusy = false;
@@ -49,7 +47,7 @@ public:
 
 void ShowProblem(TMsgDlgType AType, const QString &AText, bool AViewLog)
 {
-    TAppDialog::ShowMsgDialog(AType, AText, {T("OK")}, 1, AViewLog);
+    TAppDialog::ShowMsgDialog(AType, AText, {Translate("OK")}, 1, AViewLog);
 }
 
 // The stored filters ("Text files (*.txt)|*.txt") name their patterns in
@@ -205,7 +203,7 @@ bool ResultCommandsAllowed()
 {
     TScanEngine &engine = ScanEngine();
     if (gBusy || IsScanRunning(engine.Status()) || engine.IsOperationRunning()) {
-        ShowProblem(mtWarning, T("This is not possible while a scan or a file operation is running."), false);
+        ShowProblem(mtWarning, Translate("This is not possible while a scan or a file operation is running."), false);
         return false;
     }
     return true;
@@ -217,7 +215,7 @@ bool ExportResults(TExportDataFormat AFormat)
         return false;
     TFileDialogRequest request;
     request.ObjectName = QStringLiteral("dlgExport");
-    request.Caption = T("Export to %s").replace(QLatin1String("%s"), FormatName(AFormat));
+    request.Caption = Translate("Export to %s").replace(QLatin1String("%s"), FormatName(AFormat));
     request.Filter = DialogFilter(ExportFilter(AFormat));
     request.DefaultSuffix = ExportDefaultExtension(AFormat);
     request.ProposedName = ExportProposedFileName(AFormat, QDateTime::currentDateTime());
@@ -232,7 +230,7 @@ bool ExportResults(TExportDataFormat AFormat)
     TFilePairs pairs;
     TExportData data = MakeExportSummary(ScanEngine(), pairs);
     bool written = false;
-    RunWithBusyIndicator(request.Caption, T("Exporting the results ..."), [&] {
+    RunWithBusyIndicator(request.Caption, Translate("Exporting the results ..."), [&] {
         AddExportPairs(data, pairs);
         written = ExportData(AFormat, fileName, data);
         // Freed here too: for a large list that takes a while.
@@ -240,7 +238,7 @@ bool ExportResults(TExportDataFormat AFormat)
         TFilePairs().swap(pairs);
     });
     if (!written) {
-        ShowProblem(mtError, T("The results could not be exported to %s.").replace(QLatin1String("%s"),
+        ShowProblem(mtError, Translate("The results could not be exported to %s.").replace(QLatin1String("%s"),
                                                                                    ToDisplayPath(fileName)),
                     true);
         return false;
@@ -256,7 +254,7 @@ bool SaveScan()
         return false;
     TFileDialogRequest request;
     request.ObjectName = QStringLiteral("dlgSaveScan");
-    request.Caption = T("Save scan");
+    request.Caption = Translate("Save scan");
     request.Filter = DialogFilter(ScanDataFilter());
     request.DefaultSuffix = ScanDataDefaultExtension();
     request.ProposedName = ScanDataProposedFileName(QDateTime::currentDateTime());
@@ -271,7 +269,7 @@ bool SaveScan()
     const QByteArray settings = block.data();
     const QStringList paths = ScanDataPaths(ScanEngine().Files());
     bool written = false;
-    RunWithBusyIndicator(request.Caption, T("Saving the scan ..."), [&] {
+    RunWithBusyIndicator(request.Caption, Translate("Saving the scan ..."), [&] {
         try {
             WriteScanData(fileName, settings, paths);
             written = true;
@@ -280,7 +278,7 @@ bool SaveScan()
         }
     });
     if (!written)
-        ShowProblem(mtError, T("The scan could not be saved to %s.").replace(QLatin1String("%s"),
+        ShowProblem(mtError, Translate("The scan could not be saved to %s.").replace(QLatin1String("%s"),
                                                                              ToDisplayPath(fileName)),
                     true);
     return written;
@@ -293,7 +291,7 @@ QString AskImportScanFile()
     TFileDialogRequest request;
     request.Save = false;
     request.ObjectName = QStringLiteral("dlgImportScan");
-    request.Caption = T("Import...");
+    request.Caption = Translate("Import...");
     request.Filter = DialogFilter(ScanDataFilter());
     request.DefaultSuffix = ScanDataDefaultExtension();
     return FileDialogHook()(request);
@@ -306,7 +304,7 @@ QStringList ImportScanFile(const QString &AFileName)
     const TBusyGuard busy;
     TScanData data;
     bool read = false;
-    RunWithBusyIndicator(T("Import..."), T("Reading the scan file ..."), [&] {
+    RunWithBusyIndicator(Translate("Import..."), Translate("Reading the scan file ..."), [&] {
         try {
             data = ReadScanData(AFileName);
             read = true;
@@ -315,11 +313,11 @@ QStringList ImportScanFile(const QString &AFileName)
         }
     });
     if (!read) {
-        ShowProblem(mtWarning, T("The selected file could not be read as a scan file."), true);
+        ShowProblem(mtWarning, Translate("The selected file could not be read as a scan file."), true);
         return {};
     }
     if (data.Settings.isEmpty()) {
-        ShowProblem(mtWarning, T("There is nothing to import from the selected file"), true);
+        ShowProblem(mtWarning, Translate("There is nothing to import from the selected file"), true);
         return {};
     }
     // The file may switch the scan mode; while its settings apply, saving is
@@ -327,7 +325,7 @@ QStringList ImportScanFile(const QString &AFileName)
     AppSettings().SaveSettings();
     AppSettings().LoadScanFileBlock(data.Settings);
     if (data.Paths.isEmpty()) {
-        ShowProblem(mtWarning, T("There is nothing to import from the selected file"), true);
+        ShowProblem(mtWarning, Translate("There is nothing to import from the selected file"), true);
         return {};
     }
     return data.Paths;

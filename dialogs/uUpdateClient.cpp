@@ -28,8 +28,6 @@ constexpr qint64 MaxListSize = 64 * 1024;
 // which the installation step then refuses.
 constexpr qint64 MaxSignatureSize = 4096;
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
 QNetworkRequest MakeRequest(const QUrl &AUrl, const QByteArray &AContentType)
 {
     QNetworkRequest request(AUrl);
@@ -67,11 +65,11 @@ int StatusOf(const QNetworkReply *AReply)
 QString ReplyFailure(const QNetworkReply *AReply)
 {
     if (AReply->property("qfRefusedRedirect").toBool())
-        return T("The server redirected to an address that is not secure.");
+        return Translate("The server redirected to an address that is not secure.");
     // A server's own answer says more than the transfer error built on it.
     if (const int status = StatusOf(AReply); status != 0 && status != 200) {
         const QString phrase = AReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return T("The server answered: %1").arg(QStringLiteral("%1 %2").arg(status).arg(phrase).trimmed());
+        return Translate("The server answered: %1").arg(QStringLiteral("%1 %2").arg(status).arg(phrase).trimmed());
     }
     return AReply->errorString();
 }
@@ -176,7 +174,7 @@ QString UpdateFileNameFor(const QUrl &AUrl)
 TUpdateCheck::TUpdateCheck(QObject *AParent) : QObject(AParent), FManager(new QNetworkAccessManager(this))
 {
     FDeadline.setSingleShot(true);
-    connect(&FDeadline, &QTimer::timeout, this, [this] { Fail(T("The server did not answer in time.")); });
+    connect(&FDeadline, &QTimer::timeout, this, [this] { Fail(Translate("The server did not answer in time.")); });
 }
 
 TUpdateCheck::~TUpdateCheck() { Abort(); }
@@ -191,8 +189,8 @@ void TUpdateCheck::Start()
     if (!IsAllowedUpdateUrl(url)) {
         // Answered from the event loop, like every other outcome.
         QTimer::singleShot(0, this, [this, url] {
-            Fail(url.isEmpty() ? T("No update address is configured.")
-                               : T("The update address is not a secure (https) address."));
+            Fail(url.isEmpty() ? Translate("No update address is configured.")
+                               : Translate("The update address is not a secure (https) address."));
         });
         return;
     }
@@ -201,7 +199,7 @@ void TUpdateCheck::Start()
     connect(FReply, &QNetworkReply::readyRead, this, [this] {
         FContent += FReply->readAll();
         if (FContent.size() > MaxListSize)
-            Fail(T("The answer is too long to be an update list."));
+            Fail(Translate("The answer is too long to be an update list."));
     });
     connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::ReplyFinished);
     FDeadline.start(UpdaterHooks().CheckTimeoutMs);
@@ -232,7 +230,7 @@ void TUpdateCheck::ReplyFinished()
     // answer that is not an update list must not look up to date.
     ParseUpdateInfo(FInfo.Version, FInfo.DownloadUrl, FContent);
     if (!CompareVersions(FInfo.Version, GetProductVersion())) {
-        Fail(T("The answer is not a valid update list."));
+        Fail(Translate("The answer is not a valid update list."));
         return;
     }
     if (!IsNewerVersion(FInfo.Version)) {
@@ -240,7 +238,7 @@ void TUpdateCheck::ReplyFinished()
         return;
     }
     if (FInfo.DownloadUrl.isEmpty()) {
-        Fail(T("The update list names no download address."));
+        Fail(Translate("The update list names no download address."));
         return;
     }
     Done(true);
@@ -270,7 +268,7 @@ void TUpdateCheck::Done(bool AAvailable)
 TUpdateDownload::TUpdateDownload(QObject *AParent) : QObject(AParent), FManager(new QNetworkAccessManager(this))
 {
     FStall.setSingleShot(true);
-    connect(&FStall, &QTimer::timeout, this, [this] { Fail(T("The server did not answer in time.")); });
+    connect(&FStall, &QTimer::timeout, this, [this] { Fail(Translate("The server did not answer in time.")); });
 }
 
 TUpdateDownload::~TUpdateDownload()
@@ -293,12 +291,12 @@ void TUpdateDownload::Start(const QString &ADownloadUrl)
     FLastPercent = -2;
     FStage = Stage::Head;
     if (!IsAllowedUpdateUrl(FUrl)) {
-        QTimer::singleShot(0, this, [this] { Fail(T("The update address is not a secure (https) address.")); });
+        QTimer::singleShot(0, this, [this] { Fail(Translate("The update address is not a secure (https) address.")); });
         return;
     }
     const QString name = UpdateFileNameFor(FUrl);
     if (name.isEmpty()) {
-        QTimer::singleShot(0, this, [this] { Fail(T("Server response incorrect")); });
+        QTimer::singleShot(0, this, [this] { Fail(Translate("Server response incorrect")); });
         return;
     }
     FPackagePath = UpdateDownloadFolder() + name;
@@ -334,16 +332,16 @@ void TUpdateDownload::HeadFinished()
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     FFileSize = length.isValid() ? length.toLongLong() : -1;
     if (FFileSize < 1) {
-        Fail(T("Server response incorrect"));
+        Fail(Translate("Server response incorrect"));
         return;
     }
     if (!QDir().mkpath(UpdateDownloadFolder())) {
-        Fail(T("The folder %1 could not be created.").arg(ToDisplayPath(UpdateDownloadFolder())));
+        Fail(Translate("The folder %1 could not be created.").arg(ToDisplayPath(UpdateDownloadFolder())));
         return;
     }
     // Refused before a byte is written: a download must never fill the disk.
     if (const QStorageInfo disk(UpdateDownloadFolder()); disk.isValid() && FFileSize > disk.bytesAvailable()) {
-        Fail(T("There is not enough free disk space for the update (%1 bytes needed).").arg(FFileSize));
+        Fail(Translate("There is not enough free disk space for the update (%1 bytes needed).").arg(FFileSize));
         return;
     }
     FStage = Stage::Signature;
@@ -362,7 +360,7 @@ bool TUpdateDownload::OpenPart(const QString &AFinalPath)
     FPart.setFileName(PartName(AFinalPath));
     FWritten = 0;
     if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Fail(T("The update could not be saved: %1").arg(FPart.errorString()));
+        Fail(Translate("The update could not be saved: %1").arg(FPart.errorString()));
         return false;
     }
     return true;
@@ -377,11 +375,11 @@ void TUpdateDownload::BodyReadyRead()
         return;
     const qint64 limit = FStage == Stage::Signature ? MaxSignatureSize : FFileSize;
     if (FWritten + data.size() > limit) {
-        Fail(T("Server response incorrect"));
+        Fail(Translate("Server response incorrect"));
         return;
     }
     if (FPart.write(data) != data.size()) {
-        Fail(T("The update could not be saved: %1").arg(FPart.errorString()));
+        Fail(Translate("The update could not be saved: %1").arg(FPart.errorString()));
         return;
     }
     FWritten += data.size();
@@ -413,7 +411,7 @@ void TUpdateDownload::BodyFinished()
         return;
     }
     if (!FPart.flush()) {
-        Fail(T("The update could not be saved: %1").arg(FPart.errorString()));
+        Fail(Translate("The update could not be saved: %1").arg(FPart.errorString()));
         return;
     }
     FPart.close();
@@ -424,7 +422,7 @@ void TUpdateDownload::StageDone()
 {
     if (FStage == Stage::Signature) {
         if (FWritten == 0) {
-            Fail(T("Server response incorrect"));
+            Fail(Translate("Server response incorrect"));
             return;
         }
         FStage = Stage::Package;
@@ -438,14 +436,14 @@ void TUpdateDownload::StageDone()
     }
     // The package: complete only at exactly the announced size.
     if (FWritten != FFileSize) {
-        Fail(T("The download is incomplete: %1 of %2 bytes.").arg(FWritten).arg(FFileSize));
+        Fail(Translate("The download is incomplete: %1 of %2 bytes.").arg(FWritten).arg(FFileSize));
         return;
     }
     FStall.stop();
     if (!ReplaceFile(PartName(FSignaturePath), FSignaturePath) || !ReplaceFile(PartName(FPackagePath), FPackagePath)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(FSignaturePath);
-        Fail(T("The update could not be saved: %1").arg(reason));
+        Fail(Translate("The update could not be saved: %1").arg(reason));
         return;
     }
     FStage = Stage::Idle;

@@ -41,6 +41,8 @@ QString Translate(const QString &AText)
     return controller.HookInstalled() ? controller.TranslateText(AText) : AText;
 }
 
+QString Translate(const char *AText) { return Translate(QString::fromUtf8(AText)); }
+
 TLanguageController &LanguageController()
 {
     static TLanguageController *controller = new TLanguageController;

@@ -14,6 +14,8 @@
 #include <shared_mutex>
 
 QString Translate(const QString &AText);
+// The same for a text written in the code (UTF-8).
+QString Translate(const char *AText);
 
 class TLanguageController;
 
