@@ -13,7 +13,6 @@
 #include "foundation/widgets/uAppDialog.h"
 #include "ui/MainForm.h"
 #include "ui/uApplication.h"
-#include "ui/uEngineUiHooks.h"
 
 #include <QFile>
 #include <QStyleFactory>
@@ -110,7 +109,7 @@ void CheckSettingsVersion(const TStartupOptions &AOptions)
 void StartApplication(const TStartupOptions &AOptions)
 {
     InitializeEngine();
-    InstallEngineUiHooks();
+    InstallAppDialogEnvironment();
     LinkSettingsToLanguages();
     // Before anything reads the settings file or opens the log.
     MoveFilesFromEarlierPlaces();

@@ -113,6 +113,9 @@ struct TOperationParams {
     // usable Trash, and whether the user agreed to lose them for good.
     std::unordered_set<const IFile *> WithoutTrash;
     bool DeleteWithoutTrash = false;
+    // The run comes back with the user's answer: its files were looked at
+    // and it has been announced already.
+    bool Answered = false;
 };
 
 // One operation or undo run, on its own thread.
@@ -178,11 +181,19 @@ private:
         FProgress = TOperationProgress{};
         FProgress.IsUndo = false;
         FProgress.Operation = P.Operation;
-        Publish(osPrepare);
-        // Here on the run's thread rather than before it starts: one look per
-        // file can take long on a big selection or a slow disk, and the window
-        // must not wait for it. No file is touched before the answer.
-        FEngine.CheckTrash(P);
+        if (!P.Answered) {
+            Publish(osPrepare);
+            // Here on the run's thread rather than before it starts: one look
+            // per file can take long on a big selection or a slow disk, and
+            // the window must not wait for it. When the Trash cannot take
+            // some files the run ends untouched and waits for the answer,
+            // which starts it again; the slot stays taken meanwhile.
+            if (const QString question = FEngine.FindFilesWithoutTrash(P); !question.isEmpty()) {
+                FDonePublished = true;
+                FEngine.WaitForAnswer(std::move(P), question);
+                return;
+            }
+        }
 
         FTimer.start();
         std::set<QString, TPathLess> emptied;
@@ -532,13 +543,12 @@ TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &
 }
 
 // The run's thread, before a run that puts files into the Trash touches any
-// file: finds the files whose volume has no usable Trash and asks, on the
-// main thread, whether they may be deleted permanently instead. Without an
-// answer they are kept.
-void TScanEngine::CheckTrash(TOperationParams &AParams)
+// file: finds the files whose volume has no usable Trash. The question to
+// ask about them; empty when the Trash takes every file.
+QString TScanEngine::FindFilesWithoutTrash(TOperationParams &AParams)
 {
     if (AParams.Operation != opTrash && AParams.Operation != opSymLink && AParams.Operation != opHardLink)
-        return;
+        return {};
     TTrashCheck trash;
     QStringList reasons;
     for (const IFilePtr &file : AParams.Files) {
@@ -555,26 +565,94 @@ void TScanEngine::CheckTrash(TOperationParams &AParams)
             reasons << reason;
     }
     if (AParams.WithoutTrash.empty())
-        return;
+        return {};
     for (const QString &reason : std::as_const(reasons))
         WriteLog(QStringLiteral("The Trash is not available: ") + reason, ltWarning);
     const QString question =
         Translate(QStringLiteral("The Trash is not available for %d files. Delete them permanently?"))
             .replace(QStringLiteral("%d"), QString::number(AParams.WithoutTrash.size()));
     WriteLog(QStringLiteral("The Trash is not available for %1 files").arg(AParams.WithoutTrash.size()), ltWarning);
-    bool answer = false;
-    RunOnMainThread([this, &question, &answer] {
-        try {
-            answer = FTrashQuestion && FTrashQuestion(question);
-        } catch (const std::exception &e) {
-            WriteLogException(QStringLiteral("Failed to ask about the Trash"), e);
-            answer = false;
-        }
-    });
-    AParams.DeleteWithoutTrash = answer;
-    WriteLog(AParams.DeleteWithoutTrash ? QStringLiteral("Files the Trash cannot take will be deleted permanently")
-                                        : QStringLiteral("Files the Trash cannot take are kept"),
+    return question;
+}
+
+// The run's thread, at its end: the run waits, untouched, under a number of
+// its own; the question is asked on the main thread, from the event loop or
+// from a wait for the operation, whichever comes first.
+void TScanEngine::WaitForAnswer(TOperationParams AParams, const QString &AQuestion)
+{
+    {
+        QMutexLocker lock(&FWaitingLock);
+        FWaitingQuestion = {++FLastRun, AQuestion, qint32(AParams.WithoutTrash.size())};
+        FWaiting = std::make_shared<TOperationParams>(std::move(AParams));
+        FQuestionToAsk = true;
+    }
+    // Posted, never waited for; dropped with the engine.
+    QMetaObject::invokeMethod(FEvents.get(), [this] { AskWaitingQuestion(); }, Qt::QueuedConnection);
+}
+
+// Whether a question was asked (or answered "No" for want of a listener).
+bool TScanEngine::AskWaitingQuestion()
+{
+    TOperationQuestion question;
+    {
+        QMutexLocker lock(&FWaitingLock);
+        if (!FQuestionToAsk)
+            return false;
+        FQuestionToAsk = false;
+        question = FWaitingQuestion;
+    }
+    if (FEvents->IsQuestionHeard())
+        Q_EMIT FEvents->operationQuestion(question);
+    else
+        AnswerOperationQuestion(question.Run, false);
+    return true;
+}
+
+void TScanEngine::AnswerOperationQuestion(quint64 ARun, bool AYes)
+{
+    std::shared_ptr<TOperationParams> params;
+    {
+        QMutexLocker lock(&FWaitingLock);
+        if (FWaiting && !FQuestionToAsk && FWaitingQuestion.Run == ARun)
+            params = std::move(FWaiting);
+    }
+    if (!params) {
+        WriteLog(QStringLiteral("An answer for a file operation that does not wait for one was ignored"), ltWarning);
+        return;
+    }
+    params->DeleteWithoutTrash = AYes;
+    params->Answered = true;
+    WriteLog(AYes ? QStringLiteral("Files the Trash cannot take will be deleted permanently")
+                  : QStringLiteral("Files the Trash cannot take are kept"),
              ltInfo);
+    const TOperation operation = params->Operation;
+    if (!TOperationRunner::Start(*this, std::move(*params), false).Started()) {
+        // The slot is free again (logged): the window gets its controls back.
+        TOperationProgress done;
+        done.Operation = operation;
+        done.Status = osDone;
+        Q_EMIT FEvents->operationProgress(done);
+    }
+}
+
+// Shutting down: a run waiting for its answer has touched nothing; it ends
+// here and frees the slot.
+void TScanEngine::DropWaitingRun()
+{
+    std::shared_ptr<TOperationParams> params;
+    {
+        QMutexLocker lock(&FWaitingLock);
+        params = std::move(FWaiting);
+        FQuestionToAsk = false;
+    }
+    if (!params)
+        return;
+    WriteLog(QStringLiteral("The file operation waiting for an answer was not run; no file was changed"), ltWarning);
+    FOperationRunning.store(false);
+    TOperationProgress done;
+    done.Operation = params->Operation;
+    done.Status = osDone;
+    Q_EMIT FEvents->operationProgress(done);
 }
 
 TStartResult TScanEngine::ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder)
@@ -691,4 +769,16 @@ void TScanEngine::UndoNotify()
 
 // The worker may be waiting for the main thread to deliver its messages: a
 // wait there keeps running them.
-bool TScanEngine::WaitForOperation(int ATimeoutMs) { return FOperationThreads.WaitAll(ATimeoutMs); }
+bool TScanEngine::WaitForOperation(int ATimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto left = [&] { return ATimeoutMs < 0 ? -1 : std::max(0, ATimeoutMs - int(timer.elapsed())); };
+    for (;;) {
+        if (!FOperationThreads.WaitAll(left()))
+            return false;
+        // An answer given at once starts the run again: wait for that too.
+        if (!IsMainThread() || !AskWaitingQuestion())
+            return true;
+    }
+}

@@ -5,6 +5,7 @@
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/uTranslationSupport.h"
 
@@ -195,6 +196,8 @@ bool TScanEngine::Shutdown(int ATimeoutMs)
     auto left = [&] { return ATimeoutMs < 0 ? -1 : std::max(0, ATimeoutMs - int(timer.elapsed())); };
     bool ended = WaitForScan(left());
     ended = FOperationThreads.WaitAll(left()) && ended;
+    if (IsMainThread())
+        DropWaitingRun();
     // Last: a processor given up as stalled may still be in its image.
     ended = FScanThreads.WaitAll(left()) && ended;
     return ended;

@@ -77,11 +77,6 @@ struct TUndoStep {
 };
 using TUndoSteps = std::vector<TUndoStep>;
 
-// Answers a question of the confirmation kind (the Trash question): true for
-// "Yes". The engine cannot show dialogs; the user interface installs a
-// handler that asks (it always runs on the main thread).
-using TConfirmHandler = std::function<bool(const QString &AText)>;
-
 struct TOperationParams;
 // Why a scan, a file operation or an undo did not start.
 enum class TStartRefusal : quint8 {
@@ -236,24 +231,27 @@ public:
     // permanent deletion. Other operations do nothing.
     TStartResult ProcessFile(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
     QString LastActionDescription(); // [any]
-    // [main] Asks, on the main thread, whether the files the Trash cannot take
-    // may be deleted permanently instead: true for "Yes". A run that uses the
-    // Trash (move to the Trash, replacement by a link) asks it from its own
-    // thread before it touches any file, and waits for the answer. The user
-    // interface installs a dialog; without one the answer is "No" and those
-    // files are kept. Set it before any run starts.
-    void SetTrashQuestionHandler(TConfirmHandler AHandler) { FTrashQuestion = std::move(AHandler); }
+    // [main] The answer to an operationQuestion: whether the files the Trash
+    // cannot take may be deleted permanently instead ("Yes"). A run that uses
+    // the Trash (move to the Trash, replacement by a link) looks at the Trash
+    // of its files first; when it cannot take some, the run ends having
+    // touched nothing and waits, holding the operation slot, until this
+    // answer starts it again. Nobody listening to the question counts as
+    // "No": those files are kept. An answer naming another run, or given
+    // twice, changes nothing (logged).
+    void AnswerOperationQuestion(quint64 ARun, bool AYes);
     // [any] Pushes an entry onto the undo stack and announces that undo is
     // available (used by actions outside the engine, e.g. the preview's own
     // delete).
     void PushUndo(TUndoEntry AEntry);
     // [any] True from the start of a file operation or undo until just before
     // its final progress message, so that the message's receivers may start
-    // the next one.
+    // the next one; also while a run waits for the answer to its question.
     bool IsOperationRunning() const { return FOperationRunning.load(); }
     // [any] Waits until no operation or undo thread is left; false when the
     // time ran out first. On the main thread the workers' calls keep running
-    // meanwhile.
+    // meanwhile, and a run's question is asked here if the event loop has
+    // not asked it yet (an answer given at once is waited for too).
     bool WaitForOperation(int ATimeoutMs = -1);
     // [any] Asks a running file operation or undo to stop: it finishes the
     // file in hand, keeps the undo records of what it did, says in the log
@@ -297,7 +295,10 @@ private:
     void CompleteScan(qint32 ATotal);
 
     TStartResult ProcessSelected(TOperation AOperation, const QString &AFolder = {});
-    void CheckTrash(TOperationParams &AParams); // [worker] the run's own thread
+    QString FindFilesWithoutTrash(TOperationParams &AParams); // [worker] the run's own thread
+    void WaitForAnswer(TOperationParams AParams, const QString &AQuestion); // [worker]
+    bool AskWaitingQuestion(); // [main]
+    void DropWaitingRun();     // [main]
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
@@ -356,7 +357,13 @@ private:
     QStringList FFilesToScan;
 
     std::vector<quint64> FSubscriptions;
-    TConfirmHandler FTrashQuestion;
+    // A run waiting for the answer to its question, and whether the
+    // question has yet to be asked; under FWaitingLock.
+    QMutex FWaitingLock;
+    std::shared_ptr<TOperationParams> FWaiting;
+    TOperationQuestion FWaitingQuestion;
+    bool FQuestionToAsk = false;
+    quint64 FLastRun = 0;
     TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
     std::atomic<qint32> FValidFileCount{0};

@@ -28,6 +28,7 @@
 
 #include "engine/uScanTypes.h"
 
+#include <QMetaMethod>
 #include <QMetaType>
 #include <QObject>
 
@@ -39,6 +40,13 @@ class TScanEngineEvents : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    // Whether anybody listens for operationQuestion: without a listener the
+    // engine answers "No" itself.
+    bool IsQuestionHeard() const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(&TScanEngineEvents::operationQuestion));
+    }
 
 Q_SIGNALS:
     // --- notifications (queued)
@@ -59,6 +67,10 @@ Q_SIGNALS:
     // A file operation or undo: prepared, in progress (once per whole
     // percent of a slow run), done.
     void operationProgress(const TOperationProgress &AProgress);
+    // A file operation waits for the answer to AQuestion before it touches
+    // any file; the receiver asks the user and gives the answer with
+    // TScanEngine::AnswerOperationQuestion. Emitted on the main thread.
+    void operationQuestion(const TOperationQuestion &AQuestion);
     // Whether the undo stack holds an entry.
     void undoAvailableChanged(bool AAvailable);
     // A protected photo library was met (and skipped) during a scan.

@@ -219,6 +219,15 @@ struct TOperationProgress {
     qint32 NoSpaceCount = 0;
 };
 
+// A question a file operation waits for before it touches any file: the
+// Trash cannot take some of its files; may they be deleted permanently?
+// Run names the waiting run: an answer naming another run is ignored.
+struct TOperationQuestion {
+    quint64 Run = 0;
+    QString Text; // translated
+    qint32 Files = 0; // the files the Trash cannot take
+};
+
 // The engine's live counters while a scan runs.
 struct TScanStatistics {
     qint32 Total = 0;

@@ -108,6 +108,7 @@ void TfmMain::SubscribeMessages()
         connect(e, &TScanEngineEvents::scanStatusChanged, this, &TfmMain::HandleScanStatus, queued),
         connect(e, &TScanEngineEvents::autoSelected, this, &TfmMain::HandleAutoSelect, queued),
         connect(e, &TScanEngineEvents::operationProgress, this, &TfmMain::HandleOperationProgress, queued),
+        connect(e, &TScanEngineEvents::operationQuestion, this, &TfmMain::HandleOperationQuestion, queued),
         connect(e, &TScanEngineEvents::undoAvailableChanged, this, &TfmMain::HandleUndoAvailable, queued),
         connect(e, &TScanEngineEvents::resultsChanged, this, &TfmMain::HandleResultsChanged, queued),
         connect(e, &TScanEngineEvents::treeExpansionChanged, this, &TfmMain::HandleTreeExpansionChanged, queued),
@@ -490,6 +491,15 @@ void TfmMain::MediaPlayerError()
 }
 
 // --- operations --------------------------------------------------------------------
+
+// The run waits, untouched, for this answer. Losing files for good is never
+// the default: Escape, the close box and Enter all keep them.
+void TfmMain::HandleOperationQuestion(const TOperationQuestion &AQuestion)
+{
+    const QStringList buttons = {Translate(QStringLiteral("Yes")), Translate(QStringLiteral("No"))};
+    const bool yes = TAppDialog::ShowMsgDialog(mtWarning, AQuestion.Text, buttons, 2, true) == 1;
+    ScanEngine().AnswerOperationQuestion(AQuestion.Run, yes);
+}
 
 void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
 {

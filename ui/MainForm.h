@@ -389,6 +389,7 @@ private:
     void HandleScanStatus(TScannerStatus AValue);
     void HandleAutoSelect(TAutoSelectMode AMode);
     void HandleOperationProgress(const TOperationProgress &AProgress);
+    void HandleOperationQuestion(const TOperationQuestion &AQuestion);
     void HandleUndoAvailable(bool AAvailable);
     void HandleResultsChanged();
     void HandleTreeExpansionChanged(const IFile *AGroup);

@@ -1,6 +1,8 @@
 #include "ui/uApplication.h"
 
 #include "foundation/Common.AppLog.h"
+#include "foundation/uAppSettings.h"
+#include "foundation/widgets/uAppDialog.h"
 
 #include <stdexcept>
 
@@ -33,4 +35,10 @@ TQuillfenApplication::TQuillfenApplication(int &argc, char **argv) : QApplicatio
 bool TQuillfenApplication::notify(QObject *AReceiver, QEvent *AEvent)
 {
     return DeliverGuarded([&] { return QApplication::notify(AReceiver, AEvent); });
+}
+
+void InstallAppDialogEnvironment()
+{
+    AppDialogEnvironment().UseDarkTheme = [] { return AppSettings().UseDarkTheme(); };
+    AppDialogEnvironment().LogFileName = [] { return AppLog().LogFileName(); };
 }

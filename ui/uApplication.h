@@ -16,6 +16,10 @@ using TAppExceptionHook = std::function<void(const std::exception &)>;
 // they are logged as unhandled.
 TAppExceptionHook &AppExceptionHook();
 
+// Gives the application's message dialog its view of the settings (the
+// theme) and of the log (the "view log" link).
+void InstallAppDialogEnvironment();
+
 // Runs ADeliver; an exception it throws goes to the hook, and the event
 // counts as not handled.
 bool DeliverGuarded(const std::function<bool()> &ADeliver);

@@ -112,19 +112,24 @@ struct TTree {
     }
 };
 
-// Answers the Trash question as told and remembers what was asked; without
-// an answer (-1) no question handler is installed at all.
+// Answers the Trash question as told, as soon as it is asked, and remembers
+// what was asked; without an answer (-1) nobody listens to the question.
 struct TTrashQuestion {
     QStringList Asked;
+    QMetaObject::Connection Connection;
     explicit TTrashQuestion(int AAnswer)
     {
+        TScanEngineEvents *events = &ScanEngine().Events();
         if (AAnswer >= 0)
-            ScanEngine().SetTrashQuestionHandler([this, AAnswer](const QString &AText) {
-                Asked << AText;
-                return AAnswer == 1;
-            });
+            Connection = QObject::connect(
+                events, &TScanEngineEvents::operationQuestion, events,
+                [this, AAnswer](const TOperationQuestion &AQuestion) {
+                    Asked << AQuestion.Text;
+                    ScanEngine().AnswerOperationQuestion(AQuestion.Run, AAnswer == 1);
+                },
+                Qt::DirectConnection);
     }
-    ~TTrashQuestion() { ScanEngine().SetTrashQuestionHandler({}); }
+    ~TTrashQuestion() { QObject::disconnect(Connection); }
 };
 
 bool Run(const std::function<void()> &AAction)
@@ -376,6 +381,51 @@ private Q_SLOTS:
             QVERIFY(!t.Files[i]->UndoLastOperation());
             QCOMPARE(t.Checksums(), after);
         }
+    }
+
+    // A run waiting for its answer has touched nothing and holds the slot: a
+    // scan and another run are refused, an answer naming another run changes
+    // nothing, and shutting down drops the run untouched and frees the slot;
+    // an answer after that is too late.
+    void waitingRunHoldsTheSlot()
+    {
+        TTree t;
+        qftest::TTrashBlocked blocked;
+        std::vector<TOperationQuestion> asked;
+        TScanEngineEvents *events = &ScanEngine().Events();
+        const QMetaObject::Connection listening = QObject::connect(
+            events, &TScanEngineEvents::operationQuestion, events,
+            [&](const TOperationQuestion &AQuestion) { asked.push_back(AQuestion); }, Qt::DirectConnection);
+        const auto disconnect = qScopeGuard([&] { QObject::disconnect(listening); });
+        const auto before = t.Checksums();
+        t.Check({1, 2});
+        TProgressLog progress(events, &TScanEngineEvents::operationProgress);
+        QVERIFY(Run([] { ScanEngine().DeleteSelected(false); }));
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].Files, 2);
+        QVERIFY(ScanEngine().IsOperationRunning());
+        QCOMPARE(ScanEngine().Start().Refusal, TStartRefusal::srOperationRunning);
+        QCOMPARE(ScanEngine().DeleteSelected(false).Refusal, TStartRefusal::srOperationRunning);
+        QCOMPARE(ScanEngine().UndoLastAction().Refusal, TStartRefusal::srOperationRunning);
+
+        ScanEngine().AnswerOperationQuestion(asked[0].Run + 1, true);
+        QVERIFY(ScanEngine().WaitForOperation(20000));
+        QVERIFY(ScanEngine().IsOperationRunning());
+        QCOMPARE(t.Checksums(), before);
+        QCOMPARE(progress.Count(), 1); // prepared, nothing more
+
+        QVERIFY(ScanEngine().Shutdown(20000));
+        QVERIFY(!ScanEngine().IsOperationRunning());
+        QCOMPARE(t.Checksums(), before);
+        QCOMPARE(progress.Count(), 2);
+        QCOMPARE(LastProgress(progress).Status, osDone);
+        QCOMPARE(LastProgress(progress).TotalCount, 0);
+
+        ScanEngine().AnswerOperationQuestion(asked[0].Run, true);
+        QVERIFY(ScanEngine().WaitForOperation(20000));
+        QCOMPARE(t.Checksums(), before);
+        QCOMPARE(progress.Count(), 2);
+        QCOMPARE(asked.size(), size_t(1));
     }
 
     // A file that vanished before the run is not deleted by it: it is

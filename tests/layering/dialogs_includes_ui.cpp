@@ -1,3 +1,3 @@
 // Must not compile: dialogs sit below the main window and reach it only by
 // message or hook.
-#include "ui/uEngineUiHooks.h"
+#include "ui/MainForm.h"

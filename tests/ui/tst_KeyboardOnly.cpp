@@ -8,7 +8,7 @@
 #include "support/ModalDriver.h"
 #include "support/PhotoFixture.h"
 #include "support/TrashFixture.h"
-#include "ui/uEngineUiHooks.h"
+#include "ui/uApplication.h"
 #include "ui/uResultsView.h"
 
 #include <QAbstractButton>
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
         auto window = NewWindow();
         // The dialogs of the program as it starts: its own folder dialog.
-        InstallEngineUiHooks();
+        InstallAppDialogEnvironment();
         TScanSettings &settings = ScanEngine().CurrentScanner().GetScannerSettings();
         QVERIFY(settings.IncludeList.IsEmpty());
         window->activateWindow();

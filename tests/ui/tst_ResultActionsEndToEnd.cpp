@@ -12,7 +12,7 @@
 #include "support/PhotoFixture.h"
 #include "support/Screenshot.h"
 #include "support/TrashFixture.h"
-#include "ui/uEngineUiHooks.h"
+#include "ui/uApplication.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(FInitial.size(), 7);
 
         StartEngineOnce();
-        InstallEngineUiHooks();
+        InstallAppDialogEnvironment();
         AppSettings().SetSuccessfulCompletionPopup(false);
         AppSettings().SetSafeSelection(true);
         AppSettings().SetCumulativeSelection(false);
