@@ -1,7 +1,7 @@
-// The window's commands as actions: each Select item carries the rule it
-// applies and its key, the menus and the toolbar's tips show the keys, the
-// keys act in the results only, and every command is enabled and disabled
-// as one group while a scan or a file operation runs.
+// The window's commands as actions: the menus and the toolbar's tips show
+// their keys, the keys act in the results only, and every command is enabled
+// and disabled as one group while a scan or a file operation runs. (Each
+// Select item's rule and key: tst_ResultActions.)
 #include "MainFormFixture.h"
 #include "support/DialogDriver.h"
 #include "ui/uResultsView.h"
@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QtTest>
 
@@ -17,28 +16,6 @@ using namespace mainformfixture;
 using namespace resultsfixture;
 
 namespace {
-
-// What a menu draws for one of its items: its text, a tab and its key.
-class TMenuText : public QMenu {
-public:
-    using QMenu::initStyleOption;
-};
-
-QString MenuItemText(const QMenu *AMenu, const QAction *AItem)
-{
-    QStyleOptionMenuItem option;
-    const auto init = &TMenuText::initStyleOption;
-    (AMenu->*init)(&option, AItem);
-    return option.text;
-}
-
-QString KeyText(const QKeySequence &AKey) { return AKey.toString(QKeySequence::NativeText); }
-
-void PressKey(QWidget *AWidget, const QKeySequence &AKey)
-{
-    const QKeyCombination key = AKey[0];
-    QTest::keyClick(AWidget, key.key(), key.keyboardModifiers());
-}
 
 const QString kStart = QStringLiteral("001010");
 
@@ -82,57 +59,6 @@ private Q_SLOTS:
         FWindow.reset();
         ScanEngine().SetResults({}, {});
         Deliver();
-    }
-
-    // Each Select item carries its rule itself (not a number that has to
-    // equal the rule's place in its enumeration), shows its key, and the
-    // key applies that rule in the results as the engine does when asked.
-    void selectItemsCarryTheirRulesAndKeys_data()
-    {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<int>("rule");
-        QTest::addColumn<QKeySequence>("key");
-        const auto row = [](const char *AItem, TAutoSelectMode ARule, const QKeySequence &AKey) {
-            QTest::newRow(AItem) << QString::fromLatin1(AItem) << int(ARule) << AKey;
-        };
-        row("miSelectDuplicates", asmDuplicates, QKeySequence(Qt::CTRL | Qt::Key_D));
-        row("miSelectOriginals", asmOriginals, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
-        row("miClearSelection", asmClear, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
-        row("miReverseSelection", asmReverse, QKeySequence(Qt::CTRL | Qt::Key_I));
-        row("miSelectHiRes", asmHiRes, QKeySequence(Qt::ALT | Qt::Key_1));
-        row("miSelectLowRes", asmLoRes, QKeySequence(Qt::ALT | Qt::Key_2));
-        row("miSelectLargest", asmLargest, QKeySequence(Qt::ALT | Qt::Key_3));
-        row("miSelectSmallest", asmSmallest, QKeySequence(Qt::ALT | Qt::Key_4));
-        row("miSelectAllButOldest", asmKeepOldest, QKeySequence(Qt::ALT | Qt::Key_5));
-        row("miSelectAllButNewest", asmKeepNewest, QKeySequence(Qt::ALT | Qt::Key_6));
-        row("miSelectWithTags", asmWithTags, QKeySequence(Qt::ALT | Qt::Key_7));
-        row("miSelectWithoutTags", asmWithoutTags, QKeySequence(Qt::ALT | Qt::Key_8));
-        row("miSelectOriginalNames", asmOriginalName, QKeySequence(Qt::ALT | Qt::Key_9));
-    }
-    void selectItemsCarryTheirRulesAndKeys()
-    {
-        QFETCH(QString, item);
-        QFETCH(int, rule);
-        QFETCH(QKeySequence, key);
-        auto *action = FWindow->findChild<QAction *>(item);
-        QVERIFY(action);
-        QVERIFY(FWindow->miSelect->actions().contains(action));
-        QCOMPARE(action->data().metaType(), QMetaType::fromType<TAutoSelectMode>());
-        QCOMPARE(int(action->data().value<TAutoSelectMode>()), rule);
-        QCOMPARE(action->shortcut(), key);
-        QCOMPARE(MenuItemText(FWindow->miSelect, action), action->text() + QLatin1Char('\t') + KeyText(key));
-
-        ShowGrid();
-        ResetChecks();
-        ScanEngine().AutoSelect(TAutoSelectMode(rule), false, false);
-        const QString expected = FResults.Checked();
-        ResetChecks();
-        PressKey(FWindow->ResultsGrid, key);
-        Deliver();
-        QCOMPARE(FResults.Checked(), expected);
-        QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: ") + action->text() +
-                                                       QStringLiteral(" (")),
-                 qPrintable(FWindow->txtStatus->text()));
     }
 
     // The other commands with a key: the View menu shows its keys, the
