@@ -12,14 +12,13 @@
 #include <QLocale>
 
 #include <array>
+#include <type_traits>
 
 TSearchFilterCondition CurrentSearchFilter;
 
 namespace {
 
 const QString kSection = QStringLiteral("SearchFilter");
-
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
 
 // --- joining the criteria ----------------------------------------------------
 
@@ -206,11 +205,11 @@ QString NamePart(const TSearchFilterCondition &C)
 
 QString SimilarityPart(const TSearchFilterCondition &C)
 {
-    const QString similarity = T("similarity");
+    const QString similarity = Translate("similarity");
     switch (C.FSimilarityCond) {
     case svBetween:
         return QStringLiteral(" (%1 %2 %3% %4 %5%)")
-            .arg(similarity, T("between"), QString::number(C.FMinSimilarity), T("and"),
+            .arg(similarity, Translate("between"), QString::number(C.FMinSimilarity), Translate("and"),
                  QString::number(C.FMaxSimilarity));
     case svLessThan:
         return QStringLiteral(" (%1 < %2%)").arg(similarity, QString::number(C.FMinSimilarity));
@@ -224,15 +223,16 @@ QString SimilarityPart(const TSearchFilterCondition &C)
 
 QString DatePart(const TSearchFilterCondition &C)
 {
-    const QString modified = T("Modified");
+    const QString modified = Translate("Modified");
     switch (C.FSearchByDateType) {
     case sdBetween:
         return QStringLiteral(" (%1 %2 %3 %4 %5)")
-            .arg(modified, T("modified between"), ShortDate(C.FStartDate), T("and"), ShortDate(C.FEndDate));
+            .arg(modified, Translate("modified between"), ShortDate(C.FStartDate), Translate("and"),
+                 ShortDate(C.FEndDate));
     case sdOlder:
-        return QStringLiteral(" (%1 %2 %3)").arg(modified, T("older than"), ShortDate(C.FStartDate));
+        return QStringLiteral(" (%1 %2 %3)").arg(modified, Translate("older than"), ShortDate(C.FStartDate));
     case sdNewer:
-        return QStringLiteral(" (%1 %2 %3)").arg(modified, T("newer than"), ShortDate(C.FStartDate));
+        return QStringLiteral(" (%1 %2 %3)").arg(modified, Translate("newer than"), ShortDate(C.FStartDate));
     case sdEqual:
         return QStringLiteral(" (%1 %2)").arg(modified, ShortDate(C.FStartDate));
     }
@@ -244,9 +244,9 @@ QString SizePart(const TSearchFilterCondition &C)
     static const char *const kOperators[] = {"=", ">", "<"};
     static const char *const kUnits[] = {"B", "KB", "MB", "GB"};
     const int op = int(C.FSizeCondition), unit = int(C.FSizeUnit);
-    const QString opText = op < 3 ? T(kOperators[op]) : QString();
-    const QString unitText = unit < 4 ? T(kUnits[unit]) : QString();
-    return QStringLiteral(" (%1 %2 %3 %4)").arg(T("file size"), opText, QString::number(C.FFileSize), unitText);
+    const QString opText = op < 3 ? Translate(kOperators[op]) : QString();
+    const QString unitText = unit < 4 ? Translate(kUnits[unit]) : QString();
+    return QStringLiteral(" (%1 %2 %3 %4)").arg(Translate("file size"), opText, QString::number(C.FFileSize), unitText);
 }
 
 QString LongDayName(int ADay)
@@ -262,10 +262,10 @@ QString ExifPart(const TSearchFilterCondition &C)
     static const char *const kWords[] = {"artist",      "author",   "capture date", "comment", "day of week",
                                          "description", "keywords", "location",     "subject", "title"};
     const int field = int(C.FExifFilter);
-    const QString word = field < 10 ? T(kWords[field]) : QString();
+    const QString word = field < 10 ? Translate(kWords[field]) : QString();
     if (C.FExifFilter == efCaptureTime)
         return QStringLiteral(" (EXIF: %1 %2 %3 %4 %5)")
-            .arg(word, T("between"), ShortDate(C.FExifStartDate), T("and"), ShortDate(C.FExifEndDate));
+            .arg(word, Translate("between"), ShortDate(C.FExifStartDate), Translate("and"), ShortDate(C.FExifEndDate));
     if (C.FExifFilter == efDayOfWeek)
         return QStringLiteral(" (EXIF: %1 = %2)").arg(word, LongDayName(C.FExifDayOfWeek));
     return QStringLiteral(" (EXIF: %1 = %2)").arg(word, C.FExifFilterValue);
@@ -289,16 +289,81 @@ QDate ReadDate(const TMemIniFile &AIni, const QString &AKey, const QDate &ADefau
     return date.isValid() ? date : ADefault;
 }
 
-void WriteDate(TMemIniFile &AIni, const QString &AKey, const QDate &AValue)
+// One overload per kind of stored field. Enumerations are one byte, as the
+// ordinal read is stored; the other numbers are written as read.
+QDate ReadValue(const TMemIniFile &AIni, const QString &AKey, const QDate &ADefault)
+{
+    return ReadDate(AIni, AKey, ADefault);
+}
+
+QString ReadValue(const TMemIniFile &AIni, const QString &AKey, const QString &ADefault)
+{
+    return AIni.ReadString(kSection, AKey, ADefault);
+}
+
+qint64 ReadValue(const TMemIniFile &AIni, const QString &AKey, qint64 ADefault)
+{
+    return AIni.ReadInt64(kSection, AKey, ADefault);
+}
+
+qint32 ReadValue(const TMemIniFile &AIni, const QString &AKey, qint32 ADefault)
+{
+    return AIni.ReadInteger(kSection, AKey, ADefault);
+}
+
+template <typename E>
+    requires std::is_enum_v<E>
+E ReadValue(const TMemIniFile &AIni, const QString &AKey, E ADefault)
+{
+    return E(quint8(AIni.ReadInteger(kSection, AKey, int(ADefault))));
+}
+
+void WriteValue(TMemIniFile &AIni, const QString &AKey, const QDate &AValue)
 {
     AIni.WriteString(kSection, AKey, SettingTextOf(TSettingKind::skDate, AValue));
 }
 
-// Enumerations are one byte, as the ordinal read is stored.
-template <typename E>
-E ReadOrdinal(const TMemIniFile &AIni, const QString &AKey, int ADefault)
+void WriteValue(TMemIniFile &AIni, const QString &AKey, const QString &AValue)
 {
-    return E(quint8(AIni.ReadInteger(kSection, AKey, ADefault)));
+    AIni.WriteString(kSection, AKey, AValue);
+}
+
+template <typename N>
+    requires std::is_enum_v<N> || std::is_integral_v<N>
+void WriteValue(TMemIniFile &AIni, const QString &AKey, N AValue)
+{
+    AIni.WriteInteger(kSection, AKey, qint64(AValue));
+}
+
+// The stored values of a condition, in the order they are written: each key
+// with its field and the value a file without the key gives. Saving and
+// loading both walk this one list. ("SizeMeathure" is the key stored files
+// carry.)
+template <class Condition, class Visit>
+void ForEachStoredValue(Condition &C, Visit &&AVisit)
+{
+    const QDate today = QDate::currentDate();
+    const QDate yearAgo = today.addMonths(-12); // a shorter month gives its last day
+    AVisit(QStringLiteral("SearchByFileName"), C.FSearchByFileName, slNone);
+    AVisit(QStringLiteral("FileNamePattern"), C.FFileNamePattern, QStringLiteral("*"));
+    AVisit(QStringLiteral("SearchByDate"), C.FSearchByDate, slNone);
+    AVisit(QStringLiteral("SearchByDateType"), C.FSearchByDateType, sdBetween);
+    AVisit(QStringLiteral("StartDate"), C.FStartDate, yearAgo);
+    AVisit(QStringLiteral("EndDate"), C.FEndDate, today);
+    AVisit(QStringLiteral("SearchBySize"), C.FSearchBySize, slNone);
+    AVisit(QStringLiteral("SizeCondition"), C.FSizeCondition, sscEqual);
+    AVisit(QStringLiteral("FileSize"), C.FFileSize, qint64(1));
+    AVisit(QStringLiteral("SizeMeathure"), C.FSizeUnit, ssuKB);
+    AVisit(QStringLiteral("SearchByExif"), C.FSearchByExif, slNone);
+    AVisit(QStringLiteral("ExifFilter"), C.FExifFilter, efArtist);
+    AVisit(QStringLiteral("ExifFilterValue"), C.FExifFilterValue, QString());
+    AVisit(QStringLiteral("ExifDayOfWeek"), C.FExifDayOfWeek, qint32(0));
+    AVisit(QStringLiteral("ExifStartDate"), C.FExifStartDate, yearAgo);
+    AVisit(QStringLiteral("ExifEndDate"), C.FExifEndDate, today);
+    AVisit(QStringLiteral("SearchBySimilarity"), C.FSearchBySimilarity, slNone);
+    AVisit(QStringLiteral("SimilarityCond"), C.FSimilarityCond, svBetween);
+    AVisit(QStringLiteral("SearchMinSimilarity"), C.FMinSimilarity, qint32(50));
+    AVisit(QStringLiteral("SearchMaxSimilarity"), C.FMaxSimilarity, qint32(100));
 }
 
 } // namespace
@@ -364,7 +429,7 @@ QString TSearchFilterCondition::SearchFilterToText() const
         {FSearchByFileName, NamePart}, {FSearchBySimilarity, SimilarityPart}, {FSearchByDate, DatePart},
         {FSearchBySize, SizePart},     {FSearchByExif, ExifPart},
     };
-    const QString prefix = T("Filter by:");
+    const QString prefix = Translate("Filter by:");
     QString text = prefix;
     auto append = [&](TSearchLogic plain, TSearchLogic negated, const QString &joiner) {
         for (const TPart &p : parts) {
@@ -373,65 +438,27 @@ QString TSearchFilterCondition::SearchFilterToText() const
             if (text != prefix)
                 text += QLatin1Char(' ') + joiner;
             if (p.Logic == negated)
-                text += QLatin1Char(' ') + T("not");
+                text += QLatin1Char(' ') + Translate("not");
             text += p.Text(*this);
         }
     };
-    append(slAnd, slAndNot, T("and"));
-    append(slOr, slOrNot, T("or"));
+    append(slAnd, slAndNot, Translate("and"));
+    append(slOr, slOrNot, Translate("or"));
     return text;
 }
 
 void TSearchFilterCondition::SaveToIniFile(TMemIniFile &AIniFile) const
 {
-    TMemIniFile &ini = AIniFile;
-    ini.WriteInteger(kSection, QStringLiteral("SearchByFileName"), FSearchByFileName);
-    ini.WriteString(kSection, QStringLiteral("FileNamePattern"), FFileNamePattern);
-    ini.WriteInteger(kSection, QStringLiteral("SearchByDate"), FSearchByDate);
-    ini.WriteInteger(kSection, QStringLiteral("SearchByDateType"), FSearchByDateType);
-    WriteDate(ini, QStringLiteral("StartDate"), FStartDate);
-    WriteDate(ini, QStringLiteral("EndDate"), FEndDate);
-    ini.WriteInteger(kSection, QStringLiteral("SearchBySize"), FSearchBySize);
-    ini.WriteInteger(kSection, QStringLiteral("SizeCondition"), FSizeCondition);
-    ini.WriteInteger(kSection, QStringLiteral("FileSize"), FFileSize);
-    ini.WriteInteger(kSection, QStringLiteral("SizeMeathure"), FSizeUnit);
-    ini.WriteInteger(kSection, QStringLiteral("SearchByExif"), FSearchByExif);
-    ini.WriteInteger(kSection, QStringLiteral("ExifFilter"), FExifFilter);
-    ini.WriteString(kSection, QStringLiteral("ExifFilterValue"), FExifFilterValue);
-    ini.WriteInteger(kSection, QStringLiteral("ExifDayOfWeek"), FExifDayOfWeek);
-    WriteDate(ini, QStringLiteral("ExifStartDate"), FExifStartDate);
-    WriteDate(ini, QStringLiteral("ExifEndDate"), FExifEndDate);
-    ini.WriteInteger(kSection, QStringLiteral("SearchBySimilarity"), FSearchBySimilarity);
-    ini.WriteInteger(kSection, QStringLiteral("SimilarityCond"), FSimilarityCond);
-    ini.WriteInteger(kSection, QStringLiteral("SearchMinSimilarity"), FMinSimilarity);
-    ini.WriteInteger(kSection, QStringLiteral("SearchMaxSimilarity"), FMaxSimilarity);
+    ForEachStoredValue(*this, [&AIniFile](const QString &AKey, const auto &AField, const auto &) {
+        WriteValue(AIniFile, AKey, AField);
+    });
 }
 
 void TSearchFilterCondition::LoadFromIniFile(const TMemIniFile &AIniFile)
 {
-    const TMemIniFile &ini = AIniFile;
-    const QDate today = QDate::currentDate();
-    const QDate yearAgo = today.addMonths(-12); // a shorter month gives its last day
-    FSearchByFileName = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchByFileName"), slNone);
-    FFileNamePattern = ini.ReadString(kSection, QStringLiteral("FileNamePattern"), QStringLiteral("*"));
-    FSearchByDate = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchByDate"), slNone);
-    FSearchByDateType = ReadOrdinal<TSearchByDateType>(ini, QStringLiteral("SearchByDateType"), sdBetween);
-    FStartDate = ReadDate(ini, QStringLiteral("StartDate"), yearAgo);
-    FEndDate = ReadDate(ini, QStringLiteral("EndDate"), today);
-    FSearchBySize = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchBySize"), slNone);
-    FSizeCondition = ReadOrdinal<TSizeSearchCondition>(ini, QStringLiteral("SizeCondition"), sscEqual);
-    FFileSize = ini.ReadInt64(kSection, QStringLiteral("FileSize"), 1);
-    FSizeUnit = ReadOrdinal<TSizeSearchUnit>(ini, QStringLiteral("SizeMeathure"), ssuKB);
-    FSearchByExif = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchByExif"), slNone);
-    FExifFilter = ReadOrdinal<TExifFilter>(ini, QStringLiteral("ExifFilter"), efArtist);
-    FExifFilterValue = ini.ReadString(kSection, QStringLiteral("ExifFilterValue"), QString());
-    FExifDayOfWeek = ini.ReadInteger(kSection, QStringLiteral("ExifDayOfWeek"), 0);
-    FExifStartDate = ReadDate(ini, QStringLiteral("ExifStartDate"), yearAgo);
-    FExifEndDate = ReadDate(ini, QStringLiteral("ExifEndDate"), today);
-    FSearchBySimilarity = ReadOrdinal<TSearchLogic>(ini, QStringLiteral("SearchBySimilarity"), slNone);
-    FSimilarityCond = ReadOrdinal<TSearchBySimilarity>(ini, QStringLiteral("SimilarityCond"), svBetween);
-    FMinSimilarity = ini.ReadInteger(kSection, QStringLiteral("SearchMinSimilarity"), 50);
-    FMaxSimilarity = ini.ReadInteger(kSection, QStringLiteral("SearchMaxSimilarity"), 100);
+    ForEachStoredValue(*this, [&AIniFile](const QString &AKey, auto &AField, const auto &ADefault) {
+        AField = ReadValue(AIniFile, AKey, ADefault);
+    });
 }
 
 void TSearchFilterCondition::ResetToDefaults() { LoadFromIniFile(TMemIniFile()); }

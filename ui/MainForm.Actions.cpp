@@ -40,11 +40,6 @@
 
 namespace {
 
-QString T(const char *AText) { return Translate(QString::fromUtf8(AText)); }
-
-// A scan in any state but finished or idle owns the result lists.
-bool IsScanBusy(TScannerStatus AStatus) { return AStatus != ssIdle && AStatus != ssFinished; }
-
 QString FileNamePart(const QString &APath) { return QFileInfo(APath).fileName(); }
 
 bool HasResolvedFile(const TFileList &AFiles)
@@ -62,22 +57,8 @@ bool HasResolvedFile(const TFilePairs &APairs)
 
 void TfmMain::ConnectActions()
 {
-    // Queued: each may open a modal dialog, and a press from a screen
-    // reader must return before the dialog is answered (see uAccessible.h).
-    const auto queued = Qt::QueuedConnection;
-    connect(btnDelete, &QToolButton::clicked, this, [this] { btnDeleteClick(); }, queued);
-    connect(btnMove, &QToolButton::clicked, this, [this] { btnMoveClick(); }, queued);
-    connect(btnLink, &QToolButton::clicked, this, [this] { btnLinkClick(); }, queued);
-    connect(btnUndo, &QToolButton::clicked, this, [this] { btnUndoClick(); }, queued);
-    connect(btnSearch, &QToolButton::clicked, this, [this] { btnSearchClick(); }, queued);
-    connect(imgFilterEdit, &QToolButton::clicked, this, [this] { btnSearchClick(); }, queued);
-    connect(imgFilterClose, &QToolButton::clicked, this, [this] { imgFilterCloseClick(); });
+    ConnectCommands();
     connect(pmLink, &QMenu::aboutToShow, this, &TfmMain::pmLinkPopup);
-    for (QAction *item : miSelect->actions())
-        if (!item->isSeparator())
-            connect(item, &QAction::triggered, this, [this, item] { AutoSelect(item); });
-    connect(miRemoveSelected, &QAction::triggered, this, [this] { miRemoveSelectedClick(); }, queued);
-    connect(miRemoveResolved, &QAction::triggered, this, [this] { miRemoveResolvedClick(); }, queued);
     miHardLink->setVisible(IsHardLinkSupported());
     // The filter bar's close picture, as on the dialogs' caption bars.
     const auto closePicture = [this] {
@@ -87,31 +68,15 @@ void TfmMain::ConnectActions()
     };
     closePicture();
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, closePicture);
-
-    connect(
-        &ScanEngine().Events(), &TScanEngineEvents::operationProgress, this,
-        [this](const TOperationProgress &AProgress) {
-            if (AProgress.Status == osPrepare)
-                FRunPending = true;
-            else if (AProgress.Status == osDone)
-                FRunPending = false;
-            rcFilter->setEnabled(!FRunPending);
-        },
-        Qt::QueuedConnection);
-}
-
-bool TfmMain::ResultActionsAllowed() const
-{
-    const TScanEngine &engine = ScanEngine();
-    return !FRunPending && !engine.IsOperationRunning() && !IsScanBusy(engine.Status());
 }
 
 // --- shared steps --------------------------------------------------------------------
 
 void TfmMain::ShowNothingSelected()
 {
-    TAppDialog::ShowMsgDialog(mtInformation, T("Nothing is selected. Please select at least one item and try again."),
-                              {T("OK")}, 1, false);
+    TAppDialog::ShowMsgDialog(mtInformation,
+                              Translate("Nothing is selected. Please select at least one item and try again."),
+                              {Translate("OK")}, 1, false);
 }
 
 IFilePtr TfmMain::CurrentItemFile() const
@@ -175,10 +140,10 @@ bool TfmMain::ConfirmWholeGroups(TSelectionInfo &AInfo, const IFilePtr &AAutoChe
         return true;
     const int answer = TAppDialog::ShowMsgDialog(
         mtWarning,
-        T("You have selected ALL items in some duplicate groups. At least ONE item in each group should remain "
-          "unselected - otherwise all photos, including the original, will be deleted.\n\nAre you sure you want to "
-          "continue?"),
-        {T("Fix selection and continue"), T("Continue anyway"), T("Cancel")}, 1, false);
+        Translate("You have selected ALL items in some duplicate groups. At least ONE item in each group should "
+                  "remain unselected - otherwise all photos, including the original, will be deleted.\n\nAre you "
+                  "sure you want to continue?"),
+        {Translate("Fix selection and continue"), Translate("Continue anyway"), Translate("Cancel")}, 1, false);
     switch (answer) {
     case 1:
         WriteLog(QStringLiteral("User requested automatic fix of selection and proceed"), ltWarning);
@@ -209,12 +174,11 @@ bool TfmMain::StartedOrShown(const TStartResult &AResult)
         // Until the run's first message arrives the controls would still
         // take a second command.
         FRunPending = true;
-        EnableResultControls(false);
-        rcFilter->setEnabled(false);
+        UpdateCommandStates();
         return true;
     }
     if (!AResult.Reason.isEmpty())
-        TAppDialog::ShowMsgDialog(mtWarning, Translate(AResult.Reason), {T("OK")}, 1,
+        TAppDialog::ShowMsgDialog(mtWarning, Translate(AResult.Reason), {Translate("OK")}, 1,
                                   AResult.Refusal == TStartRefusal::srFailed);
     return false;
 }
@@ -256,9 +220,10 @@ void TfmMain::btnMoveClick()
 void TfmMain::RefuseLinkOfOriginals()
 {
     TAppDialog::ShowMsgDialog(mtWarning,
-                              T("You have selected original items in some duplicate groups. An original item in each "
-                                "group must remain unselected - it will be referenced by the links being created."),
-                              {T("Cancel")}, 1, false);
+                              Translate("You have selected original items in some duplicate groups. An original "
+                                        "item in each group must remain unselected - it will be referenced by the "
+                                        "links being created."),
+                              {Translate("Cancel")}, 1, false);
 }
 
 void TfmMain::btnLinkClick()
@@ -313,7 +278,7 @@ void TfmMain::ReplaceWithLink(QAction *ASender)
                                                    : QStringLiteral("Replace %d items with a symbolic link to the original")) +
                                         QLatin1Char('?'),
                                     {QString::number(info.SelectedCount)});
-    const int answer = TAppDialog::ShowMsgDialog(mtConfirmation, question, {T("OK"), T("Cancel")}, 1, false);
+    const int answer = TAppDialog::ShowMsgDialog(mtConfirmation, question, {Translate("OK"), Translate("Cancel")}, 1, false);
     if (answer == 1 && StartedOrShown(ScanEngine().LinkSelected(hard ? ltNtfsHard : ltSymbolic)))
         return;
     UndoAutoCheck(autoChecked);
@@ -329,8 +294,8 @@ void TfmMain::btnUndoClick()
     if (description.isEmpty())
         return;
     const QString text =
-        T("Are you sure you want to UNDO the following action?") + QStringLiteral("\n \u25CF ") + description;
-    if (TAppDialog::ShowMsgDialog(mtConfirmation, text, {T("Yes"), T("Cancel")}, 2, false) == 1)
+        Translate("Are you sure you want to UNDO the following action?") + QStringLiteral("\n \u25CF ") + description;
+    if (TAppDialog::ShowMsgDialog(mtConfirmation, text, {Translate("Yes"), Translate("Cancel")}, 2, false) == 1)
         StartedOrShown(ScanEngine().UndoLastAction());
 }
 
@@ -341,7 +306,7 @@ void TfmMain::AutoSelect(QAction *ASender)
     if (!ASender || !ResultActionsAllowed())
         return;
     const TAppSettings &settings = AppSettings();
-    ScanEngine().AutoSelect(TAutoSelectMode(ASender->data().toInt()), settings.SafeSelection(),
+    ScanEngine().AutoSelect(ASender->data().value<TAutoSelectMode>(), settings.SafeSelection(),
                             settings.CumulativeSelection());
     if (CurrentView() == cvMulti || CurrentView() == cvTheatre)
         UpdateMulti(false);
@@ -383,8 +348,9 @@ void TfmMain::miRemoveResolvedClick()
         StartedOrShown(engine.RemoveResolved());
     else
         TAppDialog::ShowMsgDialog(mtInformation,
-                                  T("There are no resolved items, so there is nothing to remove from the results list."),
-                                  {T("OK")}, 1, false);
+                                  Translate("There are no resolved items, so there is nothing to remove from the "
+                                            "results list."),
+                                  {Translate("OK")}, 1, false);
 }
 
 // --- search and filter -----------------------------------------------------------------

@@ -55,6 +55,39 @@ QAction *AddAction(QMenu *AMenu, const char *AName, const QString &AText, int AT
     return action;
 }
 
+// The Select menu, in its order: each item applies its rule (carried as the
+// item's data), the rules that compare a group's files after a separator.
+// A new rule needs its row here, beside its enum entry and its logic.
+struct TSelectItem {
+    QAction *TfmMain::*Member;
+    const char *Name;
+    const char *Caption;
+    TAutoSelectMode Rule;
+    QKeyCombination Key;
+    bool SeparatorBefore = false;
+};
+
+const TSelectItem kSelectItems[] = {
+    {&TfmMain::miSelectDuplicates, "miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D},
+    {&TfmMain::miSelectOriginals, "miSelectOriginals", "Select originals", asmOriginals,
+     Qt::CTRL | Qt::SHIFT | Qt::Key_D},
+    {&TfmMain::miClearSelection, "miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+    {&TfmMain::miReverseSelection, "miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I},
+    {&TfmMain::miSelectHiRes, "miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, true},
+    {&TfmMain::miSelectLowRes, "miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2},
+    {&TfmMain::miSelectLargest, "miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3},
+    {&TfmMain::miSelectSmallest, "miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4},
+    {&TfmMain::miSelectAllButOldest, "miSelectAllButOldest", "Select all but oldest", asmKeepOldest,
+     Qt::ALT | Qt::Key_5},
+    {&TfmMain::miSelectAllButNewest, "miSelectAllButNewest", "Select all but newest", asmKeepNewest,
+     Qt::ALT | Qt::Key_6},
+    {&TfmMain::miSelectWithTags, "miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7},
+    {&TfmMain::miSelectWithoutTags, "miSelectWithoutTags", "Select images without tags", asmWithoutTags,
+     Qt::ALT | Qt::Key_8},
+    {&TfmMain::miSelectOriginalNames, "miSelectOriginalNames", "Select files with original names", asmOriginalName,
+     Qt::ALT | Qt::Key_9},
+};
+
 QMenu *AddMenu(QMenuBar *ABar, const char *AName, const QString &ATitle)
 {
     QMenu *menu = Named(ABar->addMenu(ATitle), AName, ATitle);
@@ -119,28 +152,23 @@ void TfmMain::CreateMenus()
     miViewAsTree = AddAction(miView, "miViewAsTree", QStringLiteral("as Tree"), cvTree);
     miViewAsMulti = AddAction(miView, "miViewAsMulti", QStringLiteral("as MultiView"), cvMulti);
     miViewAsTheatre = AddAction(miView, "miViewAsTheatre", QStringLiteral("as Theatre"), cvTheatre);
+    int number = 0;
     for (QAction *a : {miViewAsTable, miViewAsTree, miViewAsMulti, miViewAsTheatre}) {
         a->setCheckable(true);
+        a->setShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + number++)));
         views->addAction(a);
     }
     miViewAsTable->setChecked(true);
 
     miSelect = AddMenu(MainMenu, "miSelect", QStringLiteral("Select"));
-    miSelectDuplicates = AddAction(miSelect, "miSelectDuplicates", QStringLiteral("Select duplicates"), 1);
-    miSelectOriginals = AddAction(miSelect, "miSelectOriginals", QStringLiteral("Select originals"), 2);
-    miClearSelection = AddAction(miSelect, "miClearSelection", QStringLiteral("Clear selection"), 3);
-    miReverseSelection = AddAction(miSelect, "miReverseSelection", QStringLiteral("Reverse selection"), 4);
-    miSelSeparator = Named(miSelect->addSeparator(), "miSelSeparator");
-    miSelectHiRes = AddAction(miSelect, "miSelectHiRes", QStringLiteral("Select high resolution images"), 5);
-    miSelectLowRes = AddAction(miSelect, "miSelectLowRes", QStringLiteral("Select low resolution images"), 6);
-    miSelectLargest = AddAction(miSelect, "miSelectLargest", QStringLiteral("Select the largest file size"), 7);
-    miSelectSmallest = AddAction(miSelect, "miSelectSmallest", QStringLiteral("Select the smallest file size"), 8);
-    miSelectAllButOldest = AddAction(miSelect, "miSelectAllButOldest", QStringLiteral("Select all but oldest"), 9);
-    miSelectAllButNewest = AddAction(miSelect, "miSelectAllButNewest", QStringLiteral("Select all but newest"), 10);
-    miSelectWithTags = AddAction(miSelect, "miSelectWithTags", QStringLiteral("Select images with tags"), 11);
-    miSelectWithoutTags = AddAction(miSelect, "miSelectWithoutTags", QStringLiteral("Select images without tags"), 12);
-    miSelectOriginalNames =
-        AddAction(miSelect, "miSelectOriginalNames", QStringLiteral("Select files with original names"), 13);
+    for (const TSelectItem &item : kSelectItems) {
+        if (item.SeparatorBefore)
+            miSelSeparator = Named(miSelect->addSeparator(), "miSelSeparator");
+        QAction *action = AddAction(miSelect, item.Name, QString::fromLatin1(item.Caption));
+        action->setData(QVariant::fromValue(item.Rule));
+        action->setShortcut(item.Key);
+        this->*item.Member = action;
+    }
 
     miExport = AddMenu(MainMenu, "miExport", QStringLiteral("Export"));
     miExportAllTxt = AddAction(miExport, "miExportAllTxt", QStringLiteral("Export to TXT"), 0);

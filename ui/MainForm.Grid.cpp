@@ -186,7 +186,7 @@ void TfmMain::ShowSelectionMode()
     QString rule = Translate(QStringLiteral("Custom"));
     if (FCurrentSelMode != asmCustom)
         for (QAction *item : miSelect->actions())
-            if (!item->isSeparator() && item->data().toInt() == int(FCurrentSelMode))
+            if (!item->isSeparator() && item->data().value<TAutoSelectMode>() == FCurrentSelMode)
                 rule = item->text();
     const TSelectionInfo info = ScanEngine().SelectionInfo();
     txtStatus->setText(Translate(QStringLiteral("Current selection mode")) + QStringLiteral(": ") + rule +

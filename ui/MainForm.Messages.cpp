@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -162,7 +163,11 @@ void TfmMain::HandleAutoSelect(TAutoSelectMode AMode)
     ShowSelectionMode();
 }
 
-void TfmMain::HandleUndoAvailable(bool AAvailable) { btnUndo->setEnabled(AAvailable); }
+void TfmMain::HandleUndoAvailable(bool AAvailable)
+{
+    FUndoAvailable = AAvailable;
+    UpdateCommandStates();
+}
 
 void TfmMain::HandleViewChanged(TCurrentView AView)
 {
@@ -259,7 +264,7 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
 {
     TScanEngine &engine = ScanEngine();
     const TScannerStatus status = engine.Status();
-    MainMenu->setEnabled(status == ssIdle || status == ssFinished);
+    UpdateCommandStates();
     const bool paused = status == ssPaused;
     PauseProgress->setVisible(paused);
     PauseButtons->setVisible(paused);
@@ -389,15 +394,6 @@ void TfmMain::UpdateTopStats()
     txtStatsDups->setText(FillPlaceholders(Translate(QStringLiteral("Duplicates: %d")), {QString::number(stats.Duplicates)}));
 }
 
-void TfmMain::EnableResultControls(bool AEnabled)
-{
-    MainMenu->setEnabled(AEnabled);
-    if (FCurrentStep == 3) {
-        ltManageDups->setEnabled(AEnabled);
-        tcViewMode->setEnabled(AEnabled);
-    }
-}
-
 // --- pause and stop ----------------------------------------------------------------
 
 void TfmMain::SetPauseState(bool APaused)
@@ -508,7 +504,8 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         // The views hide while the run shows its progress; the keyboard
         // comes back to where it was.
         FFocusBeforeRun = QApplication::focusWidget();
-        EnableResultControls(false);
+        FRunPending = true;
+        UpdateCommandStates();
         ShowScanStatus(false, 0);
         break;
     case osInProgress:
@@ -531,7 +528,8 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         }
         ltManageDups->setVisible(FCurrentStep == 3);
         tcViewMode->show();
-        EnableResultControls(true);
+        FRunPending = false;
+        UpdateCommandStates();
         UpdateCurrentView();
         ShowSelectionMode();
         UpdatePreview();
@@ -581,11 +579,6 @@ void TfmMain::TranslateCaptions()
     TranslateMenuItems(pmLink);
     txtPreviewOriginalText->setText(Translate(QStringLiteral("Original")));
     txtPreviewDuplicateText->setText(Translate(QStringLiteral("Duplicate")));
-    const std::pair<QToolButton *, const char *> hints[] = {
-        {btnSettings, "Settings"}, {btnUndo, "Undo"}, {btnDelete, "Delete"},
-        {btnLink, "Link"},         {btnMove, "Move"}, {btnSearch, "Search"}};
-    for (const auto &[button, hint] : hints)
-        button->setToolTip(Translate(QString::fromLatin1(hint)));
     DescribeKeys();
     FGridModel->RetranslateHeaders();
     FTreeModel->RetranslateHeaders();
@@ -598,11 +591,21 @@ void TfmMain::TranslateCaptions()
 
 void TfmMain::DescribeKeys()
 {
-    // The keys of step 3 belong to no menu item: they are told where a
-    // keyboard user and a screen reader meet the commands they stand for.
-    const QString del = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
-    btnDelete->setToolTip(Translate(QStringLiteral("Delete")) + QStringLiteral(" (") + del + QLatin1Char(')'));
-    btnDelete->setAccessibleDescription(btnDelete->toolTip());
+    // A toolbar command with a key names it in its tip, which a screen
+    // reader reads as the button's description.
+    const std::tuple<QToolButton *, const char *, QAction *> tips[] = {
+        {btnSettings, "Settings", nullptr}, {btnUndo, "Undo", FUndoCommand}, {btnDelete, "Delete", FDeleteCommand},
+        {btnLink, "Link", FLinkCommand},    {btnMove, "Move", FMoveCommand}, {btnSearch, "Search", FSearchCommand}};
+    for (const auto &[button, tip, command] : tips) {
+        QString text = Translate(tip);
+        if (command && !command->shortcut().isEmpty()) {
+            text += QStringLiteral(" (") + command->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
+            button->setAccessibleDescription(text);
+        }
+        button->setToolTip(text);
+    }
+    // Space and the thumbnail sizes belong to no command: they are told
+    // where a keyboard user and a screen reader meet what they act on.
     const QString deletes = Translate(QStringLiteral("Delete deletes the checked files."));
     ResultsGrid->setAccessibleDescription(
         Translate(QStringLiteral("Space checks the duplicate of the selected row, Shift+Space its original.")) +

@@ -93,6 +93,7 @@ void TfmMain::FormCreate()
     CreateToolbar(client);
     CreateSteps(client);
     CreateStatusPanel(client);
+    CreateCommands();
     column->addWidget(ltToolbar);
     column->addWidget(tcMain, 1);
     column->addWidget(rcStatusPanel);

@@ -12,6 +12,7 @@
 //   MainForm.Messages.cpp  reactions to messages, scan status, timers, sounds
 //   MainForm.Setup.cpp     step 1: scan setup controls, scan-mode menu, StartScan
 //   MainForm.Actions.cpp   step 3: result actions
+//   MainForm.Commands.cpp  the commands as actions, their keys, when they run
 //   MainForm.Menus.cpp     menus, commands, keys, theme, fading
 //   MainForm.Grid.cpp      the results grid and what acts on the current view
 //   MainForm.Tree.cpp      the results tree
@@ -101,7 +102,6 @@ public:
     void ShowScanStatus(bool AKeepCaption, double APercent);
     void ShowScanFinished();
     void UpdateTopStats();
-    void EnableResultControls(bool AEnabled);
     void TranslateCaptions();
     // The keys of the results, in the tool tip and descriptions of what
     // they act on.
@@ -173,6 +173,12 @@ public:
     // False while a scan or a file operation runs (or a run has started and
     // its final progress message has not arrived yet).
     bool ResultActionsAllowed() const;
+    // Every command of the window as an action, in one group that is enabled
+    // and disabled as a whole: the result actions (found by their object
+    // names acDelete, acMove, acLink, acUndo, acSearch, acFilterClose) and
+    // the items of the View, Select, Export and Clear menus and the link
+    // popup. A Select item carries its TAutoSelectMode as its data.
+    QList<QAction *> Commands() const;
 
     // ===== Menus, commands, keys, theme, fading (MainForm.Menus.cpp) ===========
     // Choosing a view item switches the view; the View menu itself (sent as
@@ -435,6 +441,17 @@ private:
     TMultiView *Thumbnails() const;
     bool FileActionsAllowed() const;
     void RunFileAction(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
+    // ----- commands (MainForm.Commands.cpp)
+    void CreateCommands();
+    void ConnectCommands();
+    // No scan holds the results and no run is on its way or running, as the
+    // window has heard it.
+    bool CommandsAllowed() const;
+    // The one place that enables and disables the commands, their buttons
+    // and what holds them; after every change of the scan status, of a run
+    // and of the undo list.
+    void UpdateCommandStates();
+
     // ----- result actions (MainForm.Actions.cpp)
     // The file CheckCurrentItem acts on (with no Shift held), or null.
     IFilePtr CurrentItemFile() const;
@@ -529,8 +546,12 @@ private:
     // The selection rule shown before a command checked the current item
     // for itself; shown again when that check is undone.
     TAutoSelectMode FModeBeforeAutoCheck = asmCustom;
-    // From the start of a run the window asked for until its final message.
+    // From the start of a run the window asked for (or heard of) until its
+    // final message.
     bool FRunPending = false;
+    bool FUndoAvailable = false;
+    QAction *FDeleteCommand = nullptr, *FMoveCommand = nullptr, *FLinkCommand = nullptr, *FUndoCommand = nullptr,
+            *FSearchCommand = nullptr, *FFilterCloseCommand = nullptr;
     // The keyboard's place when a file operation started.
     QPointer<QWidget> FFocusBeforeRun;
 };

@@ -14,7 +14,6 @@
 #include "ui/uSourceImageView.h"
 #include "ui/uTextFormat.h"
 
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -405,23 +404,10 @@ bool TfrFragmentSearch::eventFilter(QObject *AWatched, QEvent *AEvent)
         return false;
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(AEvent);
-        const QStringList files = DragObjectOf(drop->mimeData()).Files;
-        const Qt::DropActions possible = drop->possibleActions();
-        const Qt::DropAction action = (possible & Qt::LinkAction)   ? Qt::LinkAction
-                                      : (possible & Qt::CopyAction) ? Qt::CopyAction
-                                                                    : Qt::IgnoreAction;
-        if (action == Qt::IgnoreAction || !AcceptsSourceDrop(files)) {
-            drop->ignore();
-            return true;
-        }
-        drop->setDropAction(action);
-        drop->accept();
-        if (AEvent->type() == QEvent::Drop)
-            ChooseSourceImage(files.first());
-        return true;
-    }
+    case QEvent::Drop:
+        return TakeDragEvent(
+            AEvent, [](const TDragObject &AData) { return AcceptsSourceDrop(AData.Files); },
+            [this](const TDragObject &AData) { ChooseSourceImage(AData.Files.first()); });
     default:
         return false;
     }

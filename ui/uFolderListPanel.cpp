@@ -379,20 +379,10 @@ bool TFolderListPanel::AreaEvent(QEvent *AEvent)
         return false;
     case QEvent::DragEnter:
     case QEvent::DragMove:
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(AEvent);
-        const TDragObject data = DragObjectOf(drop->mimeData());
-        const Qt::DropAction action = LinkOrCopy(drop->possibleActions());
-        if (!FTakesDrops || action == Qt::IgnoreAction || !CurrentScannerAcceptsDrop(data)) {
-            drop->ignore();
-            return true;
-        }
-        drop->setDropAction(action);
-        drop->accept();
-        if (AEvent->type() == QEvent::Drop)
-            Q_EMIT foldersDropped(data);
-        return true;
-    }
+    case QEvent::Drop:
+        return TakeDragEvent(
+            AEvent, [this](const TDragObject &AData) { return FTakesDrops && CurrentScannerAcceptsDrop(AData); },
+            [this](const TDragObject &AData) { Q_EMIT foldersDropped(AData); });
     default:
         return false;
     }
@@ -407,6 +397,26 @@ TDragObject DragObjectOf(const QMimeData *AData)
         if (url.isLocalFile())
             result.Files << GetDroppedPaths(url.toString(QUrl::FullyEncoded));
     return result;
+}
+
+bool TakeDragEvent(QEvent *AEvent, const std::function<bool(const TDragObject &)> &AAccepts,
+                   const std::function<void(const TDragObject &)> &ADropped)
+{
+    const QEvent::Type type = AEvent->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto *drop = static_cast<QDropEvent *>(AEvent);
+    const TDragObject data = DragObjectOf(drop->mimeData());
+    const Qt::DropAction action = LinkOrCopy(drop->possibleActions());
+    if (action == Qt::IgnoreAction || !AAccepts(data)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(action);
+    drop->accept();
+    if (type == QEvent::Drop)
+        ADropped(data);
+    return true;
 }
 
 bool CurrentScannerAcceptsDrop(const TDragObject &AData)

@@ -31,6 +31,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 class QListView;
 class QMimeData;
@@ -134,6 +136,13 @@ private:
 // dropped addresses (other addresses are left out: only folders on this
 // computer can be scanned).
 TDragObject DragObjectOf(const QMimeData *AData);
+// The drop handling of every drop area of the setup frames: a drag is
+// offered as a link, else a copy (never a move: a file manager that believes
+// its files were moved deletes them), and only when AAccepts takes its data;
+// a drop hands the data to ADropped. True for a drag or drop event, which the
+// area has answered; false for any other event.
+bool TakeDragEvent(QEvent *AEvent, const std::function<bool(const TDragObject &)> &AAccepts,
+                   const std::function<void(const TDragObject &)> &ADropped);
 // The drop rule of the folder lists: the current scanner offers dropping
 // and accepts this drag data.
 bool CurrentScannerAcceptsDrop(const TDragObject &AData);

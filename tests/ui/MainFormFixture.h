@@ -12,6 +12,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStyleOptionMenuItem>
+#include <QtTest>
 
 #include <memory>
 
@@ -69,6 +73,27 @@ inline void ShowResultsOfFinishedScan(TfmMain &AWindow)
     SetStatus(ssFinished);
     AWindow.btnGoFixThemClick();
     Deliver();
+}
+
+// What a menu draws for one of its items: its text and, after a tab, its key.
+inline QString MenuItemText(const QMenu *AMenu, const QAction *AItem)
+{
+    struct TMenuText : QMenu {
+        using QMenu::initStyleOption;
+    };
+    QStyleOptionMenuItem option;
+    const auto init = &TMenuText::initStyleOption;
+    (AMenu->*init)(&option, AItem);
+    return option.text;
+}
+
+inline QString KeyText(const QKeySequence &AKey) { return AKey.toString(QKeySequence::NativeText); }
+
+// Presses the first key of AKey on AWidget, through the window's shortcuts.
+inline void PressKey(QWidget *AWidget, const QKeySequence &AKey)
+{
+    const QKeyCombination key = AKey[0];
+    QTest::keyClick(AWidget, key.key(), key.keyboardModifiers());
 }
 
 // The fixture's results in the engine, shown in AView.

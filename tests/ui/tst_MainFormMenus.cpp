@@ -123,8 +123,12 @@ private Q_SLOTS:
         TFileDialogs dialogs;
         qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false}});
         SetStatus(ssProcessing);
-        window->miExportAllCsv->trigger();
-        // The command runs from the event loop, while the scan still runs.
+        // The item is held back with every command; called all the same (a
+        // stale click), the export refuses and says why. It runs from the
+        // event loop, as the item's does, while the scan still runs.
+        QVERIFY(!window->miExportAllCsv->isEnabled());
+        QMetaObject::invokeMethod(
+            window.get(), [&window] { window->miExportDataClick(window->miExportAllCsv); }, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         SetStatus(ssFinished);
         QCOMPARE(dialogs.Asked.size(), 0);

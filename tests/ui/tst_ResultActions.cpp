@@ -602,42 +602,85 @@ private Q_SLOTS:
 
     // --- selection rules and removal ---------------------------------------------------
 
-    // Each Select item applies its own rule with the settings' safe and
-    // cumulative switches, exactly as the engine does when asked directly,
-    // and the selection line names it.
+    // Each Select item carries its own rule (itself, not a number that has
+    // to equal the rule's place in its enumeration) and its key, shown in the
+    // menu. The item, or its key in the results, applies the rule with the
+    // settings' safe and cumulative switches, exactly as the engine does when
+    // asked directly, and the selection line names it.
     void selectItemsApplyTheirRules_data()
     {
         QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QKeySequence>("key");
         QTest::addColumn<bool>("safe");
         QTest::addColumn<bool>("cumulative");
-        const char *items[] = {"miSelectDuplicates", "miSelectOriginals",   "miClearSelection",
-                               "miReverseSelection", "miSelectHiRes",       "miSelectLowRes",
-                               "miSelectLargest",    "miSelectSmallest",    "miSelectAllButOldest",
-                               "miSelectAllButNewest", "miSelectWithTags",  "miSelectWithoutTags",
-                               "miSelectOriginalNames"};
-        for (const char *item : items) {
-            QTest::addRow("%s", item) << QString::fromLatin1(item) << false << false;
-            QTest::addRow("%s safe cumulative", item) << QString::fromLatin1(item) << true << true;
+        QTest::addColumn<bool>("byKey");
+        const struct {
+            const char *Item;
+            TAutoSelectMode Rule;
+            QKeySequence Key;
+        } items[] = {
+            {"miSelectDuplicates", asmDuplicates, Qt::CTRL | Qt::Key_D},
+            {"miSelectOriginals", asmOriginals, Qt::CTRL | Qt::SHIFT | Qt::Key_D},
+            {"miClearSelection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+            {"miReverseSelection", asmReverse, Qt::CTRL | Qt::Key_I},
+            {"miSelectHiRes", asmHiRes, Qt::ALT | Qt::Key_1},
+            {"miSelectLowRes", asmLoRes, Qt::ALT | Qt::Key_2},
+            {"miSelectLargest", asmLargest, Qt::ALT | Qt::Key_3},
+            {"miSelectSmallest", asmSmallest, Qt::ALT | Qt::Key_4},
+            {"miSelectAllButOldest", asmKeepOldest, Qt::ALT | Qt::Key_5},
+            {"miSelectAllButNewest", asmKeepNewest, Qt::ALT | Qt::Key_6},
+            {"miSelectWithTags", asmWithTags, Qt::ALT | Qt::Key_7},
+            {"miSelectWithoutTags", asmWithoutTags, Qt::ALT | Qt::Key_8},
+            {"miSelectOriginalNames", asmOriginalName, Qt::ALT | Qt::Key_9},
+        };
+        for (const auto &[item, rule, key] : items) {
+            const auto row = [&](const char *AHow, bool ASafe, bool ACumulative, bool AByKey) {
+                QTest::addRow("%s%s", item, AHow)
+                    << QString::fromLatin1(item) << int(rule) << key << ASafe << ACumulative << AByKey;
+            };
+            row("", false, false, false);
+            row(" safe cumulative", true, true, false);
+            row(" by key", false, false, true);
         }
-        QTest::newRow("reverse, safe only") << "miReverseSelection" << true << false;
+        QTest::newRow("reverse, safe only")
+            << "miReverseSelection" << int(asmReverse) << QKeySequence(Qt::CTRL | Qt::Key_I) << true << false << false;
     }
     void selectItemsApplyTheirRules()
     {
         QFETCH(QString, item);
+        QFETCH(int, rule);
+        QFETCH(QKeySequence, key);
         QFETCH(bool, safe);
         QFETCH(bool, cumulative);
+        QFETCH(bool, byKey);
+        auto *action = FWindow->findChild<QAction *>(item);
+        QVERIFY(action);
+        QVERIFY(FWindow->miSelect->actions().contains(action));
+        QCOMPARE(action->data().metaType(), QMetaType::fromType<TAutoSelectMode>());
+        QCOMPARE(int(action->data().value<TAutoSelectMode>()), rule);
+        QCOMPARE(action->shortcut(), key);
+        QCOMPARE(MenuItemText(FWindow->miSelect, action), action->text() + QLatin1Char('\t') + KeyText(key));
+
         Show(cvGrid);
         AppSettings().SetSafeSelection(safe);
         AppSettings().SetCumulativeSelection(cumulative);
-        auto *action = FWindow->findChild<QAction *>(item);
-        QVERIFY(action);
         const QString start = QStringLiteral("001010");
         const auto reset = [&] { FResults.Apply(start, [](IFile &f, bool v) { f.SetIsChecked(v); }); };
         reset();
-        ScanEngine().AutoSelect(TAutoSelectMode(action->data().toInt()), safe, cumulative);
+        ScanEngine().AutoSelect(TAutoSelectMode(rule), safe, cumulative);
         const QString expected = FResults.Checked();
         reset();
-        action->trigger();
+        if (byKey) {
+            // The key, where the keyboard is in the results.
+            FWindow->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+            FWindow->ResultsGrid->setFocus();
+            QTRY_VERIFY(FWindow->ResultsGrid->hasFocus());
+            PressKey(FWindow->ResultsGrid, key);
+        } else {
+            action->trigger();
+        }
         Deliver();
         QCOMPARE(FResults.Checked(), expected);
         QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: ") + action->text() +
