@@ -136,18 +136,18 @@ private Q_SLOTS:
         }
 
         if (OnScreen()) {
-            // A menu of the bar open over the window.
+            // The menus of the bar open over the window, with their keys.
             window->activateWindow();
-            QTimer::singleShot(400, [&] {
-                QVERIFY(!qftest::SaveScreenShot(QStringLiteral("menus-export-menu-") + theme).isEmpty());
-                window->miExport->close();
-            });
-            window->miExport->exec(window->mapToGlobal(window->MainMenu->actionGeometry(window->miExport->menuAction()).bottomLeft()));
-            QTimer::singleShot(400, [&] {
-                QVERIFY(!qftest::SaveScreenShot(QStringLiteral("menus-view-menu-") + theme).isEmpty());
-                window->miView->close();
-            });
-            window->miView->exec(window->mapToGlobal(window->MainMenu->actionGeometry(window->miView->menuAction()).bottomLeft()));
+            const std::pair<QMenu *, const char *> menus[] = {
+                {window->miSelect, "select"}, {window->miExport, "export"}, {window->miView, "view"}};
+            for (const auto &[menu, name] : menus) {
+                QTimer::singleShot(400, [&, menu = menu, name = name] {
+                    QVERIFY(!qftest::SaveScreenShot(QStringLiteral("menus-%1-menu-").arg(QLatin1String(name)) + theme)
+                                 .isEmpty());
+                    menu->close();
+                });
+                menu->exec(window->mapToGlobal(window->MainMenu->actionGeometry(menu->menuAction()).bottomLeft()));
+            }
             // The About box over the dimmed window.
             qftest::TModalWatchdog watchdog;
             qftest::WhenModal([&](QWidget *AModal) {
