@@ -59,33 +59,34 @@ QAction *AddAction(QMenu *AMenu, const char *AName, const QString &AText, int AT
 // item's data), the rules that compare a group's files after a separator.
 // A new rule needs its row here, beside its enum entry and its logic.
 struct TSelectItem {
-    QAction *TfmMain::*Member;
     const char *Name;
     const char *Caption;
     TAutoSelectMode Rule;
     QKeyCombination Key;
+    // The window's own pointer to the item, where it keeps one.
+    QAction *TfmMain::*Member = nullptr;
     bool SeparatorBefore = false;
 };
 
 const TSelectItem kSelectItems[] = {
-    {&TfmMain::miSelectDuplicates, "miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D},
-    {&TfmMain::miSelectOriginals, "miSelectOriginals", "Select originals", asmOriginals,
-     Qt::CTRL | Qt::SHIFT | Qt::Key_D},
-    {&TfmMain::miClearSelection, "miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
-    {&TfmMain::miReverseSelection, "miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I},
-    {&TfmMain::miSelectHiRes, "miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, true},
-    {&TfmMain::miSelectLowRes, "miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2},
-    {&TfmMain::miSelectLargest, "miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3},
-    {&TfmMain::miSelectSmallest, "miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4},
-    {&TfmMain::miSelectAllButOldest, "miSelectAllButOldest", "Select all but oldest", asmKeepOldest,
-     Qt::ALT | Qt::Key_5},
-    {&TfmMain::miSelectAllButNewest, "miSelectAllButNewest", "Select all but newest", asmKeepNewest,
-     Qt::ALT | Qt::Key_6},
-    {&TfmMain::miSelectWithTags, "miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7},
-    {&TfmMain::miSelectWithoutTags, "miSelectWithoutTags", "Select images without tags", asmWithoutTags,
-     Qt::ALT | Qt::Key_8},
-    {&TfmMain::miSelectOriginalNames, "miSelectOriginalNames", "Select files with original names", asmOriginalName,
-     Qt::ALT | Qt::Key_9},
+    {"miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D, &TfmMain::miSelectDuplicates},
+    {"miSelectOriginals", "Select originals", asmOriginals, Qt::CTRL | Qt::SHIFT | Qt::Key_D,
+     &TfmMain::miSelectOriginals},
+    {"miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A, &TfmMain::miClearSelection},
+    {"miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I, &TfmMain::miReverseSelection},
+    {"miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, &TfmMain::miSelectHiRes, true},
+    {"miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2, &TfmMain::miSelectLowRes},
+    {"miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3, &TfmMain::miSelectLargest},
+    {"miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4, &TfmMain::miSelectSmallest},
+    {"miSelectAllButOldest", "Select all but oldest", asmKeepOldest, Qt::ALT | Qt::Key_5,
+     &TfmMain::miSelectAllButOldest},
+    {"miSelectAllButNewest", "Select all but newest", asmKeepNewest, Qt::ALT | Qt::Key_6,
+     &TfmMain::miSelectAllButNewest},
+    {"miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7, &TfmMain::miSelectWithTags},
+    {"miSelectWithoutTags", "Select images without tags", asmWithoutTags, Qt::ALT | Qt::Key_8,
+     &TfmMain::miSelectWithoutTags},
+    {"miSelectOriginalNames", "Select files with original names", asmOriginalName, Qt::ALT | Qt::Key_9,
+     &TfmMain::miSelectOriginalNames},
 };
 
 QMenu *AddMenu(QMenuBar *ABar, const char *AName, const QString &ATitle)
@@ -167,7 +168,8 @@ void TfmMain::CreateMenus()
         QAction *action = AddAction(miSelect, item.Name, QString::fromLatin1(item.Caption));
         action->setData(QVariant::fromValue(item.Rule));
         action->setShortcut(item.Key);
-        this->*item.Member = action;
+        if (item.Member)
+            this->*item.Member = action;
     }
 
     miExport = AddMenu(MainMenu, "miExport", QStringLiteral("Export"));
