@@ -5,7 +5,9 @@
 // The keys act only while the keyboard is in the results (step 3's page or
 // the toolbar's result buttons), not anywhere in the window: Delete keeps its
 // meaning in step 1's folder lists, and step 2 takes no command at all. The
-// menus show every key beside its item.
+// menus show every key beside its item. FormKeyDown still takes the keys of
+// step 3 that are no command's (Space, Ctrl+L / Ctrl+S) and Delete with a
+// modifier or from outside the results.
 #include "ui/MainForm.h"
 
 #include "engine/uScanEngine.h"
