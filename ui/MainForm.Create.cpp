@@ -6,9 +6,10 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uElidedLabel.h"
 #include "ui/uBusyIndicator.h"
+#include "ui/uFormBuild.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
-#include "ui/uProgressPie.h"
+#include "ui/uProgressPage.h"
 #include "ui/uResultsView.h"
 #include "ui/uSetupFrame.h"
 
@@ -36,16 +37,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+using namespace formbuild;
 
-template <class T>
-T *Named(T *AObject, const char *AName, const QString &AAccessible = {})
-{
-    AObject->setObjectName(QString::fromLatin1(AName));
-    if constexpr (std::is_base_of_v<QWidget, T>)
-        AObject->setAccessibleName(AAccessible.isEmpty() ? QString::fromLatin1(AName) : AAccessible);
-    return AObject;
-}
+namespace {
 
 QAction *AddAction(QMenu *AMenu, const char *AName, const QString &AText, int ATag = -1)
 {
@@ -94,45 +88,6 @@ QMenu *AddMenu(QMenuBar *ABar, const char *AName, const QString &ATitle)
     QMenu *menu = Named(ABar->addMenu(ATitle), AName, ATitle);
     menu->menuAction()->setObjectName(QString::fromLatin1(AName) + QStringLiteral("Action"));
     return menu;
-}
-
-QToolButton *ToolButton(QWidget *AParent, const char *AName, const QString &AText)
-{
-    auto *button = Named(new QToolButton(AParent), AName, AText);
-    button->setText(AText);
-    button->setToolTip(AText);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-QLabel *Label(QWidget *AParent, const char *AName, const QString &AText, const QString &AAccessible = {})
-{
-    auto *label = Named(new QLabel(AText, AParent), AName, AAccessible.isEmpty() ? AText : AAccessible);
-    return label;
-}
-
-// A label whose text changes: read by its name in words and its text.
-TInfoLabel *InfoLabel(QWidget *AParent, const char *AName, const QString &AText, const QString &AAccessible)
-{
-    return Named(new TInfoLabel(AText, AParent), AName, AAccessible);
-}
-
-QVBoxLayout *VBox(QWidget *AOwner, int AMargin = 0, int ASpacing = 6)
-{
-    auto *layout = new QVBoxLayout(AOwner);
-    layout->setContentsMargins(AMargin, AMargin, AMargin, AMargin);
-    layout->setSpacing(ASpacing);
-    return layout;
-}
-
-QHBoxLayout *HBox(QWidget *AOwner, int AMargin = 0, int ASpacing = 6)
-{
-    auto *layout = new QHBoxLayout(AOwner);
-    layout->setContentsMargins(AMargin, AMargin, AMargin, AMargin);
-    layout->setSpacing(ASpacing);
-    return layout;
 }
 
 } // namespace
@@ -267,74 +222,6 @@ QWidget *TfmMain::CreateStep1()
     column->addWidget(btnStartScan, 0, Qt::AlignHCenter);
     CreateSetupControls(ltStep1Options);
     return tiStep1;
-}
-
-QWidget *TfmMain::CreateStep2()
-{
-    tiStep2 = Named(new QWidget, "tiStep2", QStringLiteral("Scan progress"));
-    auto *column = VBox(tiStep2, 16, 12);
-
-    gplStep2 = Named(new QWidget(tiStep2), "gplStep2", QStringLiteral("Progress"));
-    auto *grid = new QGridLayout(gplStep2);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(32);
-
-    // The pie with the percent text and the caption laid over its centre.
-    auto *pieCell = FPieCell = new QWidget(gplStep2);
-    pieCell->setObjectName(QStringLiteral("ltPie"));
-    auto *pieStack = new QGridLayout(pieCell);
-    pieStack->setContentsMargins(0, 0, 0, 0);
-    ProgressPie = Named(new TProgressPie(pieCell), "ProgressPie", QStringLiteral("Scan progress"));
-    ProgressPie->setFixedSize(260, 260);
-    pieStack->addWidget(ProgressPie, 0, 0, Qt::AlignCenter);
-    auto *centre = new QWidget(pieCell);
-    auto *centreColumn = VBox(centre, 0, 0);
-    txtProgress = InfoLabel(centre, "txtProgress", QStringLiteral("0%"), QStringLiteral("Percent done"));
-    txtProgressInfo = InfoLabel(centre, "txtProgressInfo", QString(), QStringLiteral("Scan stage"));
-    txtProgress->setAlignment(Qt::AlignCenter);
-    txtProgressInfo->setAlignment(Qt::AlignCenter);
-    centreColumn->addStretch(1);
-    centreColumn->addWidget(txtProgress);
-    centreColumn->addWidget(txtProgressInfo);
-    centreColumn->addStretch(1);
-    pieStack->addWidget(centre, 0, 0, Qt::AlignCenter);
-    auto *pauseMark = Label(pieCell, "PauseProgress", QStringLiteral("\u2590\u2590"), QStringLiteral("Paused"));
-    pauseMark->setAlignment(Qt::AlignCenter);
-    PauseProgress = pauseMark;
-    pieStack->addWidget(PauseProgress, 1, 0, Qt::AlignHCenter | Qt::AlignTop);
-    grid->addWidget(pieCell, 0, 0, Qt::AlignCenter);
-
-    ltProgressInfo = Named(new QWidget(gplStep2), "ltProgressInfo", QStringLiteral("Progress details"));
-    ltProgressInfo->setMinimumSize(320, 240);
-    auto *info = VBox(ltProgressInfo);
-    AniIndicator = Named(new TBusyIndicator(ltProgressInfo), "AniIndicator", QStringLiteral("Working"));
-    info->addWidget(AniIndicator, 0, Qt::AlignHCenter);
-    grid->addWidget(ltProgressInfo, 0, 1, Qt::AlignCenter);
-    column->addWidget(gplStep2, 1);
-
-    auto *buttons = new QWidget(tiStep2);
-    auto *row = HBox(buttons, 0, 16);
-    row->addStretch(1);
-    btnPause = Named(new QPushButton(QStringLiteral("\u2590 \u258C"), buttons), "btnPause", QStringLiteral("Pause"));
-    btnStop = Named(new QPushButton(QStringLiteral("\u25A0"), buttons), "btnStop", QStringLiteral("Stop"));
-    for (QPushButton *b : {btnPause, btnStop}) {
-        b->setFixedSize(64, 64);
-        b->setToolTip(b->accessibleName());
-    }
-    PauseButtons = Label(buttons, "PauseButtons", QStringLiteral("PAUSED"), QStringLiteral("Paused"));
-    btnGoBack = Named(new QPushButton(QStringLiteral("GO BACK"), buttons), "btnGoBack", QStringLiteral("Go back"));
-    btnGoFixThem =
-        Named(new QPushButton(QStringLiteral("GO FIX THEM"), buttons), "btnGoFixThem", QStringLiteral("Go fix them"));
-    for (QPushButton *b : {btnGoBack, btnGoFixThem})
-        b->setMinimumSize(220, 52);
-    row->addWidget(btnPause);
-    row->addWidget(btnStop);
-    row->addWidget(PauseButtons);
-    row->addWidget(btnGoBack);
-    row->addWidget(btnGoFixThem);
-    row->addStretch(1);
-    column->addWidget(buttons);
-    return tiStep2;
 }
 
 QWidget *TfmMain::CreateResultsTable()
@@ -482,7 +369,7 @@ void TfmMain::CreateSteps(QWidget *AParent)
     tcMain->setFocusPolicy(Qt::NoFocus);
     tcMain->setDocumentMode(true);
     tcMain->addTab(CreateStep1(), QStringLiteral("1"));
-    tcMain->addTab(CreateStep2(), QStringLiteral("2"));
+    tcMain->addTab(FProgressPage = new TProgressPage, QStringLiteral("2"));
     tcMain->addTab(CreateStep3(), QStringLiteral("3"));
 }
 
@@ -497,8 +384,10 @@ void TfmMain::SetTabOrder()
                 order << w;
     order << QList<QWidget *>{chkMinFileSize, nbMinFileSize, cbMinFileSize, chkMaxFileSize, nbMaxFileSize,
                               cbMaxFileSize, trkFileSizeLimit, edFileTypes, btnPreScanSelect, trkSimilarityThreshold,
-                              btnStartScan, btnPause, btnStop, btnGoBack, btnGoFixThem, imgFilterEdit, imgFilterClose,
-                              ResultsGrid, ResultsTree, elSwap, btnOperMove, btnOperDelete, btnOperShow, MultiView};
+                              btnStartScan};
+    order << FProgressPage->TabOrder();
+    order << QList<QWidget *>{imgFilterEdit, imgFilterClose, ResultsGrid, ResultsTree, elSwap,
+                              btnOperMove,   btnOperDelete,  btnOperShow, MultiView};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

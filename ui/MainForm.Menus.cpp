@@ -19,11 +19,11 @@
 #include "ui/frStandard.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
-#include "ui/frSummary.h"
 #include "ui/uFadeOverlay.h"
+#include "ui/uFormBuild.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
-#include "ui/uProgressPie.h"
+#include "ui/uProgressPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,6 +40,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+
+using formbuild::SetFontSize;
 
 namespace {
 
@@ -67,14 +69,6 @@ constexpr int kStartTextRoom = 40;
 constexpr int kThumbStep = 64;
 constexpr int kThumbMin = 128;
 constexpr int kThumbMax = 1024;
-
-void SetFontSize(QWidget *AWidget, int APixels, bool ABold = false)
-{
-    QFont font = AWidget->font();
-    font.setPixelSize(APixels);
-    font.setBold(ABold);
-    AWidget->setFont(font);
-}
 
 QFont MenuFont(int APixels)
 {
@@ -273,10 +267,8 @@ void TfmMain::LoadThemePictures()
     btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));
     for (QToolButton *b : {btnOperMove, btnOperDelete, btnOperShow})
         b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    ProgressPie->SetColors(colors.SummaryCount, colors.Dark ? QColor(0xFF, 0xFF, 0xFF, 0x20) : QColor(0, 0, 0, 0x18));
-    for (TBusyIndicator *busy : {AniIndicator, AniIndicatorLeft, AniIndicatorRight, AniIndicatorTheatre})
+    for (TBusyIndicator *busy : {AniIndicatorLeft, AniIndicatorRight, AniIndicatorTheatre})
         busy->SetColor(colors.SummaryCount);
-    txtProgressInfo->setStyleSheet(QStringLiteral("color: %1;").arg(colors.SummaryText.name()));
     for (QLabel *label : {txtTimer, txtStatus}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colors.StatusText);
@@ -294,8 +286,8 @@ void TfmMain::LoadThemePictures()
         image->update();
     if (FCurrentStep == 3)
         UpdateCurrentView();
-    if (FSummary && FSummary->isVisible())
-        FSummary->ShowInfo();
+    // Its summary in the theme's colours too.
+    FProgressPage->ApplyThemeColors();
 }
 
 void TfmMain::ApplyMenuLook()
@@ -337,23 +329,15 @@ void TfmMain::SetUpStyle()
         SetThemeRole(button, TThemeRole::ToolbarButton);
     SetThemeRole(rcStatusPanel, TThemeRole::StatusPanel);
     SetThemeRole(btnStartScan, TThemeRole::StartButton);
-    for (QWidget *button : {btnStop, btnPause, btnGoBack, btnGoFixThem})
-        SetThemeRole(button, TThemeRole::StepButton);
     SetThemeRole(txtStatsTotal, TThemeRole::StatsTotal);
     SetThemeRole(txtStatsDups, TThemeRole::StatsDuplicates);
     ltToolbar->setAttribute(Qt::WA_StyledBackground);
     rcStatusPanel->setAttribute(Qt::WA_StyledBackground);
     SetFontSize(btnStartScan, 20, true);
-    SetFontSize(btnGoBack, 17, true);
-    SetFontSize(btnGoFixThem, 17, true);
-    SetFontSize(btnStop, 19);
-    SetFontSize(txtProgress, 48, true);
-    SetFontSize(txtProgressInfo, 15, true);
-    SetFontSize(PauseProgress, 28, true);
-    SetFontSize(PauseButtons, 16, true);
     SetFontSize(txtStatsTotal, 14, true);
     SetFontSize(txtStatsDups, 14, true);
     SetFontSize(txtSimilarityValue, 16, true);
+    FProgressPage->SetUpStyle();
     LayOutStartButton();
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
     const TAppTheme &theme = TAppTheme::Instance();

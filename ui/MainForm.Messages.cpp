@@ -13,14 +13,12 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uTranslationSupport.h"
-#include "ui/frScanThumbnails.h"
-#include "ui/frSummary.h"
 #include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSizeCache.h"
 #include "ui/uMultiView.h"
 #include "ui/uOperationResult.h"
-#include "ui/uProgressPie.h"
+#include "ui/uProgressPage.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
@@ -266,31 +264,21 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
     const TScannerStatus status = engine.Status();
     UpdateCommandStates();
     const bool paused = status == ssPaused;
-    PauseProgress->setVisible(paused);
-    PauseButtons->setVisible(paused);
-    ltProgressInfo->setVisible(!paused);
-    AniIndicator->SetRunning(!paused);
     if (IsActiveScanStatus(status))
         StatusTimer->start();
     else
         StatusTimer->stop();
     StatusTimerTimer();
-    ApplyPausedLook(paused);
+    FProgressPage->ShowPaused(paused);
 
     switch (AValue) {
     case ssScanning:
         StopSound();
-        // A new scan (or a resumed one) starts unpaused: the first click pauses.
-        SetPauseState(false);
         FImageSizes->Clear();
-        StartScanThumbnails();
+        FProgressPage->BeginScan();
         GoToStep(2);
-        btnStop->show();
-        btnPause->show();
-        btnGoBack->hide();
-        btnGoFixThem->hide();
+        FProgressPage->ShowScanButtons();
         ShowScanStatus(false, 0);
-        AniIndicator->show();
         StatusTimer->setInterval(100);
         break;
     case ssProcessing:
@@ -306,7 +294,7 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
         break;
     case ssFinished:
         StopSound();
-        SetPauseState(false);
+        FProgressPage->ResetPause();
         PlayStatusSound(AValue);
         FImageSizes->Fill(engine.Files());
         ShowScanFinished();
@@ -332,7 +320,7 @@ void TfmMain::StatusTimerTimer()
     // While a stop takes effect the counters start over for what is left to
     // do; the pie keeps the point at which the user stopped.
     if (engine.Status() == ssCanceled)
-        ShowScanStatus(false, std::max(FPieProgress, 0));
+        ShowScanStatus(false, std::max(PieProgress(), 0));
     else if (engine.Status() != ssFinished)
         ShowScanStatus(false, progress.PercentDone);
 }
@@ -340,21 +328,14 @@ void TfmMain::StatusTimerTimer()
 void TfmMain::ShowScanStatus(bool AKeepCaption, double APercent)
 {
     const TScannerStatus status = ScanEngine().Status();
-    const int whole = int(APercent);
-    const QString caption = AKeepCaption ? txtProgressInfo->text() : Translate(StatusCaption(status));
-    // Redrawn when the whole percent changes, at 0 and 100, and when the
-    // caption changes (a pause at an unchanged percent still says so).
-    if (whole == FPieProgress && APercent != 0 && APercent != 100 && caption == txtProgressInfo->text())
-        return;
-    if (!AKeepCaption) {
-        txtProgressInfo->setText(caption);
-        if (status == ssPaused)
-            txtStatus->setText(Translate(QStringLiteral("Scan paused")));
-    }
-    txtProgress->setText(QString::number(whole) + QLatin1Char('%'));
-    FPieProgress = whole;
-    ProgressPie->SetAngles(TProgressPie::StartAngleFor(APercent), TProgressPie::kEndAngle);
+    std::optional<QString> caption;
+    if (!AKeepCaption)
+        caption = Translate(StatusCaption(status));
+    if (FProgressPage->ShowProgress(caption, APercent) && caption && status == ssPaused)
+        txtStatus->setText(Translate(QStringLiteral("Scan paused")));
 }
+
+int TfmMain::PieProgress() const { return FProgressPage->PieProgress(); }
 
 void TfmMain::ShowScanFinished()
 {
@@ -362,28 +343,15 @@ void TfmMain::ShowScanFinished()
     // stop found it and says so.
     const bool stopped = ScanEngine().FileStats().Stopped;
     if (stopped) {
-        ShowScanStatus(true, std::max(FPieProgress, 0));
+        ShowScanStatus(true, std::max(PieProgress(), 0));
         txtStatus->setText(Translate(QStringLiteral("Scan stopped")));
-        txtProgressInfo->setText(Translate(QStringLiteral("STOPPED")));
+        FProgressPage->SetCaption(Translate(QStringLiteral("STOPPED")));
     } else {
         ShowScanStatus(false, 100);
         txtStatus->setText(Translate(QStringLiteral("Scan finished")));
-        txtProgressInfo->setText(Translate(QStringLiteral("FINISHED")));
+        FProgressPage->SetCaption(Translate(QStringLiteral("FINISHED")));
     }
-    AniIndicator->hide();
-    StopScanThumbnails();
-    ShowSummary();
-    btnStop->hide();
-    btnPause->hide();
-    const TFileStats stats = ScanEngine().FileStats();
-    btnGoBack->setVisible(stats.Duplicates == 0);
-    btnGoFixThem->setVisible(stats.Duplicates > 0);
-    // The way on takes the keyboard, and says what the scan found: a screen
-    // reader speaks the focused button with its description.
-    QPushButton *next = stats.Duplicates > 0 ? btnGoFixThem : btnGoBack;
-    next->setAccessibleDescription(FSummary->Summary().Count + QLatin1Char(' ') + FSummary->Summary().Caption +
-                                   QStringLiteral(". ") + FSummary->Summary().Info);
-    next->setFocus(Qt::OtherFocusReason);
+    FProgressPage->ShowFinished(ScanEngine().FileStats().Duplicates > 0);
     UpdateTopStats();
 }
 
@@ -396,39 +364,14 @@ void TfmMain::UpdateTopStats()
 
 // --- pause and stop ----------------------------------------------------------------
 
-void TfmMain::SetPauseState(bool APaused)
-{
-    FPaused = APaused;
-    QFont font = btnPause->font();
-    font.setPixelSize(APaused ? 34 : 19);
-    btnPause->setFont(font);
-    btnPause->setText(APaused ? QStringLiteral("\u25BA") : QStringLiteral("\u2590 \u258C"));
-    btnPause->setContentsMargins(APaused ? 4 : 0, 0, 0, 0);
-    btnPause->setAccessibleName(Translate(APaused ? QStringLiteral("Resume") : QStringLiteral("Pause")));
-    btnPause->setToolTip(btnPause->accessibleName());
-}
-
-void TfmMain::ApplyPausedLook(bool APaused)
-{
-    // The style sheet draws the buttons flat while the scan is paused.
-    for (QPushButton *b : {btnPause, btnStop}) {
-        b->setProperty("paused", APaused);
-        b->style()->unpolish(b);
-        b->style()->polish(b);
-    }
-}
-
 void TfmMain::btnStopClick() { ScanEngine().Stop(); }
 
-void TfmMain::btnPauseClick()
+void TfmMain::btnPauseClick(bool APaused)
 {
-    if (FPaused) {
-        SetPauseState(false);
-        ScanEngine().Resume();
-    } else {
-        SetPauseState(true);
+    if (APaused)
         ScanEngine().Pause();
-    }
+    else
+        ScanEngine().Resume();
 }
 
 // --- sounds ------------------------------------------------------------------------
@@ -512,20 +455,17 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         tcViewMode->hide();
         ltManageDups->hide();
         // The pie borrows the results step while the operation runs.
-        if (FPieCell->parentWidget() != tiStep3) {
-            static_cast<QVBoxLayout *>(tiStep3->layout())->insertWidget(tiStep3->layout()->indexOf(tcViewMode),
-                                                                        FPieCell, 1, Qt::AlignCenter);
-            FPieCell->show();
+        if (QWidget *pie = FProgressPage->PieCell(); pie->parentWidget() != tiStep3) {
+            static_cast<QVBoxLayout *>(tiStep3->layout())->insertWidget(tiStep3->layout()->indexOf(tcViewMode), pie, 1,
+                                                                        Qt::AlignCenter);
+            pie->show();
         }
-        txtProgressInfo->setText(Translate(QStringLiteral("PROCESSING")));
+        FProgressPage->SetCaption(Translate(QStringLiteral("PROCESSING")));
         ShowScanStatus(true, AProgress.Progress);
         break;
     case osDone:
         ShowScanStatus(false, 100);
-        if (FPieCell->parentWidget() != gplStep2) {
-            static_cast<QGridLayout *>(gplStep2->layout())->addWidget(FPieCell, 0, 0, Qt::AlignCenter);
-            FPieCell->show();
-        }
+        FProgressPage->TakeBackPieCell();
         ltManageDups->setVisible(FCurrentStep == 3);
         tcViewMode->show();
         FRunPending = false;
@@ -641,25 +581,4 @@ void TfmMain::CheckUpdateTimerTimer()
     CheckUpdateTimer->stop();
     if (AppSettings().CheckUpdatesOnStartup() && SilentUpdateCheck())
         SilentUpdateCheck()();
-}
-
-// --- progress and summary frames ---------------------------------------------------
-
-void TfmMain::StartScanThumbnails()
-{
-    FSummary->hide();
-    FScanThumbnails->show();
-    FScanThumbnails->Start();
-}
-
-void TfmMain::StopScanThumbnails()
-{
-    FScanThumbnails->hide();
-    FScanThumbnails->Stop();
-}
-
-void TfmMain::ShowSummary()
-{
-    FSummary->ShowInfo();
-    FSummary->show();
 }

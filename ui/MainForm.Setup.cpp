@@ -17,7 +17,7 @@
 #include "ui/frFragment.h"
 #include "ui/frLibrary.h"
 #include "ui/frStandard.h"
-#include "ui/frSummary.h"
+#include "ui/uProgressPage.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSelector.h"
 #include "ui/uResultsModels.h"
@@ -488,7 +488,7 @@ void TfmMain::StartScan(const QStringList &AFilesToScan)
     FTreeModel->ResetSortTags();
     ClearResults();
     rcFilter->hide();
-    FSummary->hide();
+    FProgressPage->HideSummary();
     // The remembered delete answer belonged to the results just cleared.
     AppSettings().SetDeleteChoice(dcAsk);
     StatusTimer->start();

@@ -15,11 +15,10 @@
 #include "ui/uApplication.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uFadeOverlay.h"
-#include "ui/frScanThumbnails.h"
-#include "ui/frSummary.h"
 #include "ui/uImageSizeCache.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewLoader.h"
+#include "ui/uProgressPage.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
@@ -106,13 +105,7 @@ void TfmMain::FormCreate()
     SubscribeMessages();
     // 7-8: thumbnail cache and loader, the progress and summary frames.
     ClearImageCache();
-    FScanThumbnails = new TfrAppScanThumbnails(ltProgressInfo);
-    FSummary = new TfrScanSummary(ltProgressInfo);
-    for (QWidget *frame : {static_cast<QWidget *>(FScanThumbnails), static_cast<QWidget *>(FSummary)}) {
-        ltProgressInfo->layout()->addWidget(frame);
-        ltProgressInfo->layout()->setAlignment(frame, Qt::AlignCenter);
-        frame->hide();
-    }
+    FProgressPage->CreateFrames();
     // 9: caption.
     setWindowTitle(GetAppTitle());
     // 10: the setup frames (placed by LoadSettingsToControls).
@@ -210,10 +203,10 @@ void TfmMain::AppException(const std::exception &AException)
 
 void TfmMain::ConnectControls()
 {
-    connect(btnGoBack, &QPushButton::clicked, this, &TfmMain::btnGoBackClick);
-    connect(btnGoFixThem, &QPushButton::clicked, this, &TfmMain::btnGoFixThemClick);
-    connect(btnStop, &QPushButton::clicked, this, &TfmMain::btnStopClick);
-    connect(btnPause, &QPushButton::clicked, this, &TfmMain::btnPauseClick);
+    connect(FProgressPage, &TProgressPage::goBackClicked, this, &TfmMain::btnGoBackClick);
+    connect(FProgressPage, &TProgressPage::goFixThemClicked, this, &TfmMain::btnGoFixThemClick);
+    connect(FProgressPage, &TProgressPage::stopClicked, this, &TfmMain::btnStopClick);
+    connect(FProgressPage, &TProgressPage::pauseClicked, this, &TfmMain::btnPauseClick);
     connect(StatusTimer, &QTimer::timeout, this, &TfmMain::StatusTimerTimer);
     connect(CheckUpdateTimer, &QTimer::timeout, this, &TfmMain::CheckUpdateTimerTimer);
     ConnectMenus();
@@ -243,7 +236,7 @@ void TfmMain::GoToStep(int AStep)
         tcMain->setCurrentWidget(tiStep1);
         break;
     case 2:
-        tcMain->setCurrentWidget(tiStep2);
+        tcMain->setCurrentWidget(FProgressPage);
         ltOperations->hide();
         break;
     case 3: {
@@ -386,7 +379,7 @@ void TfmMain::FinishWorkBeforeClose()
     // messages would reach a closing window.
     UnsubscribeMessages();
     StatusTimer->stop();
-    FScanThumbnails->Stop();
+    FProgressPage->StopThumbnails();
     MultiView->StopLoader();
     TScanEngine &engine = ScanEngine();
     const TScannerStatus status = engine.Status();

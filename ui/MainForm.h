@@ -59,9 +59,7 @@ class TFadeController;
 class TImageSizeCache;
 class TMultiView;
 class TPreviewImage;
-class TfrAppScanThumbnails;
-class TfrScanSummary;
-class TProgressPie;
+class TProgressPage;
 class TResultsGridModel;
 class TResultsTreeModel;
 class TResultsView;
@@ -109,9 +107,10 @@ public:
     void UpdateViewMode();
     void StatusTimerTimer();
     void btnStopClick();
-    void btnPauseClick();
+    // The pause button was toggled to APaused.
+    void btnPauseClick(bool APaused);
     void CheckUpdateTimerTimer();
-    int PieProgress() const { return FPieProgress; }
+    int PieProgress() const;
     // The silent update check run one second after start when the setting
     // asks for it; installed by whoever provides the updater.
     static std::function<void()> &SilentUpdateCheck();
@@ -298,7 +297,7 @@ public:
     TInfoLabel *txtTimer = nullptr, *txtStatus = nullptr;
     // steps
     QTabWidget *tcMain = nullptr;
-    QWidget *tiStep1 = nullptr, *tiStep2 = nullptr, *tiStep3 = nullptr;
+    QWidget *tiStep1 = nullptr, *tiStep3 = nullptr;
     // step 1
     QWidget *ltStep1Folders = nullptr;
     QWidget *ltStep1Options = nullptr;
@@ -311,14 +310,6 @@ public:
     QSlider *trkSimilarityThreshold = nullptr;
     TInfoLabel *lbSimilarityThreshold = nullptr;
     QPushButton *btnStartScan = nullptr;
-    // step 2
-    QWidget *gplStep2 = nullptr;
-    TProgressPie *ProgressPie = nullptr;
-    TInfoLabel *txtProgress = nullptr, *txtProgressInfo = nullptr;
-    TBusyIndicator *AniIndicator = nullptr;
-    QWidget *ltProgressInfo = nullptr;
-    QPushButton *btnStop = nullptr, *btnPause = nullptr, *btnGoBack = nullptr, *btnGoFixThem = nullptr;
-    QWidget *PauseProgress = nullptr, *PauseButtons = nullptr;
     // step 3
     TInfoLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
     QFrame *rcFilter = nullptr;
@@ -363,7 +354,6 @@ private:
     void CreateStatusPanel(QWidget *AParent);
     void CreateSteps(QWidget *AParent);
     QWidget *CreateStep1();
-    QWidget *CreateStep2();
     QWidget *CreateStep3();
     QWidget *CreateResultsTable();
     QWidget *CreatePreviewPane();
@@ -404,15 +394,10 @@ private:
     void HandleChangeScanMode(TChangeScanModeEvent AEvent);
     void HandlePhotosLibraryDetected();
     void PlayStatusSound(TScannerStatus AValue);
-    void SetPauseState(bool APaused);
-    void ApplyPausedLook(bool APaused);
     void ShowOperationResult(const TOperationProgress &AProgress);
     void MediaPlayerError();
     QMediaPlayer *Player();
     void StopSound();
-    void StartScanThumbnails();
-    void StopScanThumbnails();
-    void ShowSummary();
 
     // ----- grid and tree (MainForm.Grid.cpp, MainForm.Tree.cpp)
     void ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers);
@@ -508,10 +493,8 @@ private:
     TfrLibraryScan *FLibraryScanFrame = nullptr;
     TfrFragmentSearch *FFragmentSearchFrame = nullptr;
     TFileSizeLimits FSizeLimits;
-    // The progress frames.
-    TfrAppScanThumbnails *FScanThumbnails = nullptr;
-    TfrScanSummary *FSummary = nullptr;
-    QWidget *FPieCell = nullptr; // the pie with its texts; borrowed by step 3 during operations
+    // Step 2; its pie is borrowed by step 3 while a file operation runs.
+    TProgressPage *FProgressPage = nullptr;
 
     TFadeController *FFade = nullptr;
     bool FThemeDark = false;        // the darkness the window last applied
@@ -522,7 +505,6 @@ private:
     QTimer *FPreviewResizeTimer = nullptr; // a new preview once resizing pauses
     bool FTrackBarChanging = false, FTrackBarUpdating = false;
     int FCurrentStep = 0;
-    int FPieProgress = -1;
     TAutoSelectMode FCurrentSelMode = asmCustom;
     bool FDisableFade = false;
     int FGridLastSort = -1; // column; -1 none
@@ -539,7 +521,6 @@ private:
     IFilePtr FTreeSelectedFile;
     int FGridSelectedRow = -1;
     bool FGridResetting = false, FTreeResetting = false;
-    bool FPaused = false;
     bool FClosing = false;
     bool FEndingBySignal = false;
     bool FShown = false;

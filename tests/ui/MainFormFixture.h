@@ -87,6 +87,17 @@ inline QString MenuItemText(const QMenu *AMenu, const QAction *AItem)
     return option.text;
 }
 
+// A control of the window found by its object name, as a user's tools find
+// it; a test that names a control the window lacks stops there and says so.
+template <class T = QWidget>
+T *Child(const QObject &AOwner, const char *AName)
+{
+    T *child = AOwner.findChild<T *>(QString::fromLatin1(AName));
+    if (!child)
+        qFatal("No control named %s of the expected kind", AName);
+    return child;
+}
+
 inline QString KeyText(const QKeySequence &AKey) { return AKey.toString(QKeySequence::NativeText); }
 
 // Presses the first key of AKey on AWidget, through the window's shortcuts.

@@ -92,9 +92,9 @@ private Q_SLOTS:
         auto window = NewWindow();
         LoadResults(cvGrid);
         SetStatus(ssScanning);
-        QCOMPARE(qftest::AccessibleText(window->txtProgressInfo, QAccessible::Name), QStringLiteral("Scan stage"));
-        QCOMPARE(Value(window->txtProgressInfo), QStringLiteral("SCANNING"));
-        QCOMPARE(Value(window->txtProgress), QStringLiteral("0%"));
+        QCOMPARE(qftest::AccessibleText(Child<QLabel>(*window, "txtProgressInfo"), QAccessible::Name), QStringLiteral("Scan stage"));
+        QCOMPARE(Value(Child<QLabel>(*window, "txtProgressInfo")), QStringLiteral("SCANNING"));
+        QCOMPARE(Value(Child<QLabel>(*window, "txtProgress")), QStringLiteral("0%"));
 
         qftest::AccessibleEvents().clear();
         ShowResultsOfFinishedScan(*window);
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(qftest::TextInterfaceText(window->txtStatus), window->txtStatus->text());
         QVERIFY(qftest::CountAccessibleEvents(QAccessible::TextUpdated, window->txtStatus) > 0);
         QVERIFY(qftest::CountAccessibleEvents(QAccessible::DescriptionChanged, window->txtStatus) > 0);
-        QCOMPARE(Value(window->txtProgress), QStringLiteral("100%"));
+        QCOMPARE(Value(Child<QLabel>(*window, "txtProgress")), QStringLiteral("100%"));
         auto *summary = window->findChild<TfrScanSummary *>();
         QVERIFY(summary);
         QCOMPARE(Value(summary->CountLabel()), QStringLiteral("4"));
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(Value(summary->InfoLabel()), totals);
         // The way on, which takes the keyboard when the scan ends, tells what
         // was found when a reader speaks it.
-        const QString found = qftest::AccessibleText(window->btnGoFixThem, QAccessible::Description);
+        const QString found = qftest::AccessibleText(Child<QPushButton>(*window, "btnGoFixThem"), QAccessible::Description);
         QVERIFY2(found.startsWith(QStringLiteral("4 Matches found. A total of")), qPrintable(found));
 
         // Step 3: the statistics, the pair in the preview and its similarity.

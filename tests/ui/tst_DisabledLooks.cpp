@@ -194,15 +194,15 @@ private Q_SLOTS:
         while (!analysing && !deadline.hasExpired())
             QCoreApplication::processEvents();
         QVERIFY(analysing);
-        FWindow->btnPause->click();
+        Child<QPushButton>(*FWindow, "btnPause")->click();
         Deliver();
         QTest::qWait(300);
         QVERIFY(!FWindow->MainMenu->isEnabled());
         QVERIFY(!Shot(FWindow.get(), QStringLiteral("menu-disabled-during-scan-") + theme).isEmpty());
-        FWindow->btnStop->click();
+        Child<QPushButton>(*FWindow, "btnStop")->click();
         QVERIFY(ScanEngine().WaitForScan(60000));
         Deliver();
-        QTRY_COMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPED"));
+        QTRY_COMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("STOPPED"));
         const TFileStats stats = ScanEngine().FileStats();
         QVERIFY(stats.Stopped);
         QCOMPARE(stats.TotalScanned, 80);

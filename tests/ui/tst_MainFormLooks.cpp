@@ -81,21 +81,21 @@ private Q_SLOTS:
         // Step 2: paused as soon as images are being analysed.
         window->StartScan();
         QTRY_VERIFY_WITH_TIMEOUT(ScanEngine().Status() >= ssProcessing, 20000);
-        window->btnPause->click();
+        Child<QPushButton>(*window, "btnPause")->click();
         Deliver();
         QTest::qWait(300);
         QCOMPARE(window->CurrentStep(), 2);
         QVERIFY(!Shot(window.get(), QStringLiteral("main-step2-paused-") + theme).isEmpty());
-        window->btnPause->click();
+        Child<QPushButton>(*window, "btnPause")->click();
         QVERIFY(ScanEngine().WaitForScan(60000));
         Deliver();
-        QTRY_VERIFY(window->btnGoFixThem->isVisible());
+        QTRY_VERIFY(Child<QPushButton>(*window, "btnGoFixThem")->isVisible());
         auto *unreadable = window->findChild<QLabel *>(QStringLiteral("txtUnreadable"));
         QVERIFY(unreadable && unreadable->isVisible());
         QVERIFY(unreadable->text().startsWith(QStringLiteral("1 file could not be read")));
         QVERIFY(!Shot(window.get(), QStringLiteral("main-step2-finished-") + theme).isEmpty());
 
-        window->btnGoFixThem->click();
+        Child<QPushButton>(*window, "btnGoFixThem")->click();
         window->SetCurrentView(cvGrid);
         Deliver();
         QVERIFY(window->GridModel()->rowCount() >= 12);

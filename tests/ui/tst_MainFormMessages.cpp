@@ -107,15 +107,16 @@ private Q_SLOTS:
         QCOMPARE(FWindow->StatusTimer->isActive(), timerRuns);
         QCOMPARE(FWindow->StatusTimer->interval(), interval);
         QCOMPARE(FWindow->MainMenu->isEnabled(), menu);
-        QCOMPARE(FWindow->PauseProgress->isVisible(), pauseMarks);
-        QCOMPARE(FWindow->PauseButtons->isVisible(), pauseMarks);
-        QCOMPARE(FWindow->ltProgressInfo->isVisible(), !pauseMarks);
-        QCOMPARE(FWindow->txtProgressInfo->text(), caption);
+        QCOMPARE(Child(*FWindow, "PauseProgress")->isVisible(), pauseMarks);
+        QCOMPARE(Child(*FWindow, "PauseButtons")->isVisible(), pauseMarks);
+        QCOMPARE(Child(*FWindow, "ltProgressInfo")->isVisible(), !pauseMarks);
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), caption);
         if (status == ssPaused)
             QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan paused"));
         // While running the stop and pause buttons show, the finish buttons not.
-        QCOMPARE(FWindow->btnStop->isVisible(), status != ssFinished);
-        QCOMPARE(FWindow->btnGoBack->isVisible() || FWindow->btnGoFixThem->isVisible(), status == ssFinished);
+        QCOMPARE(Child<QPushButton>(*FWindow, "btnStop")->isVisible(), status != ssFinished);
+        QCOMPARE(Child(*FWindow, "btnGoBack")->isVisible() || Child(*FWindow, "btnGoFixThem")->isVisible(),
+                 status == ssFinished);
     }
 
     void finishScreenLeadsOnByTheDuplicatesFound_data()
@@ -132,15 +133,15 @@ private Q_SLOTS:
             Load(ScanEngine(), MakeResults());
         SetStatus(ssFinished);
         QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan finished"));
-        QCOMPARE(FWindow->btnGoBack->isVisible(), !duplicates);
-        QCOMPARE(FWindow->btnGoFixThem->isVisible(), duplicates);
+        QCOMPARE(Child<QPushButton>(*FWindow, "btnGoBack")->isVisible(), !duplicates);
+        QCOMPARE(Child<QPushButton>(*FWindow, "btnGoFixThem")->isVisible(), duplicates);
         QCOMPARE(FWindow->txtStatsTotal->text(), duplicates ? QStringLiteral("Total files: 6") : QStringLiteral("Total files: 0"));
         QCOMPARE(FWindow->txtStatsDups->text(), duplicates ? QStringLiteral("Duplicates: 4") : QStringLiteral("Duplicates: 0"));
-        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("100%"));
-        FWindow->btnGoFixThem->click();
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("100%"));
+        Child<QPushButton>(*FWindow, "btnGoFixThem")->click();
         if (duplicates)
             QCOMPARE(FWindow->CurrentStep(), 3);
-        FWindow->btnGoBack->click();
+        Child<QPushButton>(*FWindow, "btnGoBack")->click();
     }
 
     // Stopped at 30 %: the pie stays there and every text says the scan was
@@ -151,10 +152,10 @@ private Q_SLOTS:
         FWindow->ShowScanStatus(false, 30.4);
         TScanEngineTest::SetStopped(ScanEngine(), true);
         SetStatus(ssCanceled);
-        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPING"));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("STOPPING"));
         SetStatus(ssFinished);
-        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("30%"));
-        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("STOPPED"));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("30%"));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("STOPPED"));
         QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan stopped"));
         QLabel *caption = FWindow->findChild<QLabel *>(QStringLiteral("txtMatchesFound"));
         QLabel *info = FWindow->findChild<QLabel *>(QStringLiteral("txtInfo"));
@@ -162,56 +163,58 @@ private Q_SLOTS:
         QCOMPARE(caption->text(), QStringLiteral("Matches found so far"));
         QVERIFY2(info->text().contains(QStringLiteral("The scan was stopped before it finished.")), qPrintable(info->text()));
         QVERIFY(!info->text().contains(QStringLiteral("Please select more file types")));
-        QVERIFY(FWindow->btnGoBack->isVisible());
+        QVERIFY(Child<QPushButton>(*FWindow, "btnGoBack")->isVisible());
 
         // The next scan that runs to its end is finished again.
         TScanEngineTest::SetStopped(ScanEngine(), false);
         SetStatus(ssScanning);
         SetStatus(ssFinished);
-        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("100%"));
-        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("FINISHED"));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("100%"));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("FINISHED"));
         QCOMPARE(caption->text(), QStringLiteral("Matches found"));
     }
 
     void pieRedrawsOnlyForANewWholePercent()
     {
         SetStatus(ssScanning);
+        auto *pie = Child<TProgressPie>(*FWindow, "ProgressPie");
         FWindow->ShowScanStatus(false, 37.2);
-        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("37%"));
-        const double drawn = FWindow->ProgressPie->StartAngle();
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("37%"));
+        const double drawn = pie->StartAngle();
         QCOMPARE(drawn, TProgressPie::StartAngleFor(37.2));
         FWindow->ShowScanStatus(false, 37.9);
-        QCOMPARE(FWindow->ProgressPie->StartAngle(), drawn);
+        QCOMPARE(pie->StartAngle(), drawn);
         FWindow->ShowScanStatus(false, 38.1);
-        QCOMPARE(FWindow->ProgressPie->StartAngle(), TProgressPie::StartAngleFor(38.1));
+        QCOMPARE(pie->StartAngle(), TProgressPie::StartAngleFor(38.1));
         // 0 and 100 always draw; the arc spans 305 degrees.
         FWindow->ShowScanStatus(false, 0);
         FWindow->ShowScanStatus(false, 0);
-        QCOMPARE(FWindow->ProgressPie->StartAngle(), FWindow->ProgressPie->EndAngle());
+        QCOMPARE(pie->StartAngle(), pie->EndAngle());
         FWindow->ShowScanStatus(false, 100);
-        QCOMPARE(FWindow->ProgressPie->StartAngle() - FWindow->ProgressPie->EndAngle(), 305.0);
-        QCOMPARE(FWindow->ProgressPie->EndAngle(), -242.0);
+        QCOMPARE(pie->StartAngle() - pie->EndAngle(), 305.0);
+        QCOMPARE(pie->EndAngle(), -242.0);
     }
 
     void pauseThenStopThenANewScanPausesOnTheFirstClick()
     {
         SetStatus(ssScanning);
-        FWindow->btnPause->click();
+        auto *pause = Child<QPushButton>(*FWindow, "btnPause");
+        pause->click();
         Deliver();
         QCOMPARE(ScanEngine().Status(), ssPaused);
-        QCOMPARE(FWindow->btnPause->text(), QStringLiteral("\u25BA"));
-        FWindow->btnPause->click();
+        QCOMPARE(pause->text(), QStringLiteral("\u25BA"));
+        pause->click();
         Deliver();
         QCOMPARE(ScanEngine().Status(), ssScanning); // resumed
-        FWindow->btnPause->click();
+        pause->click();
         Deliver();
-        FWindow->btnStop->click();
+        Child<QPushButton>(*FWindow, "btnStop")->click();
         Deliver();
         QCOMPARE(ScanEngine().Status(), ssCanceled);
         SetStatus(ssFinished);
         SetStatus(ssScanning); // the next scan
-        QCOMPARE(FWindow->btnPause->text(), QStringLiteral("\u2590 \u258C"));
-        FWindow->btnPause->click();
+        QCOMPARE(pause->text(), QStringLiteral("\u2590 \u258C"));
+        pause->click();
         Deliver();
         QCOMPARE(ScanEngine().Status(), ssPaused);
     }
@@ -397,14 +400,15 @@ private Q_SLOTS:
         p.Progress = 40;
         Announce(&TScanEngineEvents::operationProgress, p);
         QVERIFY(!FWindow->tcViewMode->isVisible());
-        QVERIFY(FWindow->ProgressPie->isVisible());
-        QVERIFY(FWindow->tiStep3->isAncestorOf(FWindow->ProgressPie));
-        QCOMPARE(FWindow->txtProgressInfo->text(), QStringLiteral("PROCESSING"));
-        QCOMPARE(FWindow->txtProgress->text(), QStringLiteral("40%"));
+        auto *pie = Child<TProgressPie>(*FWindow, "ProgressPie");
+        QVERIFY(pie->isVisible());
+        QVERIFY(FWindow->tiStep3->isAncestorOf(pie));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("PROCESSING"));
+        QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("40%"));
         p.Status = osDone;
         Announce(&TScanEngineEvents::operationProgress, p);
         QVERIFY(FWindow->tcViewMode->isVisible());
-        QVERIFY(FWindow->gplStep2->isAncestorOf(FWindow->ProgressPie));
+        QVERIFY(Child(*FWindow, "gplStep2")->isAncestorOf(pie));
         QVERIFY(FWindow->MainMenu->isEnabled());
         QVERIFY(FWindow->ltManageDups->isVisible() && FWindow->ltManageDups->isEnabled());
     }
@@ -601,7 +605,7 @@ private Q_SLOTS:
         // The window kept turning (and painting) while the images were
         // analysed: it saw the first ones, not only the end.
         QVERIFY2(loads < 1500, qPrintable(QString::number(loads)));
-        FWindow->btnPause->click();
+        Child<QPushButton>(*FWindow, "btnPause")->click();
         Deliver();
         QCOMPARE(ScanEngine().Status(), ssPaused);
         QTest::qWait(100);
@@ -611,7 +615,7 @@ private Q_SLOTS:
             FWindow->resize(1600, 1200);
             QVERIFY(!FWindow->grab().isNull());
         }
-        FWindow->btnStop->click();
+        Child<QPushButton>(*FWindow, "btnStop")->click();
         QVERIFY(ScanEngine().WaitForScan(20000));
         Deliver();
         settings.IncludeList.Clear();

@@ -160,7 +160,7 @@ private Q_SLOTS:
         FWindow = NewWindow();
         FWindow->StartScan();
         QVERIFY(ScanEngine().WaitForScan(qftest::ScaledMs(120000)));
-        QTRY_VERIFY_WITH_TIMEOUT(FWindow->btnGoFixThem->isVisible(), qftest::ScaledMs(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(*FWindow, "btnGoFixThem")->isVisible(), qftest::ScaledMs(10000));
         FWindow->btnGoFixThemClick();
         FWindow->SetCurrentView(cvGrid);
         Deliver();

@@ -579,8 +579,8 @@ private Q_SLOTS:
         QTest::mouseClick(FWindow->btnStartScan, Qt::LeftButton);
         WaitForScanEnd();
         QCOMPARE(FWindow->CurrentStep(), 2);
-        QTRY_VERIFY(FWindow->btnGoFixThem->isVisible());
-        QTest::mouseClick(FWindow->btnGoFixThem, Qt::LeftButton);
+        QTRY_VERIFY(Child<QPushButton>(*FWindow, "btnGoFixThem")->isVisible());
+        QTest::mouseClick(Child<QPushButton>(*FWindow, "btnGoFixThem"), Qt::LeftButton);
         QCOMPARE(FWindow->CurrentStep(), 3);
 
         QStringList pairs;
