@@ -11,7 +11,7 @@
 #include "ui/uPreviewImage.h"
 #include "ui/uProgressPage.h"
 #include "ui/uResultsView.h"
-#include "ui/uSetupFrame.h"
+#include "ui/uSetupPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -205,25 +205,6 @@ void TfmMain::CreateStatusPanel(QWidget *AParent)
     row->addWidget(txtStatus, 1);
 }
 
-QWidget *TfmMain::CreateStep1()
-{
-    tiStep1 = Named(new QWidget, "tiStep1", QStringLiteral("Set up a scan"));
-    auto *column = VBox(tiStep1, 16, 12);
-    ltStep1Folders = Named(new QWidget(tiStep1), "ltStep1Folders", QStringLiteral("Folders"));
-    VBox(ltStep1Folders);
-    ltStep1Folders->setMinimumHeight(200);
-    column->addWidget(ltStep1Folders, 1);
-    ltStep1Options = Named(new QWidget(tiStep1), "ltStep1Options", QStringLiteral("Scan options"));
-    column->addWidget(ltStep1Options);
-    btnStartScan = Named(new QPushButton(QStringLiteral("START SCAN"), tiStep1), "btnStartScan",
-                         QStringLiteral("Start scan"));
-    btnStartScan->setMinimumSize(330, 52);
-    btnStartScan->setDefault(true);
-    column->addWidget(btnStartScan, 0, Qt::AlignHCenter);
-    CreateSetupControls(ltStep1Options);
-    return tiStep1;
-}
-
 QWidget *TfmMain::CreateResultsTable()
 {
     auto *tables = new QWidget;
@@ -368,23 +349,17 @@ void TfmMain::CreateSteps(QWidget *AParent)
     tcMain->tabBar()->hide();
     tcMain->setFocusPolicy(Qt::NoFocus);
     tcMain->setDocumentMode(true);
-    tcMain->addTab(CreateStep1(), QStringLiteral("1"));
+    tcMain->addTab(FSetupPage = new TSetupPage, QStringLiteral("1"));
     tcMain->addTab(FProgressPage = new TProgressPage, QStringLiteral("2"));
     tcMain->addTab(CreateStep3(), QStringLiteral("3"));
+    ConnectSetupControls();
 }
 
 void TfmMain::SetTabOrder()
 {
-    // The steps were made before the setup frames, and the options before
-    // START's row was laid out: the order of making is not the order seen.
+    // The toolbar, then each step's own order.
     QList<QWidget *> order{txtImportScan, btnUndo, btnDelete, btnLink, btnMove, btnSearch, btnScanMode, btnSettings};
-    for (TfrSetupFrame *frame : ltStep1Folders->findChildren<TfrSetupFrame *>(Qt::FindDirectChildrenOnly))
-        for (QWidget *w = frame->nextInFocusChain(); frame->isAncestorOf(w); w = w->nextInFocusChain())
-            if (w->focusPolicy() & Qt::TabFocus)
-                order << w;
-    order << QList<QWidget *>{chkMinFileSize, nbMinFileSize, cbMinFileSize, chkMaxFileSize, nbMaxFileSize,
-                              cbMaxFileSize, trkFileSizeLimit, edFileTypes, btnPreScanSelect, trkSimilarityThreshold,
-                              btnStartScan};
+    order << FSetupPage->TabOrder();
     order << FProgressPage->TabOrder();
     order << QList<QWidget *>{imgFilterEdit, imgFilterClose, ResultsGrid, ResultsTree, elSwap,
                               btnOperMove,   btnOperDelete,  btnOperShow, MultiView};

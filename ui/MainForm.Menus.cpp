@@ -24,6 +24,7 @@
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
 #include "ui/uProgressPage.h"
+#include "ui/uSetupPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,10 +61,6 @@ constexpr int kMenuBarRoomForWideMargins = 400;
 const QString kMenuFontFamily = QStringLiteral("Arial");
 constexpr int kMenuBarFontPx = 17;
 constexpr int kMenuItemFontPx = 14;
-
-// START SCAN: at least this wide, and its caption plus this much.
-constexpr int kStartMinWidth = 330;
-constexpr int kStartTextRoom = 40;
 
 // Thumbnail sizes reachable with Ctrl+L and Ctrl+S.
 constexpr int kThumbStep = 64;
@@ -106,7 +103,7 @@ void TfmMain::ConnectMenus()
     // After the window's own captions are translated.
     connect(FBridge, &TEngineBridge::translationsUpdated, this, [this] {
         ApplyMenuLook();
-        LayOutStartButton();
+        FSetupPage->LayOutStartButton();
     });
 
     // Keys the thumbnail view would take for itself, and keys no control
@@ -277,10 +274,7 @@ void TfmMain::LoadThemePictures()
     ApplyMenuLook();
     // The setup frames carry pictures and colours of the theme with their
     // texts.
-    for (TfrSetupFrame *frame : std::initializer_list<TfrSetupFrame *>{
-             FStandardScanFrame, FMobileScanFrame, FFolderComparisonFrame, FLibraryScanFrame, FFragmentSearchFrame})
-        if (frame)
-            frame->UpdateTranslations();
+    FSetupPage->UpdateFrameTranslations();
     // The unavailable picture of the previews is drawn in the theme's ink.
     for (QWidget *image : {imgPreviewLeft, imgPreviewRight, TheatreImage})
         image->update();
@@ -313,12 +307,6 @@ void TfmMain::ApplyMenuLook()
         buttons->setSpacing(wide ? 4 : 2);
 }
 
-void TfmMain::LayOutStartButton()
-{
-    const QFontMetrics metrics(btnStartScan->font());
-    btnStartScan->setMinimumWidth(std::max(kStartMinWidth, metrics.horizontalAdvance(btnStartScan->text()) + kStartTextRoom));
-}
-
 void TfmMain::SetUpStyle()
 {
     SetThemeRole(MainMenu, TThemeRole::MenuBar);
@@ -328,17 +316,16 @@ void TfmMain::SetUpStyle()
     for (QWidget *button : ltToolbar->findChildren<QAbstractButton *>())
         SetThemeRole(button, TThemeRole::ToolbarButton);
     SetThemeRole(rcStatusPanel, TThemeRole::StatusPanel);
-    SetThemeRole(btnStartScan, TThemeRole::StartButton);
+    FSetupPage->SetUpStyle();
     SetThemeRole(txtStatsTotal, TThemeRole::StatsTotal);
     SetThemeRole(txtStatsDups, TThemeRole::StatsDuplicates);
     ltToolbar->setAttribute(Qt::WA_StyledBackground);
     rcStatusPanel->setAttribute(Qt::WA_StyledBackground);
-    SetFontSize(btnStartScan, 20, true);
     SetFontSize(txtStatsTotal, 14, true);
     SetFontSize(txtStatsDups, 14, true);
     SetFontSize(txtSimilarityValue, 16, true);
     FProgressPage->SetUpStyle();
-    LayOutStartButton();
+    FSetupPage->LayOutStartButton();
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
     const TAppTheme &theme = TAppTheme::Instance();
     const bool applied = theme.IsApplied() && theme.AppliedDark() == TAppTheme::IsDark();

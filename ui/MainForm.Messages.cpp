@@ -97,8 +97,6 @@ void TfmMain::SubscribeMessages()
     // Every notification of the engine comes queued, also one emitted on
     // this thread: a direct call would overtake what a worker posted before.
     constexpr auto queued = Qt::QueuedConnection;
-    // The fragment selector's whole-image flag reaches the window through
-    // HandleSelectorWholeImageSelected, called by the fragment frame.
     FBridgeConnections = {
         connect(b, &TEngineBridge::thumbnailSizeChanged, this, &TfmMain::HandleThumbnailSizeChanged),
         connect(b, &TEngineBridge::settingsChanged, this, &TfmMain::HandleSettingsChanged),
@@ -141,11 +139,6 @@ void TfmMain::UnsubscribeMessages()
 }
 
 // --- the reactions -----------------------------------------------------------------
-
-void TfmMain::HandleSelectorWholeImageSelected(bool AWholeImage)
-{
-    trkSimilarityThreshold->setEnabled(AWholeImage || ScanEngine().ScanMode() != smFragmentSearch);
-}
 
 void TfmMain::HandleThumbnailSizeChanged() { ClearImageCache(); }
 

@@ -19,6 +19,7 @@
 #include "ui/uMultiView.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uProgressPage.h"
+#include "ui/uSetupPage.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
@@ -109,7 +110,7 @@ void TfmMain::FormCreate()
     // 9: caption.
     setWindowTitle(GetAppTitle());
     // 10: the setup frames (placed by LoadSettingsToControls).
-    CreateSetupFrames();
+    FSetupPage->CreateFrames(*FBridge);
     SetTabOrder();
     // 11
     if (AppSettings().MaximizeOnStartup())
@@ -233,7 +234,7 @@ void TfmMain::GoToStep(int AStep)
     miFileScan->setText(Translate(miFileScan->property(EnglishTextProperty).toString()));
     switch (AStep) {
     case 1:
-        tcMain->setCurrentWidget(tiStep1);
+        tcMain->setCurrentWidget(FSetupPage);
         break;
     case 2:
         tcMain->setCurrentWidget(FProgressPage);
@@ -266,11 +267,7 @@ void TfmMain::FocusStep()
     QWidget *target = nullptr;
     switch (FCurrentStep) {
     case 1:
-        // The folders first: what a scan needs before it can start.
-        for (QWidget *w = ltStep1Folders->nextInFocusChain(); w != ltStep1Folders && !target; w = w->nextInFocusChain())
-            if (ltStep1Folders->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() &&
-                (w->focusPolicy() & Qt::TabFocus))
-                target = w;
+        target = FSetupPage->FocusTarget();
         break;
     case 3:
         switch (CurrentView()) {
@@ -321,7 +318,7 @@ void TfmMain::CloseBySignal()
 void TfmMain::miFileScanClick()
 {
     if (FCurrentStep == 1)
-        btnStartScan->click();
+        FSetupPage->ClickStart();
     else
         GoToStep(1);
 }

@@ -10,7 +10,7 @@
 //   MainForm.cpp           construction order, steps, geometry, close
 //   MainForm.Create.cpp    the widgets and their layout
 //   MainForm.Messages.cpp  reactions to messages, scan status, timers, sounds
-//   MainForm.Setup.cpp     step 1: scan setup controls, scan-mode menu, StartScan
+//   MainForm.Setup.cpp     step 1: the setup page, scan-mode menu, StartScan
 //   MainForm.Actions.cpp   step 3: result actions
 //   MainForm.Commands.cpp  the commands as actions, their keys, when they run
 //   MainForm.Menus.cpp     menus, commands, keys, theme, fading
@@ -18,6 +18,9 @@
 //   MainForm.Tree.cpp      the results tree
 //   MainForm.Multi.cpp     thumbnail and theatre view
 //   MainForm.Preview.cpp   the preview pane and the theatre image
+// and the pages the window composes, each keeping its controls to itself:
+//   uSetupPage.h           step 1: the setup frames and the scan options
+//   uProgressPage.h        step 2: the progress pie, the scan's summary
 //
 // Threads: everything here runs on the main thread.
 
@@ -36,19 +39,14 @@
 
 class QAction;
 class QAudioOutput;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QMediaPlayer;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QSlider;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -60,14 +58,12 @@ class TImageSizeCache;
 class TMultiView;
 class TPreviewImage;
 class TProgressPage;
+class TSetupPage;
 class TResultsGridModel;
 class TResultsTreeModel;
 class TResultsView;
-class TfrFolderComparison;
 class TfrFragmentSearch;
-class TfrLibraryScan;
 class TfrSetupFrame;
-class TfrStandardScan;
 struct TOperationProgress;
 struct TStartResult;
 
@@ -144,12 +140,12 @@ public:
     qint64 MaxFileSize() const;
     void SetMinFileSize(qint64 AValue);
     void SetMaxFileSize(qint64 AValue);
-    const TFileSizeLimits &SizeLimits() const { return FSizeLimits; }
+    const TFileSizeLimits &SizeLimits() const;
     // The setup frame that serves a scan mode (null for a mode without one),
     // and the one step 1 shows.
     TfrSetupFrame *SetupFrame(int AScanMode) const;
     TfrSetupFrame *CurrentSetupFrame() const;
-    TfrFragmentSearch *FragmentSearchFrame() const { return FFragmentSearchFrame; }
+    TfrFragmentSearch *FragmentSearchFrame() const;
 
     // ===== Result actions, step 3 (MainForm.Actions.cpp) =======================
     // Each command acts on the checked files through the engine, which runs
@@ -297,19 +293,7 @@ public:
     TInfoLabel *txtTimer = nullptr, *txtStatus = nullptr;
     // steps
     QTabWidget *tcMain = nullptr;
-    QWidget *tiStep1 = nullptr, *tiStep3 = nullptr;
-    // step 1
-    QWidget *ltStep1Folders = nullptr;
-    QWidget *ltStep1Options = nullptr;
-    QCheckBox *chkMinFileSize = nullptr, *chkMaxFileSize = nullptr;
-    QDoubleSpinBox *nbMinFileSize = nullptr, *nbMaxFileSize = nullptr;
-    QComboBox *cbMinFileSize = nullptr, *cbMaxFileSize = nullptr;
-    QSlider *trkFileSizeLimit = nullptr;
-    QLineEdit *edFileTypes = nullptr;
-    QPushButton *btnPreScanSelect = nullptr;
-    QSlider *trkSimilarityThreshold = nullptr;
-    TInfoLabel *lbSimilarityThreshold = nullptr;
-    QPushButton *btnStartScan = nullptr;
+    QWidget *tiStep3 = nullptr;
     // step 3
     TInfoLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
     QFrame *rcFilter = nullptr;
@@ -353,7 +337,6 @@ private:
     void CreateToolbar(QWidget *AParent);
     void CreateStatusPanel(QWidget *AParent);
     void CreateSteps(QWidget *AParent);
-    QWidget *CreateStep1();
     QWidget *CreateStep3();
     QWidget *CreateResultsTable();
     QWidget *CreatePreviewPane();
@@ -377,7 +360,6 @@ private:
     // ----- messages (MainForm.Messages.cpp)
     void SubscribeMessages();
     void UnsubscribeMessages();
-    void HandleSelectorWholeImageSelected(bool AWholeImage);
     void HandleThumbnailSizeChanged();
     void HandleSettingsChanged();
     void HandleTranslationsUpdated();
@@ -409,7 +391,6 @@ private:
 
     // ----- menus, theme (MainForm.Menus.cpp)
     void ApplyMenuLook();
-    void LayOutStartButton();
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
     // ----- preview (MainForm.Preview.cpp)
@@ -457,23 +438,9 @@ private:
     void RefreshChecks();
     void ShowFilterBar(bool AShow);
 
-    // ----- setup frames and controls (MainForm.Setup.cpp)
-    void CreateSetupFrames();
-    void CreateSetupControls(QWidget *AParent);
+    // ----- step 1 (MainForm.Setup.cpp)
     void ConnectSetupControls();
     void UpdateScanModeButton();
-    void PlaceSetupFrame();
-    bool ThresholdAllowed() const;
-    // Writes both limits into their controls and the slider (the handlers
-    // stay quiet meanwhile).
-    void ShowSizeLimits();
-    // A limit's check box, number or unit changed by the user.
-    void SizeControlsEdited(bool AMinimum);
-    void SyncTrackbarValue();
-    void trkFileSizeLimitChange(int APosition);
-    void trkSimilarityThresholdChange(int AValue);
-    void StoreSizeLimits();
-    void UpdateStartButton();
     void LogScanSettings();
     bool ConfirmStart(const QString &AQuestion);
 
@@ -484,15 +451,8 @@ private:
     TImageSizeCache *FImageSizes = nullptr;
     QAudioOutput *FAudioOutput = nullptr;
 
-    // The setup frames, one per kind of scan mode (there is no mobile scan:
-    // its frame stays null). All live in ltStep1Folders; only the current
-    // mode's is in its layout and shown.
-    TfrStandardScan *FStandardScanFrame = nullptr;
-    TfrSetupFrame *FMobileScanFrame = nullptr;
-    TfrFolderComparison *FFolderComparisonFrame = nullptr;
-    TfrLibraryScan *FLibraryScanFrame = nullptr;
-    TfrFragmentSearch *FFragmentSearchFrame = nullptr;
-    TFileSizeLimits FSizeLimits;
+    // Step 1 with the setup frames and the scan options.
+    TSetupPage *FSetupPage = nullptr;
     // Step 2; its pie is borrowed by step 3 while a file operation runs.
     TProgressPage *FProgressPage = nullptr;
 
@@ -503,7 +463,6 @@ private:
     IFilePtr FPreviewLeft, FPreviewRight; // asked for by the last request
     QPointer<QWidget> FOperationsHost;
     QTimer *FPreviewResizeTimer = nullptr; // a new preview once resizing pauses
-    bool FTrackBarChanging = false, FTrackBarUpdating = false;
     int FCurrentStep = 0;
     TAutoSelectMode FCurrentSelMode = asmCustom;
     bool FDisableFade = false;

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(frame);
         frame->TargetPanel()->Area()->setFocus(Qt::TabFocusReason);
         Settle();
-        Shot(window->ltStep1Folders, QStringLiteral("comparison-target-focused"));
+        Shot(Child(*window, "ltStep1Folders"), QStringLiteral("comparison-target-focused"));
     }
 
     void listedFolderShowsItsAddRow()
@@ -92,8 +92,8 @@ private Q_SLOTS:
         AppSettings().SetScanMode(smStandard);
         Deliver();
         Settle();
-        Shot(window->ltStep1Folders, QStringLiteral("standard-listed"));
-        Shot(window->btnStartScan, QStringLiteral("start"));
+        Shot(Child(*window, "ltStep1Folders"), QStringLiteral("standard-listed"));
+        Shot(Child<QPushButton>(*window, "btnStartScan"), QStringLiteral("start"));
         ScanEngine().CurrentScanner().GetScannerSettings().IncludeList.Clear();
     }
 

@@ -118,7 +118,7 @@ private Q_SLOTS:
         ResetChecks();
         FWindow->GoToStep(1);
         Deliver();
-        QWidget *start = FWindow->btnStartScan;
+        QWidget *start = Child<QPushButton>(*FWindow, "btnStartScan");
         start->setFocus();
         QTRY_VERIFY(start->hasFocus());
         qftest::TDialogDriver driver;

@@ -99,11 +99,11 @@ private Q_SLOTS:
         QCOMPARE(window->CurrentStep(), 1);
         QCOMPARE(window->windowTitle(), GetAppTitle());
         QCOMPARE(window->minimumSize(), QSize(827, 620));
-        QCOMPARE(window->tcMain->currentWidget(), window->tiStep1);
+        QCOMPARE(window->tcMain->currentWidget(), Child(*window, "tiStep1"));
         QVERIFY(window->rcFilter->isHidden());
         QCOMPARE(window->txtStatus->text(), QStringLiteral("Ready"));
         QCOMPARE(window->txtTimer->text(), QStringLiteral("00:00:00"));
-        QCOMPARE(window->btnStartScan->text(), QStringLiteral("START SCAN"));
+        QCOMPARE(Child<QPushButton>(*window, "btnStartScan")->text(), QStringLiteral("START SCAN"));
     }
 
     void stepShowsItsOwnControls_data()

@@ -361,12 +361,13 @@ private Q_SLOTS:
     void startButtonFitsItsCaption()
     {
         auto window = NewWindow();
-        QCOMPARE(window->btnStartScan->minimumWidth(), 330);
-        window->btnStartScan->setText(QStringLiteral("EINEN SEHR GRÜNDLICHEN SCAN JETZT STARTEN"));
+        auto *start = Child<QPushButton>(*window, "btnStartScan");
+        QCOMPARE(start->minimumWidth(), 330);
+        start->setText(QStringLiteral("EINEN SEHR GRÜNDLICHEN SCAN JETZT STARTEN"));
         Q_EMIT window->findChild<TEngineBridge *>()->translationsUpdated();
-        const int text = QFontMetrics(window->btnStartScan->font()).horizontalAdvance(window->btnStartScan->text());
+        const int text = QFontMetrics(start->font()).horizontalAdvance(start->text());
         QVERIFY(text + 40 > 330);
-        QCOMPARE(window->btnStartScan->minimumWidth(), text + 40);
+        QCOMPARE(start->minimumWidth(), text + 40);
     }
 
     // The bar's and the menus' text sizes.

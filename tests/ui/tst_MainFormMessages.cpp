@@ -522,8 +522,8 @@ private Q_SLOTS:
         ScanEngine().CurrentScanner().GetScannerSettings().SimilarityThreshold = 61;
         AppSettings().NotifyChange();
         Deliver();
-        QCOMPARE(FWindow->trkSimilarityThreshold->value(), 61);
-        QCOMPARE(FWindow->lbSimilarityThreshold->text(), QStringLiteral("61%"));
+        QCOMPARE(Child<QSlider>(*FWindow, "trkSimilarityThreshold")->value(), 61);
+        QCOMPARE(Child<QLabel>(*FWindow, "lbSimilarityThreshold")->text(), QStringLiteral("61%"));
         ScanEngine().CurrentScanner().GetScannerSettings().SimilarityThreshold = 75;
     }
 

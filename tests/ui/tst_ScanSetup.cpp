@@ -96,9 +96,13 @@ class TestScanSetup : public QObject {
     TLimitsShown Shown() const
     {
         TfmMain &w = *FWindow;
-        return {w.chkMinFileSize->isChecked(), w.nbMinFileSize->text(), w.cbMinFileSize->currentIndex(),
-                w.chkMaxFileSize->isChecked(), w.nbMaxFileSize->text(), w.cbMaxFileSize->currentIndex(),
-                w.trkFileSizeLimit->value()};
+        return {Child<QCheckBox>(w, "chkMinFileSize")->isChecked(),
+                Child<QDoubleSpinBox>(w, "nbMinFileSize")->text(),
+                Child<QComboBox>(w, "cbMinFileSize")->currentIndex(),
+                Child<QCheckBox>(w, "chkMaxFileSize")->isChecked(),
+                Child<QDoubleSpinBox>(w, "nbMaxFileSize")->text(),
+                Child<QComboBox>(w, "cbMaxFileSize")->currentIndex(),
+                Child<QSlider>(w, "trkFileSizeLimit")->value()};
     }
 
     // Drops the folders on the current setup frame's folder area, as the
@@ -171,7 +175,7 @@ private Q_SLOTS:
     {
         Settings().MinFileSize = 4096;
         FWindow->LoadSettingsToControls();
-        QDoubleSpinBox *box = FWindow->nbMinFileSize;
+        QDoubleSpinBox *box = Child<QDoubleSpinBox>(*FWindow, "nbMinFileSize");
         QVERIFY(box->isEnabled());
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)));
         QApplication::sendEvent(box, &enter);
@@ -217,8 +221,8 @@ private Q_SLOTS:
         QCOMPARE(now.MaxText, shown.MaxText);
         QCOMPARE(now.MaxUnit, shown.MaxUnit);
         QCOMPARE(now.Position, shown.Position);
-        QCOMPARE(FWindow->nbMinFileSize->isEnabled(), shown.MinChecked);
-        QCOMPARE(FWindow->cbMaxFileSize->isEnabled(), shown.MaxChecked);
+        QCOMPARE(Child<QDoubleSpinBox>(*FWindow, "nbMinFileSize")->isEnabled(), shown.MinChecked);
+        QCOMPARE(Child<QComboBox>(*FWindow, "cbMaxFileSize")->isEnabled(), shown.MaxChecked);
         // Loading stores nothing.
         QCOMPARE(Settings().MinFileSize, min);
         QCOMPARE(Settings().MaxFileSize, max);
@@ -237,55 +241,55 @@ private Q_SLOTS:
         Settings().MinFileSize = 1500;
         w.LoadSettingsToControls();
         // The maximum's box: on, 1 MB.
-        w.chkMaxFileSize->click();
+        Child<QCheckBox>(w, "chkMaxFileSize")->click();
         QCOMPARE(Settings().MaxFileSize, qint64(0));
-        QCOMPARE(w.trkFileSizeLimit->value(), 0); // max 0 below min
-        w.cbMaxFileSize->setCurrentIndex(2);
-        w.nbMaxFileSize->setValue(1);
+        QCOMPARE(Child<QSlider>(w, "trkFileSizeLimit")->value(), 0); // max 0 below min
+        Child<QComboBox>(w, "cbMaxFileSize")->setCurrentIndex(2);
+        Child<QDoubleSpinBox>(w, "nbMaxFileSize")->setValue(1);
         QCOMPARE(Settings().MaxFileSize, MB);
         QCOMPARE(Settings().MinFileSize, qint64(1500)); // untouched by the other limit's edit
-        QCOMPARE(w.trkFileSizeLimit->value(), 1);
+        QCOMPARE(Child<QSlider>(w, "trkFileSizeLimit")->value(), 1);
         // Decimals in megabytes, whole bytes only in bytes.
-        w.nbMaxFileSize->setValue(1.5);
+        Child<QDoubleSpinBox>(w, "nbMaxFileSize")->setValue(1.5);
         QCOMPARE(Settings().MaxFileSize, MB + MB / 2);
-        w.cbMaxFileSize->setCurrentIndex(0);
-        QCOMPARE(w.nbMaxFileSize->decimals(), 0);
+        Child<QComboBox>(w, "cbMaxFileSize")->setCurrentIndex(0);
+        QCOMPARE(Child<QDoubleSpinBox>(w, "nbMaxFileSize")->decimals(), 0);
         QCOMPARE(Settings().MaxFileSize, qint64(2));
         // Gigabytes cap the number so that the limit stays a 64-bit value.
-        w.cbMaxFileSize->setCurrentIndex(3);
-        w.nbMaxFileSize->setValue(1e15);
-        QCOMPARE(w.nbMaxFileSize->value(), TFileSizeLimits::NumberMaximum(3));
+        Child<QComboBox>(w, "cbMaxFileSize")->setCurrentIndex(3);
+        Child<QDoubleSpinBox>(w, "nbMaxFileSize")->setValue(1e15);
+        QCOMPARE(Child<QDoubleSpinBox>(w, "nbMaxFileSize")->value(), TFileSizeLimits::NumberMaximum(3));
         QVERIFY(Settings().MaxFileSize > 8000000000 * GB);
         // The box off: no maximum.
-        w.chkMaxFileSize->click();
+        Child<QCheckBox>(w, "chkMaxFileSize")->click();
         QCOMPARE(Settings().MaxFileSize, qint64(-1));
-        QVERIFY(!w.nbMaxFileSize->isEnabled());
-        QVERIFY(!w.cbMaxFileSize->isEnabled());
+        QVERIFY(!Child<QDoubleSpinBox>(w, "nbMaxFileSize")->isEnabled());
+        QVERIFY(!Child<QComboBox>(w, "cbMaxFileSize")->isEnabled());
     }
 
     void presetSliderSetsBothLimits()
     {
         TfmMain &w = *FWindow;
-        w.trkFileSizeLimit->setValue(3);
+        Child<QSlider>(w, "trkFileSizeLimit")->setValue(3);
         QCOMPARE(Settings().MinFileSize, 100 * KB);
         QCOMPARE(Settings().MaxFileSize, MB);
         QCOMPARE(Shown().MinText, QStringLiteral("100"));
         QCOMPARE(Shown().MaxText, QStringLiteral("1"));
-        QCOMPARE(w.cbMaxFileSize->currentIndex(), 2);
-        w.trkFileSizeLimit->setValue(5);
+        QCOMPARE(Child<QComboBox>(w, "cbMaxFileSize")->currentIndex(), 2);
+        Child<QSlider>(w, "trkFileSizeLimit")->setValue(5);
         QCOMPARE(Settings().MinFileSize, 16 * MB);
         QCOMPARE(Settings().MaxFileSize, qint64(-1));
-        QVERIFY(!w.chkMaxFileSize->isChecked());
+        QVERIFY(!Child<QCheckBox>(w, "chkMaxFileSize")->isChecked());
         QCOMPARE(Shown().MaxText, QStringLiteral("16"));
-        w.trkFileSizeLimit->setValue(0);
+        Child<QSlider>(w, "trkFileSizeLimit")->setValue(0);
         QCOMPARE(Settings().MinFileSize, qint64(-1));
         QCOMPARE(Settings().MaxFileSize, qint64(-1));
-        QVERIFY(!w.chkMinFileSize->isChecked());
-        QVERIFY(!w.chkMaxFileSize->isChecked());
+        QVERIFY(!Child<QCheckBox>(w, "chkMinFileSize")->isChecked());
+        QVERIFY(!Child<QCheckBox>(w, "chkMaxFileSize")->isChecked());
         // Tiny comes back as Tiny.
-        w.trkFileSizeLimit->setValue(1);
+        Child<QSlider>(w, "trkFileSizeLimit")->setValue(1);
         w.LoadSettingsToControls();
-        QCOMPARE(w.trkFileSizeLimit->value(), 1);
+        QCOMPARE(Child<QSlider>(w, "trkFileSizeLimit")->value(), 1);
         QCOMPARE(Settings().MinFileSize, qint64(0));
         QCOMPARE(Settings().MaxFileSize, 10 * KB);
     }
@@ -297,7 +301,7 @@ private Q_SLOTS:
     {
         auto *labels = FWindow->findChild<TSliderTickLabels *>(QStringLiteral("lbFileSizeLimits"));
         QVERIFY(labels);
-        QSlider *slider = FWindow->trkFileSizeLimit;
+        QSlider *slider = Child<QSlider>(*FWindow, "trkFileSizeLimit");
         for (const int width : {1000, 1400}) {
             FWindow->resize(width, 700);
             Deliver();
@@ -335,13 +339,13 @@ private Q_SLOTS:
         Settings().SimilarityThreshold = 60;
         AppSettings().NotifyChange();
         Deliver();
-        QCOMPARE(FWindow->edFileTypes->text(), QStringLiteral(" *.jpg; *.png;"));
-        QCOMPARE(FWindow->trkSimilarityThreshold->value(), 60);
-        QCOMPARE(FWindow->lbSimilarityThreshold->text(), QStringLiteral("60%"));
-        FWindow->trkSimilarityThreshold->setValue(91);
+        QCOMPARE(Child<QLineEdit>(*FWindow, "edFileTypes")->text(), QStringLiteral(" *.jpg; *.png;"));
+        QCOMPARE(Child<QSlider>(*FWindow, "trkSimilarityThreshold")->value(), 60);
+        QCOMPARE(Child<QLabel>(*FWindow, "lbSimilarityThreshold")->text(), QStringLiteral("60%"));
+        Child<QSlider>(*FWindow, "trkSimilarityThreshold")->setValue(91);
         QCOMPARE(Settings().SimilarityThreshold, 91);
-        QCOMPARE(FWindow->lbSimilarityThreshold->text(), QStringLiteral("91%"));
-        QVERIFY(FWindow->trkSimilarityThreshold->isEnabled());
+        QCOMPARE(Child<QLabel>(*FWindow, "lbSimilarityThreshold")->text(), QStringLiteral("91%"));
+        QVERIFY(Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
     }
 
     // In fragment search the threshold counts only for the whole image.
@@ -351,18 +355,18 @@ private Q_SLOTS:
         SetMode(smFragmentSearch);
         TfrFragmentSearch *frame = FWindow->FragmentSearchFrame();
         QCOMPARE(FWindow->CurrentSetupFrame(), frame);
-        QVERIFY(!FWindow->trkSimilarityThreshold->isEnabled());
+        QVERIFY(!Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
         frame->ChooseSourceImage(photo);
         QTRY_VERIFY_WITH_TIMEOUT(!frame->IsLoading(), 10000);
         QVERIFY(!frame->Selector()->WholeImageSelected());
-        QVERIFY(!FWindow->trkSimilarityThreshold->isEnabled());
+        QVERIFY(!Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
         frame->SelectWholeButton()->click();
-        QVERIFY(FWindow->trkSimilarityThreshold->isEnabled());
+        QVERIFY(Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
         // A settings reload keeps what the selection allows.
         FWindow->LoadSettingsToControls();
-        QVERIFY(FWindow->trkSimilarityThreshold->isEnabled());
+        QVERIFY(Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
         frame->ResetButton()->click();
-        QVERIFY(!FWindow->trkSimilarityThreshold->isEnabled());
+        QVERIFY(!Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
         Settings().SourceImageFileName.clear();
         Settings().RawSettings.clear();
     }
@@ -442,11 +446,12 @@ private Q_SLOTS:
         QCOMPARE(int(ScanEngine().ScanMode()), mode);
         QCOMPARE(AppSettings().ScanMode(), mode);
         QStringList shown;
-        for (TfrSetupFrame *f : FWindow->ltStep1Folders->findChildren<TfrSetupFrame *>(Qt::FindDirectChildrenOnly))
+        QWidget *folders = Child(*FWindow, "ltStep1Folders");
+        for (TfrSetupFrame *f : folders->findChildren<TfrSetupFrame *>(Qt::FindDirectChildrenOnly))
             if (f->isVisible())
                 shown << f->objectName();
         QCOMPARE(shown, QStringList{frame});
-        QVERIFY(FWindow->ltStep1Folders->layout()->indexOf(FWindow->CurrentSetupFrame()) >= 0);
+        QVERIFY(folders->layout()->indexOf(FWindow->CurrentSetupFrame()) >= 0);
         QVERIFY(FWindow->btnScanMode->text().endsWith(FWindow->GetScanModeCaption()));
         QCOMPARE(FWindow->btnMove->isVisibleTo(FWindow->ltManageDups), linkAndMove);
         Deliver();
@@ -473,7 +478,7 @@ private Q_SLOTS:
         QVERIFY(rows > 0);
         AppSettings().SetDeleteChoice(dcTrash);
         qftest::TDialogDriver driver;
-        FWindow->btnStartScan->click(); // no folders: the engine refuses
+        Child<QPushButton>(*FWindow, "btnStartScan")->click(); // no folders: the engine refuses
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY(driver.Texts[0].contains(QStringLiteral("Please add the folders you want to scan")));
         // A warning with "OK" only, and nothing else asked.
@@ -506,8 +511,8 @@ private Q_SLOTS:
         ScanEngine().MoveSelected(target.path());
         QTRY_VERIFY_WITH_TIMEOUT(TBlockingFile::Started, 5000);
         Deliver();
-        QVERIFY(!FWindow->btnStartScan->isEnabled());
-        QVERIFY(FWindow->btnStartScan->toolTip().contains(QStringLiteral("file operation")));
+        QVERIFY(!Child<QPushButton>(*FWindow, "btnStartScan")->isEnabled());
+        QVERIFY(Child<QPushButton>(*FWindow, "btnStartScan")->toolTip().contains(QStringLiteral("file operation")));
         {
             // An import starts a scan without the button: refused, and said.
             qftest::TDialogDriver driver;
@@ -524,8 +529,8 @@ private Q_SLOTS:
             QVERIFY(ScanEngine().WaitForOperation(20000));
         }
         Deliver();
-        QTRY_VERIFY(FWindow->btnStartScan->isEnabled());
-        QVERIFY(FWindow->btnStartScan->toolTip().isEmpty());
+        QTRY_VERIFY(Child<QPushButton>(*FWindow, "btnStartScan")->isEnabled());
+        QVERIFY(Child<QPushButton>(*FWindow, "btnStartScan")->toolTip().isEmpty());
         Settings().IncludeList.Clear();
     }
 
@@ -540,7 +545,7 @@ private Q_SLOTS:
         AppSettings().SetDeleteChoice(dcDelete);
         QDir().mkpath(P("empty"));
         Settings().IncludeList.Assign({P("empty")});
-        FWindow->btnStartScan->click();
+        Child<QPushButton>(*FWindow, "btnStartScan")->click();
         QTRY_COMPARE(FWindow->GridModel()->rowCount(), 0);
         QVERIFY(FWindow->rcFilter->isHidden());
         QCOMPARE(AppSettings().DeleteChoice(), dcAsk);
@@ -576,7 +581,7 @@ private Q_SLOTS:
         DropFolders(QStringLiteral("rcSimpleScan"), {P("photos")});
         QCOMPARE(Settings().IncludeList.Items(), QStringList{P("photos")});
 
-        QTest::mouseClick(FWindow->btnStartScan, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*FWindow, "btnStartScan"), Qt::LeftButton);
         WaitForScanEnd();
         QCOMPARE(FWindow->CurrentStep(), 2);
         QTRY_VERIFY(Child<QPushButton>(*FWindow, "btnGoFixThem")->isVisible());
@@ -627,7 +632,7 @@ private Q_SLOTS:
         Settings().SimilarityThreshold = threshold;
         qftest::TSignalRecorder<TScannerStatus> statuses(&ScanEngine().Events(), &TScanEngineEvents::scanStatusChanged);
         qftest::TDialogDriver driver(QList<qftest::TDialogAnswer>{{button}});
-        FWindow->btnStartScan->click();
+        Child<QPushButton>(*FWindow, "btnStartScan")->click();
         if (asked) {
             QTRY_COMPARE(driver.Count(), 1);
             QVERIFY2(driver.Texts[0].contains(QStringLiteral("Setting the similarity threshold below 50% broadens "

@@ -134,7 +134,7 @@ private Q_SLOTS:
         Deliver();
         TfrFragmentSearch *frame = FWindow->FragmentSearchFrame();
         QTRY_VERIFY_WITH_TIMEOUT(!frame->IsLoading() && frame->SelectionLoaded(), 10000);
-        QVERIFY(!FWindow->trkSimilarityThreshold->isEnabled());
+        QVERIFY(!Child<QSlider>(*FWindow, "trkSimilarityThreshold")->isEnabled());
         Shoot(QStringLiteral("step1-fragment-") + Theme());
         Settings().SourceImageFileName.clear();
         Settings().RawSettings.clear();
