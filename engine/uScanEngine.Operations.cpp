@@ -1,12 +1,13 @@
 // File operations on the checked results (move, link, delete, Trash, removal
-// from the lists) and their undo. Each run works on a thread of its own and
-// reports through the operationProgress notification; the main thread stays
-// free.
+// from the lists) and their undo. Each run is a job: its work runs on a
+// thread of its own and reports through the operationProgress notification;
+// its finish step, on the main thread, pushes the undo entry, rebuilds the
+// lists and announces the end. The main thread stays free, and the worker
+// never waits for it.
 #include "engine/uScanEngine.h"
 
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
-#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
@@ -118,7 +119,8 @@ struct TOperationParams {
     bool Answered = false;
 };
 
-// One operation or undo run, on its own thread.
+// One operation or undo run: the work on the job's thread, the finish step
+// on the main thread.
 class TOperationRunner {
 public:
     TOperationRunner(TScanEngine &AEngine, TOperationParams AParams) : FEngine(AEngine), P(std::move(AParams)) {}
@@ -148,16 +150,15 @@ public:
         return {};
     }
 
-    // Main thread: starts the run on a thread of its own, which the engine
-    // tracks until it has ended.
+    // Main thread: starts the run as a job of the engine, which owns its
+    // thread until it has ended.
     static TStartResult Start(TScanEngine &AEngine, TOperationParams AParams, bool AUndo)
     {
-        auto params = std::make_shared<TOperationParams>(std::move(AParams));
+        auto runner = std::make_shared<TOperationRunner>(AEngine, std::move(AParams));
         try {
-            AEngine.FOperationThreads.Start([&AEngine, params, AUndo] {
-                TOperationRunner runner(AEngine, std::move(*params));
-                runner.Guarded(AUndo);
-            });
+            AEngine.FOperationJobs.Start(
+                AUndo ? QStringLiteral("Undo") : QStringLiteral("File operation"),
+                [runner, AUndo](TJobControl &) { runner->Guarded(AUndo); }, [runner](TJobEnd) { runner->Conclude(); });
         } catch (const std::exception &e) {
             WriteLogException(QStringLiteral("Failed to start the file operation"), e);
             AEngine.FOperationRunning.store(false);
@@ -174,7 +175,14 @@ private:
     TOperationProgress FProgress;
     QElapsedTimer FTimer;
     qsizetype FVisited = 0;
-    bool FDonePublished = false;
+    int FPercentShown = -1; // the whole percent the last progress report showed
+    // What the work leaves for the finish step: the question to ask before
+    // any file is touched, or the undo entry, whether the lists need a
+    // rebuild, and the count the final report's percentage is of.
+    QString FQuestion;
+    TUndoSteps FChanged;
+    bool FRebuild = false;
+    qsizetype FCount = 0;
 
     void RunOperation()
     {
@@ -186,13 +194,11 @@ private:
             // Here on the run's thread rather than before it starts: one look
             // per file can take long on a big selection or a slow disk, and
             // the window must not wait for it. When the Trash cannot take
-            // some files the run ends untouched and waits for the answer,
-            // which starts it again; the slot stays taken meanwhile.
-            if (const QString question = FEngine.FindFilesWithoutTrash(P); !question.isEmpty()) {
-                FDonePublished = true;
-                FEngine.WaitForAnswer(std::move(P), question);
+            // some files the run ends untouched; its finish step asks, and
+            // the answer starts it again. The slot stays taken meanwhile.
+            FQuestion = FEngine.FindFilesWithoutTrash(P);
+            if (!FQuestion.isEmpty())
                 return;
-            }
         }
 
         FTimer.start();
@@ -232,11 +238,10 @@ private:
         }
         RemoveEmptiedFolders(emptied);
         // A permanent deletion cannot be taken back as a whole run.
-        if (!changed.empty() && P.Operation != opDelete)
-            FEngine.PushUndoSteps(std::move(changed));
-        if (IsRemoval(P.Operation) || P.RemoveResolvedSetting)
-            UpdateResults();
-        Finish(count);
+        if (P.Operation != opDelete)
+            FChanged = std::move(changed);
+        FRebuild = IsRemoval(P.Operation) || P.RemoveResolvedSetting;
+        FCount = count;
     }
 
     void RunUndo()
@@ -262,11 +267,12 @@ private:
         }
         if (FProgress.Operation == opTrash)
             RefreshRecycleBin();
-        if (IsRemoval(FProgress.Operation) || P.RemoveResolvedSetting)
-            UpdateResults();
-        Finish(count);
+        FRebuild = IsRemoval(FProgress.Operation) || P.RemoveResolvedSetting;
+        FCount = count;
     }
 
+    // The job's work. A run that failed half-way leaves no undo entry and
+    // no rebuild, but still ends with its final report.
     void Guarded(bool AUndo)
     {
         try {
@@ -279,12 +285,30 @@ private:
         } catch (...) {
             WriteLog(QStringLiteral("File operation failed"), ltError);
         }
-        if (!FDonePublished) {
-            // The window waits for the end of the run to give its controls back.
-            FEngine.FOperationRunning.store(false);
-            Publish(osDone);
-        }
     }
+
+public:
+    // The job's finish step, on the main thread after the work returned (and
+    // after every report it sent): a run with a question waits for the
+    // answer; any other pushes its undo entry, rebuilds the lists the views
+    // read and announces its end, in that order, so a receiver of osDone
+    // finds both in place.
+    void Conclude()
+    {
+        if (!FQuestion.isEmpty()) {
+            FEngine.ParkRun(std::move(P), FQuestion);
+            return;
+        }
+        if (!FChanged.empty())
+            FEngine.PushUndoSteps(std::move(FChanged));
+        if (FRebuild)
+            UpdateResults();
+        // The window waits for the end of the run to give its controls back.
+        FEngine.FOperationRunning.store(false);
+        Publish(osDone, FCount);
+    }
+
+private:
 
     // Checked before each file: a stop lets the file in hand finish and
     // leaves the rest as they are.
@@ -445,30 +469,27 @@ private:
         }
     }
 
+    // Only on a new whole percent: the window redraws no finer, and a fast
+    // worker that never waits must not flood the main thread's queue.
     void ReportIfSlow(qsizetype ACount)
     {
-        if (FVisited > 0 && double(FTimer.elapsed()) * double(ACount) / double(FVisited) > ProgressThresholdMs)
-            Publish(osInProgress, ACount);
+        if (FVisited == 0 || double(FTimer.elapsed()) * double(ACount) / double(FVisited) <= ProgressThresholdMs)
+            return;
+        const int percent = int(double(FVisited) * 100.0 / double(ACount));
+        if (percent == FPercentShown)
+            return;
+        FPercentShown = percent;
+        Publish(osInProgress, ACount);
     }
 
-    // The views read the result lists on the main thread: rebuild them there.
+    // Main thread (the finish step).
     void UpdateResults()
     {
-        TScanEngine &engine = FEngine;
-        RunOnMainThread([&engine] {
-            try {
-                engine.UpdateFilter(false);
-            } catch (const std::exception &e) {
-                WriteLogException(QStringLiteral("Failed to update the results list"), e);
-            }
-        });
-    }
-
-    void Finish(qsizetype ACount)
-    {
-        FEngine.FOperationRunning.store(false);
-        FDonePublished = true;
-        Publish(osDone, ACount);
+        try {
+            FEngine.UpdateFilter(false);
+        } catch (const std::exception &e) {
+            WriteLogException(QStringLiteral("Failed to update the results list"), e);
+        }
     }
 
     void Publish(TOperationStatus AStatus, qsizetype ACount = 0)
@@ -575,47 +596,25 @@ QString TScanEngine::FindFilesWithoutTrash(TOperationParams &AParams)
     return question;
 }
 
-// The run's thread, at its end: the run waits, untouched, under a number of
-// its own; the question is asked on the main thread, from the event loop or
-// from a wait for the operation, whichever comes first.
-void TScanEngine::WaitForAnswer(TOperationParams AParams, const QString &AQuestion)
+// The finish step of a run the Trash cannot take all files of: the run waits,
+// untouched, under a number of its own, and the question goes out. Nobody
+// listening is a "No".
+void TScanEngine::ParkRun(TOperationParams AParams, const QString &AQuestion)
 {
-    {
-        QMutexLocker lock(&FWaitingLock);
-        FWaitingQuestion = {++FLastRun, AQuestion, qint32(AParams.WithoutTrash.size())};
-        FWaiting = std::make_shared<TOperationParams>(std::move(AParams));
-        FQuestionToAsk = true;
-    }
-    // Posted, never waited for; dropped with the engine.
-    QMetaObject::invokeMethod(FEvents.get(), [this] { AskWaitingQuestion(); }, Qt::QueuedConnection);
-}
-
-// Whether a question was asked (or answered "No" for want of a listener).
-bool TScanEngine::AskWaitingQuestion()
-{
-    TOperationQuestion question;
-    {
-        QMutexLocker lock(&FWaitingLock);
-        if (!FQuestionToAsk)
-            return false;
-        FQuestionToAsk = false;
-        question = FWaitingQuestion;
-    }
+    FWaitingQuestion = {++FLastRun, AQuestion, qint32(AParams.WithoutTrash.size())};
+    FWaiting = std::make_shared<TOperationParams>(std::move(AParams));
+    const TOperationQuestion question = FWaitingQuestion;
     if (FEvents->IsQuestionHeard())
         Q_EMIT FEvents->operationQuestion(question);
     else
         AnswerOperationQuestion(question.Run, false);
-    return true;
 }
 
 void TScanEngine::AnswerOperationQuestion(quint64 ARun, bool AYes)
 {
     std::shared_ptr<TOperationParams> params;
-    {
-        QMutexLocker lock(&FWaitingLock);
-        if (FWaiting && !FQuestionToAsk && FWaitingQuestion.Run == ARun)
-            params = std::move(FWaiting);
-    }
+    if (FWaiting && FWaitingQuestion.Run == ARun)
+        params = std::move(FWaiting);
     if (!params) {
         WriteLog(QStringLiteral("An answer for a file operation that does not wait for one was ignored"), ltWarning);
         return;
@@ -639,12 +638,7 @@ void TScanEngine::AnswerOperationQuestion(quint64 ARun, bool AYes)
 // here and frees the slot.
 void TScanEngine::DropWaitingRun()
 {
-    std::shared_ptr<TOperationParams> params;
-    {
-        QMutexLocker lock(&FWaitingLock);
-        params = std::move(FWaiting);
-        FQuestionToAsk = false;
-    }
+    const std::shared_ptr<TOperationParams> params = std::move(FWaiting);
     if (!params)
         return;
     WriteLog(QStringLiteral("The file operation waiting for an answer was not run; no file was changed"), ltWarning);
@@ -767,18 +761,6 @@ void TScanEngine::UndoNotify()
     Q_EMIT FEvents->undoAvailableChanged(available);
 }
 
-// The worker may be waiting for the main thread to deliver its messages: a
-// wait there keeps running them.
-bool TScanEngine::WaitForOperation(int ATimeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    auto left = [&] { return ATimeoutMs < 0 ? -1 : std::max(0, ATimeoutMs - int(timer.elapsed())); };
-    for (;;) {
-        if (!FOperationThreads.WaitAll(left()))
-            return false;
-        // An answer given at once starts the run again: wait for that too.
-        if (!IsMainThread() || !AskWaitingQuestion())
-            return true;
-    }
-}
+// A finish step that starts the next job (an answer given at once starts
+// the waiting run) is waited for too.
+bool TScanEngine::WaitForOperation(int ATimeoutMs) { return FOperationJobs.WaitAll(ATimeoutMs); }

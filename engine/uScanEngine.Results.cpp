@@ -270,10 +270,7 @@ TFilePairs ListedPairs(const TFilePairs &APairs)
 
 void TScanEngine::UpdateFilter(bool ADoNotify)
 {
-    if (!IsMainThread()) {
-        RunOnMainThread([this, ADoNotify] { UpdateFilter(ADoNotify); });
-        return;
-    }
+    Q_ASSERT(IsMainThread());
     RebuildResults([this] {
         switch (FCurrentView) {
         case cvGrid:
@@ -299,10 +296,7 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
 
 void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
 {
-    if (!IsMainThread()) {
-        RunOnMainThread([this, AHead] { UpdateTreeExpansion(AHead); });
-        return;
-    }
+    Q_ASSERT(IsMainThread());
     // Another view's list, or a tree list that new results emptied, is
     // built whole, as any other change.
     if (FCurrentView != cvTree || !FTreeListCurrent) {
@@ -402,10 +396,7 @@ void TScanEngine::SetCurrentView(TCurrentView AView)
 
 void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
 {
-    if (!IsMainThread()) {
-        RunOnMainThread([&] { SetResults(std::move(AFiles), std::move(APairs)); });
-        return;
-    }
+    Q_ASSERT(IsMainThread());
     // Files of the previous set that the new one does not keep hold each
     // other through their links; break them so they are released.
     std::unordered_set<const IFile *> kept;

@@ -45,6 +45,13 @@ struct TScanEngine::TScanRun {
     std::atomic<bool> ProcessorDone{false}; // set under the engine's state lock
     QMutex InFlightLock;
     std::multiset<QString> InFlight; // files a worker has taken but not finished
+
+    // The run's results, grouped and sorted by the scan thread; the scan's
+    // finish step adopts them on the main thread, which alone reads the
+    // engine's lists.
+    TFileList Files;
+    TFilePairs Pairs;
+    bool Grouped = false; // grouping ran to its end: the views' lists are rebuilt
 };
 
 namespace {
@@ -188,9 +195,9 @@ TStartResult TScanEngine::Start(const QStringList &AFiles, const TStartOptions &
         run->Scanner = scanner;
         FRun = run;
         FScanRunning = true;
-        TThreadEnd end = FScanThreads.Start([this, run] { RunScanThread(run); });
-        std::lock_guard lock(FStateLock);
-        FScanThreadEnd = std::move(end);
+        FScanJob = FScanJobs.Start(
+            QStringLiteral("Scan"), [this, run](TJobControl &) { RunScanThread(run); },
+            [this, run](TJobEnd) { FinishScan(run); });
     } catch (...) {
         FScanRunning = false;
         SetStatusText(Translate(QStringLiteral("Scan finished")));
@@ -230,31 +237,37 @@ TStartResult TScanEngine::ValidateSettings(const TStartOptions &AOptions, bool A
 
 bool TScanEngine::WaitForScan(int ATimeoutMs)
 {
-    TThreadEnd end;
-    {
-        std::lock_guard lock(FStateLock);
-        end = FScanThreadEnd;
-    }
-    // The scan thread's messages wait for the main thread: a wait there keeps
-    // running them, or both threads would wait for each other.
-    if (!WaitOnMainThread([&end] { return !end || end->load(); }, ATimeoutMs))
+    if (!FScanJobs.Wait(FScanJob, ATimeoutMs))
         return false;
-    // Joins it, and the processor it waited for.
+    // Joins the processor the scan thread waited for.
     FScanThreads.ReapFinished();
     return true;
 }
 
 // --- the scan thread ---------------------------------------------------------
 
-void TScanEngine::RunScanThread(TScanRunPtr)
+void TScanEngine::RunScanThread(TScanRunPtr) { DoScan(); }
+
+// The main thread, once the scan thread has ended. Whatever happened, the
+// scan ends finished - or stopped, when the user stopped it - and only after
+// its results are in place: a receiver of ssFinished reads them at once.
+void TScanEngine::FinishScan(const TScanRunPtr &ARun)
 {
-    DoScan();
-    // Termination: whatever happened, the scan ends finished - or stopped,
-    // when the user stopped it.
+    try {
+        // The lists were emptied when the scan started; a result set put in
+        // meanwhile gives way.
+        for (const IFilePtr &f : FFiles)
+            BreakFileLinks(f);
+        FFiles = std::move(ARun->Files);
+        FPairs = std::move(ARun->Pairs);
+        if (ARun->Grouped)
+            UpdateFilter(true);
+    } catch (const std::exception &e) {
+        WriteLogException(QStringLiteral("Failed to show the results of the scan"), e);
+    }
     SetStatusText(Translate(FScanStopped.load() ? QStringLiteral("Scan stopped") : QStringLiteral("Scan finished")));
     SetStatus(ssFinished);
     FScanRunning = false;
-    WakeMainThreadWaiters();
 }
 
 void TScanEngine::DoScan()
@@ -270,7 +283,7 @@ void TScanEngine::DoScan()
             total = qint32(FQueue.size());
         }
         ProcessAndMatch(total);
-        CompleteScan(total);
+        CompleteScan(*FRun, total);
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Scan process failed with error"), e);
     } catch (...) {
@@ -415,7 +428,7 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
     // The processor stays tracked even when given up below: the engine
     // waits for it before it goes.
     TScanRunPtr keep = FRun;
-    const TThreadEnd processorEnd = FScanThreads.Start([this, keep, ATotal] {
+    FScanThreads.Start([this, keep, ATotal] {
         ParallelFor(ATotal, [this, keep] { return ProcessOneItem(*keep); });
         {
             std::lock_guard lock(FStateLock);
@@ -423,16 +436,18 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
         }
         FStateChanged.notify_all();
     });
-    if (WaitForProcessor(run)) {
-        WaitOnMainThread([&] { return processorEnd->load(); }); // done: its thread ends at once
-    } else {
+    // Done: the processor's thread ends at once and is joined with the scan.
+    if (!WaitForProcessor(run)) {
         WriteLog(QStringLiteral("Processor thread NOT finished!"));
         // Stopped: the items in flight still read the scan's settings, which
         // the user may change as soon as the scan has ended; they end with
         // their current file. One that hangs (a stalled read) is given up
         // after the stall time like a stalled processor.
-        if (!run.Stalled)
-            WaitOnMainThread([&] { return processorEnd->load(); }, FStallTimeoutMs);
+        if (!run.Stalled) {
+            std::unique_lock lock(FStateLock);
+            FStateChanged.wait_for(lock, std::chrono::milliseconds(FStallTimeoutMs),
+                                   [&] { return run.ProcessorDone.load(); });
+        }
     }
     if (run.Stalled)
         ReportUnfinished(run);
@@ -468,9 +483,9 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
         FFreeUpSpace = 0;
     }
     WriteLog(QStringLiteral("Grouping results..."));
-    scanner.CreateGroups(list, FFiles, FPairs, FStatistics, FDataLock);
+    scanner.CreateGroups(list, run.Files, run.Pairs, FStatistics, FDataLock);
 
-    for (const IFilePtr &f : FFiles) {
+    for (const IFilePtr &f : run.Files) {
         for (const auto &entry : f->GetSimilarImages().ToArray()) {
             if (entry.first->GetOriginal())
                 continue;
@@ -479,10 +494,10 @@ void TScanEngine::ProcessAndMatch(qint32 ATotal)
         }
     }
     WriteLog(QStringLiteral("Sorting results (pairs)..."));
-    SortWith(FPairs, CompareResultPairs, [](const TFilePair &, const TFilePair &) { return false; });
+    SortWith(run.Pairs, CompareResultPairs, [](const TFilePair &, const TFilePair &) { return false; });
     WriteLog(QStringLiteral("Sorting results (files)..."));
-    SortWith(FFiles, CompareResultFiles, [](const IFilePtr &, const IFilePtr &) { return false; });
-    UpdateFilter(true);
+    SortWith(run.Files, CompareResultFiles, [](const IFilePtr &, const IFilePtr &) { return false; });
+    run.Grouped = true;
 }
 
 // Waits for the processor. True when it finished; false when the scan was
@@ -613,7 +628,9 @@ void TScanEngine::ReportUnfinished(TScanRun &ARun)
 
 // --- completion --------------------------------------------------------------
 
-void TScanEngine::CompleteScan(qint32 ATotal)
+// The totals of the run's results; the status becomes finished in the
+// scan's finish step, once the results are the engine's.
+void TScanEngine::CompleteScan(TScanRun &ARun, qint32 ATotal)
 {
     {
         QMutexLocker lock(&FQueueLock);
@@ -627,7 +644,7 @@ void TScanEngine::CompleteScan(qint32 ATotal)
         QMutexLocker lock(&FDataLock);
         FStatistics.Total = ATotal;
     }
-    const TFileStats stats = FileStats();
+    const TFileStats stats = FileStatsOf(ARun.Files);
     qint32 duplicates;
     {
         QMutexLocker lock(&FDataLock);
@@ -644,7 +661,6 @@ void TScanEngine::CompleteScan(qint32 ATotal)
                      .arg(stats.UnreadableFiles)
                      .arg(stats.UnreadableFolders),
                  ltWarning);
-    SetStatus(ssFinished);
     WriteLog(QStringLiteral("%1 duplicates found (%2 exact + %3 similar), free up space = %4")
                  .arg(duplicates)
                  .arg(stats.ExactMatches)

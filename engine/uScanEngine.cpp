@@ -5,7 +5,6 @@
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
-#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/uTranslationSupport.h"
 
@@ -195,9 +194,8 @@ bool TScanEngine::Shutdown(int ATimeoutMs)
     timer.start();
     auto left = [&] { return ATimeoutMs < 0 ? -1 : std::max(0, ATimeoutMs - int(timer.elapsed())); };
     bool ended = WaitForScan(left());
-    ended = FOperationThreads.WaitAll(left()) && ended;
-    if (IsMainThread())
-        DropWaitingRun();
+    ended = WaitForOperation(left()) && ended;
+    DropWaitingRun();
     // Last: a processor given up as stalled may still be in its image.
     ended = FScanThreads.WaitAll(left()) && ended;
     return ended;
@@ -235,7 +233,9 @@ TProgressInfo TScanEngine::CurrentProgress()
     return p;
 }
 
-TFileStats TScanEngine::FileStats()
+TFileStats TScanEngine::FileStats() { return FileStatsOf(FFiles); }
+
+TFileStats TScanEngine::FileStatsOf(const TFileList &AFiles)
 {
     TFileStats s;
     {
@@ -250,9 +250,9 @@ TFileStats TScanEngine::FileStats()
     // Counted on every core: it is read after every change of the results.
     // The parts start from s; only the counted fields are joined.
     return ParallelReduce(
-        int(FFiles.size()), s,
-        [this](TFileStats &APart, int AIndex) {
-            const IFilePtr &f = FFiles[size_t(AIndex)];
+        int(AFiles.size()), s,
+        [&AFiles](TFileStats &APart, int AIndex) {
+            const IFilePtr &f = AFiles[size_t(AIndex)];
             if (f->GetHiddenByFilter() || f->GetRemoved())
                 return;
             ++APart.TotalFiles;

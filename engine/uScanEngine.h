@@ -20,17 +20,16 @@
 // detached: Shutdown and the destructor wait for all of them, so no process
 // ends in the middle of a move and no thread outlives the engine it uses.
 //
-// Workers reach the main thread only through RunOnMainThread
-// (foundation/Common.MainThread.h), and wait there: every message they send on
-// the bus, every rebuild of the result lists and every question to the user
-// (the catalog choice and the library warning of the library scanners, the
-// low-threshold question). Every wait of the main thread for a worker
-// (WaitForScan, WaitForOperation, Shutdown, the destructor, Start waiting for
-// a stopped scan to end) keeps running those calls, so it never deadlocks with
-// a worker that waits for the main thread. What such a wait must not do is run
-// inside a handler of a message a worker is still waiting on (the handler
-// would wait for itself); the window receives the engine's messages through
-// ui/uEngineBridge.h, which hands them over only after the worker went on.
+// No worker ever waits for the main thread. A scan and each file operation
+// or undo is a job (foundation/Common.Jobs.h): its work runs on the job's
+// thread and keeps what it produced to itself (the scan's result lists, an
+// operation's undo entry); the job's finish step, on the main thread after
+// the work returned, applies it - adopts the lists and rebuilds the views'
+// lists, pushes the undo entry - and announces the end (ssFinished, osDone).
+// Workers tell the window what happens only by queued notifications
+// (uScanEngineEvents.h). The main thread waits for a job only at shutdown,
+// in tests, and when a scan starts right after a stop (the stopped scan
+// ends first); such a wait runs the job's finish step itself.
 //
 // Which thread may call what, per member below:
 //   [main]   the main thread only (the application object's thread; without
@@ -42,6 +41,7 @@
 #include "engine/uScanFolders.h"
 #include "engine/uScanTypes.h"
 #include "engine/uScanner.h"
+#include "foundation/Common.Jobs.h"
 #include "foundation/Common.WorkerThreads.h"
 
 #include <QElapsedTimer>
@@ -144,7 +144,7 @@ public:
     // [worker] Blocks while the scan is paused; returns the status then.
     TScannerStatus CheckPaused();
     TProgressInfo CurrentProgress(); // [any]
-    TFileStats FileStats();          // [main], or the scan thread at completion
+    TFileStats FileStats();          // [main]
 
     // --- a scan
     // [main] Validates and starts a scan over the folders of the current
@@ -152,8 +152,8 @@ public:
     // says why: a failed rule with its text, a threshold below 50 % not yet
     // confirmed with the question to ask. Nothing is shown to the user here.
     TStartResult Start(const QStringList &AFiles = {}, const TStartOptions &AOptions = {});
-    // [any] Waits until the scan thread has ended; false when the time ran
-    // out first. On the main thread the workers' calls keep running meanwhile.
+    // [main] Waits until the scan's work has ended and runs its finish step
+    // here if the event loop has not yet; false when the time ran out first.
     bool WaitForScan(int ATimeoutMs = -1);
     // [any] Images of the last scan that could be analysed ("Total valid files").
     qint32 ValidFileCount() const { return FValidFileCount.load(); }
@@ -180,10 +180,10 @@ public:
     const TFilePairs &FilteredPairs() const { return FFilteredPairs; }
     const TFileList &FilteredTree() const { return FFilteredTree; }
     const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
-    // [any] Rebuilds the current view's list (on the main thread; a worker
-    // waits for it) and, with ADoNotify, announces resultsChanged.
+    // [main] Rebuilds the current view's list and, with ADoNotify, announces
+    // resultsChanged.
     void UpdateFilter(bool ADoNotify);
-    // [any] The group headed by AHead opened or closed, or any group when
+    // [main] The group headed by AHead opened or closed, or any group when
     // AHead is nullptr (TNeedUpdateTreeMessage): the tree list keeps its
     // order and only gains or loses those groups' members, announced by
     // treeExpansionChanged(AHead). When the tree is not
@@ -208,7 +208,7 @@ public:
     // Replaces the result files and pairs as grouping leaves them (each
     // original followed by its duplicates; pairs are (original, duplicate)).
     // The filtered lists are emptied until the next UpdateFilter. For tests
-    // and for restoring a result set; [any], runs on the main thread.
+    // and for restoring a result set; [main].
     void SetResults(TFileList AFiles, TFilePairs APairs);
 
     // --- automatic selection [main]
@@ -245,13 +245,15 @@ public:
     // delete).
     void PushUndo(TUndoEntry AEntry);
     // [any] True from the start of a file operation or undo until just before
-    // its final progress message, so that the message's receivers may start
-    // the next one; also while a run waits for the answer to its question.
+    // its final progress message (sent by the run's finish step on the main
+    // thread), so that the message's receivers may start the next one; also
+    // while a run waits for the answer to its question.
     bool IsOperationRunning() const { return FOperationRunning.load(); }
-    // [any] Waits until no operation or undo thread is left; false when the
-    // time ran out first. On the main thread the workers' calls keep running
-    // meanwhile, and a run's question is asked here if the event loop has
-    // not asked it yet (an answer given at once is waited for too).
+    // [main] Waits until no operation or undo job is left, running their
+    // finish steps here; false when the time ran out first. A run whose
+    // finish asks its question and gets the answer at once (a receiver
+    // connected directly) is waited for too; one waiting for a queued answer
+    // is not.
     bool WaitForOperation(int ATimeoutMs = -1);
     // [any] Asks a running file operation or undo to stop: it finishes the
     // file in hand, keeps the undo records of what it did, says in the log
@@ -284,6 +286,7 @@ private:
     struct TScanRun;
     using TScanRunPtr = std::shared_ptr<TScanRun>;
     void RunScanThread(TScanRunPtr ARun);
+    void FinishScan(const TScanRunPtr &ARun); // [main] the scan job's finish step
     void QueueFragmentSource();
     void CollectFromFolders();
     void CollectFromList();
@@ -292,13 +295,13 @@ private:
     bool WaitForProcessor(TScanRun &ARun);
     bool ProcessOneItem(TScanRun &ARun);
     void ReportUnfinished(TScanRun &ARun);
-    void CompleteScan(qint32 ATotal);
+    void CompleteScan(TScanRun &ARun, qint32 ATotal);
+    TFileStats FileStatsOf(const TFileList &AFiles); // [any] over lists the caller owns
 
     TStartResult ProcessSelected(TOperation AOperation, const QString &AFolder = {});
     QString FindFilesWithoutTrash(TOperationParams &AParams); // [worker] the run's own thread
-    void WaitForAnswer(TOperationParams AParams, const QString &AQuestion); // [worker]
-    bool AskWaitingQuestion(); // [main]
-    void DropWaitingRun();     // [main]
+    void ParkRun(TOperationParams AParams, const QString &AQuestion); // [main] a run's finish step
+    void DropWaitingRun(); // [main]
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
@@ -357,12 +360,9 @@ private:
     QStringList FFilesToScan;
 
     std::vector<quint64> FSubscriptions;
-    // A run waiting for the answer to its question, and whether the
-    // question has yet to be asked; under FWaitingLock.
-    QMutex FWaitingLock;
+    // A run waiting for the answer to its question (main thread only).
     std::shared_ptr<TOperationParams> FWaiting;
     TOperationQuestion FWaitingQuestion;
-    bool FQuestionToAsk = false;
     quint64 FLastRun = 0;
     TScanRunPtr FRun;                // the scan thread's run; replaced only between scans
     int FStallTimeoutMs = 30001;     // no progress for this long while running: give up
@@ -379,11 +379,12 @@ private:
     // them (CheckPaused, the scan thread waiting for its processor).
     std::mutex FStateLock;
     std::condition_variable FStateChanged;
-    TThreadEnd FScanThreadEnd; // the last scan thread's; under FStateLock
+    quint64 FScanJob = 0; // the last scan's job (main thread only)
     // Last, so they are destroyed first: every thread has ended before the
     // state it uses goes.
-    TWorkerThreads FScanThreads;      // scan threads and their processors
-    TWorkerThreads FOperationThreads; // file operations and undos
+    TWorkerThreads FScanThreads; // the scans' processors
+    TJobs FScanJobs;             // scans
+    TJobs FOperationJobs;        // file operations and undos
 };
 
 // The pool the processing stage runs its parallel loop on: a pool of its

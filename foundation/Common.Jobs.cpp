@@ -3,6 +3,7 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.MainThread.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -112,6 +113,7 @@ void TJobs::RunWork(const TStatePtr &AState)
         AState->WorkEnded = true;
     }
     FWorkEnded.notify_all();
+    WakeMainThreadWaiters();
     // The last act: a join of this thread waits for the post, so the owner
     // is still there.
     HandOverToThread(AState.get());
@@ -195,6 +197,17 @@ void TJobs::CancelAll()
 
 bool TJobs::WaitForWork(const TStatePtr &AState, int ATimeoutMs)
 {
+    // A job's work never hands a call to the main thread, but code it runs
+    // may (a message of the bus sent from a worker waits for its delivery,
+    // e.g. when the settings are first read there): a wait on the main
+    // thread keeps running such calls, or both would wait for each other.
+    if (QCoreApplication::instance() && IsMainThread())
+        return WaitOnMainThread(
+            [&] {
+                std::lock_guard lock(FLock);
+                return AState->WorkEnded;
+            },
+            ATimeoutMs);
     std::unique_lock lock(FLock);
     const auto ended = [&] { return AState->WorkEnded; };
     if (ATimeoutMs < 0) {
@@ -243,5 +256,11 @@ int TJobs::Running() const
 {
     std::lock_guard lock(FLock);
     return int(FJobs.size());
+}
+
+int TJobs::Working() const
+{
+    std::lock_guard lock(FLock);
+    return int(std::count_if(FJobs.begin(), FJobs.end(), [](const TStatePtr &AState) { return !AState->WorkEnded; }));
 }
 

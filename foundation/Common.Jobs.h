@@ -14,6 +14,11 @@
 // Order: the work's queued signals are posted before the finish is, so a
 // main-thread receiver sees them before anything the finish step emits.
 //
+// A wait on the main thread still runs the calls other code hands to the
+// main thread meanwhile (foundation/Common.MainThread.h: a bus message sent
+// from a worker waits for its delivery), so it never deadlocks with a job
+// whose work sends one.
+//
 // Threads are owned: none is detached, and the destructor cancels and joins
 // every job (running pending finish steps), so nothing outlives the owner.
 //
@@ -95,6 +100,9 @@ public:
     // Started and its finish step not yet run.
     bool IsRunning(quint64 AJob) const;
     int Running() const;
+    // Started and the work not yet returned: its thread is still busy (a
+    // job whose finish step waits for the owner's event loop does not count).
+    int Working() const;
 
 Q_SIGNALS:
     // Queued from the work; the latest value when it arrives.

@@ -6,7 +6,7 @@
 #include "engine/scanners/uScanners.Standard.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
-#include "foundation/Common.MainThread.h"
+#include "foundation/uAppSettings.h"
 #include "support/DeadlockGuard.h"
 #include "support/FakeScanner.h"
 #include "support/LogCapture.h"
@@ -14,8 +14,10 @@
 #include "support/TestSupport.h"
 #include "support/TrashFixture.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,6 +29,12 @@
 class TScanEngineTest {
 public:
     static TFileList &Files(TScanEngine &AEngine) { return AEngine.FFiles; }
+    // Jobs whose work has not returned yet (a finish step waiting for the
+    // event loop does not count).
+    static int Working(const TScanEngine &AEngine)
+    {
+        return AEngine.FScanJobs.Working() + AEngine.FOperationJobs.Working();
+    }
 };
 
 namespace {
@@ -35,18 +43,32 @@ namespace {
 // needs, far below a hang.
 int EndsWithinMs() { return qftest::ScaledMs(2000); }
 
-// Waits on the main thread (running the workers' calls meanwhile) until the
-// condition holds. Not everything it reads wakes the wait, so it looks again
-// every few milliseconds.
+// Waits on the main thread, delivering events meanwhile, until the
+// condition holds; it looks again every millisecond.
 bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
     const int limit = qftest::ScaledMs(ATimeoutMs);
-    while (!WaitOnMainThread(ACondition, 5))
+    while (!ACondition()) {
         if (timer.elapsed() > limit)
             return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
     return true;
+}
+
+// The main thread goes on sleeping, without an event loop, until no job of
+// the engine works any more: a worker that waited for the main thread would
+// never get there.
+bool WorkEndsWhileBlocked(const TScanEngine &AEngine)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (TScanEngineTest::Working(AEngine) > 0 && timer.elapsed() < qftest::ScaledMs(30000))
+        QThread::msleep(10);
+    return TScanEngineTest::Working(AEngine) == 0;
 }
 
 // Images load slowly or wait on a gate; the enumeration may take its time
@@ -63,7 +85,6 @@ public:
     {
         Loader = [this](const IFilePtr &, QImage &ASurface) {
             ++Entered;
-            WakeMainThreadWaiters();
             if (Latched)
                 Gate.acquire();
             if (DelayMs)
@@ -122,7 +143,6 @@ public:
     bool MoveToFolder(const QString &AFolder, bool AKeepFolderStructure) override
     {
         ++*Started;
-        WakeMainThreadWaiters();
         QThread::msleep(150);
         return TLocalFile::MoveToFolder(AFolder, AKeepFolderStructure);
     }
@@ -240,23 +260,31 @@ private Q_SLOTS:
     }
 
     // The main thread blocked for two seconds, without an event loop, while
-    // a scan or a Trash run of 1,000 files works: the worker goes on (it
-    // never waits for the main thread), and once the main thread is back
-    // nothing is missing and every announcement arrives in order.
+    // a scan or a Trash run works: the worker goes on (it never waits for
+    // the main thread) and its thread ends while the main thread is still
+    // blocked - also when the results must be rebuilt after it (a scan, a
+    // run with "remove resolved" on), which the main thread does later, in
+    // the job's finish step. Once the main thread is back nothing is
+    // missing and every announcement arrives in order.
     void mainThreadBlockedWhileWorking_data()
     {
         QTest::addColumn<bool>("scan");
-        QTest::newRow("scan") << true;
-        QTest::newRow("trash run") << false;
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("removeResolved");
+        QTest::newRow("scan") << true << 200 << false;
+        QTest::newRow("trash run") << false << 1000 << false;
+        QTest::newRow("trash run, remove resolved on") << false << 200 << true;
     }
     void mainThreadBlockedWhileWorking()
     {
         QFETCH(bool, scan);
+        QFETCH(int, files);
+        QFETCH(bool, removeResolved);
         qftest::TDeadlockGuard guard("main thread blocked while a worker works", 120000);
         if (scan)
             ScanWhileBlocked();
         else
-            TrashRunWhileBlocked();
+            TrashRunWhileBlocked(files, removeResolved);
     }
 
     // Destroying the engine stops its scan and waits for every thread: none
@@ -292,6 +320,7 @@ private:
         QThread::msleep(2000);
         QVERIFY2(s.Scanner->Entered.load() > before,
                  qPrintable(QStringLiteral("loads before %1, after %2").arg(before).arg(s.Scanner->Entered.load())));
+        QVERIFY(WorkEndsWhileBlocked(*s.Engine));
         QVERIFY(s.Engine->WaitForScan(qftest::ScaledMs(20000)));
         QCoreApplication::processEvents();
         const TProgressInfo progress = s.Engine->CurrentProgress();
@@ -309,8 +338,11 @@ private:
                                               QStringLiteral("status %1").arg(ssFinished)}));
     }
 
-    void TrashRunWhileBlocked()
+    void TrashRunWhileBlocked(int AFiles, bool ARemoveResolved)
     {
+        const bool removeResolved = AppSettings().RemoveResolved();
+        AppSettings().SetRemoveResolved(ARemoveResolved);
+        const auto restore = qScopeGuard([&] { AppSettings().SetRemoveResolved(removeResolved); });
         qftest::EmptyTrash();
         QTemporaryDir dir;
         auto engine = std::make_unique<TScanEngine>();
@@ -321,7 +353,7 @@ private:
         auto original = std::make_shared<TLocalFile>(dir.filePath(QStringLiteral("original.jpg")));
         qftest::WriteFile(original->GetFileName(), "original");
         list.push_back(original);
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < AFiles; ++i) {
             const QString path = dir.filePath(QStringLiteral("copy%1.jpg").arg(i));
             qftest::WriteFile(path, path.toUtf8());
             auto file = std::make_shared<TCountedTrashFile>(path);
@@ -332,6 +364,7 @@ private:
             list.push_back(file);
         }
         TAnnounced announced(*engine);
+        const quint64 generation = engine->ResultsGeneration();
         QVERIFY(engine->DeleteSelected(false).Started());
         QElapsedTimer started;
         started.start();
@@ -342,22 +375,25 @@ private:
         QThread::msleep(2000);
         QVERIFY2(trashed.load() > before,
                  qPrintable(QStringLiteral("moved before %1, after %2").arg(before).arg(trashed.load())));
+        QVERIFY(WorkEndsWhileBlocked(*engine));
         QVERIFY(engine->WaitForOperation(qftest::ScaledMs(60000)));
         QCoreApplication::processEvents();
-        QCOMPARE(trashed.load(), 1000);
-        for (int i = 0; i < 1000; ++i)
+        QCOMPARE(trashed.load(), AFiles);
+        for (int i = 0; i < AFiles; ++i)
             QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("copy%1.jpg").arg(i))));
-        QCOMPARE(qftest::TrashFiles().size(), 1000);
+        QCOMPARE(qftest::TrashFiles().size(), AFiles);
+        // Rebuilt by the run's finish step only when resolved files go.
+        QCOMPARE(engine->ResultsGeneration() > generation, ARemoveResolved);
         {
             std::lock_guard lock(announced.Lock);
             QCOMPARE(announced.Done.size(), size_t(1));
-            QCOMPARE(announced.Done[0].TotalCount, 1000);
+            QCOMPARE(announced.Done[0].TotalCount, AFiles);
             QCOMPARE(announced.Done[0].ErrorCount, 0);
         }
-        QCOMPARE(engine->LastActionDescription(), QStringLiteral("Move 1000 items to Trash"));
+        QCOMPARE(engine->LastActionDescription(), QStringLiteral("Move %1 items to Trash").arg(AFiles));
         QVERIFY(engine->UndoLastAction().Started());
         QVERIFY(engine->WaitForOperation(qftest::ScaledMs(60000)));
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < AFiles; ++i)
             QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("copy%1.jpg").arg(i))));
         QVERIFY(qftest::TrashFiles().isEmpty());
         for (const IFilePtr &f : list)

@@ -233,8 +233,8 @@ private Q_SLOTS:
         QStringList withoutD1 = all;
         withoutD1.removeFirst();
         QTest::newRow("update filter") << 0 << false << all;
-        QTest::newRow("update filter asked by a worker") << 0 << true << all;
-        QTest::newRow("removal then update from a worker") << 1 << true << withoutD1;
+        QTest::newRow("rebuild after a worker's run") << 0 << true << all;
+        QTest::newRow("removal by a worker's run") << 1 << true << withoutD1;
         QTest::newRow("view change") << 2 << false << all;
         QTest::newRow("new result set") << 3 << false << QStringList();
     }
@@ -256,8 +256,9 @@ private Q_SLOTS:
             return paths;
         };
         const QStringList before = duplicates(engine.FilteredPairs());
+        // Removed by the run, which rebuilds in its finish step.
         if (change == 1)
-            results[D1].SetRemoved(true);
+            results[D1].SetIsChecked(true);
         if (change == 2)
             engine.SetCurrentView(cvTree);
         const quint64 start = engine.ResultsGeneration();
@@ -298,14 +299,11 @@ private Q_SLOTS:
             }
         };
         if (fromWorker) {
-            std::atomic<bool> returned{false};
-            const std::unique_ptr<QThread> worker(QThread::create([&] {
-                act();
-                returned = true;
-            }));
-            worker->start();
-            QTRY_VERIFY_WITH_TIMEOUT(returned.load(), 5000);
-            QVERIFY(worker->wait(5000));
+            // A run's worker changes the files (the checked ones, or none);
+            // the rebuild a removal needs is its finish step's, on the main
+            // thread, which the wait runs if the event loop has not.
+            QVERIFY(engine.RemoveSelected().Started());
+            QVERIFY(engine.WaitForOperation(qftest::ScaledMs(5000)));
         } else {
             act();
         }

@@ -312,27 +312,22 @@ private Q_SLOTS:
         QCOMPARE(results.Seen[0].Change, rcAll);
     }
 
-    void workersHandTheRebuildToTheMainThread()
+    // A run's worker never rebuilds the lists the views read: the rebuild a
+    // removal needs is the run's finish step, on the main thread.
+    void runsRebuildOnTheMainThread()
     {
         TScanEngine engine;
         Load(engine, MakeResults());
         engine.SetCurrentView(cvMulti);
         const TResultsFixture r = MakeResults();
         engine.SetResults(r.List(), {});
-        TResultsLog results(engine);
-        std::atomic<bool> done{false};
-        std::unique_ptr<QThread> worker(QThread::create([&] {
-            engine.UpdateFilter(true);
-            done = true;
-        }));
-        worker->start();
-        QTRY_VERIFY(done.load());
-        worker->wait();
+        const quint64 generation = engine.ResultsGeneration();
+        QVERIFY(engine.RemoveSelected().Started());
+        QVERIFY(engine.WaitForOperation(5000));
+        QVERIFY(engine.ResultsGeneration() > generation);
         QCOMPARE(engine.FilteredMultiView().size(), size_t(6));
         for (const auto &f : r.Files)
             QCOMPARE(f->FilterThread.load(), QThread::currentThread());
-        QCOMPARE(results.Seen.size(), size_t(1));
-        QCOMPARE(results.Threads[0], QThread::currentThread());
     }
 
     void exportDataFollowsTheFilter()

@@ -101,6 +101,29 @@ private Q_SLOTS:
         QVERIFY(jobs.Wait(id, 0)); // an ended job: nothing to wait for
     }
 
+    // A job whose work has returned no longer counts as working, though its
+    // finish step still waits for the owner: the owner can tell a busy
+    // thread from one that only waits to be finished.
+    void workEndsBeforeItsFinish()
+    {
+        TJobs jobs;
+        QSemaphore gate;
+        bool finished = false;
+        jobs.Start(QStringLiteral("Gated job"), [&](TJobControl &) { gate.acquire(); },
+                   [&](TJobEnd) { finished = true; });
+        QCOMPARE(jobs.Working(), 1);
+        gate.release();
+        QElapsedTimer timer;
+        timer.start();
+        while (jobs.Working() > 0 && timer.elapsed() < LimitMs())
+            QThread::msleep(1);
+        QCOMPARE(jobs.Working(), 0);
+        QCOMPARE(jobs.Running(), 1);
+        QVERIFY(!finished);
+        QVERIFY(LoopUntil([&] { return finished; }));
+        QCOMPARE(jobs.Running(), 0);
+    }
+
     // 10,000 reports while the main thread does not look: one event reaches
     // it, carrying the last value, before the job's end.
     void progressIsCoalesced()
