@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include <sys/file.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +99,7 @@ void TAppLog::SetClock(std::function<QDateTime()> AClock)
 {
     std::lock_guard lock(FLoggerCS);
     FClock = std::move(AClock);
+    FSystemClock = false;
 }
 
 void TAppLog::SetThreadIdSource(std::function<quint64()> AThreadId)
@@ -195,13 +197,26 @@ void TAppLog::WriteEarly(const QString &AMsg, int AKind) noexcept
 
 QString TAppLog::FormatLine(const QString &AMsg, int AKind) const
 {
-    QString line = FClock().toString(QStringLiteral("hh:mm:ss"));
+    QString line = TimeText();
     line += QStringLiteral("   #") + QString::number(FThreadId()).leftJustified(10, u' ');
     line += QStringLiteral("    ");
     if (AKind >= ltError && AKind <= ltInfo)
         line += u'[' + QString::fromUtf16(KindNames[AKind - 1]) + QStringLiteral("]: ") + AMsg;
     line += u'\n';
     return line;
+}
+
+QString TAppLog::TimeText() const
+{
+    if (!FSystemClock)
+        return FClock().toString(QStringLiteral("hh:mm:ss"));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec != FTimeTextSecond) {
+        FTimeText = FClock().toString(QStringLiteral("hh:mm:ss"));
+        FTimeTextSecond = now.tv_sec;
+    }
+    return FTimeText;
 }
 
 void TAppLog::AppendBytes(const QString &AText)

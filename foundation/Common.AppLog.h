@@ -75,6 +75,7 @@ public:
 
 private:
     QString FormatLine(const QString &AMsg, int AKind) const;
+    QString TimeText() const;
     void AppendBytes(const QString &AText);
     void Flush();
     bool FlushDue();
@@ -111,6 +112,12 @@ private:
     bool FReportedFailure = false;
 
     std::function<QDateTime()> FClock;
+    // With the system clock the time text is made once per second: reading
+    // the local time and formatting it costs more than the rest of a line,
+    // and a scan writes a line per file. Under FLoggerCS.
+    bool FSystemClock = true;
+    mutable qint64 FTimeTextSecond = -1;
+    mutable QString FTimeText;
     std::function<quint64()> FThreadId;
     int FRetryDelayMs = 500;
 };

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <stdexcept>
+#include <tuple>
 
 #include <cstdio>
 #include <unistd.h>
@@ -92,6 +93,34 @@ private Q_SLOTS:
             QVERIFY(bytes.startsWith("\xFF\xFE"));
             QCOMPARE(FromUtf16LE(bytes.mid(2)), expected);
         }
+    }
+
+    // With the system clock the time text is kept for a second at most: each
+    // line shows the second it was written in, also after the second turns.
+    void systemClockLinesShowTheirSecond()
+    {
+        TAppLog log;
+        log.SetRetryDelay(0);
+        log.Initialize(QStringLiteral("Quillfen"), QStringLiteral("qfn"), FreshFolder("clock"), 0, TLogLevel::All);
+        log.Detach();
+        const auto lineTime = [&log] {
+            const QString before = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+            log.WriteLog(QStringLiteral("tick"), ltInfo);
+            const QString after = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+            log.Commit();
+            const QString file = log.LogPath() + QStringLiteral("qfn")
+                                 + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+            const QStringList lines = FromUtf16LE(qftest::ReadFile(file).mid(2)).split(u'\n', Qt::SkipEmptyParts);
+            const QString time = lines.isEmpty() ? QString() : lines.last().left(8);
+            return std::make_tuple(before, time, after);
+        };
+        const auto [before1, time1, after1] = lineTime();
+        QVERIFY2(before1 <= time1 && time1 <= after1, qPrintable(time1));
+        const QTime start = QTime::currentTime();
+        QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().second() != start.second(), 3000);
+        const auto [before2, time2, after2] = lineTime();
+        QVERIFY2(before2 <= time2 && time2 <= after2, qPrintable(time2));
+        QVERIFY(time2 != time1);
     }
 
     // A failure met before the log starts (a settings file reset at start-up)
