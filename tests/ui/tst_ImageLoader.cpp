@@ -210,17 +210,30 @@ private Q_SLOTS:
             return QByteArray("cpu ") + QByteArray::number(busy) + " 0 0 " +
                    QByteArray::number(statReads * 100 - busy) + " 0 0 0 0 0 0\n";
         });
+        // The clock is the real one, and a loaded machine may stop this thread
+        // at any point: a call is judged only by the time that surely passed
+        // since the sample before it (measured from before that sample).
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(load.Percent(), 0); // nothing to compare the first sample with
-        while (clock.elapsed() < 200)
-            QCOMPARE(load.Percent(), 0);
-        QCOMPARE(statReads, 1);
+        for (;;) {
+            const int percent = load.Percent();
+            const qint64 passed = clock.elapsed();
+            if (passed < TProcessorLoad::kMinSampleIntervalMs) {
+                QCOMPARE(percent, 0);
+                QCOMPARE(statReads, 1);
+            }
+            if (passed >= 200)
+                break;
+        }
         QThread::msleep(TProcessorLoad::kMinSampleIntervalMs - 200 + 20);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         QCOMPARE(load.Percent(), 90);
         QCOMPARE(statReads, 2);
         QCOMPARE(load.Percent(), 90); // the last figure until the next interval
-        QCOMPARE(statReads, 2);
+        if (sinceSecond.elapsed() < TProcessorLoad::kMinSampleIntervalMs)
+            QCOMPARE(statReads, 2);
     }
 
     void decodesOnlyTilesInView()
