@@ -3,6 +3,9 @@
 // Times the matching of a scan over N signatures, with the peak resident
 // memory of the process while it matched (the signatures included):
 //   match<TAB>signatures=N<TAB>seconds=X<TAB>pairs=P<TAB>peak_mb=M
+// the processor time the process spent matching, which other work on a
+// shared machine disturbs far less than the elapsed time:
+//   match-cpu<TAB>seconds=C
 // and what the signatures and the index take per photo:
 //   match-memory<TAB>signature_bytes=S<TAB>index_bytes=I
 // With --compare-all-pairs (meant for up to 200,000 signatures) it first
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -233,8 +237,18 @@ std::vector<std::tuple<int, int, int>> PairsOf(const TImageDataList &AList)
     return pairs;
 }
 
+// User and system processor seconds of the whole process so far.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct TRunResult {
     double Seconds = 0;
+    double CpuSeconds = 0;
     double PeakMb = 0;
     std::vector<std::tuple<int, int, int>> Pairs;
 };
@@ -246,10 +260,12 @@ TRunResult Run(TScanner &AScanner, TImageDataList &AList, bool AAllPairs)
     stats.Total = int(AList.size());
     ResetPeakResident();
     QElapsedTimer timer;
+    const double cpu = ProcessCpuSeconds();
     timer.start();
     AScanner.FindMatchesIndexed(AList, lock, stats, AAllPairs);
     TRunResult result;
     result.Seconds = double(timer.nsecsElapsed()) / 1e9;
+    result.CpuSeconds = ProcessCpuSeconds() - cpu;
     result.PeakMb = PeakResidentMb();
     result.Pairs = PairsOf(AList);
     return result;
@@ -324,6 +340,7 @@ int MatchCommand(const QStringList &args)
         signatureBytes += sizeof(TImageData) + d->SignatureBytes();
     const TRunResult run = Run(*scanner, list, false);
     PrintRun("match", o->Count, run);
+    QTextStream(stdout) << "match-cpu\tseconds=" << QString::number(run.CpuSeconds, 'f', 2) << "\n";
 
     // The index again, on its own, to tell its size.
     TMatchOptions options;

@@ -28,6 +28,7 @@
 // images the filter lets through does.
 #include "engine/uSignatureIndex.h"
 
+#include "engine/uPrefixCounter.h"
 #include "foundation/Common.Parallel.h"
 
 #include <QThread>
@@ -47,7 +48,10 @@ namespace {
 // signatures are at most TImageData::MaxSide cells a side.
 constexpr uint32_t kKeyCount = 256u * 256u * 2u;
 constexpr uint16_t kNoRank = 0xFFFF;
-constexpr int kBuckets = TSignatureIndex::BucketCount;
+constexpr int kMaxBuckets = TSignatureIndex::BucketCount;
+static_assert(TSignatureIndex::Overlap <= kMaxPrefixOverlap && TSignatureIndex::RotationOverlap <= kMaxPrefixOverlap);
+static_assert(TSignatureIndex::RotationBucketCount <= kMaxBuckets && TSignatureIndex::RotationBucketCount % 32 == 0 &&
+              kMaxBuckets % 32 == 0);
 constexpr int kGroupWords = 8;    // 512 images counted at once
 constexpr int kGroupImages = 64 * kGroupWords;
 // Images a worker takes at once: each slab is read from memory once per
@@ -92,11 +96,11 @@ bool ForListed(const TImageData::TOrientation &AO, F AVisit)
 // An upper bound of the tokens two sets share: per bucket, the smaller of
 // their counts, summed. SSE2 is always there on x86-64; AVX2 halves the work
 // where the processor has it.
-int SharedBoundSse2(const uint8_t *A, const uint8_t *B)
+int SharedBoundSse2(const uint8_t *A, const uint8_t *B, int ABuckets)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
-    for (int k = 0; k < kBuckets; k += 16) {
+    for (int k = 0; k < ABuckets; k += 16) {
         const __m128i m = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(A + k)),
                                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + k)));
         sum = _mm_add_epi64(sum, _mm_sad_epu8(m, zero));
@@ -104,11 +108,11 @@ int SharedBoundSse2(const uint8_t *A, const uint8_t *B)
     return int(_mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
 }
 
-__attribute__((target("avx2"))) int SharedBoundAvx2(const uint8_t *A, const uint8_t *B)
+__attribute__((target("avx2"))) int SharedBoundAvx2(const uint8_t *A, const uint8_t *B, int ABuckets)
 {
     const __m256i zero = _mm256_setzero_si256();
     __m256i sum = zero;
-    for (int k = 0; k < kBuckets; k += 32) {
+    for (int k = 0; k < ABuckets; k += 32) {
         const __m256i m = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(A + k)),
                                           _mm256_loadu_si256(reinterpret_cast<const __m256i *>(B + k)));
         sum = _mm256_add_epi64(sum, _mm256_sad_epu8(m, zero));
@@ -117,67 +121,8 @@ __attribute__((target("avx2"))) int SharedBoundAvx2(const uint8_t *A, const uint
     return int(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
-using TSharedBound = int (*)(const uint8_t *, const uint8_t *);
+using TSharedBound = int (*)(const uint8_t *, const uint8_t *, int);
 const TSharedBound SharedBound = __builtin_cpu_supports("avx2") ? SharedBoundAvx2 : SharedBoundSse2;
-
-// 512 images' bits of one row.
-using TLaneGroup = uint64_t __attribute__((vector_size(64)));
-
-// Which of the 512 images of a slab hold at least AOverlap of the ACount
-// rows (offsets into the slab): a counter per image kept as P bit planes,
-// saturating, then compared with AOverlap.
-template <int P>
-inline __attribute__((always_inline)) TLaneGroup AtLeastOf(const uint64_t *ASlab, const uint32_t *ARows, int ACount,
-                                                        int AOverlap)
-{
-    TLaneGroup plane[P] = {};
-    TLaneGroup full = {};
-    for (int r = 0; r < ACount; ++r) {
-        TLaneGroup carry;
-        std::memcpy(&carry, ASlab + ARows[r], sizeof carry);
-#pragma GCC unroll 8
-        for (int p = 0; p < P; ++p) {
-            const TLaneGroup next = plane[p] & carry;
-            plane[p] ^= carry;
-            carry = next;
-        }
-        full |= carry;
-    }
-    TLaneGroup greater = {};
-    TLaneGroup equal = ~TLaneGroup{};
-#pragma GCC unroll 8
-    for (int p = P - 1; p >= 0; --p) {
-        if ((AOverlap >> p) & 1) {
-            equal &= plane[p];
-        } else {
-            greater |= equal & plane[p];
-            equal &= ~plane[p];
-        }
-    }
-    return full | greater | equal;
-}
-
-// Built for AVX-512 and AVX2 too, chosen at load time (sanitizer builds
-// keep the generic version only: see QF_NO_TARGET_CLONES in CMakeLists.txt).
-#if defined(QF_NO_TARGET_CLONES)
-#define QF_AT_LEAST_CLONES
-#else
-#define QF_AT_LEAST_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
-
-QF_AT_LEAST_CLONES void AtLeast(const uint64_t *ASlab, const uint32_t *ARows, int ACount, int AOverlap,
-                                uint64_t *AOut)
-{
-    TLaneGroup out;
-    switch (std::bit_width(unsigned(AOverlap))) {
-    case 1: out = AtLeastOf<1>(ASlab, ARows, ACount, AOverlap); break;
-    case 2: out = AtLeastOf<2>(ASlab, ARows, ACount, AOverlap); break;
-    case 3: out = AtLeastOf<3>(ASlab, ARows, ACount, AOverlap); break;
-    case 4: out = AtLeastOf<4>(ASlab, ARows, ACount, AOverlap); break;
-    default: out = AtLeastOf<5>(ASlab, ARows, ACount, AOverlap); break;
-    }
-    std::memcpy(AOut, &out, sizeof out);
-}
 
 } // namespace
 
@@ -201,19 +146,21 @@ uint16_t TSignatureIndex::RankOf(uint16_t ACell, int ASide) const
     return ASide == FCommonSide ? FRankOfCell[ACell] : FRankOfKey[KeyOf(ACell, ASide)];
 }
 
-// Per worker: the query's cells as bits and its tokens per bucket, per
-// orientation, and the rows of its prefixes.
+// Per worker: the query's tokens as bits by rank (a few hundred bytes that
+// stay in cache while its candidates are counted, where bits by cell would
+// take kilobytes) and per bucket, per orientation, and the rows of its
+// prefixes.
 struct TSignatureIndex::TScratch {
     std::vector<uint64_t> Bits[kMaxOrientations];
-    uint8_t Buckets[kMaxOrientations][kBuckets] = {};
+    uint8_t Buckets[kMaxOrientations][kMaxBuckets] = {};
     int Size[kMaxOrientations] = {};  // tokens some list holds
     std::vector<uint32_t> Rows[kMaxOrientations];  // offsets into a slab
     std::vector<uint16_t> Ranks;
 
-    TScratch(int AMaxSide, int AOrientations)
+    TScratch(int ADistinct, int AOrientations)
     {
         for (int a = 0; a < AOrientations; ++a)
-            Bits[a].assign(size_t(AMaxSide) * AMaxSide * 2 / 64 + 1, 0);
+            Bits[a].assign(size_t(ADistinct) / 64 + 1, 0);
     }
 };
 
@@ -300,12 +247,13 @@ bool TSignatureIndex::Prepare()
     for (size_t cell = 0; cell < FRankOfCell.size(); ++cell)
         FRankOfCell[cell] = FRankOfKey[KeyOf(uint16_t(cell), FCommonSide)];
 
+    FBuckets = k > 0 ? RotationBucketCount : BucketCount;
     // Buckets of about equal weight: the most frequent tokens first, each to
     // the lightest bucket so far. Frequent tokens thus sit nearly alone and
     // the bound stays close to the true count where it matters.
     FBucketOfRank.assign(order.size(), 0);
     {
-        std::vector<uint64_t> weight(kBuckets, 0);
+        std::vector<uint64_t> weight(size_t(FBuckets), 0);
         for (size_t r = order.size(); r-- > 0;) {
             const size_t lightest = size_t(std::min_element(weight.begin(), weight.end()) - weight.begin());
             FBucketOfRank[r] = uint8_t(lightest);
@@ -318,7 +266,7 @@ bool TSignatureIndex::Prepare()
         for (int b = 0; b < e.IndexCount; ++b)
             if (e.Need[b] > 0 && e.Listed[b] >= e.Need[b])
                 FMinNeed = FMinNeed == 0 ? e.Need[b] : std::min<int>(FMinNeed, e.Need[b]);
-    FOverlap = FMinNeed > 0 ? std::min(Overlap, FMinNeed) : 0;
+    FOverlap = FMinNeed > 0 ? std::min(k > 0 ? RotationOverlap : Overlap, FMinNeed) : 0;
     FWords = (size_t(n) + 64 * kGroupWords - 1) / (64 * kGroupWords) * kGroupWords;
     FMasterBits.assign(FWords, 0);
     FIndexedBits.assign(FWords, 0);
@@ -332,7 +280,7 @@ bool TSignatureIndex::Prepare()
 
     // Pass 2: the bucket counts of every indexed set, and the prefixes.
     const int orientations = k + 1;
-    FIndexBuckets.assign(size_t(n) * orientations * kBuckets, 0);
+    FIndexBuckets.assign(size_t(n) * orientations * size_t(FBuckets), 0);
     std::atomic<bool> unfit{false};
     std::vector<std::vector<uint8_t>> used(static_cast<size_t>(FThreads));
     // The prefix of one indexed set, rarest first, into ARanks.
@@ -359,7 +307,7 @@ bool TSignatureIndex::Prepare()
             for (int j = begin; j < end; ++j) {
                 const TEntry &e = FEntries[size_t(j)];
                 for (int b = 0; b < e.IndexCount; ++b) {
-                    uint8_t *into = &FIndexBuckets[(size_t(j) * orientations + b) * kBuckets];
+                    uint8_t *into = &FIndexBuckets[(size_t(j) * orientations + b) * size_t(FBuckets)];
                     const TImageData::TOrientation o = FList[size_t(j)]->Orientation(b);
                     ForListed(o, [&](uint16_t cell) {
                         if (into[FBucketOfRank[RankOf(cell, o.Side)]]++ == 255)
@@ -429,13 +377,10 @@ void TSignatureIndex::Start()
 
 void TSignatureIndex::Work()
 {
-    int maxSide = 1;
-    for (const TEntry &e : FEntries)
-        maxSide = std::max<int>(maxSide, e.Side);
     std::vector<TScratch> scratch;
     const int block = std::clamp(int(FList.size()) / FThreads, kMinBlock, kBlock);
     for (int q = 0; q < block; ++q)
-        scratch.emplace_back(maxSide, FOptions.MaxOrientation + 1);
+        scratch.emplace_back(FDistinct, FOptions.MaxOrientation + 1);
     std::vector<TSlot> results(static_cast<size_t>(block));
     while (!FQuit) {
         const int high = FNext.fetch_sub(block);
@@ -485,16 +430,16 @@ bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
     bool any = false;
     for (int a = 0; a < e.QueryCount; ++a) {
         const TImageData::TOrientation o = data.Orientation(a);
-        std::memset(S.Buckets[a], 0, kBuckets);
+        std::memset(S.Buckets[a], 0, size_t(FBuckets));
         S.Ranks.clear();
         for (int t = 0; t < o.Size; ++t) {
             const uint16_t cell = o.Cells[t];
             if ((cell >> 1) == 0)
                 continue;  // no list counts the origin
-            S.Bits[a][cell >> 6] |= uint64_t(1) << (cell & 63);
             const uint16_t rank = RankOf(cell, o.Side);
             if (rank == kNoRank)
-                continue;
+                continue;  // no list holds it: never shared
+            S.Bits[a][rank >> 6] |= uint64_t(1) << (rank & 63);
             S.Ranks.push_back(rank);
             ++S.Buckets[a][FBucketOfRank[rank]];
         }
@@ -518,13 +463,8 @@ bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
 
 void TSignatureIndex::ClearQuery(int AIndex, TScratch &S) const
 {
-    const TEntry &e = FEntries[size_t(AIndex)];
-    const TImageData &data = *FList[size_t(AIndex)];
-    for (int a = 0; a < e.QueryCount; ++a) {
-        const TImageData::TOrientation o = data.Orientation(a);
-        for (int t = 0; t < o.Size; ++t)
-            S.Bits[a][o.Cells[t] >> 6] = 0;
-    }
+    for (int a = 0; a < FEntries[size_t(AIndex)].QueryCount; ++a)
+        std::fill(S.Bits[a].begin(), S.Bits[a].end(), 0);
 }
 
 // The images AHigh down to ALow against every earlier image, one slab of
@@ -564,7 +504,7 @@ void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &ASc
                     } else if (S.Rows[a].empty()) {
                         std::memset(found[a], 0, sizeof found[a]);
                     } else {
-                        AtLeast(slab, S.Rows[a].data(), int(S.Rows[a].size()), FOverlap, found[a]);
+                        ImagesInAtLeast(slab, S.Rows[a].data(), int(S.Rows[a].size()), FOverlap, found[a]);
                     }
                     for (int w = 0; w < kGroupWords; ++w) {
                         const size_t word = group * kGroupWords + size_t(w);
@@ -594,7 +534,7 @@ void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &ASc
                             if (!(found[a][w] & bit))
                                 continue;
                             ++candidates;
-                            const int score = PairScore(i, a, j, S);
+                            const int score = PairScore(a, j, S);
                             if (score >= 0) {
                                 slot.Hits.push_back({j, score});
                                 break;
@@ -618,20 +558,20 @@ void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &ASc
     FCandidates.fetch_add(candidates, std::memory_order_relaxed);
 }
 
-// The score of image i at orientation a against earlier image j when it
+// The score of the query held in S at orientation a against earlier image j when it
 // reaches the threshold, else -1: the first of j's orientations that does.
-int TSignatureIndex::PairScore(int AIndex, int AOrientation, int AOther, const TScratch &S) const
+int TSignatureIndex::PairScore(int AOrientation, int AOther, const TScratch &S) const
 {
     const TEntry &other = FEntries[size_t(AOther)];
     const uint8_t *queryBuckets = S.Buckets[AOrientation];
     const uint8_t *otherBuckets =
-        &FIndexBuckets[size_t(AOther) * size_t(FOptions.MaxOrientation + 1) * kBuckets];
+        &FIndexBuckets[size_t(AOther) * size_t(FOptions.MaxOrientation + 1) * size_t(FBuckets)];
     for (int b = 0; b < other.IndexCount; ++b) {
         const int need = other.Need[b];
         if (need <= 0 || other.Listed[b] < need || S.Size[AOrientation] < need ||
-            SharedBound(queryBuckets, otherBuckets + b * kBuckets) < need)
+            SharedBound(queryBuckets, otherBuckets + b * FBuckets, FBuckets) < need)
             continue;
-        const int shared = Shared(AIndex, AOrientation, AOther, b, need, S);
+        const int shared = Shared(AOrientation, AOther, b, need, S);
         if (shared >= need)
             return ScoreOf(shared, other.Count[b]);
     }
@@ -640,39 +580,34 @@ int TSignatureIndex::PairScore(int AIndex, int AOrientation, int AOther, const T
 
 // The tokens that the lists of j at orientation b share with the matrix of
 // i at orientation a; stops early once ANeed cannot be reached.
-int TSignatureIndex::Shared(int AIndex, int AOrientation, int AOther, int AOtherOrientation, int ANeed,
+int TSignatureIndex::Shared(int AOrientation, int AOther, int AOtherOrientation, int ANeed,
                             const TScratch &S) const
 {
-    const TEntry &query = FEntries[size_t(AIndex)];
+    // A token is its cell position and sign, whatever the sides: a listed
+    // cell of j beyond i's side has a rank but no bit of i, so it counts as
+    // the comparison counts it, not at all.
     const TEntry &other = FEntries[size_t(AOther)];
     const TImageData::TOrientation o = FList[size_t(AOther)]->Orientation(AOtherOrientation);
     const uint64_t *bits = S.Bits[AOrientation].data();
     int shared = 0;
     int left = other.Listed[AOtherOrientation];
-    if (o.Side == query.Side && !((other.Truncated >> AOtherOrientation) & 1)) {
-        // The usual case: every cell is listed, in the query's own numbering.
+    auto count = [&](uint16_t ARank) {
+        shared += int((bits[ARank >> 6] >> (ARank & 63)) & 1);
+        return shared + --left >= ANeed;
+    };
+    if (o.Side == FCommonSide && !((other.Truncated >> AOtherOrientation) & 1)) {
+        // The usual case: every signed cell is listed.
         for (int t = 0; t < o.Size; ++t) {
             const uint16_t cell = o.Cells[t];
-            if ((cell >> 1) == 0)
-                continue;
-            shared += int((bits[cell >> 6] >> (cell & 63)) & 1);
-            if (shared + --left < ANeed)
+            if ((cell >> 1) != 0 && !count(FRankOfCell[cell]))
                 break;
         }
         return shared;
     }
-    const int side = query.Side;
-    bool stopped = false;
+    bool going = true;
     ForListed(o, [&](uint16_t cell) {
-        if (stopped)
-            return;
-        const int x = (cell >> 1) / o.Side, y = (cell >> 1) % o.Side;
-        if (x < side && y < side) {
-            const uint32_t mine = uint32_t(x * side + y) * 2 + (cell & 1u);
-            shared += int((bits[mine >> 6] >> (mine & 63)) & 1);
-        }
-        if (shared + --left < ANeed)
-            stopped = true;
+        if (going)
+            going = count(RankOf(cell, o.Side));
     });
     return shared;
 }

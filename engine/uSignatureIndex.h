@@ -85,8 +85,17 @@ public:
     TMatchHits Take(int AIndex);
 
     // The number of prefix tokens two sets that can match share at least.
-    static constexpr int Overlap = 16;
-    static constexpr int BucketCount = 128;
+    // A larger overlap lengthens both prefixes by as many tokens but lets
+    // far fewer images through to the bound and the exact count. With
+    // rotation an image's bits stand for all four orientations, so that
+    // needs more.
+    static constexpr int Overlap = 48;
+    static constexpr int RotationOverlap = 96;
+    // Buckets of the bound: the more, the closer the bound and the fewer
+    // exact counts, at a byte per bucket, image and orientation. With
+    // rotation the candidates that reach the count are few anyway.
+    static constexpr int BucketCount = 256;
+    static constexpr int RotationBucketCount = 128;
 
     // Heap bytes of the index, and candidates counted so far, for measuring.
     size_t MemoryBytes() const;
@@ -120,9 +129,8 @@ private:
     size_t Slab(size_t AGroup) const { return AGroup * size_t(FRowCount) * 8; }
     bool LoadQuery(int AIndex, TScratch &AScratch) const;
     void ClearQuery(int AIndex, TScratch &AScratch) const;
-    int PairScore(int AIndex, int AOrientation, int AOther, const TScratch &AScratch) const;
-    int Shared(int AIndex, int AOrientation, int AOther, int AOtherOrientation, int ANeed,
-               const TScratch &AScratch) const;
+    int PairScore(int AOrientation, int AOther, const TScratch &AScratch) const;
+    int Shared(int AOrientation, int AOther, int AOtherOrientation, int ANeed, const TScratch &AScratch) const;
 
     const TImageDataList &FList;
     TMatchOptions FOptions;
@@ -136,6 +144,7 @@ private:
     int FCommonSide = 0;
     std::vector<uint16_t> FRankOfCell;  // for cells of FCommonSide
     uint16_t RankOf(uint16_t ACell, int ASide) const;
+    int FBuckets = BucketCount;
     std::vector<uint8_t> FBucketOfRank;
     // Per image and indexed orientation, the tokens of its lists per bucket.
     std::vector<uint8_t> FIndexBuckets;
