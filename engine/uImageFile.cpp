@@ -78,10 +78,23 @@ void TSimilarImages::Clear()
 
 // --- TImageFile ------------------------------------------------------------
 
+namespace {
+std::atomic<quint64> GFileNameChanges{0};
+} // namespace
+
+quint64 FileNameChanges() { return GFileNameChanges.load(std::memory_order_acquire); }
+
+// A file that ends counts as a change too: a new file may later take its
+// address, and a name ranked under that address must not pass for the new one's.
+TImageFile::~TImageFile() { GFileNameChanges.fetch_add(1, std::memory_order_release); }
+
 void TImageFile::SetFileName(const QString &AValue)
 {
-    QMutexLocker lock(&FFieldsLock);
-    FFileName = AValue;
+    {
+        QMutexLocker lock(&FFieldsLock);
+        FFileName = AValue;
+    }
+    GFileNameChanges.fetch_add(1, std::memory_order_release);
 }
 
 QString TImageFile::GetFileName() const

@@ -141,6 +141,7 @@ class TImageFile : public IFile {
 public:
     TImageFile() = default;
     explicit TImageFile(const QString &AFileName) { TImageFile::SetFileName(AFileName); }
+    ~TImageFile() override;
 
     virtual void SetFileName(const QString &AValue);
 
@@ -239,6 +240,12 @@ bool IsAlreadyAtMoveTarget(const QString &AFileName, const QString &ATarget);
 // Taking it clears it; 0 when none was recorded. Any thread.
 void NoteFileOperationError(int ACode);
 int TakeFileOperationError();
+
+// Counts every change of a file's name, and every file that ends, so that
+// what was worked out from names (the sorts' name ranks) can tell whether
+// it still stands: an unchanged count means no file was named, renamed or
+// released since. Any thread.
+quint64 FileNameChanges();
 
 // Breaks the links a result set holds between its files (original links and
 // similar-image maps), so that the file objects can be released.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -242,31 +243,70 @@ void DecideGroup(IFile &AHead, TAutoSelectMode AMode, TRuleScratch &AScratch, TD
     }
 }
 
+// Whether each decision from AFrom on is the only one its file can get: a
+// head without an original, or a member of the head it has as original. A
+// file has at most one original and a head heads one group, so such a file
+// is decided in one group only (a head listed twice decides alike twice).
+bool OwnDecisions(const IFile &AHead, const TDecisions &ADecisions, size_t AFrom)
+{
+    for (size_t i = AFrom; i < ADecisions.size(); ++i) {
+        const IFile &file = *ADecisions[i].first;
+        if (&file == &AHead ? file.HasOriginal() : !file.OriginalIs(&AHead))
+            return false;
+    }
+    return true;
+}
+
 // A group rule over the whole list: the groups decided on every core, a
 // chunk of the list at a time (a rule over a million files reads every
-// name or value), then applied in list order, as one pass would.
+// name or value), then applied as one pass in list order would. When every
+// file is decided in one group only, the order does not matter and the
+// chunks are applied on every core too; a file decided in several groups
+// (a member in a group other than its original's) takes the last decision,
+// so then they are applied in list order.
 void ApplyGroupRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumulative)
 {
     constexpr int kChunk = 4096;
     const int count = int(AFiles.size());
-    std::vector<TDecisions> decisions(size_t((count + kChunk - 1) / kChunk));
+    const int chunks = (count + kChunk - 1) / kChunk;
+    std::vector<TDecisions> decisions(static_cast<size_t>(chunks));
+    std::atomic<bool> shared{false};
     ParallelFor(
         count, ParallelThreadsFor(count, kChunk),
         [&](int ABegin, int AEnd, int) {
             TRuleScratch scratch;
             TDecisions &chunk = decisions[size_t(ABegin / kChunk)];
+            bool own = true;
             for (int i = ABegin; i < AEnd; ++i) {
                 IFile &f = *AFiles[size_t(i)];
                 // A file with no similar files (every duplicate of a grouped
                 // scan) is a group of one, which no group rule changes.
-                if (!f.GetHiddenByFilter() && !f.GetSimilarImages().IsEmpty())
-                    DecideGroup(f, AMode, scratch, chunk);
+                if (f.GetHiddenByFilter() || f.GetSimilarImages().IsEmpty())
+                    continue;
+                const size_t from = chunk.size();
+                DecideGroup(f, AMode, scratch, chunk);
+                own = own && OwnDecisions(f, chunk, from);
             }
+            if (!own)
+                shared = true;
         },
         kChunk);
-    for (const TDecisions &chunk : decisions)
-        for (const auto &[file, matches] : chunk)
+    const auto apply = [&](const TDecisions &AChunk) {
+        for (const auto &[file, matches] : AChunk)
             Decide(*file, matches, ACumulative);
+    };
+    if (shared) {
+        for (const TDecisions &chunk : decisions)
+            apply(chunk);
+        return;
+    }
+    ParallelFor(
+        chunks, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int c = ABegin; c < AEnd; ++c)
+                apply(decisions[size_t(c)]);
+        },
+        1);
 }
 
 // --- safety ------------------------------------------------------------------

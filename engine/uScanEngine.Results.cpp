@@ -57,17 +57,6 @@ void SetHidden(IFile &AFile, bool AHidden)
         AFile.SetHiddenByFilter(AHidden);
 }
 
-// Releases a list's references on every core and empties it. The files
-// themselves stay alive in the engine's lists; any the list held last are
-// freed on whichever thread lets them go, as a file operation's own list
-// frees them on its thread.
-template <class T>
-void ParallelRelease(std::vector<T> &AItems)
-{
-    ForEachIndex(AItems.size(), [&](size_t i) { AItems[i] = T{}; });
-    AItems.clear();
-}
-
 // Whether each item passes the active filter, worked out on every core: a
 // name pattern over 200,000 pairs is too slow for one. The items are only
 // read here; whatever the answers change is changed afterwards.
@@ -237,19 +226,26 @@ std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std:
 }
 
 // The grid's list: marks the pairs' files hidden or visible by the active
-// filter and lists the pairs the grid shows, on every core. The result is
-// the one a single pass in pair order gives, which hides every file of the
-// pairs, then for each pair in turn makes its files visible when the pair
-// passes and lists it when both of its files are visible by then and
-// neither is removed.
-TFilePairs ListedPairs(const TFilePairs &APairs)
+// filter and lists the pairs the grid shows into AListed, on every core.
+// The result is the one a single pass in pair order gives, which hides
+// every file of the pairs, then for each pair in turn makes its files
+// visible when the pair passes and lists it when both of its files are
+// visible by then and neither is removed. A list that already holds those
+// pairs in that order stays as it is (a rebuild after a change that left
+// the list alone costs no copy then).
+void ListPairs(const TFilePairs &APairs, TFilePairs &AListed)
 {
     if (!CurrentSearchFilter.FActive) {
-        ForEachIndex(APairs.size(), [&](size_t i) {
-            SetHidden(*APairs[i].first, false);
-            SetHidden(*APairs[i].second, false);
-        });
-        return ParallelCopyIf(APairs, [&](size_t i) { return NeitherRemoved(APairs[i]); });
+        // Each file read once: made visible and asked whether it is removed.
+        ParallelReplaceWithKept(
+            APairs,
+            [&](size_t i) {
+                SetHidden(*APairs[i].first, false);
+                SetHidden(*APairs[i].second, false);
+                return NeitherRemoved(APairs[i]);
+            },
+            AListed);
+        return;
     }
     const std::vector<char> matches = FilterMatches(APairs);
     ForEachIndex(APairs.size(), [&](size_t i) {
@@ -264,7 +260,8 @@ TFilePairs ListedPairs(const TFilePairs &APairs)
         }
     });
     const std::vector<char> earlier = ListedThroughEarlierPairs(APairs, matches);
-    return ParallelCopyIf(APairs, [&](size_t i) { return (matches[i] || earlier[i]) && NeitherRemoved(APairs[i]); });
+    ParallelReplaceWithKept(
+        APairs, [&](size_t i) { return (matches[i] || earlier[i]) && NeitherRemoved(APairs[i]); }, AListed);
 }
 } // namespace
 
@@ -336,9 +333,7 @@ void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
-    TFilePairs listed = ListedPairs(FPairs);
-    ParallelRelease(AData);
-    AData = std::move(listed);
+    ListPairs(FPairs, AData);
 }
 
 // Counted on every core: it is read after every click on a check box.

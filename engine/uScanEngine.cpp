@@ -203,6 +203,97 @@ bool TScanEngine::Shutdown(int ATimeoutMs)
 
 // --- statistics --------------------------------------------------------------
 
+namespace {
+
+bool Shown(const IFile &AFile) { return !AFile.GetHiddenByFilter() && !AFile.GetRemoved(); }
+
+// The counts of the results' files, each shown duplicate's similarity
+// looked up in its original's map, file by file: the exact count, for any
+// list.
+TFileStats CountFileStatsByLookup(const TFileList &AFiles, TFileStats AInit)
+{
+    return ParallelReduce(
+        int(AFiles.size()), AInit,
+        [&](TFileStats &APart, int AIndex) {
+            const IFilePtr &f = AFiles[size_t(AIndex)];
+            if (!Shown(*f))
+                return;
+            ++APart.TotalFiles;
+            if (!f->HasOriginal())
+                return;
+            const IFilePtr original = f->GetOriginal();
+            if (!original)
+                return;
+            ++APart.Duplicates;
+            APart.FreeUpSpace += f->GetFileSize();
+            int similarity = 0;
+            if (original->GetSimilarImages().TryGetValue(f.get(), similarity) && similarity == 100)
+                ++APart.ExactMatches;
+            else
+                ++APart.SimilarFiles;
+        },
+        [](TFileStats &AInto, const TFileStats &AFrom) {
+            AInto.TotalFiles += AFrom.TotalFiles;
+            AInto.Duplicates += AFrom.Duplicates;
+            AInto.FreeUpSpace += AFrom.FreeUpSpace;
+            AInto.ExactMatches += AFrom.ExactMatches;
+            AInto.SimilarFiles += AFrom.SimilarFiles;
+        });
+}
+
+// The same counts from the originals' side: each file's own counts, and
+// each original's map entries of the shown duplicates it is the original
+// of, which carry their similarity. That needs no duplicate's lock, no
+// reference to its original and no search through its map. When every
+// shown duplicate was met that way (the engine's list holds each file once
+// and the originals with it), the counts are those of the lookups; a
+// duplicate whose original is not in the list, or not in its original's
+// map, sends the count back to the lookups.
+TFileStats CountFileStats(const TFileList &AFiles, const TFileStats &AInit)
+{
+    struct TPart {
+        TFileStats Stats;
+        qint64 Duplicates = 0; // shown files with an original
+        qint64 Met = 0;        // of those, met in their original's map
+        qint64 Exact = 0;      // of those, at 100 %
+    };
+    TPart init;
+    init.Stats = AInit;
+    const TPart all = ParallelReduce(
+        int(AFiles.size()), init,
+        [&](TPart &APart, int AIndex) {
+            IFile &f = *AFiles[size_t(AIndex)];
+            if (Shown(f)) {
+                ++APart.Stats.TotalFiles;
+                if (f.HasOriginal()) {
+                    ++APart.Duplicates;
+                    APart.Stats.FreeUpSpace += f.GetFileSize();
+                }
+            }
+            for (const auto &[similar, similarity] : f.GetSimilarImages())
+                if (similar->OriginalIs(&f) && Shown(*similar)) {
+                    ++APart.Met;
+                    APart.Exact += similarity == 100 ? 1 : 0;
+                }
+        },
+        [](TPart &AInto, const TPart &AFrom) {
+            AInto.Stats.TotalFiles += AFrom.Stats.TotalFiles;
+            AInto.Stats.FreeUpSpace += AFrom.Stats.FreeUpSpace;
+            AInto.Duplicates += AFrom.Duplicates;
+            AInto.Met += AFrom.Met;
+            AInto.Exact += AFrom.Exact;
+        });
+    if (all.Met != all.Duplicates)
+        return CountFileStatsByLookup(AFiles, AInit);
+    TFileStats stats = all.Stats;
+    stats.Duplicates = qint32(all.Duplicates);
+    stats.ExactMatches = qint32(all.Exact);
+    stats.SimilarFiles = qint32(all.Duplicates - all.Exact);
+    return stats;
+}
+
+} // namespace
+
 QString FormatElapsedTime(qint64 ms)
 {
     const qint64 seconds = ms / 1000;
@@ -248,34 +339,7 @@ TFileStats TScanEngine::FileStatsOf(const TFileList &AFiles)
     s.Stopped = FScanStopped.load();
     s.Analysed = FValidFileCount.load();
     // Counted on every core: it is read after every change of the results.
-    // The parts start from s; only the counted fields are joined.
-    return ParallelReduce(
-        int(AFiles.size()), s,
-        [&AFiles](TFileStats &APart, int AIndex) {
-            const IFilePtr &f = AFiles[size_t(AIndex)];
-            if (f->GetHiddenByFilter() || f->GetRemoved())
-                return;
-            ++APart.TotalFiles;
-            if (!f->HasOriginal())
-                return;
-            const IFilePtr original = f->GetOriginal();
-            if (!original)
-                return;
-            ++APart.Duplicates;
-            APart.FreeUpSpace += f->GetFileSize();
-            int similarity = 0;
-            if (original->GetSimilarImages().TryGetValue(f.get(), similarity) && similarity == 100)
-                ++APart.ExactMatches;
-            else
-                ++APart.SimilarFiles;
-        },
-        [](TFileStats &AInto, const TFileStats &AFrom) {
-            AInto.TotalFiles += AFrom.TotalFiles;
-            AInto.Duplicates += AFrom.Duplicates;
-            AInto.FreeUpSpace += AFrom.FreeUpSpace;
-            AInto.ExactMatches += AFrom.ExactMatches;
-            AInto.SimilarFiles += AFrom.SimilarFiles;
-        });
+    return CountFileStats(AFiles, s);
 }
 
 void TScanEngine::CountUnreadable(bool AFolder)

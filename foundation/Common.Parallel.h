@@ -154,6 +154,66 @@ T ParallelReduce(int ACount, T AInit, Fold AFold, Join AJoin, int AChunk = 4096)
     return AInit;
 }
 
+// Which items of a loop of ACount are kept, by chunks of kCopyChunk: the
+// marks, and each chunk's place in the kept items (the last entry is their
+// number). AKeep is called once per index.
+constexpr int kCopyChunk = 8192;
+
+struct TKeptItems {
+    std::vector<char> Keep;
+    std::vector<size_t> Offsets; // per chunk, then the total
+};
+
+template <class Keep>
+TKeptItems ParallelMarkKept(int ACount, Keep AKeep)
+{
+    const int chunks = (ACount + kCopyChunk - 1) / kCopyChunk;
+    TKeptItems kept;
+    kept.Keep.resize(size_t(ACount));
+    kept.Offsets.assign(size_t(chunks) + 1, 0);
+    ParallelFor(
+        chunks, ParallelThreadsFor(ACount, kCopyChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int c = ABegin; c < AEnd; ++c) {
+                size_t count = 0;
+                for (int i = c * kCopyChunk, last = std::min(ACount, (c + 1) * kCopyChunk); i < last; ++i) {
+                    kept.Keep[size_t(i)] = AKeep(size_t(i)) ? 1 : 0;
+                    count += size_t(kept.Keep[size_t(i)]);
+                }
+                kept.Offsets[size_t(c) + 1] = count;
+            }
+        },
+        1);
+    for (size_t c = 1; c < kept.Offsets.size(); ++c)
+        kept.Offsets[c] += kept.Offsets[c - 1];
+    return kept;
+}
+
+// Runs AVisit(index, place) for every kept index, chunk by chunk on every
+// core; place counts the kept items from 0 in index order. AVisit returns
+// false to stop its chunk; the answer is whether every visit returned true.
+template <class Visit>
+bool ParallelVisitKept(const TKeptItems &AKept, Visit AVisit)
+{
+    const int count = int(AKept.Keep.size());
+    const int chunks = int(AKept.Offsets.size()) - 1;
+    std::atomic<bool> all{true};
+    ParallelFor(
+        chunks, ParallelThreadsFor(count, kCopyChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int c = ABegin; c < AEnd && all.load(std::memory_order_relaxed); ++c) {
+                size_t at = AKept.Offsets[size_t(c)];
+                for (int i = c * kCopyChunk, last = std::min(count, (c + 1) * kCopyChunk); i < last; ++i)
+                    if (AKept.Keep[size_t(i)] && !AVisit(size_t(i), at++)) {
+                        all = false;
+                        return;
+                    }
+            }
+        },
+        1);
+    return all;
+}
+
 // The items of AItems for which AKeep(index) holds, in their order, copied
 // on every core: each chunk counts its items, the counts give each chunk its
 // place in the result, and the chunks then copy side by side. AKeep is
@@ -161,37 +221,41 @@ T ParallelReduce(int ACount, T AInit, Fold AFold, Join AJoin, int AChunk = 4096)
 template <class T, class Keep>
 std::vector<T> ParallelCopyIf(const std::vector<T> &AItems, Keep AKeep)
 {
-    constexpr int kChunk = 8192;
-    const int count = int(AItems.size());
-    const int chunks = (count + kChunk - 1) / kChunk;
-    std::vector<char> keep(AItems.size());
-    std::vector<size_t> offsets(size_t(chunks) + 1, 0);
-    ParallelFor(
-        chunks, ParallelThreadsFor(count, kChunk),
-        [&](int ABegin, int AEnd, int) {
-            for (int c = ABegin; c < AEnd; ++c) {
-                size_t kept = 0;
-                for (int i = c * kChunk, last = std::min(count, (c + 1) * kChunk); i < last; ++i) {
-                    keep[size_t(i)] = AKeep(size_t(i)) ? 1 : 0;
-                    kept += size_t(keep[size_t(i)]);
-                }
-                offsets[size_t(c) + 1] = kept;
-            }
-        },
-        1);
-    for (size_t c = 1; c < offsets.size(); ++c)
-        offsets[c] += offsets[c - 1];
-    std::vector<T> result(offsets.back());
-    ParallelFor(
-        chunks, ParallelThreadsFor(count, kChunk),
-        [&](int ABegin, int AEnd, int) {
-            for (int c = ABegin; c < AEnd; ++c) {
-                size_t at = offsets[size_t(c)];
-                for (int i = c * kChunk, last = std::min(count, (c + 1) * kChunk); i < last; ++i)
-                    if (keep[size_t(i)])
-                        result[at++] = AItems[size_t(i)];
-            }
-        },
-        1);
+    const TKeptItems kept = ParallelMarkKept(int(AItems.size()), AKeep);
+    std::vector<T> result(kept.Offsets.back());
+    ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) {
+        result[AAt] = AItems[AIndex];
+        return true;
+    });
     return result;
+}
+
+// AInto made the items of AItems for which AKeep(index) holds, in their
+// order, as ParallelCopyIf gives them; when AInto holds exactly those
+// already it is left as it is, which spares copying the items and letting
+// the old ones go (for lists of shared pointers, a count change each).
+// The old items are let go on every core. AKeep is called once per index,
+// on several threads at once. True when AInto changed.
+template <class T, class Keep>
+bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vector<T> &AInto)
+{
+    const TKeptItems kept = ParallelMarkKept(int(AItems.size()), AKeep);
+    if (AInto.size() == kept.Offsets.back() &&
+        ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) { return AInto[AAt] == AItems[AIndex]; }))
+        return false;
+    std::vector<T> result(kept.Offsets.back());
+    ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) {
+        result[AAt] = AItems[AIndex];
+        return true;
+    });
+    const int old = int(AInto.size());
+    ParallelFor(
+        old, ParallelThreadsFor(old, kCopyChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                AInto[size_t(i)] = T{};
+        },
+        kCopyChunk);
+    AInto = std::move(result);
+    return true;
 }

@@ -310,7 +310,10 @@ void TfmMain::ResultsGridHeaderClick(int AColumn)
     if (AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity) {
         FGridModel->SetSortTag(AColumn, direction);
         FGridModel->BeginRebuild();
-        ScanEngine().SortFilteredPairs([&](TFilePairs &APairs) { SortPairs(APairs, AColumn, direction); });
+        TScanEngine &engine = ScanEngine();
+        engine.SortFilteredPairs([&](TFilePairs &APairs) {
+            SortPairs(APairs, AColumn, direction, FOriginalNameRanks, engine.Pairs());
+        });
         FGridModel->EndRebuild();
     }
     UpdateGrid();

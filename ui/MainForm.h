@@ -29,6 +29,7 @@
 #include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"
 #include "ui/uResultColumns.h"
+#include "ui/uResultSorting.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -467,6 +468,7 @@ private:
     TAutoSelectMode FCurrentSelMode = asmCustom;
     bool FDisableFade = false;
     int FGridLastSort = -1; // column; -1 none
+    TOriginalNameRanks FOriginalNameRanks; // the grid's name sorts keep them
     int FTreeLastSort = -1;
     // Entering the results opens the tree's first group; when the tree is not
     // the current view its list is not built yet, so it opens once it is.

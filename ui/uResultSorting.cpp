@@ -1,12 +1,14 @@
 #include "ui/uResultSorting.h"
 
 #include "foundation/Common.Parallel.h"
+#include "engine/uImageFile.h"
 #include "ui/uResultColumns.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <numeric>
 
 namespace {
@@ -356,22 +358,19 @@ int PairSimilarity(const TFilePair &APair)
     return APair.first->GetSimilarImages().TryGetValue(APair.second.get(), value) ? value : 0;
 }
 
-void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
+namespace {
+
+// The sort itself, with the originals' ranks in pair order (empty for a
+// column that does not use them) and how many ranks there are.
+void SortPairsByRanks(TFilePairs &APairs, int AColumn, int ADirection, const std::vector<qint64> &AOriginalRanks,
+                      qint64 ARankCount)
 {
-    if (AColumn != colOrigName && AColumn != colDupName && AColumn != colSimilarity)
-        return;
-    std::vector<qint64> originalRanks;
-    if (AColumn != colDupName)
-        originalRanks = OriginalNameRanks(APairs);
     const int sign = ADirection < 0 ? -1 : 1;
     switch (AColumn) {
-    case colOrigName: {
-        // The rank is the whole key: ranks run from 0 without gaps.
-        const qint64 rankCount =
-            originalRanks.empty() ? 0 : *std::max_element(originalRanks.begin(), originalRanks.end()) + 1;
-        Gather(APairs, CountingOrder(originalRanks, rankCount, sign));
+    case colOrigName:
+        // The rank is the whole key.
+        Gather(APairs, CountingOrder(AOriginalRanks, ARankCount, sign));
         break;
-    }
     case colDupName:
         SortByKeys(APairs, [&](size_t i) { return TKey{0, LowerName(APairs[i].second), {}}; }, sign, true);
         break;
@@ -381,11 +380,141 @@ void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
         SortByKeys(
             APairs,
             [&](size_t i) {
-                return TKey{-qint64(PairSimilarity(APairs[i])), {}, LowerName(APairs[i].second), originalRanks[i]};
+                return TKey{-qint64(PairSimilarity(APairs[i])), {}, LowerName(APairs[i].second), AOriginalRanks[i]};
             },
             sign, true);
         break;
     }
+}
+
+bool IsPairSortColumn(int AColumn) { return AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity; }
+
+} // namespace
+
+void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
+{
+    if (!IsPairSortColumn(AColumn))
+        return;
+    std::vector<qint64> ranks;
+    qint64 count = 0;
+    if (AColumn != colDupName) {
+        ranks = OriginalNameRanks(APairs);
+        count = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+    }
+    SortPairsByRanks(APairs, AColumn, ADirection, ranks, count);
+}
+
+void SortPairs(TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks, const TFilePairs &AAll)
+{
+    if (!IsPairSortColumn(AColumn))
+        return;
+    std::vector<qint64> ranks;
+    qint64 count = 0;
+    if (AColumn != colDupName)
+        ranks = ARanks.RanksOf(APairs, AAll, count);
+    SortPairsByRanks(APairs, AColumn, ADirection, ranks, count);
+}
+
+// --- kept ranks --------------------------------------------------------------
+
+namespace {
+
+size_t SlotOf(const IFile *AFile, size_t AMask)
+{
+    const auto bits = quint64(reinterpret_cast<quintptr>(AFile) >> 4);
+    return size_t((bits * 0x9E3779B97F4A7C15ull) >> 20) & AMask;
+}
+
+} // namespace
+
+const TOriginalNameRanks::TSlot *TOriginalNameRanks::Find(const IFile *AFile) const
+{
+    if (FSlots.empty())
+        return nullptr;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t at = SlotOf(AFile, mask);; at = (at + 1) & mask) {
+        const TSlot &slot = FSlots[at];
+        if (slot.File == AFile)
+            return &slot;
+        if (!slot.File)
+            return nullptr;
+    }
+}
+
+void TOriginalNameRanks::Build(const TFilePairs &AAll)
+{
+    // Read first: a rename while the names are read leaves these ranks
+    // outdated at once.
+    FNameChanges = FileNameChanges();
+    const std::vector<qint64> ranks = OriginalNameRanks(AAll);
+    size_t runs = 0; // an upper bound of the originals: each has a run at least
+    for (size_t i = 0; i < AAll.size(); ++i)
+        runs += i == 0 || AAll[i].first != AAll[i - 1].first ? 1 : 0;
+    size_t size = 16;
+    while (size < 2 * runs)
+        size *= 2;
+    FSlots.assign(size, TSlot{});
+    FCount = 0;
+    const size_t mask = size - 1;
+    const IFile *previous = nullptr;
+    for (size_t i = 0; i < AAll.size(); ++i) {
+        const IFile *file = AAll[i].first.get();
+        FCount = std::max(FCount, ranks[i] + 1);
+        if (file == previous)
+            continue; // the same original's run: its slot is there
+        previous = file;
+        size_t at = SlotOf(file, mask);
+        while (FSlots[at].File && FSlots[at].File != file)
+            at = (at + 1) & mask;
+        FSlots[at] = TSlot{file, ranks[i]};
+    }
+}
+
+// Every pair's rank, on every core; false when an original has none.
+bool TOriginalNameRanks::Lookup(const TFilePairs &APairs, std::vector<qint64> &ARanks) const
+{
+    constexpr int kChunk = 8192;
+    ARanks.assign(APairs.size(), 0);
+    std::atomic<bool> missing{false};
+    const int count = int(APairs.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            const IFile *previous = nullptr;
+            const TSlot *slot = nullptr;
+            for (int i = ABegin; i < AEnd; ++i) {
+                const IFile *file = APairs[size_t(i)].first.get();
+                if (file != previous) { // an original's run looks its slot up once
+                    previous = file;
+                    slot = Find(file);
+                }
+                if (!slot) {
+                    missing = true;
+                    return;
+                }
+                ARanks[size_t(i)] = slot->Rank;
+            }
+        },
+        kChunk);
+    return !missing;
+}
+
+std::vector<qint64> TOriginalNameRanks::RanksOf(const TFilePairs &APairs, const TFilePairs &AAll, qint64 &ACount)
+{
+    std::vector<qint64> ranks;
+    if (FNameChanges != FileNameChanges())
+        FSlots.clear();
+    if (FSlots.empty() || !Lookup(APairs, ranks)) {
+        Build(AAll);
+        if (!Lookup(APairs, ranks)) {
+            // Pairs from outside the result set: their own ranks, not kept.
+            ranks = OriginalNameRanks(APairs);
+            ACount = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+            return ranks;
+        }
+    }
+    ACount = FCount;
+    return ranks;
 }
 
 TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)

@@ -14,14 +14,48 @@
 #include <QSize>
 
 #include <functional>
+#include <vector>
 
 // The similarity the original's map holds for the duplicate; 0 when none.
 int PairSimilarity(const TFilePair &APair);
 
+// The originals' name ranks (lower-cased names in order, equal names equal
+// ranks), kept from one sort to the next: working them out reads and sorts
+// every original's name, which at a million pairs costs several times what
+// the rest of a sort does, and the grid sorts again after every filter
+// change. The ranks of a whole result set serve every part of it and stand
+// until a file is named, renamed or released (FileNameChanges).
+// Threads: one at a time (the window's main thread).
+class TOriginalNameRanks {
+public:
+    // The rank of each pair's original in APairs, in pair order, and how
+    // many ranks there are (each rank is below it). Ranks kept from AAll
+    // (the whole result set) are used when they still stand and know every
+    // original of APairs; otherwise they are worked out again from AAll, or
+    // from APairs alone when AAll does not hold its originals.
+    std::vector<qint64> RanksOf(const TFilePairs &APairs, const TFilePairs &AAll, qint64 &ACount);
+
+private:
+    struct TSlot {
+        const IFile *File = nullptr;
+        qint64 Rank = 0;
+    };
+    void Build(const TFilePairs &AAll);
+    const TSlot *Find(const IFile *AFile) const;
+    bool Lookup(const TFilePairs &APairs, std::vector<qint64> &ARanks) const;
+
+    std::vector<TSlot> FSlots; // open addressing; a power of two long
+    qint64 FCount = 0;
+    quint64 FNameChanges = 0;
+};
+
 // Sorts the pairs by colOrigName, colDupName or colSimilarity (most similar
 // first when ascending, ties by the original's then the duplicate's name).
-// Any other column leaves the order alone.
+// Any other column leaves the order alone. With ARanks the originals' name
+// ranks come from there (AAll is the whole result set APairs belongs to);
+// the order is the same either way.
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection);
+void SortPairs(TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks, const TFilePairs &AAll);
 
 // How the tree learns a file's pixel size: never from disk on the caller's
 // thread (the main thread paints while it sorts). Unknown sizes read as 0x0.

@@ -31,9 +31,9 @@ struct TGenerated {
 // Groups of an original and one to three duplicates in list order. Names
 // hold each other ("IMG_1" in "Copy of IMG_1"), differ in case or lie
 // beyond ASCII; sizes and dates repeat, so groups tie. Some duplicates have
-// similar files of their own in other groups (overlapping groups), and some
-// files are met in a second pair.
-void Generate(TGenerated &AResults, int AGroups, quint32 ASeed)
+// similar files of their own in other groups (overlapping groups, unless
+// AOverlap is false), and some files are met in a second pair.
+void Generate(TGenerated &AResults, int AGroups, quint32 ASeed, bool AOverlap = true)
 {
     QRandomGenerator rng(ASeed);
     const QStringList stems = {QStringLiteral("IMG_%1"), QStringLiteral("img_%1 (1)"), QStringLiteral("Copy of IMG_%1"),
@@ -63,7 +63,7 @@ void Generate(TGenerated &AResults, int AGroups, quint32 ASeed)
             duplicates.push_back(duplicate);
         }
     }
-    for (size_t i = 0; i + 7 < duplicates.size(); i += 13) {
+    for (size_t i = 0; AOverlap && i + 7 < duplicates.size(); i += 13) {
         duplicates[i]->GetSimilarImages().AddOrSetValue(duplicates[i + 7], 88);
         AResults.Pairs.push_back({duplicates[i], duplicates[i + 7]});
     }
@@ -268,6 +268,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("cumulative");
+        QTest::addColumn<bool>("overlapping");
         const std::pair<const char *, TAutoSelectMode> modes[] = {
             {"original names", asmOriginalName}, {"high resolution", asmHiRes}, {"low resolution", asmLoRes},
             {"largest", asmLargest},             {"smallest", asmSmallest},     {"keep oldest", asmKeepOldest},
@@ -279,15 +280,24 @@ private Q_SLOTS:
             for (const bool cumulative : {false, true})
                 QTest::newRow(qPrintable(QString::fromLatin1(name) + (cumulative ? QStringLiteral(", cumulative")
                                                                                  : QString())))
-                    << int(mode) << cumulative;
+                    << int(mode) << cumulative << true;
+        // Groups that do not overlap: each file is decided in one group only,
+        // and the group rules' decisions may be applied in any order.
+        for (const auto &[name, mode] : modes)
+            if (mode == asmOriginalName || (mode >= asmHiRes && mode <= asmKeepNewest))
+                for (const bool cumulative : {false, true})
+                    QTest::newRow(qPrintable(QString::fromLatin1(name) + QStringLiteral(", separate groups") +
+                                             (cumulative ? QStringLiteral(", cumulative") : QString())))
+                        << int(mode) << cumulative << false;
     }
     void rulesGiveThePlainPassesAnswer()
     {
         QFETCH(int, mode);
         QFETCH(bool, cumulative);
+        QFETCH(bool, overlapping);
         const qftest::TDeadlockGuard guard("selection rule", 60000);
         TGenerated results;
-        Generate(results, 12000, 5);
+        Generate(results, 12000, 5, overlapping);
         QRandomGenerator rng(9);
         QString initial;
         for (size_t i = 0; i < results.Files.size(); ++i)
@@ -301,6 +311,73 @@ private Q_SLOTS:
         engine.SetResults(results.Files, results.Pairs);
         engine.AutoSelect(TAutoSelectMode(mode), false, cumulative);
         QCOMPARE(CheckMask(results.Files), expected);
+        engine.SetResults({}, {});
+    }
+
+    // The statistics against a plain count that looks each shown
+    // duplicate's similarity up in its original's map: grouped results,
+    // overlapping groups, an original missing from the list, a duplicate
+    // missing from its original's map; hidden and removed files throughout.
+    void statisticsGiveThePlainCount_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"none", "overlapping groups", "original not listed", "not in the original's map"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void statisticsGiveThePlainCount()
+    {
+        QFETCH(QString, change);
+        const qftest::TDeadlockGuard guard("statistics", 60000);
+        TGenerated results;
+        Generate(results, 12000, 13, change == QLatin1String("overlapping groups"));
+        for (size_t i = 0; i < results.Files.size(); i += 19)
+            results.Files[i]->SetRemoved(true);
+        TFileList listed = results.Files;
+        if (change == QLatin1String("original not listed")) {
+            // One with a shown duplicate at 100 %, which still counts as exact.
+            const auto original = std::find_if(listed.begin() + 5000, listed.end(), [](const IFilePtr &f) {
+                if (f->HasOriginal())
+                    return false;
+                for (const auto &[similar, similarity] : f->GetSimilarImages())
+                    if (similarity == 100 && similar->OriginalIs(f.get()) && !similar->GetHiddenByFilter() &&
+                        !similar->GetRemoved())
+                        return true;
+                return false;
+            });
+            QVERIFY(original != listed.end());
+            listed.erase(original);
+        } else if (change == QLatin1String("not in the original's map")) {
+            const auto duplicate = std::find_if(listed.begin() + 5000, listed.end(), [](const IFilePtr &f) {
+                return f->HasOriginal() && !f->GetHiddenByFilter() && !f->GetRemoved();
+            });
+            (*duplicate)->GetOriginal()->GetSimilarImages().Remove(duplicate->get());
+        }
+        TFileStats expected;
+        for (const IFilePtr &f : listed) {
+            if (f->GetHiddenByFilter() || f->GetRemoved())
+                continue;
+            ++expected.TotalFiles;
+            const IFilePtr original = f->GetOriginal();
+            if (!original)
+                continue;
+            ++expected.Duplicates;
+            expected.FreeUpSpace += f->GetFileSize();
+            int similarity = 0;
+            if (original->GetSimilarImages().TryGetValue(f.get(), similarity) && similarity == 100)
+                ++expected.ExactMatches;
+            else
+                ++expected.SimilarFiles;
+        }
+        QVERIFY(expected.ExactMatches > 0 && expected.SimilarFiles > 0);
+
+        TScanEngine engine;
+        engine.SetResults(listed, results.Pairs);
+        const TFileStats stats = engine.FileStats();
+        QCOMPARE(stats.TotalFiles, expected.TotalFiles);
+        QCOMPARE(stats.Duplicates, expected.Duplicates);
+        QCOMPARE(stats.ExactMatches, expected.ExactMatches);
+        QCOMPARE(stats.SimilarFiles, expected.SimilarFiles);
+        QCOMPARE(stats.FreeUpSpace, expected.FreeUpSpace);
         engine.SetResults({}, {});
     }
 

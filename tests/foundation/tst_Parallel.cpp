@@ -164,6 +164,49 @@ private Q_SLOTS:
         for (size_t i = 0; i < items.size(); ++i)
             QCOMPARE(items[i].use_count(), long(keep(i) ? 3 : 1));
     }
+
+    // A target list that holds the kept items already stays untouched (its
+    // storage too); any other is replaced by them and lets its old items go.
+    void replaceWithKeptLeavesAnEqualListAlone_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("empty target") << QStringLiteral("empty") << true;
+        QTest::newRow("the kept items already") << QStringLiteral("same") << false;
+        QTest::newRow("one item other") << QStringLiteral("one other") << true;
+        QTest::newRow("two items swapped") << QStringLiteral("swapped") << true;
+        QTest::newRow("one item short") << QStringLiteral("short") << true;
+        QTest::newRow("one item more") << QStringLiteral("longer") << true;
+    }
+    void replaceWithKeptLeavesAnEqualListAlone()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, changes);
+        const qftest::TDeadlockGuard guard("parallel replace", 30000);
+        std::vector<std::shared_ptr<int>> items;
+        for (int i = 0; i < 100003; ++i)
+            items.push_back(std::make_shared<int>(i));
+        const auto keep = [&](size_t i) { return i % 3 != 1; };
+        const std::vector<std::shared_ptr<int>> expected = ParallelCopyIf(items, keep);
+        std::vector<std::shared_ptr<int>> into;
+        if (target != QLatin1String("empty"))
+            into = expected;
+        const auto extra = std::make_shared<int>(-1);
+        if (target == QLatin1String("one other"))
+            into[50000] = extra;
+        else if (target == QLatin1String("swapped"))
+            std::swap(into[9000], into[9001]);
+        else if (target == QLatin1String("short"))
+            into.pop_back();
+        else if (target == QLatin1String("longer"))
+            into.push_back(extra);
+        const std::shared_ptr<int> *storage = into.data();
+        QCOMPARE(ParallelReplaceWithKept(items, keep, into), changes);
+        QVERIFY(into == expected);
+        if (!changes)
+            QCOMPARE(into.data(), storage);
+        QCOMPARE(extra.use_count(), 1L); // let go when it was there
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TParallelTest)

@@ -283,6 +283,74 @@ private Q_SLOTS:
         SortPairs(pairs, colOrigName, direction);
         QVERIFY(pairs == expected);
     }
+
+    // The kept name ranks against ranks worked out for each sort: the same
+    // order for a part of the result set, for a list sorted before (the
+    // other way round), after an original was renamed (the ranks must not
+    // outlive the name), and for pairs from outside the set they were kept
+    // for; by the original's name and by similarity (ties by name).
+    void keptNameRanksSortAsFreshOnes_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("column");
+        for (const int column : {int(colOrigName), int(colSimilarity)}) {
+            const QByteArray name = column == colOrigName ? "original name" : "similarity";
+            for (const char *step : {"whole set", "part of the set", "sorted list again", "renamed original",
+                                     "pairs from outside"})
+                QTest::newRow(name + ", " + step) << QString::fromLatin1(step) << column;
+        }
+    }
+    void keptNameRanksSortAsFreshOnes()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, column);
+        const QStringList stems = {QStringLiteral("IMG_01"), QStringLiteral("img_01"), QStringLiteral("IMG_010"),
+                                   QStringLiteral("\u00C4rger"), QStringLiteral("\u00E4rger"), QStringLiteral("zebra")};
+        QRandomGenerator rng(5);
+        std::vector<IFilePtr> originals;
+        for (int i = 0; i < 1500; ++i)
+            originals.push_back(std::make_shared<TTestFile>(QStringLiteral("/p/") + stems[int(rng.bounded(stems.size()))] +
+                                                            QString::number(rng.bounded(30))));
+        const auto makePairs = [&](const std::vector<IFilePtr> &AOriginals, int ACount) {
+            TFilePairs pairs;
+            for (int i = 0; i < ACount; ++i) {
+                const IFilePtr &o = AOriginals[size_t((i / 2) % AOriginals.size())];
+                const IFilePtr d = std::make_shared<TTestFile>(QStringLiteral("/d/%1").arg(i % 7));
+                o->GetSimilarImages().AddOrSetValue(d, 90 + int(rng.bounded(3)));
+                pairs.push_back({o, d});
+            }
+            return pairs;
+        };
+        const TFilePairs all = makePairs(originals, 9000);
+        TOriginalNameRanks ranks;
+        TFilePairs kept = all, fresh = all;
+        SortPairs(kept, column, 1, ranks, all); // the ranks are kept from here on
+        SortPairs(fresh, column, 1);
+        QVERIFY(kept == fresh);
+        if (step == QLatin1String("part of the set")) {
+            kept.clear();
+            for (size_t i = 0; i < all.size(); i += 3)
+                kept.push_back(all[i]);
+            fresh = kept;
+        } else if (step == QLatin1String("renamed original")) {
+            kept = fresh = all;
+            static_cast<TTestFile &>(*originals[7]).SetFileName(QStringLiteral("/p/aaa"));
+            static_cast<TTestFile &>(*originals[8]).SetFileName(QStringLiteral("/p/zzzz"));
+        } else if (step == QLatin1String("pairs from outside")) {
+            std::vector<IFilePtr> others;
+            for (int i = 0; i < 40; ++i)
+                others.push_back(std::make_shared<TTestFile>(QStringLiteral("/p/IMG_%1").arg(i)));
+            kept = makePairs(others, 200);
+            kept.insert(kept.end(), all.begin(), all.begin() + 100);
+            fresh = kept;
+        } else if (step == QLatin1String("sorted list again")) {
+            fresh = kept;
+        }
+        const int direction = step == QLatin1String("sorted list again") ? -1 : 1;
+        SortPairs(kept, column, direction, ranks, all);
+        SortPairs(fresh, column, direction);
+        QVERIFY(kept == fresh);
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TResultSortingTest)
