@@ -8,6 +8,7 @@
 
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
