@@ -48,6 +48,13 @@ endfunction()
 # with ctest. Tests run headless with HOME and XDG folders of their own.
 function(qf_add_tests dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  # A sanitizer build (unoptimised, every memory access checked) runs the
+  # heaviest tests several times slower.
+  if(QF_SANITIZE)
+    set(qf_test_timeout 1200)
+  else()
+    set(qf_test_timeout 300)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
   foreach(src IN LISTS tests)
     get_filename_component(base ${src} NAME_WE)
@@ -65,6 +72,6 @@ function(qf_add_tests dir)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QF_SOURCE_DIR=${QF_SOURCE_DIR};QF_BINARY_DIR=${CMAKE_BINARY_DIR};QF_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots"
-      TIMEOUT 300)
+      TIMEOUT ${qf_test_timeout})
   endforeach()
 endfunction()

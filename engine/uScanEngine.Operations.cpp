@@ -8,6 +8,7 @@
 
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
@@ -498,6 +499,7 @@ private:
         // An empty list has nothing to show progress of (and 0 of 0 files is
         // no percentage at all).
         FProgress.Progress = ACount > 0 ? float(double(FVisited) * 100.0 / double(ACount)) : 0.0f;
+        const TQueuedEmission emission;
         Q_EMIT FEngine.Events().operationProgress(FProgress);
     }
 };

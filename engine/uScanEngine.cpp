@@ -5,6 +5,7 @@
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/uTranslationSupport.h"
 
@@ -122,6 +123,7 @@ void TScanEngine::SetStatus(TScannerStatus AStatus)
         std::lock_guard lock(FStateLock);
         if (FStatus.exchange(AStatus) == AStatus)
             return;
+        const TQueuedEmission emission;
         Q_EMIT FEvents->scanStatusChanged(AStatus);
     }
     FStateChanged.notify_all();
@@ -145,6 +147,7 @@ void TScanEngine::Pause()
             return;
         FPrevStatus = current;
         FStatus.store(ssPaused);
+        const TQueuedEmission emission;
         Q_EMIT FEvents->scanStatusChanged(ssPaused);
     }
     FStateChanged.notify_all();
@@ -160,6 +163,7 @@ void TScanEngine::Resume()
             return;
         const TScannerStatus resumed = FPrevStatus;
         FStatus.store(resumed);
+        const TQueuedEmission emission;
         Q_EMIT FEvents->scanStatusChanged(resumed);
     }
     FStateChanged.notify_all();

@@ -4,7 +4,6 @@
 #include "foundation/Common.MainThread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <atomic>
@@ -116,19 +115,21 @@ void TJobs::RunWork(const TStatePtr &AState)
     WakeMainThreadWaiters();
     // The last act: a join of this thread waits for the post, so the owner
     // is still there.
-    HandOverToThread(AState.get());
-    QMetaObject::invokeMethod(
-        this,
-        [this, AState] {
-            TakeOverFromThread(AState.get());
-            RunFinish(AState);
-        },
-        Qt::QueuedConnection);
+    PostToOwner([this, AState] { RunFinish(AState); });
 }
 
 void TJobs::PostProgress(const TStatePtr &AState)
 {
-    QMetaObject::invokeMethod(this, [this, AState] { DeliverProgress(AState); }, Qt::QueuedConnection);
+    PostToOwner([this, AState] { DeliverProgress(AState); });
+}
+
+void TJobs::PostToOwner(std::function<void()> ACall)
+{
+    // Without an application object no event loop would ever run the call
+    // (PostToMainThread would run it here, on the job's thread): finish
+    // steps then run in Wait and WaitAll, and progress goes unreported.
+    if (QCoreApplication::instance())
+        PostToMainThread(this, std::move(ACall));
 }
 
 void TJobs::DeliverProgress(const TStatePtr &AState)

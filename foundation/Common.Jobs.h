@@ -116,6 +116,8 @@ private:
 
     void RunWork(const TStatePtr &AState);
     void PostProgress(const TStatePtr &AState);
+    // Queues ACall for the owner's thread, dropped if the owner is gone.
+    void PostToOwner(std::function<void()> ACall);
     void DeliverProgress(const TStatePtr &AState);
     void RunFinish(const TStatePtr &AState);
     TStatePtr Find(quint64 AJob) const;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPromise>
 #include <QRunnable>
 #include <QThread>
@@ -102,7 +103,46 @@ void RunPending(std::unique_lock<std::mutex> &ALock)
     }
 }
 
+#if defined(__SANITIZE_THREAD__)
+// Recursive: a receiver connected directly to an emission on the main
+// thread may open a dialog, whose event loop delivers queued calls.
+std::recursive_mutex &QueuedEmissionLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+// Before the main thread delivers a queued call, it meets every emission
+// in progress: their argument copies are then ordered before the receiver.
+class TQueuedCallGate : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        // The event may be one of PostToMainThread's, made on a worker.
+        TakeOverFromThread(&PostedCallHandOff);
+        if (AEvent->type() == QEvent::MetaCall) {
+            std::lock_guard lock(QueuedEmissionLock());
+        }
+        return false;
+    }
+};
+
+// An application-wide filter sees every event of the main thread's objects.
+void InstallQueuedCallGate()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    app->installEventFilter(new TQueuedCallGate(app));
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallQueuedCallGate)
+#endif
+
 } // namespace
+
+#if defined(__SANITIZE_THREAD__)
+TQueuedEmission::TQueuedEmission() { QueuedEmissionLock().lock(); }
+TQueuedEmission::~TQueuedEmission() { QueuedEmissionLock().unlock(); }
+#endif
 
 bool IsMainThread()
 {
@@ -187,6 +227,17 @@ void PostToMainThread(std::function<void()> AFunction)
     auto *call = new TPostedCall(std::move(AFunction));
     HandOverToThread(&PostedCallHandOff);
     QCoreApplication::postEvent(&PostedCallReceiver(), call);
+}
+
+void PostToMainThread(const QObject *AContext, std::function<void()> AFunction)
+{
+    // Made here, while AContext is alive; read on the main thread, where
+    // AContext is destroyed, so the check and the call cannot be split.
+    QPointer<const QObject> context(AContext);
+    PostToMainThread([context, function = std::move(AFunction)] {
+        if (context)
+            function();
+    });
 }
 
 QFuture<void> RunOnThreadPool(std::function<void()> AWork, QThreadPool *APool)

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QObject;
 class QThreadPool;
 
 #if defined(__SANITIZE_THREAD__)
@@ -48,6 +49,14 @@ void WakeMainThreadWaiters();
 // runs at once. Any thread.
 void PostToMainThread(std::function<void()> AFunction);
 
+// The same for a call that belongs to AContext, an object of the main
+// thread that is alive when the call is queued: the call is dropped when
+// AContext is destroyed before it runs. Use it instead of a queued
+// QMetaObject::invokeMethod with a functor, whose copy of the functor Qt
+// makes after any hand-over of ours, so ThreadSanitizer sees the main
+// thread read what the worker wrote unordered. Any thread.
+void PostToMainThread(const QObject *AContext, std::function<void()> AFunction);
+
 // Hand-overs Qt makes out of ThreadSanitizer's sight (Debian's Qt is not
 // built with it), such as a QThreadPool task start: what the calling thread
 // did before HandOverToThread(key) happens before whatever a thread does
@@ -70,6 +79,26 @@ inline void TakeOverFromThread(const void *AKey)
     (void)AKey;
 #endif
 }
+
+// Held by a worker while it emits a signal with arguments to receivers
+// queued on the main thread. Qt copies the arguments and posts the call
+// inside QtCore, out of ThreadSanitizer's sight, so the receiver's reads of
+// the copy would look unordered with the copy. In a ThreadSanitizer build
+// the emission holds a lock that the main thread also takes before it
+// delivers any queued call (a wait no longer than a post); elsewhere it is
+// empty. A receiver connected directly to such an emission runs under the
+// lock and must not wait for the main thread. Any thread.
+class TQueuedEmission {
+public:
+#if defined(__SANITIZE_THREAD__)
+    TQueuedEmission();
+    ~TQueuedEmission();
+#else
+    TQueuedEmission() = default;
+#endif
+    TQueuedEmission(const TQueuedEmission &) = delete;
+    TQueuedEmission &operator=(const TQueuedEmission &) = delete;
+};
 
 // Runs AWork on APool (null: Qt's global pool) and returns a future that
 // finishes when AWork has returned, holding the exception it raised, if any.

@@ -27,6 +27,9 @@ fi
 
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
+# The tests' own time limits for waits on workers grow by this factor
+# (tests/support/DeadlockGuard.h): checked builds run several times slower.
+export QF_TEST_TIMEOUT_SCALE=5
 case "$mode" in
 address)
     dir=build-asan
@@ -39,7 +42,11 @@ thread)
     # report stands next to the test's name in the output.
     # die_after_fork=0: tests that start a helper process (the fake desktop
     # portal's dbus-daemon) fork through QProcess, whose child only execs.
-    export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0"
+    # history_size=7: the longest memory of earlier accesses, so the stack
+    # of a report's earlier access can be restored and matched against the
+    # suppressions (a queued signal's argument copy made long before the
+    # receiver reads it).
+    export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0:history_size=7"
     ;;
 esac
 

@@ -686,6 +686,11 @@ private Q_SLOTS:
     // the row ready to play again.
     void unplayableSoundShowsTheError()
     {
+#if defined(__SANITIZE_THREAD__)
+        // Playback runs on GStreamer's and PulseAudio's own threads, which are
+        // not built with ThreadSanitizer: it reports their internal locking.
+        QSKIP("sound playback is not checked under ThreadSanitizer");
+#endif
         const QString broken = FRoot + QStringLiteral("/broken.ogg");
         qftest::WriteFile(broken, QByteArray("OggS but nothing a decoder can read").repeated(10));
         TSettingsForm form(FMain.get());

@@ -6,6 +6,7 @@
 #include "ResultsFixture.h"
 #include "support/DeadlockGuard.h"
 #include "support/TestSupport.h"
+#include "support/WorkerThread.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -188,14 +189,13 @@ private Q_SLOTS:
                     workerWasFree = firstReturned.tryAcquire(1, 2000);
             },
             Qt::QueuedConnection);
-        const std::unique_ptr<QThread> worker(QThread::create([&] {
+        const std::unique_ptr<QThread> worker = qftest::StartWorker([&] {
             Q_EMIT engine.Events().scanStatusChanged(ssScanning);
             firstReturned.release();
             Q_EMIT engine.Events().scanStatusChanged(ssProcessing);
             Q_EMIT engine.Events().scanStatusChanged(ssMatching);
-        }));
-        worker->start();
-        QVERIFY(worker->wait(5000)); // the main thread's loop never turned meanwhile
+        });
+        QVERIFY(qftest::WaitForWorker(*worker)); // the main thread's loop never turned meanwhile
         QCOMPARE(statuses.size(), size_t(0));
         QCoreApplication::processEvents();
         QVERIFY(workerWasFree);

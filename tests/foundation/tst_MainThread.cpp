@@ -104,6 +104,26 @@ private Q_SLOTS:
         QTRY_VERIFY(later);
     }
 
+    // A call queued for an object is dropped when the object is destroyed
+    // before the call's turn; the calls around it still run.
+    void callsOfADestroyedContextAreDropped()
+    {
+        qftest::TDeadlockGuard guard("calls for an object");
+        QStringList ran;
+        QObject kept;
+        auto *gone = new QObject;
+        TWorkerThreads workers;
+        workers.Start([&] {
+            PostToMainThread(&kept, [&] { ran << QStringLiteral("before"); });
+            PostToMainThread(gone, [&] { ran << QStringLiteral("gone"); });
+            PostToMainThread(&kept, [&] { ran << QStringLiteral("after"); });
+        });
+        QVERIFY(workers.WaitAll(5000));
+        delete gone;
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran, QStringList({"before", "after"}));
+    }
+
     // A failing call fails in the worker that asked for it.
     void exceptionsReachTheCaller()
     {

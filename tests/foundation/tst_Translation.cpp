@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -126,19 +126,20 @@ private Q_SLOTS:
         c.SetLanguagesPath(LanguagesFolder());
         std::atomic<bool> stop{false};
         std::atomic<int> odd{0};
-        QThread *worker = QThread::create([&] {
+        // A standard thread: its join orders the worker's last reads before
+        // the controller's destruction in the race checker's sight too
+        // (QThread::wait meets the thread inside Qt, out of its sight).
+        std::thread worker([&] {
             const QSet<QString> known{QStringLiteral("Close"), QStringLiteral("Schlie\u00dfen"),
                                       QStringLiteral("Fermer")};
             while (!stop)
                 if (!known.contains(c.TranslateText(QStringLiteral("Close"))))
                     ++odd;
         });
-        worker->start();
         for (int i = 0; i < 200; ++i)
             c.SetCurrentLanguage(i % 3 == 0 ? QStringLiteral("de") : i % 3 == 1 ? QStringLiteral("fr") : QStringLiteral("en"));
         stop = true;
-        worker->wait();
-        delete worker;
+        worker.join();
         QCOMPARE(odd.load(), 0);
     }
 
