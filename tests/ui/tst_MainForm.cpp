@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -39,9 +40,13 @@ class TSlowFile : public TTestFile {
 public:
     using TTestFile::TTestFile;
     static inline std::atomic<bool> Started{false};
+    // Released by the test once it has seen the move running, so a slow
+    // build cannot let the move end before that.
+    static inline QSemaphore Seen{0};
     bool MoveToFolder(const QString &AFolder, bool) override
     {
         Started = true;
+        Seen.tryAcquire(1, 20000);
         QThread::msleep(600);
         QFile target(AFolder + QStringLiteral("/moved.bin"));
         if (!target.open(QIODevice::WriteOnly))
@@ -308,6 +313,7 @@ private Q_SLOTS:
         ScanEngine().MoveSelected(target.path());
         QTRY_VERIFY_WITH_TIMEOUT(TSlowFile::Started, 5000);
         QVERIFY(ScanEngine().IsOperationRunning());
+        TSlowFile::Seen.release();
         QVERIFY(window->close());
         // The window went only once the move had written the whole file.
         QVERIFY(!ScanEngine().IsOperationRunning());

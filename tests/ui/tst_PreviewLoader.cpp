@@ -86,8 +86,11 @@ private Q_SLOTS:
     // it had begun and the last one, and only the last is answered.
     void aThousandRequestsDecodeTwo()
     {
+        // The first decode lasts until every request is in, however slow
+        // the build makes the requests.
+        QSemaphore gate;
         TFakeDecoder decoder;
-        decoder.DelayMs = 60;
+        decoder.Gate = &gate;
         TPreviewLoader loader(nullptr, decoder.Function());
         TAnswers answers(loader);
         std::vector<IFilePtr> files;
@@ -97,6 +100,7 @@ private Q_SLOTS:
         QTRY_COMPARE(loader.RequestsStarted(), 1);
         for (int g = 2; g <= 1000; ++g)
             loader.Request(Request(quint64(g), {files[size_t(g % 20)], files[size_t((g + 1) % 20)]}));
+        gate.release(10);
         qftest::TDeadlockGuard guard(kWaitMs + 5000, "preview loader idle");
         QVERIFY(loader.WaitForIdle(kWaitMs));
         QCOMPARE(loader.RequestsStarted(), 2);
