@@ -5,6 +5,7 @@
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.AppLog.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.Parallel.h"
 #include "foundation/uTranslationSupport.h"
 

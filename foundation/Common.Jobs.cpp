@@ -4,7 +4,6 @@
 #include "foundation/Common.MainThread.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <atomic>
