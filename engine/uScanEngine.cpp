@@ -249,7 +249,7 @@ TFileStats CountFileStatsByLookup(const TFileList &AFiles, TFileStats AInit)
 // each original's map entries of the shown duplicates it is the original
 // of, which carry their similarity. That needs no duplicate's lock, no
 // reference to its original and no search through its map. When every
-// shown duplicate was met that way (the engine's list holds each file once
+// shown duplicate was met that way (a results list holds each file once
 // and the originals with it), the counts are those of the lookups; a
 // duplicate whose original is not in the list, or not in its original's
 // map, sends the count back to the lookups.
