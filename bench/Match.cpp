@@ -46,6 +46,8 @@
 namespace {
 
 constexpr int kSize = 128;
+// The coefficients a scan at that analysis size keeps.
+const int kMatchCoefficients = WaveletCoefficientCountForImageSize(kSize, DefaultWaveletCoefficientCount);
 
 class TBenchScanner : public TScanner {
 public:
@@ -123,7 +125,7 @@ std::vector<TSignMatrix> Signature(QImage surface, int extra)
 {
     ConvertToGray(surface, true);
     BlurBitmap(surface);
-    return ComputeSignMatrices(surface, extra);
+    return ComputeSignMatrices(surface, extra, kMatchCoefficients);
 }
 
 QImage SmoothRandom(std::mt19937 &rng)
@@ -213,7 +215,7 @@ TImageDataList MakeList(const TOptions &o, const std::vector<std::vector<TSignMa
                 std::vector<TSignMatrix> matrices;
                 for (int a = 0; a <= extra; ++a)
                     matrices.push_back(Perturb(bases[base][size_t(a)], bases[donor][size_t(a)], share, r));
-                data->SetSignature(matrices, WaveletCoefficientCount);
+                data->SetSignature(matrices, kMatchCoefficients);
                 list[size_t(d)] = std::move(data);
             }
         });
@@ -301,7 +303,6 @@ int MatchCommand(const QStringList &args)
     }
     const int extra = o->Rotation ? 3 : 0;
     const int threads = o->Threads > 0 ? o->Threads : int(std::thread::hardware_concurrency());
-    WaveletCoefficientCount = WaveletCoefficientCountForImageSize(kSize, 200);
     BuildBlurKernel(3);
 
     std::mt19937 rng(20261217);

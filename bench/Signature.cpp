@@ -126,7 +126,7 @@ std::optional<QImage> ReadSurface(const QString &path)
 }
 
 // What a scan's processing does with a loaded surface.
-TSignature Process(QImage surface, const TOptions &o)
+TSignature Process(QImage surface, const TOptions &o, int coefficients)
 {
     TSignature sig;
     if (surface.width() <= 7 || surface.height() <= 7)
@@ -134,21 +134,22 @@ TSignature Process(QImage surface, const TOptions &o)
     if (o.Grey)
         ConvertToGray(surface, true);
     BlurBitmap(surface);
-    const auto matrices = ComputeSignMatrices(surface, o.Rotation ? 3 : 0);
+    const auto matrices = ComputeSignMatrices(surface, o.Rotation ? 3 : 0, coefficients);
     for (const TSignMatrix &m : matrices) {
         sig.Pos.emplace_back();
         sig.Neg.emplace_back();
-        ExtractTopCoefficients(m, sig.Pos.back(), sig.Neg.back());
+        ExtractTopCoefficients(m, sig.Pos.back(), sig.Neg.back(), coefficients);
         sig.Blocks.push_back(CompressSignMatrix(m));
     }
     return sig;
 }
 
-void PrepareTables(const TOptions &o, int surfaceSize)
+// Returns the coefficient count of the signatures: the options', else the
+// one a scan at this surface size keeps.
+int PrepareTables(const TOptions &o, int surfaceSize)
 {
     BuildBlurKernel(o.Accuracy);
-    WaveletCoefficientCount =
-        o.Coefficients >= 0 ? o.Coefficients : WaveletCoefficientCountForImageSize(surfaceSize, 200);
+    return o.Coefficients >= 0 ? o.Coefficients : WaveletCoefficientCountForImageSize(surfaceSize, 200);
 }
 
 QString ListText(const TCoefList &list)
@@ -173,19 +174,19 @@ int SignatureCommand(const QStringList &args)
     const auto surface = ReadSurface(o->Files[0]);
     if (!surface)
         return 1;
-    PrepareTables(*o, surface->width());
+    const int coefficients = PrepareTables(*o, surface->width());
     QTextStream out(stdout);
     if (o->Repeat > 0) {
         QElapsedTimer timer;
         timer.start();
         size_t sink = 0;
         for (int i = 0; i < o->Repeat; ++i)
-            sink += Process(*surface, *o).Blocks.size();
+            sink += Process(*surface, *o, coefficients).Blocks.size();
         const double ms = double(timer.nsecsElapsed()) / 1e6 / o->Repeat;
         out << "signature_ms\t" << QString::number(ms, 'f', 3) << "\n";
         return sink > 0 ? 0 : 1;
     }
-    const TSignature sig = Process(*surface, *o);
+    const TSignature sig = Process(*surface, *o, coefficients);
     for (size_t i = 0; i < sig.Pos.size(); ++i) {
         out << "pos\t" << i << "\t" << ListText(sig.Pos[i]) << "\n";
         out << "neg\t" << i << "\t" << ListText(sig.Neg[i]) << "\n";
@@ -205,8 +206,8 @@ int ScoreCommand(const QStringList &args)
     const auto b = ReadSurface(o->Files[1]);
     if (!a || !b)
         return 1;
-    PrepareTables(*o, a->width());
-    const TSignature sa = Process(*a, *o), sb = Process(*b, *o);
+    const int coefficients = PrepareTables(*o, a->width());
+    const TSignature sa = Process(*a, *o, coefficients), sb = Process(*b, *o, coefficients);
     // A's orientation outer, B's inner; the first score reaching the
     // threshold is the one recorded, otherwise the last one computed.
     int score = 0;

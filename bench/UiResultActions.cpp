@@ -172,8 +172,8 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     command("link_ms", [&] { AWindow.ReplaceWithLink(AWindow.miSymLink); });
 
     // Search: a name no file has, so each step passes over the whole list.
-    CurrentSearchFilter.FSearchByFileName = slAnd;
-    CurrentSearchFilter.FFileNamePattern = QStringLiteral("*no such picture*");
+    ScanEngine().SearchFilter().FSearchByFileName = slAnd;
+    ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*no such picture*");
     for (const TCurrentView view : {cvGrid, cvTree}) {
         AWindow.SetCurrentView(view);
         Deliver();
@@ -188,11 +188,11 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     Deliver();
 
     // The filter on and off (about one file in ten matches).
-    CurrentSearchFilter.FFileNamePattern = QStringLiteral("*1.JPG");
+    ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*1.JPG");
     std::vector<double> on, off;
     for (int run = 0; run < kRuns; ++run) {
         on.push_back(TimeMs([&] {
-            CurrentSearchFilter.SetActive(true);
+            ScanEngine().SetFilterActive(true);
             Deliver();
             grid->repaint();
         }));

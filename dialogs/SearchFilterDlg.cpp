@@ -1,6 +1,7 @@
 #include "dialogs/SearchFilterDlg.h"
 
 #include "dialogs/uInt64SpinBox.h"
+#include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
@@ -127,7 +128,7 @@ QDate OrToday(const QDate &ADate) { return ADate.isValid() ? ADate : QDate::curr
 
 TSearchFilterDialogResult ShowSearchFilterDialog(const TFilterCallBack &ACallBack, int AStartFrom)
 {
-    const TSearchFilterCondition saved = CurrentSearchFilter;
+    const TSearchFilterCondition saved = ScanEngine().SearchFilter();
     TSearchFilterDialogResult result = sfCancel;
     {
         TfmSearchFilterDlg dialog;
@@ -140,7 +141,7 @@ TSearchFilterDialogResult ShowSearchFilterDialog(const TFilterCallBack &ACallBac
     }
     // Every change, the combos' immediate ones included, is undone.
     if (result == sfCancel)
-        CurrentSearchFilter = saved;
+        ScanEngine().SearchFilter() = saved;
     AppSettings().SaveSettings();
     return result;
 }
@@ -363,7 +364,7 @@ void TfmSearchFilterDlg::ShowLogic(TSearchLogic ALogic, QCheckBox *AOn, QCheckBo
 
 void TfmSearchFilterDlg::LoadSettingsFromFilter()
 {
-    const TSearchFilterCondition &c = CurrentSearchFilter;
+    const TSearchFilterCondition &c = ScanEngine().SearchFilter();
     FLoading = true;
     ShowLogic(c.FSearchByFileName, chkFileName, chkOrFileName, chkNotFileName);
     ShowLogic(c.FSearchByDate, chkFileDate, chkOrFileDate, chkNotFileDate);
@@ -402,7 +403,7 @@ void TfmSearchFilterDlg::LoadSettingsFromFilter()
 
 TSearchFilterCondition TfmSearchFilterDlg::ConditionFromControls() const
 {
-    TSearchFilterCondition c = CurrentSearchFilter;
+    TSearchFilterCondition c = ScanEngine().SearchFilter();
     c.FSearchByFileName = LogicOf(chkFileName, chkOrFileName, chkNotFileName);
     c.FSearchByDate = LogicOf(chkFileDate, chkOrFileDate, chkNotFileDate);
     c.FSearchBySize = LogicOf(chkFileSize, chkOrFileSize, chkNotFileSize);
@@ -437,9 +438,9 @@ TSearchFilterCondition TfmSearchFilterDlg::ConditionFromControls() const
 void TfmSearchFilterDlg::SaveSettingsToFilter()
 {
     const TSearchFilterCondition c = ConditionFromControls();
-    if (!SameCondition(c, CurrentSearchFilter))
+    if (!SameCondition(c, ScanEngine().SearchFilter()))
         FLastSearchPosition = 0;
-    CurrentSearchFilter = c;
+    ScanEngine().SearchFilter() = c;
     edtFileNamePattern->setText(c.FFileNamePattern);
 }
 
@@ -517,7 +518,7 @@ void TfmSearchFilterDlg::chkEXIFChange()
 void TfmSearchFilterDlg::cbDateTypeChange()
 {
     if (!FLoading && cbDateType->currentIndex() >= 0)
-        CurrentSearchFilter.FSearchByDateType = TSearchByDateType(cbDateType->currentIndex());
+        ScanEngine().SearchFilter().FSearchByDateType = TSearchByDateType(cbDateType->currentIndex());
     const bool between = chkFileDate->isChecked() && cbDateType->currentIndex() == sdBetween;
     txtModifiedBetween->setEnabled(between);
     deEndDate->setEnabled(between);
@@ -527,7 +528,7 @@ void TfmSearchFilterDlg::cbSimilarityCondChange()
 {
     const int kind = cbSimilarityCond->currentIndex();
     if (!FLoading && kind >= 0)
-        CurrentSearchFilter.FSimilarityCond = TSearchBySimilarity(kind);
+        ScanEngine().SearchFilter().FSimilarityCond = TSearchBySimilarity(kind);
     nbMinSimilarity->setVisible(kind == svBetween || kind == svLessThan || kind == svEqual);
     nbMaxSimilarity->setVisible(kind == svBetween || kind == svLargerThan);
     txtSimilarityBetween->setVisible(kind == svBetween);
@@ -545,7 +546,7 @@ void TfmSearchFilterDlg::cbExifTagChange()
 {
     const int field = cbExifTag->currentIndex();
     if (!FLoading && field >= 0)
-        CurrentSearchFilter.FExifFilter = TExifFilter(field);
+        ScanEngine().SearchFilter().FExifFilter = TExifFilter(field);
     const bool captureDate = field == efCaptureTime, dayOfWeek = field == efDayOfWeek;
     edExifValue->setVisible(!captureDate && !dayOfWeek);
     deExifFrom->setVisible(captureDate);
@@ -559,5 +560,5 @@ void TfmSearchFilterDlg::cbExifDayOfWeekChange()
     if (FLoading)
         return;
     const int index = cbExifDayOfWeek->currentIndex();
-    CurrentSearchFilter.FExifDayOfWeek = index >= 0 ? cbExifDayOfWeek->itemData(index).toInt() : -1;
+    ScanEngine().SearchFilter().FExifDayOfWeek = index >= 0 ? cbExifDayOfWeek->itemData(index).toInt() : -1;
 }

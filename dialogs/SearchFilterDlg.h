@@ -1,6 +1,6 @@
 #pragma once
 // The search and filter dialog: the user edits the result filter
-// (CurrentSearchFilter) and either applies it as a filter of the result
+// (the program engine's SearchFilter) and either applies it as a filter of the result
 // lists or searches the current view for the next item that matches it. The
 // search itself is the caller's: the dialog only runs the step it is handed.
 //
@@ -28,7 +28,7 @@ class TInt64SpinBox;
 enum TSearchFilterDialogResult { sfSearch, sfFilter, sfCancel };
 
 // The caller's search step: finds the first item at or after AStartFrom in
-// its current view that matches CurrentSearchFilter, selects it, sets
+// its current view that matches the engine's filter, selects it, sets
 // AStartFrom to that item's index + 1 and answers true; false when there is
 // none (AStartFrom then unchanged).
 using TFilterCallBack = std::function<bool(int &AStartFrom)>;
@@ -47,9 +47,9 @@ public:
     void SetSearchStep(TFilterCallBack ACallBack, int AStartFrom);
     int LastSearchPosition() const { return FLastSearchPosition; }
 
-    // Fills the controls from CurrentSearchFilter.
+    // Fills the controls from the engine's filter.
     void LoadSettingsFromFilter();
-    // Writes the controls into CurrentSearchFilter; when that changes the
+    // Writes the controls into the engine's filter; when that changes the
     // condition, the next search step starts from the beginning.
     void SaveSettingsToFilter();
 

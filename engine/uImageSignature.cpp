@@ -15,7 +15,6 @@
 #include <stdexcept>
 
 TBlurKernel BlurKernel = MakeBlurKernel(3.0);
-std::atomic<int> WaveletCoefficientCount{200};
 double DctTable[9][32];
 
 namespace {
@@ -427,8 +426,6 @@ void HaarTransform2D(TWaveletMatrix &M)
     HaarTransform2DWith(M, T);
 }
 
-void QuantizeWaveletCoefficients(TWaveletMatrix &M) { QuantizeWaveletCoefficients(M, WaveletCoefficientCount); }
-
 void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
 {
     std::vector<double> mags;
@@ -437,11 +434,6 @@ void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount)
 
 // ---------------------------------------------------------------------------
 // Sign matrices
-
-std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOrientations)
-{
-    return ComputeSignMatrices(Surface, ExtraOrientations, WaveletCoefficientCount);
-}
 
 std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOrientations, int CoefficientCount)
 {
@@ -493,11 +485,6 @@ std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOri
         result.push_back(std::move(sm));
     }
     return result;
-}
-
-void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg)
-{
-    ExtractTopCoefficients(S, Pos, Neg, WaveletCoefficientCount);
 }
 
 void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg, int CoefficientCount)

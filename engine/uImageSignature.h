@@ -36,9 +36,8 @@ struct TBlurKernel {
 
 // Written before a scan's workers start, only read while they run.
 extern TBlurKernel BlurKernel;
-// Set at each scan start; atomic because a worker of a processor that was
-// given up (stalled) may still be reading it when the next scan starts.
-extern std::atomic<int> WaveletCoefficientCount;  // initially 200
+// The coefficients a signature keeps before any scan chose its count.
+constexpr int DefaultWaveletCoefficientCount = 200;
 
 // The number of coefficients a signature keeps for an analysis image size;
 // any size without its own count gives Current back unchanged.
@@ -96,17 +95,14 @@ void BlurBitmap(QImage &Surface);
 void BlurBitmap(QImage &Surface, const TBlurKernel &Kernel);
 
 // ExtraOrientations is 0 or 3; empty when the surface is not square.
-std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOrientations);
 std::vector<TSignMatrix> ComputeSignMatrices(const QImage &Surface, int ExtraOrientations,
                                              int CoefficientCount);
 
 void HaarDecompose1D(double *A, int Length);
 void HaarDecompose1D(std::vector<double> &A);
 void HaarTransform2D(TWaveletMatrix &M);
-void QuantizeWaveletCoefficients(TWaveletMatrix &M);
 void QuantizeWaveletCoefficients(TWaveletMatrix &M, int CoefficientCount);
 
-void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg);
 void ExtractTopCoefficients(const TSignMatrix &S, TCoefList &Pos, TCoefList &Neg, int CoefficientCount);
 
 QByteArray CompressSignMatrix(const TSignMatrix &S);

@@ -61,19 +61,18 @@ void SetHidden(IFile &AFile, bool AHidden)
 // name pattern over 200,000 pairs is too slow for one. The items are only
 // read here; whatever the answers change is changed afterwards.
 template <class T>
-std::vector<char> FilterMatches(const std::vector<T> &AItems)
+std::vector<char> FilterMatches(const TSearchFilterCondition &AFilter, const std::vector<T> &AItems)
 {
     constexpr int kChunk = 1024;
-    const TSearchFilterCondition &filter = CurrentSearchFilter;
     std::vector<char> matches(AItems.size(), 1);
-    if (!filter.FActive)
+    if (!AFilter.FActive)
         return matches;
     const int count = int(AItems.size());
     ParallelFor(
         count, ParallelThreadsFor(count, kChunk),
         [&](int ABegin, int AEnd, int) {
             for (int i = ABegin; i < AEnd; ++i)
-                matches[size_t(i)] = filter.DoesMatch(AItems[size_t(i)]) ? 1 : 0;
+                matches[size_t(i)] = AFilter.DoesMatch(AItems[size_t(i)]) ? 1 : 0;
         },
         kChunk);
     return matches;
@@ -81,9 +80,9 @@ std::vector<char> FilterMatches(const std::vector<T> &AItems)
 
 // Marks each file hidden when the active filter rejects it; with the filter
 // off every file is visible.
-void ApplyFilterToFiles(const TFileList &AFiles)
+void ApplyFilterToFiles(const TSearchFilterCondition &AFilter, const TFileList &AFiles)
 {
-    const std::vector<char> matches = FilterMatches(AFiles);
+    const std::vector<char> matches = FilterMatches(AFilter, AFiles);
     ForEachIndex(AFiles.size(), [&](size_t i) { AFiles[i]->SetHiddenByFilter(!matches[i]); });
 }
 
@@ -233,9 +232,9 @@ std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std:
 // visible by then and neither is removed. A list that already holds those
 // pairs in that order stays as it is (a rebuild after a change that left
 // the list alone costs no copy then).
-void ListPairs(const TFilePairs &APairs, TFilePairs &AListed)
+void ListPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs, TFilePairs &AListed)
 {
-    if (!CurrentSearchFilter.FActive) {
+    if (!AFilter.FActive) {
         // Each file read once: made visible and asked whether it is removed.
         ParallelReplaceWithKept(
             APairs,
@@ -247,7 +246,7 @@ void ListPairs(const TFilePairs &APairs, TFilePairs &AListed)
             AListed);
         return;
     }
-    const std::vector<char> matches = FilterMatches(APairs);
+    const std::vector<char> matches = FilterMatches(AFilter, APairs);
     ForEachIndex(APairs.size(), [&](size_t i) {
         SetHidden(*APairs[i].first, true);
         SetHidden(*APairs[i].second, true);
@@ -274,13 +273,13 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
             GetDataForExport(FFilteredPairs);
             break;
         case cvTree:
-            ApplyFilterToFiles(FFiles);
+            ApplyFilterToFiles(FSearchFilter, FFiles);
             FFilteredTree = BuildTree(FFiles);
             FTreeListCurrent = true;
             break;
         case cvMulti:
         case cvTheatre:
-            ApplyFilterToFiles(FFiles);
+            ApplyFilterToFiles(FSearchFilter, FFiles);
             FFilteredMultiView = BuildMultiView(FFiles);
             break;
         case cvUnknown:
@@ -289,6 +288,12 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
     });
     if (ADoNotify)
         Q_EMIT FEvents->resultsChanged();
+}
+
+void TScanEngine::SetFilterActive(bool AActive)
+{
+    FSearchFilter.FActive = AActive;
+    UpdateFilter(true);
 }
 
 void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
@@ -333,7 +338,7 @@ void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
-    ListPairs(FPairs, AData);
+    ListPairs(FSearchFilter, FPairs, AData);
 }
 
 // Counted on every core: it is read after every click on a check box.

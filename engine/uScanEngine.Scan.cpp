@@ -172,7 +172,7 @@ TStartResult TScanEngine::Start(const QStringList &AFiles, const TStartOptions &
     IScannerPtr scanner = CurrentScannerPtr();
     TScanSettings &settings = scanner->GetScannerSettings();
     WriteLog(QStringLiteral("Starting scan: ") + scanner->GetName());
-    WaveletCoefficientCount = WaveletCoefficientCountForImageSize(settings.ImageSize, WaveletCoefficientCount);
+    FCoefficientCount = WaveletCoefficientCountForImageSize(settings.ImageSize, FCoefficientCount.load());
     SetStatus(ssScanning);
     // Workers of an abandoned processor must not touch this scan's lists.
     const quint64 generation = ++FScanGeneration;
@@ -189,7 +189,7 @@ TStartResult TScanEngine::Start(const QStringList &AFiles, const TStartOptions &
         scanner->PrepareScan();
         // Every scan starts unfiltered; switching rebuilds the now empty
         // filtered lists.
-        CurrentSearchFilter.SetActive(false);
+        SetFilterActive(false);
         auto run = std::make_shared<TScanRun>();
         run->Generation = generation;
         run->Scanner = scanner;

@@ -40,9 +40,9 @@ TScanEngine &ScanEngine()
     // one): none is cut off in the middle of its work, and none that has
     // ended is left unjoined.
     static TScanEngine *engine = [] {
-        // The settings file carries the search filter the engine applies.
-        InstallSearchFilterLinks();
         auto *created = new TScanEngine;
+        // The settings file carries the search filter the engine applies.
+        InstallSearchFilterLinks(created->SearchFilter());
         qAddPostRoutine(JoinEngineThreadsAtExit);
         std::atexit(JoinEngineThreadsAtExit);
         return created;
@@ -66,6 +66,10 @@ TScanEngine::~TScanEngine()
     // operation finishes its files.
     Shutdown();
     UnsubscribeListeners();
+    // A scanner that outlives the engine (held elsewhere) works detached.
+    for (auto &[mode, info] : FScanners)
+        if (info.Instance)
+            info.Instance->SetHost(nullptr);
     // The result set dies with the engine; its files hold each other through
     // their links and would outlive it otherwise.
     ReleaseFiles(FFiles);
@@ -95,12 +99,15 @@ IScannerPtr TScanEngine::CurrentScannerPtr()
         IScannerPtr instance = info.ScannerClass ? info.ScannerClass() : nullptr;
         if (!instance)
             RaiseLogged(QStringLiteral("Could not instantiate scanner module. Interface not supported."));
+        instance->SetHost(this);
         info.Instance = std::move(instance);
     }
     return info.Instance;
 }
 
 IScanner &TScanEngine::CurrentScanner() { return *CurrentScannerPtr(); }
+
+IScannerPtr TScanEngine::ModeScanner() { return IsAvailableScanMode(FCurrentScanMode) ? CurrentScannerPtr() : nullptr; }
 
 void TScanEngine::SetScanMode(TScanMode AMode)
 {
@@ -351,6 +358,14 @@ void TScanEngine::CountUnreadable(bool AFolder)
     QMutexLocker lock(&FDataLock);
     ++(AFolder ? FStatistics.UnreadableFolders : FStatistics.UnreadableFiles);
 }
+
+void TScanEngine::CountInvalidName()
+{
+    QMutexLocker lock(&FDataLock);
+    ++FStatistics.InvalidNames;
+}
+
+void TScanEngine::PhotosLibraryDetected() { Q_EMIT FEvents->photosLibraryDetected(); }
 
 void TScanEngine::ResetStatistics(bool ARestartStopWatch)
 {

@@ -39,8 +39,10 @@
 
 #include "engine/uScanEngineEvents.h"
 #include "engine/uScanFolders.h"
+#include "engine/uScanHost.h"
 #include "engine/uScanTypes.h"
 #include "engine/uScanner.h"
+#include "engine/uSearchFilter.h"
 #include "foundation/Common.Jobs.h"
 #include "foundation/Common.WorkerThreads.h"
 
@@ -107,7 +109,7 @@ struct TStartResult {
 };
 
 
-class TScanEngine : public IScanFolders {
+class TScanEngine : public IScanFolders, public IScanHost {
 public:
     TScanEngine();
     TScanEngine(const TScanEngine &) = delete;
@@ -126,14 +128,16 @@ public:
     // [main], and [worker] during a scan (the mode cannot change then: the
     // window offers no mode change while a scan runs). The scanner is made
     // on first use, also when several workers ask at once.
+    // Every scanner the engine makes has the engine as its host.
     IScanner &CurrentScanner();
     IScannerPtr CurrentScannerPtr();
-    TScanMode ScanMode() const { return FCurrentScanMode; } // [any]
+    IScannerPtr ModeScanner() override; // null for a mode without a scanner
+    TScanMode ScanMode() const override { return FCurrentScanMode; } // [any]
     void SetScanMode(TScanMode AMode);                       // [main]
 
     // --- status and control
     TScannerStatus Status() const { return FStatus.load(); } // [any]
-    void SetStatusText(const QString &AText);                // [any]
+    void SetStatusText(const QString &AText) override;       // [any]
     // [main] Pause and Resume change the status; the workers wait in
     // CheckPaused; a finished or stopped scan is not paused. Stop only asks
     // the scan to end and returns at once (the window shows "STOPPING"
@@ -142,7 +146,7 @@ public:
     void Resume();
     void Stop();
     // [worker] Blocks while the scan is paused; returns the status then.
-    TScannerStatus CheckPaused();
+    TScannerStatus CheckPaused() override;
     TProgressInfo CurrentProgress(); // [any]
     TFileStats FileStats();          // [main]
 
@@ -183,6 +187,13 @@ public:
     // [main] Rebuilds the current view's list and, with ADoNotify, announces
     // resultsChanged.
     void UpdateFilter(bool ADoNotify);
+    // [main] The condition the results are filtered by while it is active
+    // (all criteria off until the settings are loaded). Whoever changes it
+    // calls UpdateFilter, or SetFilterActive.
+    TSearchFilterCondition &SearchFilter() { return FSearchFilter; }
+    // [main] Switches the filter on or off and rebuilds the current view's
+    // list, announcing the changed results.
+    void SetFilterActive(bool AActive);
     // [main] The group headed by AHead opened or closed, or any group when
     // AHead is nullptr (TNeedUpdateTreeMessage): the tree list keeps its
     // order and only gains or loses those groups' members, announced by
@@ -261,14 +272,22 @@ public:
     void StopOperation();
 
     // --- matching helpers shared by the scanners
-    void RemoveSingles(TImageDataList &AList);
+    static void RemoveSingles(TImageDataList &AList);
 
-    // [worker] The scan's data lock (statistics) and statistics, for scanners.
+    // The scan's data lock (statistics) and statistics.
     QMutex &DataLock() { return FDataLock; }
     TScanStatistics &Statistics() { return FStatistics; }
-    // [any] Counts a file (or folder) the scan could not read, for the
-    // summary; its log line is the caller's.
-    void CountUnreadable(bool AFolder);
+
+    // [any] Counts a file (or folder) the scan could not read, or an image
+    // file left out for its name, for the summary; the log line is the
+    // caller's.
+    void CountUnreadable(bool AFolder) override;
+    void CountInvalidName() override;
+    void PhotosLibraryDetected() override; // [any]
+    // [any] The coefficient count of the current (or last) scan's
+    // signatures: chosen at each start from the analysis image size, kept
+    // for sizes without a count of their own.
+    int CoefficientCount() const override { return FCoefficientCount.load(); }
 
 private:
     friend class TScanEngineTest;
@@ -353,6 +372,7 @@ private:
     // or a cleanup emptied it).
     bool FTreeListCurrent = false;
     TFileList FFilteredMultiView;
+    TSearchFilterCondition FSearchFilter;
     QMutex FQueueLock;
     TImageDataList FQueue;
     QMutex FUndoLock;
@@ -374,6 +394,9 @@ private:
     std::atomic<bool> FScanStopped{false};
     std::atomic<quint64> FScanGeneration{0};
     std::atomic<quint64> FResultsGeneration{0};
+    // Atomic: a worker of a processor given up as stalled may still read it
+    // when the next scan starts.
+    std::atomic<int> FCoefficientCount{DefaultWaveletCoefficientCount};
 
     // Status changes and the processor's end wake the threads waiting on
     // them (CheckPaused, the scan thread waiting for its processor).

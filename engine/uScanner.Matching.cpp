@@ -96,14 +96,13 @@ namespace {
 
 // The walk over the images from the last to the first that both ways of
 // finding the matches share: progress, log, recording the pairs.
-void RecordMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics,
+void RecordMatches(IScanHost &AHost, TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics,
                    const TMatchesOf &AMatchesOf)
 {
-    TScanEngine &engine = ScanEngine();
     const int count = int(AList.size());
     for (int i = count - 1; i >= 0; --i) {
         try {
-            if (engine.CheckPaused() == ssCanceled)
+            if (AHost.CheckPaused() == ssCanceled)
                 break;
             TImageData &data = *AList[size_t(i)];
             const IFilePtr &file = data.File();
@@ -138,8 +137,6 @@ void RecordMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AS
     }
 }
 
-bool IsCanceled() { return ScanEngine().CheckPaused() == ssCanceled; }
-
 } // namespace
 
 void TScanner::FindMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics)
@@ -151,20 +148,22 @@ void TScanner::FindMatchesIndexed(TImageDataList &AList, QMutex &ADataLock, TSca
                                   bool AAllPairs)
 {
     const TScanSettings &settings = GetScannerSettings();
+    IScanHost &host = Host();
+    const auto isCanceled = [&host] { return host.CheckPaused() == ssCanceled; };
     TMatchOptions options;
     options.Threshold = settings.SimilarityThreshold;
     options.MaxOrientation = settings.EnableRotation ? 3 : 0;
     options.MasterOnly = IsMasterOnlyMode();
     options.AllPairs = AAllPairs;
     std::unique_ptr<TSignatureIndex> index;
-    if (!IsCanceled())
-        index = TSignatureIndex::Build(AList, options, IsCanceled);
+    if (!isCanceled())
+        index = TSignatureIndex::Build(AList, options, isCanceled);
     if (!index) {
         FindMatchesPairwise(AList, ADataLock, AStatistics);
         return;
     }
     index->Start();
-    RecordMatches(AList, ADataLock, AStatistics, [&](int i) { return index->Take(i); });
+    RecordMatches(host, AList, ADataLock, AStatistics, [&](int i) { return index->Take(i); });
 }
 
 void TScanner::FindMatchesPairwise(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics)
@@ -173,7 +172,8 @@ void TScanner::FindMatchesPairwise(TImageDataList &AList, QMutex &ADataLock, TSc
     const int threshold = settings.SimilarityThreshold;
     const int k = settings.EnableRotation ? 3 : 0;
     const bool masterOnly = IsMasterOnlyMode();
-    RecordMatches(AList, ADataLock, AStatistics, [&](int i) {
+    IScanHost &host = Host();
+    RecordMatches(host, AList, ADataLock, AStatistics, [&](int i) {
         const TImageData &data = *AList[size_t(i)];
         TMatchHits hits;
         // An image without a signature has nothing to compare.
@@ -184,7 +184,7 @@ void TScanner::FindMatchesPairwise(TImageDataList &AList, QMutex &ADataLock, TSc
             matrices.push_back(data.GetWaveletMatrix(a));
         const bool master = data.File()->GetMaster();
         for (int j = i - 1; j >= 0; --j) {
-            if (IsCanceled())
+            if (host.CheckPaused() == ssCanceled)
                 break;
             const TImageData &other = *AList[size_t(j)];
             if (!other.HasSignature() || (masterOnly && other.File()->GetMaster() == master))
@@ -303,13 +303,12 @@ void FormGroup(TImageDataList &AList, TFileList &AFiles, TFilePairs &APairs, TSc
 void TScanner::CreateGroups(TImageDataList &AList, TFileList &AFiles, TFilePairs &APairs,
                             TScanStatistics &AStatistics, QMutex &ADataLock)
 {
-    TScanEngine &engine = ScanEngine();
     const bool masterOnly = IsMasterOnlyMode();
-    engine.RemoveSingles(AList);
+    TScanEngine::RemoveSingles(AList);
     WriteLog(QStringLiteral("Total valid files with at least one duplicate: ") + QString::number(AList.size()));
     SortBy(AList, [](const TImageDataPtr &a, const TImageDataPtr &b) { return CompareGroupHeads(*a, *b); });
     ClaimDuplicates(AList, masterOnly);
-    engine.RemoveSingles(AList);
+    TScanEngine::RemoveSingles(AList);
     while (!AList.empty())
         FormGroup(AList, AFiles, APairs, AStatistics, ADataLock, masterOnly);
     AList.shrink_to_fit();

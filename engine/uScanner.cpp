@@ -4,7 +4,6 @@
 
 #include "engine/uImageSignature.h"
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
@@ -123,6 +122,32 @@ void TImageData::FreeData()
     FOrientations = 0;
 }
 
+// --- the detached host --------------------------------------------------------
+
+namespace {
+
+// Behaves like an engine that never scans: nothing pauses or cancels the
+// scanner's work, and nothing it counts is kept.
+class TDetachedScanHost final : public IScanHost {
+public:
+    TScanMode ScanMode() const override { return smStandard; }
+    TScannerStatus CheckPaused() override { return ssIdle; }
+    void SetStatusText(const QString &) override {}
+    void CountUnreadable(bool) override {}
+    void CountInvalidName() override {}
+    void PhotosLibraryDetected() override {}
+    int CoefficientCount() const override { return DefaultWaveletCoefficientCount; }
+    IScannerPtr ModeScanner() override { return nullptr; }
+};
+
+} // namespace
+
+IScanHost &DetachedScanHost()
+{
+    static TDetachedScanHost host;
+    return host;
+}
+
 // --- TScanner ----------------------------------------------------------------
 
 TScanner::TScanner() = default;
@@ -166,20 +191,20 @@ bool TScanner::DeleteFolder(const QString &APath)
     return false;
 }
 
-bool TScanner::IsMasterOnlyMode()
+bool TScanner::IsMasterOnlyMode() const
 {
-    const TScanMode mode = ScanEngine().ScanMode();
+    const TScanMode mode = Host().ScanMode();
     return mode == smFolderComparison || mode == smFragmentSearch;
 }
 
 bool TScanner::ProcessImage(TImageData &AData)
 {
-    TScanEngine &engine = ScanEngine();
-    engine.CheckPaused();
+    IScanHost &host = Host();
+    host.CheckPaused();
     QImage surface;
     ClearLastDecodeError();
-    if (!engine.CurrentScanner().LoadImage(AData.File(), surface)) {
-        LogAnalysisLoadFailure(AData.File()->GetFileName());
+    if (!LoadImage(AData.File(), surface)) {
+        LogAnalysisLoadFailure(host, AData.File()->GetFileName());
         return false;
     }
     // Images of 7 pixels or less, and surfaces that are not square, stay
@@ -192,7 +217,8 @@ bool TScanner::ProcessImage(TImageData &AData)
         ConvertToGray(surface, true);
     BlurBitmap(surface);
     const int k = settings.EnableRotation ? 3 : 0;
-    AData.SetSignature(ComputeSignMatrices(surface, k), WaveletCoefficientCount);
+    const int count = host.CoefficientCount();
+    AData.SetSignature(ComputeSignMatrices(surface, k, count), count);
     return true;
 }
 
@@ -210,9 +236,9 @@ int TScanner::CompareImages(const TSignMatrix &AMatrix, const TImageData &AImage
     return score;
 }
 
-void LogAnalysisLoadFailure(const QString &AFileName)
+void LogAnalysisLoadFailure(IScanHost &AHost, const QString &AFileName)
 {
-    ScanEngine().CountUnreadable(false);
+    AHost.CountUnreadable(false);
     const QString file = QStringLiteral("File ") + ToDisplayPath(AFileName);
     const TDecodeError error = LastDecodeError();
     switch (error.Kind) {

@@ -5,6 +5,7 @@
 
 #include "engine/uImageFile.h"
 #include "engine/uImageSignature.h"
+#include "engine/uScanHost.h"
 #include "engine/uScanTypes.h"
 
 #include <QByteArray>
@@ -53,7 +54,7 @@ public:
     const IFilePtr &File() const { return FFile; }
     // Keeps the signature of the sign matrices, one per orientation, whose
     // coefficient lists keep ACoefficientCount entries at most (the
-    // WaveletCoefficientCount of the scan). std::invalid_argument for a
+    // coefficient count of the scan). std::invalid_argument for a
     // matrix wider than MaxSide.
     void SetSignature(const std::vector<TSignMatrix> &AMatrices, int ACoefficientCount);
     // The sign matrix of one orientation; empty when the image has none for
@@ -96,6 +97,9 @@ class IScanner {
 public:
     virtual ~IScanner() = default;
 
+    // The engine that makes the scanner hands itself over before any other
+    // call, and null when it goes (the scanner then has the detached host).
+    virtual void SetHost(IScanHost *AHost) = 0;
     virtual void SetScannerDefaults() = 0;
     virtual void PrepareScan() = 0;
     virtual void SwapFiles(const IFilePtr &AFile1, const IFilePtr &AFile2) = 0;
@@ -148,6 +152,7 @@ public:
     TScanner();
     ~TScanner() override;
 
+    void SetHost(IScanHost *AHost) override { FHost = AHost; }
     void SetScannerDefaults() override;
     void PrepareScan() override {}
     void FindMatches(TImageDataList &AList, QMutex &ADataLock, TScanStatistics &AStatistics) override;
@@ -182,20 +187,24 @@ public:
                                 const IFilePtr &AFile);
 
 protected:
+    // The engine this scanner works for (uScanHost.h).
+    IScanHost &Host() const { return FHost ? *FHost : DetachedScanHost(); }
     // Whether only pairs of one source-side and one other file count
     // (folder comparison, fragment search).
-    static bool IsMasterOnlyMode();
+    bool IsMasterOnlyMode() const;
 
 private:
     std::unique_ptr<TScanSettings> FSettings;
+    // Set before the scanner's first scan, never while one runs.
+    IScanHost *FHost = nullptr;
 };
 
 // Logs why an image could not be loaded for analysis, from the reason the
 // decoder gave on this thread: a file that vanished or cannot be read is
 // named as such, an image beyond the decoding limit with the limit, anything
 // else as data the decoders do not read. The file counts as one the scan
-// could not read (the summary says how many).
-void LogAnalysisLoadFailure(const QString &AFileName);
+// of AHost could not read (the summary says how many).
+void LogAnalysisLoadFailure(IScanHost &AHost, const QString &AFileName);
 
 // The orders of matching and grouping: negative when A comes first. Where
 // the listed criteria tie, the file names compared exactly (by code unit)

@@ -1,7 +1,6 @@
 #include "engine/uSearchFilter.h"
 
 #include "engine/uImageFile.h"
-#include "engine/uScanEngine.h"
 #include "foundation/Common.IniFile.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/Common.Settings.h"
@@ -14,7 +13,6 @@
 #include <array>
 #include <type_traits>
 
-TSearchFilterCondition CurrentSearchFilter;
 
 namespace {
 
@@ -463,16 +461,10 @@ void TSearchFilterCondition::LoadFromIniFile(const TMemIniFile &AIniFile)
 
 void TSearchFilterCondition::ResetToDefaults() { LoadFromIniFile(TMemIniFile()); }
 
-void TSearchFilterCondition::SetActive(bool AValue)
-{
-    FActive = AValue;
-    ScanEngine().UpdateFilter(true);
-}
-
-void InstallSearchFilterLinks()
+void InstallSearchFilterLinks(TSearchFilterCondition &ACondition)
 {
     TAppSettingsLinks &links = AppSettingsLinks();
-    links.LoadSearchFilter = [](const TMemIniFile &AIni) { CurrentSearchFilter.LoadFromIniFile(AIni); };
-    links.SaveSearchFilter = [](TMemIniFile &AIni) { CurrentSearchFilter.SaveToIniFile(AIni); };
-    links.ResetSearchFilter = [] { CurrentSearchFilter.ResetToDefaults(); };
+    links.LoadSearchFilter = [&ACondition](const TMemIniFile &AIni) { ACondition.LoadFromIniFile(AIni); };
+    links.SaveSearchFilter = [&ACondition](TMemIniFile &AIni) { ACondition.SaveToIniFile(AIni); };
+    links.ResetSearchFilter = [&ACondition] { ACondition.ResetToDefaults(); };
 }

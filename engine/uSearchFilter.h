@@ -4,9 +4,9 @@
 // file size, one EXIF field), each switched off or joined to the others.
 //
 // The condition draws nothing and keeps no reference to the results: its
-// matching operations are pure predicates over one file or one pair. The
-// program holds exactly one condition, CurrentSearchFilter; the engine
-// applies it to the result lists and the export while it is active.
+// matching operations are pure predicates over one file or one pair. Each
+// engine holds one condition (TScanEngine::SearchFilter) and applies it to
+// its result lists and the export while it is active.
 
 #include "engine/uScanner.h"
 
@@ -80,21 +80,14 @@ struct TSearchFilterCondition {
     void LoadFromIniFile(const TMemIniFile &AIniFile);
     // The values a settings file without the section gives.
     void ResetToDefaults();
-
-    // Stores the flag and rebuilds the current view of the engine, announcing
-    // the changed results.
-    void SetActive(bool AValue);
 };
-
-// The program's one search filter. All criteria off until the settings are
-// loaded. Changed on the main thread only.
-extern TSearchFilterCondition CurrentSearchFilter;
 
 // The capture time of an EXIF text, in EXIF form ("2021:07:04 10:20:30") or
 // ISO form ("2021-07-04T10:20:30.5+02:00"; fractions and zone are dropped).
 // An invalid date-time when the text does not parse.
 QDateTime ParseExifCaptureTime(const QString &AText);
 
-// Lets the application settings load and save the search filter with the rest
-// of the settings file. Called once where the engine comes up.
-void InstallSearchFilterLinks();
+// Lets the application settings load and save ACondition (the program's
+// engine's) with the rest of the settings file. Called once where that
+// engine comes up.
+void InstallSearchFilterLinks(TSearchFilterCondition &ACondition);

@@ -76,11 +76,6 @@ bool SaveScanData(const QString &AFileName, const TAppSettings &ASettings, const
     }
 }
 
-bool SaveScanData(const QString &AFileName)
-{
-    return SaveScanData(AFileName, AppSettings(), ScanDataPaths(ScanEngine().Files()));
-}
-
 TScanData ReadScanData(const QString &AFileName)
 {
     QFile file(ToSystemPath(AFileName));

@@ -172,8 +172,6 @@ TScanData ReadScanData(const QString &AFileName);
 // dialog is the caller's). A failure is logged as "Failed to save scan";
 // returns whether the file was written.
 bool SaveScanData(const QString &AFileName, const TAppSettings &ASettings, const QStringList &APaths);
-// The same for the application's settings and the scan engine's results.
-bool SaveScanData(const QString &AFileName);
 
 // Imports a scan file: reads and checks it whole, then puts the settings
 // that describe the scan in force through ASettings (never a safeguard or a

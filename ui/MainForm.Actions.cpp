@@ -383,7 +383,7 @@ void TfmMain::btnSearchClick()
         ShowSearchFilterDialog([this](int &AStartFrom) { return FindNextMatch(AStartFrom); }, std::max(current, -1) + 1);
     if (answer != sfFilter)
         return;
-    CurrentSearchFilter.SetActive(true);
+    ScanEngine().SetFilterActive(true);
     ShowFilterBar(true);
 }
 
@@ -391,14 +391,14 @@ void TfmMain::imgFilterCloseClick()
 {
     if (!ResultActionsAllowed())
         return;
-    CurrentSearchFilter.SetActive(false);
+    ScanEngine().SetFilterActive(false);
     ShowFilterBar(false);
 }
 
 void TfmMain::ShowFilterBar(bool AShow)
 {
     if (AShow) {
-        txtFilterCondition->setText(CurrentSearchFilter.SearchFilterToText());
+        txtFilterCondition->setText(ScanEngine().SearchFilter().SearchFilterToText());
         txtFilterCondition->setToolTip(txtFilterCondition->text());
     }
     rcFilter->setVisible(AShow);

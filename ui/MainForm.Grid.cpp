@@ -377,7 +377,7 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
     if (AStartFrom < 0)
         AStartFrom = 0;
     TScanEngine &engine = ScanEngine();
-    const TSearchFilterCondition &filter = CurrentSearchFilter;
+    const TSearchFilterCondition &filter = engine.SearchFilter();
     auto found = [&](int AIndex) {
         AStartFrom = AIndex + 1;
         return true;

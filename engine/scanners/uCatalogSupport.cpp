@@ -1,7 +1,6 @@
 #include "engine/scanners/uCatalogSupport.h"
 
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
 
@@ -48,8 +47,6 @@ void MoveCatalogRow(TSQLiteConnection &AConnection, const TCatalogRowMove &AMove
 
 // ---------------------------------------------------------------------------
 // Files
-
-IScannerPtr CurrentScannerOfEngine() { return ScanEngine().CurrentScannerPtr(); }
 
 TCatalogRowFile::TCatalogRowFile(const QString &AFileName, TCatalogFileTexts ATexts)
     : TLocalFile(AFileName), FTexts(std::move(ATexts))

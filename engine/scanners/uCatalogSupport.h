@@ -90,24 +90,25 @@ struct TCatalogRowMoves {
 // ---------------------------------------------------------------------------
 // Files
 
-// The engine's current scanner: the fallback of a file whose scanner was not
-// owned by a shared pointer.
-IScannerPtr CurrentScannerOfEngine();
-
 // Keeps the scanner that found a file: its library operations stay with that
-// scanner even when the scan mode changes meanwhile.
+// scanner even when the scan mode changes meanwhile. A scanner not owned by
+// a shared pointer cannot be kept: its files then use the current scanner
+// of its host (the scanner's own engine).
 template <class TScannerClass>
 class TScannerLink {
 public:
-    explicit TScannerLink(std::shared_ptr<TScannerClass> AScanner) : FScanner(std::move(AScanner)) {}
+    TScannerLink(std::shared_ptr<TScannerClass> AScanner, IScanHost &AHost)
+        : FScanner(std::move(AScanner)), FHost(&AHost)
+    {
+    }
 
-    // The kept scanner, else the engine's current one when it is of that
+    // The kept scanner, else the host's current one when it is of that
     // kind; null otherwise.
     std::shared_ptr<TScannerClass> Get() const
     {
         if (FScanner)
             return FScanner;
-        return std::dynamic_pointer_cast<TScannerClass>(CurrentScannerOfEngine());
+        return std::dynamic_pointer_cast<TScannerClass>(FHost->ModeScanner());
     }
     // As Get; throws AMissing when there is no scanner.
     std::shared_ptr<TScannerClass> Require(const char *AMissing) const
@@ -120,6 +121,7 @@ public:
 
 private:
     std::shared_ptr<TScannerClass> FScanner;
+    IScanHost *FHost;
 };
 
 // The log texts of a catalog file, each scanner's own.
@@ -154,8 +156,9 @@ private:
 template <class TScannerClass>
 class TCatalogScannerFile : public TCatalogRowFile {
 public:
-    TCatalogScannerFile(const QString &AFileName, std::shared_ptr<TScannerClass> AScanner, TCatalogFileTexts ATexts)
-        : TCatalogRowFile(AFileName, std::move(ATexts)), FScanner(std::move(AScanner))
+    TCatalogScannerFile(const QString &AFileName, std::shared_ptr<TScannerClass> AScanner, IScanHost &AHost,
+                        TCatalogFileTexts ATexts)
+        : TCatalogRowFile(AFileName, std::move(ATexts)), FScanner(std::move(AScanner), AHost)
     {
     }
 

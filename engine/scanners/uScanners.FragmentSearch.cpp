@@ -1,7 +1,6 @@
 #include "engine/scanners/uScanners.FragmentSearch.h"
 
 #include "engine/uFragmentSearch.h"
-#include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
@@ -108,17 +107,17 @@ bool TScannerFragmentSearch::ProcessImage(TImageData &AData)
     // scores nothing.
     if (!FSearchReady)
         return true;
-    TScanEngine &engine = ScanEngine();
+    IScanHost &host = Host();
     QImage image;
     TExifInfo exif = file->ExifInfo();
     const bool decoded = DecodeImage(file->GetFileName(), FSelectorData.ContainerSize.cx,
                                      FSelectorData.ContainerSize.cy, false, image, &exif);
     file->SetExifInfo(std::move(exif));
     if (!decoded) {
-        LogAnalysisLoadFailure(file->GetFileName());
+        LogAnalysisLoadFailure(host, file->GetFileName());
         return false;
     }
-    auto proceed = [&engine] { return engine.CheckPaused() == ssProcessing; };
+    auto proceed = [&host] { return host.CheckPaused() == ssProcessing; };
     if (!proceed())
         return false;
     // No pause between columns: the search runs on the pool's worker
@@ -145,20 +144,20 @@ void TScannerFragmentSearch::FindMatches(TImageDataList &AList, QMutex &ADataLoc
         TScannerFolderComp::FindMatches(AList, ADataLock, AStatistics);
         return;
     }
-    TScanEngine &engine = ScanEngine();
+    IScanHost &host = Host();
     IFilePtr source;
     for (const TImageDataPtr &data : AList)
         if (IsSourceFile(data->File()->GetFileName())) {
             source = data->File();
             break;
         }
-    engine.CheckPaused();
+    host.CheckPaused();
     if (!source) {
         WriteLog(QStringLiteral("Fragment info not found"), ltError);
         return;
     }
     for (size_t j = 0; j < AList.size(); ++j) {
-        if (engine.CheckPaused() == ssCanceled)
+        if (host.CheckPaused() == ssCanceled)
             break;
         const TImageData &data = *AList[j];
         const IFilePtr &file = data.File();

@@ -2,7 +2,6 @@
 
 #include "engine/scanners/uCatalogPaths.h"
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
@@ -73,8 +72,9 @@ const TCatalogFileTexts FileTexts{QStringLiteral("Lightroom Classic: failed to u
 // ---------------------------------------------------------------------------
 // TLightroomFile
 
-TLightroomFile::TLightroomFile(const QString &AFileName, std::shared_ptr<TScannerLightroomClassic> AScanner)
-    : TCatalogScannerFile(AFileName, std::move(AScanner), FileTexts)
+TLightroomFile::TLightroomFile(const QString &AFileName, std::shared_ptr<TScannerLightroomClassic> AScanner,
+                               IScanHost &AHost)
+    : TCatalogScannerFile(AFileName, std::move(AScanner), AHost, FileTexts)
 {
 }
 
@@ -84,7 +84,7 @@ TLightroomFile::TLightroomFile(const QString &AFileName, std::shared_ptr<TScanne
 std::shared_ptr<TScannerLightroomClassic> TScannerLightroomClassic::Self()
 {
     // Null when the scanner is not owned by a shared pointer; its files then
-    // reach the engine's current scanner.
+    // reach the current scanner of its host.
     return weak_from_this().lock();
 }
 
@@ -95,7 +95,7 @@ TScannerLightroomClassic::TScannerLightroomClassic()
 
 std::shared_ptr<TCatalogRowFile> TScannerLightroomClassic::NewFile(const QString &APath)
 {
-    return std::make_shared<TLightroomFile>(APath, Self());
+    return std::make_shared<TLightroomFile>(APath, Self(), Host());
 }
 
 QString TScannerLightroomClassic::GetName() { return QStringLiteral("Lightroom Classic"); }
@@ -123,16 +123,16 @@ void TScannerLightroomClassic::LoadCatalog(const QString &ACatalogPath)
         const std::vector<TCatalogRow> rows = FetchRows(FConnection.Get());
         const int count = int(rows.size());
         int found = 0;
-        TScanEngine &engine = ScanEngine();
+        IScanHost &host = Host();
         for (int i = 0; i < count; ++i) {
-            if (engine.CheckPaused() == ssCanceled)
+            if (host.CheckPaused() == ssCanceled)
                 return;
             const TCatalogRow &row = rows[size_t(i)];
             if (i % 100 == 0)
-                engine.SetStatusText(QStringLiteral("Checking file entry %1 of %2, valid entries found: %3")
-                                         .arg(i)
-                                         .arg(count)
-                                         .arg(found));
+                host.SetStatusText(QStringLiteral("Checking file entry %1 of %2, valid entries found: %3")
+                                       .arg(i)
+                                       .arg(count)
+                                       .arg(found));
             if (!row.HasId || (row.FileName.isEmpty() && row.IdxFileName.isEmpty())) {
                 WriteLog(QStringLiteral("Lightroom Classic: catalog entry without file name skipped"), ltWarning);
                 continue;

@@ -34,5 +34,6 @@ private:
 
 class TLightroomFile : public TCatalogScannerFile<TScannerLightroomClassic> {
 public:
-    TLightroomFile(const QString &AFileName, std::shared_ptr<TScannerLightroomClassic> AScanner);
+    TLightroomFile(const QString &AFileName, std::shared_ptr<TScannerLightroomClassic> AScanner,
+                   IScanHost &AHost = DetachedScanHost());
 };

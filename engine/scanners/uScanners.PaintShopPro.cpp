@@ -2,7 +2,6 @@
 
 #include "engine/scanners/uCatalogPaths.h"
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
@@ -43,8 +42,9 @@ const TCatalogFileTexts PaintShopProFileTexts{QStringLiteral("PaintShop Pro: fai
 // ---------------------------------------------------------------------------
 // TPaintShopProFile
 
-TPaintShopProFile::TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner)
-    : TCatalogScannerFile(AFileName, std::move(AScanner), PaintShopProFileTexts)
+TPaintShopProFile::TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner,
+                                     IScanHost &AHost)
+    : TCatalogScannerFile(AFileName, std::move(AScanner), AHost, PaintShopProFileTexts)
 {
 }
 
@@ -58,7 +58,7 @@ TScannerPaintShopPro::TScannerPaintShopPro()
 
 std::shared_ptr<TCatalogRowFile> TScannerPaintShopPro::NewFile(const QString &APath)
 {
-    return std::make_shared<TPaintShopProFile>(APath, Self());
+    return std::make_shared<TPaintShopProFile>(APath, Self(), Host());
 }
 
 QString TScannerPaintShopPro::GetName() { return QStringLiteral("PaintShop Pro"); }
@@ -83,10 +83,10 @@ void TScannerPaintShopPro::LoadCatalog(const QString &ACatalogPath)
     TCatalogSession session(FConnection, [&] { return OpenCatalog(ACatalogPath); });
     if (!session.Opened())
         return;
-    TScanEngine &engine = ScanEngine();
+    IScanHost &host = Host();
     TSQLiteStatement query = FConnection.Get().Prepare(PaintShopProQuery);
     while (query.Step()) {
-        if (engine.CheckPaused() == ssCanceled)
+        if (host.CheckPaused() == ssCanceled)
             return;
         if (query.IsNull(0) || query.IsNull(1) || query.IsNull(2))
             continue;

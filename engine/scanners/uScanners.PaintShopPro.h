@@ -43,5 +43,6 @@ private:
 // A file of the catalog; its row moves through the scanner that found it.
 class TPaintShopProFile : public TCatalogScannerFile<TScannerPaintShopPro> {
 public:
-    TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner);
+    TPaintShopProFile(const QString &AFileName, std::shared_ptr<TScannerPaintShopPro> AScanner,
+                      IScanHost &AHost = DetachedScanHost());
 };

@@ -2,7 +2,6 @@
 
 #include "engine/scanners/uCatalogPaths.h"
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uTranslationSupport.h"
@@ -72,8 +71,8 @@ bool ResolvesInsideLibrary(const QString &APath, const QString &ALibraryPath)
 // ---------------------------------------------------------------------------
 // TPhotosFile
 
-TPhotosFile::TPhotosFile(const QString &AFileName, std::shared_ptr<TScannerPhotos> AScanner)
-    : TLocalFile(AFileName), FScanner(std::move(AScanner))
+TPhotosFile::TPhotosFile(const QString &AFileName, std::shared_ptr<TScannerPhotos> AScanner, IScanHost &AHost)
+    : TLocalFile(AFileName), FScanner(std::move(AScanner), AHost)
 {
 }
 
@@ -162,10 +161,10 @@ void TScannerPhotos::EnumerateAssets(
     TCatalogSession session(FConnection, [&] { return OpenPhotosDatabase(ALibraryPath); });
     if (!session.Opened())
         return;
-    TScanEngine &engine = ScanEngine();
+    IScanHost &host = Host();
     TSQLiteStatement query = FConnection.Get().Prepare(EnumerationQuery);
     while (query.Step()) {
-        if (engine.CheckPaused() == ssCanceled)
+        if (host.CheckPaused() == ssCanceled)
             break;
         const QString path = PhotosOriginalPath(ALibraryPath, query.ColumnText(0), query.ColumnText(1));
         // A catalog value of "../" or an absolute name must never lead a
@@ -191,7 +190,7 @@ QStringList TScannerPhotos::GetFiles(const QString &ALibraryPath, const TGetFile
             if (!LookupEntry(APath, entry))
                 return;
             result << APath;
-            auto file = std::make_shared<TPhotosFile>(APath, self);
+            auto file = std::make_shared<TPhotosFile>(APath, self, Host());
             file->FOriginalFileName = AOriginal;
             file->FUUID = AUuid;
             file->SetFileSize(entry.Size);
@@ -207,7 +206,7 @@ QStringList TScannerPhotos::GetFiles(const QString &ALibraryPath, const TGetFile
 
 IFilePtr TScannerPhotos::CreateFileObject(const QString &APath)
 {
-    auto file = std::make_shared<TPhotosFile>(APath, Self());
+    auto file = std::make_shared<TPhotosFile>(APath, Self(), Host());
     TDirectoryEntry entry;
     if (LookupEntry(APath, entry)) {
         file->SetFileSize(entry.Size);

@@ -17,7 +17,10 @@ class TPhotosFile : public TLocalFile {
 public:
     // AScanner is the scanner that found the file: its catalog operations
     // stay with that scanner even when the scan mode changes meanwhile.
-    TPhotosFile(const QString &AFileName, std::shared_ptr<TScannerPhotos> AScanner);
+    // Without one they go to the current scanner of AHost, the scanner's
+    // engine.
+    TPhotosFile(const QString &AFileName, std::shared_ptr<TScannerPhotos> AScanner,
+                IScanHost &AHost = DetachedScanHost());
 
     // The file name the photo had when it was imported, when known.
     QString GetDisplayName() const override;

@@ -3,7 +3,6 @@
 #include "engine/scanners/uCatalogPaths.h"
 #include "engine/scanners/uPicasaIndex.h"
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
 
@@ -75,10 +74,10 @@ QStringList TScannerPicasa::ListIndex(const QString &AIndexPath, const TGetFiles
     TPicasaIndexReader reader(data);
     if (!reader.IsValid())
         return accepted;
-    TScanEngine &engine = ScanEngine();
+    IScanHost &host = Host();
     PicasaIndexEntry item;
     for (;;) {
-        if (engine.CheckPaused() == ssCanceled)
+        if (host.CheckPaused() == ssCanceled)
             break;
         if (!reader.Next(item))
             break;

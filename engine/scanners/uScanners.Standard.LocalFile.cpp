@@ -6,7 +6,6 @@
 // result still points at.
 #include "engine/scanners/uScanners.Standard.h"
 
-#include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.Linux.h"
 #include "foundation/Common.PlatformUtils.h"
@@ -308,7 +307,7 @@ bool TLocalFile::DeleteOrTrash(bool APermanently, TTrashFallback AFallback)
 
         // Deleting what is not there deletes nothing: no success, and no
         // record whose undo would put another file's copy under this name.
-        if (!ScanEngine().CurrentScanner().FileExists(name)) {
+        if (!LocalFileExists(name)) {
             WriteLog(QStringLiteral("File not found: ") + name, ltInfo);
             return false;
         }

@@ -4,7 +4,6 @@
 
 #include "engine/uImageSignature.h"
 #include "engine/uImageTypes.h"
-#include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.ImageDecoding.h"
@@ -112,9 +111,8 @@ QStringList TScannerStandard::GetDefaultIgnoreList() { return GetProtectedFolder
 
 const TScanSettings &TScannerStandard::AnalysisSettings()
 {
-    TScanEngine &engine = ScanEngine();
-    if (engine.IsAvailableScanMode(engine.ScanMode()))
-        return engine.CurrentScanner().GetScannerSettings();
+    if (const IScannerPtr current = Host().ModeScanner())
+        return current->GetScannerSettings();
     return GetScannerSettings();
 }
 
@@ -149,12 +147,12 @@ bool TScannerStandard::DirectoryFilter(const QString &APath, const TDirectoryEnt
         }
     }
 
-    if (AppSettings().ProtectPhotosLibrary() && ScanEngine().ScanMode() != smPhotos
+    if (AppSettings().ProtectPhotosLibrary() && Host().ScanMode() != smPhotos
         && MatchWildcard(QStringLiteral("*.photoslibrary/*"), fullPath.toLower())) {
         LogSkip(QStringLiteral("Folder skipped (Photos Library): "), fullPath);
         if (!FPhotosWarningShown) {
             FPhotosWarningShown = true;
-            Q_EMIT ScanEngine().Events().photosLibraryDetected();
+            Host().PhotosLibraryDetected();
         }
         return false;
     }
@@ -246,15 +244,15 @@ QStringList TScannerStandard::ListFiles(const QString &AFolder, const TGetFilesC
     if (listing.Error != 0) {
         LogSkip(QStringLiteral("Folder skipped (cannot be read): "),
                 ToDisplayPath(AFolder) + QStringLiteral(": ") + SystemErrorText(listing.Error));
-        ScanEngine().CountUnreadable(true);
+        Host().CountUnreadable(true);
         if (listing.Names.isEmpty())
             return accepted;
     }
     SkipInvalidNames(AFolder, listing.InvalidNames);
 
-    TScanEngine &engine = ScanEngine();
+    IScanHost &host = Host();
     for (const QString &name : listing.Names) {
-        if (engine.CheckPaused() == ssCanceled)
+        if (host.CheckPaused() == ssCanceled)
             break;
         if (!IsSupportedImageFile(name))
             continue;
@@ -297,9 +295,7 @@ void TScannerStandard::SkipInvalidNames(const QString &AFolder, const QList<QByt
         if (!DirectoryFilter(AFolder, TDirectoryEntry{}))
             continue;
         LogSkip(QStringLiteral("File skipped (name is not valid UTF-8): "), IncludeTrailingSlash(ToDisplayPath(AFolder)) + shown);
-        TScanEngine &engine = ScanEngine();
-        QMutexLocker lock(&engine.DataLock());
-        ++engine.Statistics().InvalidNames;
+        Host().CountInvalidName();
     }
 }
 
@@ -318,7 +314,7 @@ QStringList TScannerStandard::GetFolders(const QString &AFolder)
         if (KindOfRawEntry(folder, name) == TEntryKind::Directory && DirectoryFilter(AFolder, TDirectoryEntry{})) {
             LogSkip(QStringLiteral("Folder skipped (name is not valid UTF-8): "),
                     ToDisplayPath(prefix) + EscapedFileName(name));
-            ScanEngine().CountUnreadable(true);
+            Host().CountUnreadable(true);
         }
     }
     for (const QString &name : listing.Names) {
@@ -352,7 +348,9 @@ IFilePtr TScannerStandard::CreateFileObject(const QString &APath)
 
 // --- paths and folders ---------------------------------------------------------
 
-bool TScannerStandard::FileExists(const QString &APath)
+bool TScannerStandard::FileExists(const QString &APath) { return LocalFileExists(APath); }
+
+bool LocalFileExists(const QString &APath)
 {
     const QFileInfo info(ToSystemPath(APath));
     return info.exists() && !info.isDir();

@@ -133,13 +133,17 @@ protected:
     // Logs and counts the image files of a folder listing whose names are
     // not valid UTF-8 (names as bytes).
     void SkipInvalidNames(const QString &AFolder, const QList<QByteArray> &ANames);
-    // The analysis settings of the scan: the current scanner's, or this
-    // scanner's own when the engine has no scanner for its mode.
+    // The analysis settings of the scan: the host's current scanner's, or
+    // this scanner's own when the host has no scanner for its mode.
     const TScanSettings &AnalysisSettings();
 
     // Set once photosLibraryDetected was announced in the current scan.
     bool FPhotosWarningShown = false;
 };
+
+// Whether something other than a folder stands at APath (a file, a link):
+// what every scanner's FileExists asks. Any thread.
+bool LocalFileExists(const QString &APath);
 
 // Joins a folder and a name with exactly one "/" between them.
 QString IncludeTrailingSlash(const QString &AFolder);

@@ -5,6 +5,7 @@
 // The cases share one process and its single instances, so they run in
 // order: the first one is the process's first start-up.
 #include "app/uStartup.h"
+#include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.IniFile.h"
 #include "foundation/uAppRuntime.h"
@@ -68,16 +69,16 @@ private Q_SLOTS:
                           "FileNamePattern=*.png\nSearchMinSimilarity=20\nSearchMaxSimilarity=20\n"
                           "[Standard scan]\nSimilarityThreshold=60\n[Standard scan.IgnoreList.1]\n");
         // A new process: the search filter holds nothing until it is loaded.
-        CurrentSearchFilter = TSearchFilterCondition{};
+        ScanEngine().SearchFilter() = TSearchFilterCondition{};
         int asked = 0;
         TStartupOptions options;
         options.KeepOldSettings = [&](const QString &) { return ++asked, false; };
         const QByteArray dropped = StartAndClose(options);
         QCOMPARE(asked, 1);
         QCOMPARE(Sections(dropped), Sections(FFresh));
-        QCOMPARE(CurrentSearchFilter.FFileNamePattern, QStringLiteral("*"));
-        QCOMPARE(CurrentSearchFilter.FMinSimilarity, 50);
-        QCOMPARE(CurrentSearchFilter.FMaxSimilarity, 100);
+        QCOMPARE(ScanEngine().SearchFilter().FFileNamePattern, QStringLiteral("*"));
+        QCOMPARE(ScanEngine().SearchFilter().FMinSimilarity, 50);
+        QCOMPARE(ScanEngine().SearchFilter().FMaxSimilarity, 100);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "dialogs/Delete.h"
 #include "dialogs/MoveTo.h"
 #include "dialogs/SearchFilterDlg.h"
+#include "engine/uScanEngine.h"
 #include "foundation/Common.IniFile.h"
 #include "foundation/uAppSettings.h"
 #include "support/LogCapture.h"
@@ -100,16 +101,16 @@ private Q_SLOTS:
         const QColor fill = dark ? QColor(0x22, 0x22, 0x22) : QApplication::palette().color(QPalette::Window);
 
         {
-            CurrentSearchFilter = TSearchFilterCondition();
-            CurrentSearchFilter.LoadFromIniFile(TMemIniFile());
-            CurrentSearchFilter.FSearchByFileName = slAnd;
-            CurrentSearchFilter.FFileNamePattern = QStringLiteral("*/2019/*.jpg");
-            CurrentSearchFilter.FSearchByDate = slOr;
-            CurrentSearchFilter.FSearchBySize = slAndNot;
-            CurrentSearchFilter.FSizeCondition = sscLargeThan;
-            CurrentSearchFilter.FFileSize = 999'999'999'999'999;
-            CurrentSearchFilter.FSearchByExif = slAnd;
-            CurrentSearchFilter.FExifFilter = efCaptureTime;
+            ScanEngine().SearchFilter() = TSearchFilterCondition();
+            ScanEngine().SearchFilter().LoadFromIniFile(TMemIniFile());
+            ScanEngine().SearchFilter().FSearchByFileName = slAnd;
+            ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*/2019/*.jpg");
+            ScanEngine().SearchFilter().FSearchByDate = slOr;
+            ScanEngine().SearchFilter().FSearchBySize = slAndNot;
+            ScanEngine().SearchFilter().FSizeCondition = sscLargeThan;
+            ScanEngine().SearchFilter().FFileSize = 999'999'999'999'999;
+            ScanEngine().SearchFilter().FSearchByExif = slAnd;
+            ScanEngine().SearchFilter().FExifFilter = efCaptureTime;
             TfmSearchFilterDlg search;
             const QImage shot = Shoot(search, QStringLiteral("search-filter-") + ThemeName(dark));
             QCOMPARE(shot.pixelColor(shot.width() / 2, 4), caption);
@@ -119,10 +120,10 @@ private Q_SLOTS:
             auto *size = search.findChild<QWidget *>(QStringLiteral("nbFileSize"));
             QVERIFY(size->width() >= size->sizeHint().width());
 
-            CurrentSearchFilter.FSimilarityCond = svLargerThan;
-            CurrentSearchFilter.FSearchBySimilarity = slOrNot;
-            CurrentSearchFilter.FExifFilter = efDayOfWeek;
-            CurrentSearchFilter.FSearchByDateType = sdOlder;
+            ScanEngine().SearchFilter().FSimilarityCond = svLargerThan;
+            ScanEngine().SearchFilter().FSearchBySimilarity = slOrNot;
+            ScanEngine().SearchFilter().FExifFilter = efDayOfWeek;
+            ScanEngine().SearchFilter().FSearchByDateType = sdOlder;
             TfmSearchFilterDlg other;
             Shoot(other, QStringLiteral("search-filter-other-kinds-") + ThemeName(dark));
             qftest::VerifyNothingCut(&other);

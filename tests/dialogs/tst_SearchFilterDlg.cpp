@@ -2,6 +2,7 @@
 // and restored, and the search step run against a fake result list.
 #include "dialogs/SearchFilterDlg.h"
 #include "dialogs/uInt64SpinBox.h"
+#include "engine/uScanEngine.h"
 #include "foundation/Common.AppMessages.h"
 #include "foundation/Common.IniFile.h"
 #include "foundation/uAppSettings.h"
@@ -55,7 +56,7 @@ struct TFakeResults {
     bool operator()(int &AStartFrom)
     {
         Calls << AStartFrom;
-        PatternsSeen << CurrentSearchFilter.FFileNamePattern;
+        PatternsSeen << ScanEngine().SearchFilter().FFileNamePattern;
         for (int i = std::max(AStartFrom, 0); i < Count; ++i) {
             if (Matches.contains(i)) {
                 Selected = i;
@@ -144,12 +145,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         qftest::StartTestLog();
-        InstallSearchFilterLinks();
+        InstallSearchFilterLinks(ScanEngine().SearchFilter());
         qftest::DialogScanner();
     }
     void init()
     {
-        CurrentSearchFilter = LoadedDefaults();
+        ScanEngine().SearchFilter() = LoadedDefaults();
         FMain = qftest::ShowMainWindow();
     }
     void cleanup() { FMain.reset(); }
@@ -175,19 +176,19 @@ private Q_SLOTS:
         QFETCH(bool, orBox);
         QFETCH(bool, notBox);
         for (const TCriterionBoxes &c : Criteria) {
-            CurrentSearchFilter = LoadedDefaults();
-            CurrentSearchFilter.*c.Logic = logic;
+            ScanEngine().SearchFilter() = LoadedDefaults();
+            ScanEngine().SearchFilter().*c.Logic = logic;
             TfmSearchFilterDlg dialog;
             QCOMPARE(Find<QCheckBox>(&dialog, c.On)->isChecked(), on);
             QCOMPARE(Find<QCheckBox>(&dialog, c.Or)->isChecked(), orBox);
             QCOMPARE(Find<QCheckBox>(&dialog, c.Not)->isChecked(), notBox);
             // Written back from the boxes, and only this criterion changes.
-            CurrentSearchFilter = LoadedDefaults();
+            ScanEngine().SearchFilter() = LoadedDefaults();
             dialog.SaveSettingsToFilter();
-            QVERIFY2(CurrentSearchFilter.*c.Logic == logic, c.On);
+            QVERIFY2(ScanEngine().SearchFilter().*c.Logic == logic, c.On);
             for (const TCriterionBoxes &other : Criteria)
                 if (&other != &c)
-                    QVERIFY2(CurrentSearchFilter.*other.Logic == slNone, other.On);
+                    QVERIFY2(ScanEngine().SearchFilter().*other.Logic == slNone, other.On);
         }
     }
 
@@ -214,7 +215,7 @@ private Q_SLOTS:
         c.FExifDayOfWeek = 6;
         c.FExifStartDate = QDate(2001, 1, 1);
         c.FExifEndDate = QDate(2002, 12, 31);
-        CurrentSearchFilter = c;
+        ScanEngine().SearchFilter() = c;
 
         TfmSearchFilterDlg dialog;
         dialog.SetSearchStep({}, 7);
@@ -223,11 +224,11 @@ private Q_SLOTS:
         // Saving what was loaded is no change: the search goes on.
         dialog.SaveSettingsToFilter();
         QCOMPARE(dialog.LastSearchPosition(), 7);
-        QVERIFY(Same(CurrentSearchFilter, c));
+        QVERIFY(Same(ScanEngine().SearchFilter(), c));
         // Written into a condition that differs, it all arrives.
-        CurrentSearchFilter = LoadedDefaults();
+        ScanEngine().SearchFilter() = LoadedDefaults();
         dialog.SaveSettingsToFilter();
-        QVERIFY(Same(CurrentSearchFilter, c));
+        QVERIFY(Same(ScanEngine().SearchFilter(), c));
         QCOMPARE(dialog.LastSearchPosition(), 0);
     }
 
@@ -249,9 +250,9 @@ private Q_SLOTS:
         SetControl(&dialog, "edtFileNamePattern", typed);
         SetControl(&dialog, "edExifValue", typed);
         dialog.SaveSettingsToFilter();
-        QCOMPARE(CurrentSearchFilter.FFileNamePattern, stored);
+        QCOMPARE(ScanEngine().SearchFilter().FFileNamePattern, stored);
         QCOMPARE(Find<QLineEdit>(&dialog, "edtFileNamePattern")->text(), stored);
-        QCOMPARE(CurrentSearchFilter.FExifFilterValue, stored == QLatin1String("*") ? QString() : stored);
+        QCOMPARE(ScanEngine().SearchFilter().FExifFilterValue, stored == QLatin1String("*") ? QString() : stored);
     }
 
     void kindCombosStoreAtOnce_data()
@@ -269,9 +270,9 @@ private Q_SLOTS:
         QFETCH(int, index);
         TfmSearchFilterDlg dialog;
         dialog.FillDaysOfWeek(QLocale(QLocale::English), 1);
-        const TSearchFilterCondition before = CurrentSearchFilter;
+        const TSearchFilterCondition before = ScanEngine().SearchFilter();
         SetControl(&dialog, combo, index);
-        const TSearchFilterCondition &now = CurrentSearchFilter;
+        const TSearchFilterCondition &now = ScanEngine().SearchFilter();
         if (combo == QLatin1String("cbDateType"))
             QCOMPARE(int(now.FSearchByDateType), index);
         else if (combo == QLatin1String("cbSimilarityCond"))
@@ -287,17 +288,17 @@ private Q_SLOTS:
     {
         // Filling the controls must not write into the condition: a day
         // number the list does not hold (0 from a missing key) stays.
-        CurrentSearchFilter.FExifDayOfWeek = 0;
-        CurrentSearchFilter.FSearchByDateType = sdOlder;
-        const TSearchFilterCondition before = CurrentSearchFilter;
+        ScanEngine().SearchFilter().FExifDayOfWeek = 0;
+        ScanEngine().SearchFilter().FSearchByDateType = sdOlder;
+        const TSearchFilterCondition before = ScanEngine().SearchFilter();
         TfmSearchFilterDlg dialog;
-        QVERIFY(Same(CurrentSearchFilter, before));
+        QVERIFY(Same(ScanEngine().SearchFilter(), before));
     }
 
     void dayOfWeekWithoutChoiceStoresMinusOne()
     {
-        CurrentSearchFilter.FExifFilter = efDayOfWeek;
-        CurrentSearchFilter.FExifDayOfWeek = 5;
+        ScanEngine().SearchFilter().FExifFilter = efDayOfWeek;
+        ScanEngine().SearchFilter().FExifDayOfWeek = 5;
         {
             TfmSearchFilterDlg dialog;
             auto *days = Find<QComboBox>(&dialog, "cbExifDayOfWeek");
@@ -305,7 +306,7 @@ private Q_SLOTS:
             days->setCurrentIndex(-1);
             dialog.SaveSettingsToFilter();
         }
-        QCOMPARE(CurrentSearchFilter.FExifDayOfWeek, -1);
+        QCOMPARE(ScanEngine().SearchFilter().FExifDayOfWeek, -1);
         TfmSearchFilterDlg reopened;
         QCOMPARE(Find<QComboBox>(&reopened, "cbExifDayOfWeek")->currentIndex(), -1);
     }
@@ -346,7 +347,7 @@ private Q_SLOTS:
         size->clear();
         QTest::keyClicks(size, QStringLiteral("5000000000"));
         dialog.SaveSettingsToFilter();
-        QCOMPARE(CurrentSearchFilter.FFileSize, Q_INT64_C(5000000000));
+        QCOMPARE(ScanEngine().SearchFilter().FFileSize, Q_INT64_C(5000000000));
         // A sixteenth digit is refused; steps stop at the ends.
         size->setValue(999'999'999'999'999);
         QTest::keyClick(size, Qt::Key_End);
@@ -439,7 +440,7 @@ private Q_SLOTS:
         QFETCH(bool, minShown);
         QFETCH(bool, maxShown);
         QFETCH(bool, betweenShown);
-        CurrentSearchFilter.FSimilarityCond = TSearchBySimilarity((kind + 1) % 4);
+        ScanEngine().SearchFilter().FSimilarityCond = TSearchBySimilarity((kind + 1) % 4);
         TfmSearchFilterDlg dialog;
         dialog.show();
         SetControl(&dialog, "cbSimilarityCond", kind);
@@ -529,7 +530,7 @@ private Q_SLOTS:
         // The settings hold no day (0, a missing key) and the dialog shows
         // none (-1): the same condition, so the first step starts where the
         // caller asked.
-        QCOMPARE(CurrentSearchFilter.FExifDayOfWeek, 0);
+        QCOMPARE(ScanEngine().SearchFilter().FExifDayOfWeek, 0);
         TfmSearchFilterDlg dialog;
         dialog.SetSearchStep(std::ref(results), 4);
         int questions = 0;
@@ -593,7 +594,7 @@ private Q_SLOTS:
         TfmSearchFilterDlg dialog;
         SetControl(&dialog, "edtFileNamePattern", QStringLiteral("*.png"));
         Find<QPushButton>(&dialog, "btnSearch")->click();
-        QCOMPARE(CurrentSearchFilter.FFileNamePattern, QStringLiteral("*"));
+        QCOMPARE(ScanEngine().SearchFilter().FFileNamePattern, QStringLiteral("*"));
     }
 
     // --- the dialog's answers -------------------------------------------------
@@ -614,8 +615,8 @@ private Q_SLOTS:
         qftest::TModalWatchdog watchdog;
         QFile::remove(TAppSettings::GetSettingsFileName());
         QVERIFY(SettingsText().isEmpty());
-        CurrentSearchFilter.FFileNamePattern = QStringLiteral("*/before/*");
-        const TSearchFilterCondition before = CurrentSearchFilter;
+        ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*/before/*");
+        const TSearchFilterCondition before = ScanEngine().SearchFilter();
         TFakeResults results;
         results.Matches = {1};
         qftest::WhenModal([&](QWidget *w) {
@@ -637,15 +638,15 @@ private Q_SLOTS:
         QVERIFY(!watchdog.Fired());
         QCOMPARE(results.PatternsSeen, QStringList{QStringLiteral("*/after/*")});
         if (result == sfCancel) {
-            QVERIFY(Same(CurrentSearchFilter, before));
+            QVERIFY(Same(ScanEngine().SearchFilter(), before));
         } else {
-            QCOMPARE(CurrentSearchFilter.FFileNamePattern, QStringLiteral("*/after/*"));
-            QCOMPARE(CurrentSearchFilter.FSearchBySize, slAnd);
-            QCOMPARE(CurrentSearchFilter.FSearchByDateType, sdEqual);
-            QCOMPARE(CurrentSearchFilter.FExifFilter, efLocation);
+            QCOMPARE(ScanEngine().SearchFilter().FFileNamePattern, QStringLiteral("*/after/*"));
+            QCOMPARE(ScanEngine().SearchFilter().FSearchBySize, slAnd);
+            QCOMPARE(ScanEngine().SearchFilter().FSearchByDateType, sdEqual);
+            QCOMPARE(ScanEngine().SearchFilter().FExifFilter, efLocation);
         }
         // The settings are written whatever the answer.
-        QCOMPARE(SettingsText(), CurrentSearchFilter.FFileNamePattern);
+        QCOMPARE(SettingsText(), ScanEngine().SearchFilter().FFileNamePattern);
     }
 
     void asksForNoDimming()

@@ -15,8 +15,6 @@ void SetResolved(IFile &f, bool on) { f.SetResolved(on); }
 class TestAutoSelect : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { CurrentSearchFilter = TSearchFilterCondition(); }
-
     void rules_data()
     {
         QTest::addColumn<int>("mode");

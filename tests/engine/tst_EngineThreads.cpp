@@ -331,7 +331,9 @@ private:
         QCOMPARE(s.Engine->Files().size(), size_t(200));
         QCOMPARE(s.Engine->Pairs().size(), size_t(199));
         std::lock_guard lock(announced.Lock);
-        QCOMPARE(announced.Seen, (QStringList{QStringLiteral("status %1").arg(ssScanning),
+        // The start switches the engine's filter off and announces the
+        // results that leaves.
+        QCOMPARE(announced.Seen, (QStringList{QStringLiteral("status %1").arg(ssScanning), QStringLiteral("results"),
                                               QStringLiteral("status %1").arg(ssProcessing),
                                               QStringLiteral("status %1").arg(ssMatching),
                                               QStringLiteral("status %1").arg(ssGrouping), QStringLiteral("results"),

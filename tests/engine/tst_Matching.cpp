@@ -11,6 +11,11 @@ using namespace qftest;
 class TScanEngineTest {
 public:
     static void SetStatus(TScannerStatus s) { ScanEngine().SetStatus(s); }
+    // The count a scan at this analysis size would choose.
+    static void SetCoefficientCountFor(int AImageSize)
+    {
+        ScanEngine().FCoefficientCount = WaveletCoefficientCountForImageSize(AImageSize, DefaultWaveletCoefficientCount);
+    }
 };
 
 namespace {
@@ -65,7 +70,7 @@ TSignatureCopy FromCells(const QString &name, const std::vector<std::pair<int, i
 {
     TSignatureCopy s;
     s.Name = name;
-    s.Coefficients = WaveletCoefficientCount;
+    s.Coefficients = ScanEngine().CoefficientCount();
     for (int o = 0; o < orientations; ++o) {
         TSignMatrix m;
         m.N = 64;
@@ -99,7 +104,7 @@ private Q_SLOTS:
                             TLogLevel::All);
         FFx = std::make_unique<TSurfaceScanner>();
         FFx->Settings().ImageSize = 64;
-        WaveletCoefficientCount = WaveletCoefficientCountForImageSize(64, 200);
+        TScanEngineTest::SetCoefficientCountFor(64);
         BuildBlurKernel(3);
         std::mt19937 rng(20261217);
         std::vector<std::pair<QString, bool>> files;
@@ -270,7 +275,7 @@ private Q_SLOTS:
         QFETCH(bool, masterOnly);
         FFx->Settings().ImageSize = size;
         FFx->Settings().EnableRotation = rotation;
-        WaveletCoefficientCount = WaveletCoefficientCountForImageSize(size, 200);
+        TScanEngineTest::SetCoefficientCountFor(size);
         BuildBlurKernel(accuracy);
         std::mt19937 rng(uint32_t(size * 10 + accuracy));
         std::vector<std::pair<QString, bool>> files;
@@ -283,7 +288,7 @@ private Q_SLOTS:
             }
         }
         const auto sigs = Process(*FFx, files);
-        WaveletCoefficientCount = WaveletCoefficientCountForImageSize(64, 200);
+        TScanEngineTest::SetCoefficientCountFor(64);
         BuildBlurKernel(3);
         FFx->Settings().ImageSize = 64;
         for (int threshold : {1, 20, 50, 63, 75, 99, 100}) {
@@ -394,7 +399,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, rotation);
         SetMode(rotation, 75, smStandard);
-        const int m = WaveletCoefficientCount;  // 175 for 64 x 64
+        const int m = ScanEngine().CoefficientCount(); // 175 for 64 x 64
         const int need = RequiredMatches(m, 75);
         std::mt19937 rng(99);
         // Cells 1..399 are common, 400.. rare.

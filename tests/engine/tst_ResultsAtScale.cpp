@@ -229,7 +229,7 @@ void PlainRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumulative)
 
 // --- the grid's list in one pass over the pairs ----------------------------
 
-TFilePairs PlainListedPairs(const TFilePairs &APairs)
+TFilePairs PlainListedPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs)
 {
     TFilePairs listed;
     for (const TFilePair &pair : APairs) {
@@ -237,7 +237,7 @@ TFilePairs PlainListedPairs(const TFilePairs &APairs)
         pair.second->SetHiddenByFilter(true);
     }
     for (const TFilePair &pair : APairs) {
-        if (CurrentSearchFilter.DoesMatch(pair)) {
+        if (AFilter.DoesMatch(pair)) {
             pair.first->SetHiddenByFilter(false);
             pair.second->SetHiddenByFilter(false);
         }
@@ -261,9 +261,6 @@ QString HiddenMask(const TFileList &AFiles)
 class TestResultsAtScale : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { CurrentSearchFilter = TSearchFilterCondition(); }
-    void cleanup() { CurrentSearchFilter = TSearchFilterCondition(); }
-
     void rulesGiveThePlainPassesAnswer_data()
     {
         QTest::addColumn<int>("mode");
@@ -399,10 +396,12 @@ private Q_SLOTS:
         Generate(results, 12000, 21);
         for (size_t i = 0; i < results.Files.size(); i += 17)
             results.Files[i]->SetRemoved(true);
-        CurrentSearchFilter.FSearchByFileName = slAnd;
-        CurrentSearchFilter.FFileNamePattern = pattern;
-        CurrentSearchFilter.FActive = filter;
-        const TFilePairs expected = filter ? PlainListedPairs(results.Pairs) : [&] {
+        TScanEngine engine;
+        TSearchFilterCondition &condition = engine.SearchFilter();
+        condition.FSearchByFileName = slAnd;
+        condition.FFileNamePattern = pattern;
+        condition.FActive = filter;
+        const TFilePairs expected = filter ? PlainListedPairs(condition, results.Pairs) : [&] {
             TFilePairs all;
             for (const TFilePair &pair : results.Pairs) {
                 pair.first->SetHiddenByFilter(false);
@@ -422,7 +421,6 @@ private Q_SLOTS:
         // From the opposite marks, so that every mark has to be made.
         for (const IFilePtr &f : results.Files)
             f->SetHiddenByFilter(!f->GetHiddenByFilter());
-        TScanEngine engine;
         engine.SetResults(results.Files, results.Pairs);
         engine.SetCurrentView(cvGrid);
         engine.UpdateFilter(false);
@@ -439,10 +437,10 @@ private Q_SLOTS:
         auto file = [](const char *APath) { return std::make_shared<TTestFile>(QString::fromLatin1(APath)); };
         const IFilePtr a = file("/x/a-keep.jpg"), b = file("/x/b-keep.jpg"), c = file("/x/c.jpg"), d = file("/x/d.jpg");
         const TFilePairs pairs = {{a, c}, {a, b}, {b, d}, {c, d}, {a, d}};
-        CurrentSearchFilter.FSearchByFileName = slAnd;
-        CurrentSearchFilter.FFileNamePattern = QStringLiteral("*keep*");
-        CurrentSearchFilter.FActive = true;
         TScanEngine engine;
+        engine.SearchFilter().FSearchByFileName = slAnd;
+        engine.SearchFilter().FFileNamePattern = QStringLiteral("*keep*");
+        engine.SearchFilter().FActive = true;
         engine.SetResults({a, b, c, d}, pairs);
         engine.SetCurrentView(cvGrid);
         engine.UpdateFilter(false);

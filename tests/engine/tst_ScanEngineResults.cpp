@@ -39,12 +39,13 @@ struct TResultsLog {
 };
 
 // A filter that keeps the files whose path holds the text.
-void FilterByName(const QString &APattern, TSearchLogic ALogic = slAnd)
+void FilterByName(TScanEngine &AEngine, const QString &APattern, TSearchLogic ALogic = slAnd)
 {
-    CurrentSearchFilter = TSearchFilterCondition();
-    CurrentSearchFilter.FSearchByFileName = ALogic;
-    CurrentSearchFilter.FFileNamePattern = APattern;
-    CurrentSearchFilter.FActive = true;
+    TSearchFilterCondition &filter = AEngine.SearchFilter();
+    filter = TSearchFilterCondition();
+    filter.FSearchByFileName = ALogic;
+    filter.FFileNamePattern = APattern;
+    filter.FActive = true;
 }
 
 void SetRemoved(IFile &f, bool on) { f.SetRemoved(on); }
@@ -61,8 +62,6 @@ const QString kD4 = QStringLiteral("/b/sunset-2.jpg");
 class TestScanEngineResults : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { CurrentSearchFilter = TSearchFilterCondition(); }
-
     // One table for the lists of all views; masks list the files in the
     // fixture's order O1 D1 D2 O2 D3 D4.
     void viewLists_data()
@@ -129,7 +128,7 @@ private Q_SLOTS:
         r.Apply(removed, SetRemoved);
         r.Apply(expanded, SetExpanded);
         if (!pattern.isEmpty())
-            FilterByName(pattern);
+            FilterByName(engine, pattern);
         engine.SetCurrentView(TCurrentView(view));
         const QStringList actual = view == cvGrid   ? Paths(engine.FilteredPairs())
                                    : view == cvTree ? Paths(engine.FilteredTree())
@@ -143,13 +142,29 @@ private Q_SLOTS:
         TScanEngine engine;
         const TResultsFixture r = MakeResults();
         Load(engine, r);
-        FilterByName(QStringLiteral("*sunset*"));
+        FilterByName(engine, QStringLiteral("*sunset*"));
         engine.SetCurrentView(cvMulti);
         QCOMPARE(engine.FilteredMultiView().size(), size_t(3));
-        CurrentSearchFilter.FActive = false; // the pattern stays, unused
+        engine.SearchFilter().FActive = false; // the pattern stays, unused
         engine.UpdateFilter(false);
         QCOMPARE(engine.FilteredMultiView().size(), size_t(6));
         QCOMPARE(r.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), QStringLiteral("000000"));
+    }
+
+    // Each engine filters its results by a condition of its own.
+    void filterBelongsToItsEngine()
+    {
+        TScanEngine filtered, plain;
+        const TResultsFixture a = MakeResults(), b = MakeResults();
+        Load(filtered, a);
+        Load(plain, b);
+        FilterByName(filtered, QStringLiteral("*sunset*"));
+        QVERIFY(!plain.SearchFilter().FActive);
+        filtered.SetCurrentView(cvMulti);
+        plain.SetCurrentView(cvMulti);
+        QCOMPARE(filtered.FilteredMultiView().size(), size_t(3));
+        QCOMPARE(plain.FilteredMultiView().size(), size_t(6));
+        QCOMPARE(b.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), QStringLiteral("000000"));
     }
 
     void onlyTheCurrentViewIsRebuilt()
@@ -340,11 +355,11 @@ private Q_SLOTS:
         engine.GetDataForExport(data); // the given list is cleared first
         QCOMPARE(data.size(), size_t(4));
 
-        CurrentSearchFilter = TSearchFilterCondition();
-        CurrentSearchFilter.FSearchBySimilarity = slAnd;
-        CurrentSearchFilter.FSimilarityCond = svLargerThan;
-        CurrentSearchFilter.FMaxSimilarity = 90; // the pair's own similarity counts
-        CurrentSearchFilter.FActive = true;
+        engine.SearchFilter() = TSearchFilterCondition();
+        engine.SearchFilter().FSearchBySimilarity = slAnd;
+        engine.SearchFilter().FSimilarityCond = svLargerThan;
+        engine.SearchFilter().FMaxSimilarity = 90; // the pair's own similarity counts
+        engine.SearchFilter().FActive = true;
         engine.GetDataForExport(data);
         QCOMPARE(Paths(data), (QStringList{kO1 + QStringLiteral(" > ") + kD1, kO2 + QStringLiteral(" > ") + kD3}));
         QCOMPARE(r.Mask([](IFile &f) { return f.GetHiddenByFilter(); }), QStringLiteral("001001"));
@@ -357,14 +372,14 @@ private Q_SLOTS:
         const TResultsFixture r = MakeResults();
         r[O1].GetSimilarImages().AddOrSetValue(r.Ptr(D3), 50);
         engine.SetResults(r.List(), {{r.Ptr(O1), r.Ptr(D1)}, {r.Ptr(O2), r.Ptr(D3)}, {r.Ptr(O1), r.Ptr(D3)}});
-        CurrentSearchFilter.FSearchBySimilarity = slAnd;
-        CurrentSearchFilter.FSimilarityCond = svLargerThan;
-        CurrentSearchFilter.FMaxSimilarity = 94;
-        CurrentSearchFilter.FActive = true;
+        engine.SearchFilter().FSearchBySimilarity = slAnd;
+        engine.SearchFilter().FSimilarityCond = svLargerThan;
+        engine.SearchFilter().FMaxSimilarity = 94;
+        engine.SearchFilter().FActive = true;
         TFilePairs data;
         engine.GetDataForExport(data);
         QCOMPARE(data.size(), size_t(3));
-        QVERIFY(!CurrentSearchFilter.DoesMatch(data[2]));
+        QVERIFY(!engine.SearchFilter().DoesMatch(data[2]));
     }
 
     void replacedResultsAreReleased()

@@ -274,9 +274,9 @@ private Q_SLOTS:
         TTestScanner &scanner = Use(smStandard);
         scanner.GetScannerSettings().IncludeList.Add(Path(QStringLiteral("none")));
         qftest::TSignalCounter rebuilt(&Engine().Events(), &TScanEngineEvents::resultsChanged);
-        CurrentSearchFilter.SetActive(true);
+        Engine().SetFilterActive(true);
         Engine().Start();
-        QVERIFY(!CurrentSearchFilter.FActive);
+        QVERIFY(!Engine().SearchFilter().FActive);
         QVERIFY(Engine().WaitForScan(20000));
         // Once when switched on, once when the start switched it off, once
         // for the finished scan's lists.
@@ -591,7 +591,7 @@ private Q_SLOTS:
         scanner.GetScannerSettings().IncludeList.Add(Path(QStringLiteral("none")));
         scanner.GetScannerSettings().ImageSize = size;
         RunScan();
-        QCOMPARE(WaveletCoefficientCount.load(), count);
+        QCOMPARE(Engine().CoefficientCount(), count);
     }
 };
 

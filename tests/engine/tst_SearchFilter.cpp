@@ -556,17 +556,17 @@ private Q_SLOTS:
     {
         ScanEngine(); // the engine links the filter to the settings file
         AppSettings();
-        CurrentSearchFilter = TSearchFilterCondition();
-        CurrentSearchFilter.FSearchBySize = slAnd;
-        CurrentSearchFilter.FFileSize = 12345678901;
-        CurrentSearchFilter.FStartDate = QDate(2020, 2, 29);
+        ScanEngine().SearchFilter() = TSearchFilterCondition();
+        ScanEngine().SearchFilter().FSearchBySize = slAnd;
+        ScanEngine().SearchFilter().FFileSize = 12345678901;
+        ScanEngine().SearchFilter().FStartDate = QDate(2020, 2, 29);
         AppSettings().SaveSettings();
-        CurrentSearchFilter = TSearchFilterCondition();
+        ScanEngine().SearchFilter() = TSearchFilterCondition();
         AppSettings().LoadSettings();
-        QCOMPARE(CurrentSearchFilter.FSearchBySize, slAnd);
-        QCOMPARE(CurrentSearchFilter.FFileSize, qint64(12345678901));
-        QCOMPARE(CurrentSearchFilter.FStartDate, QDate(2020, 2, 29));
-        QCOMPARE(CurrentSearchFilter.FFileNamePattern, QString()); // as saved
+        QCOMPARE(ScanEngine().SearchFilter().FSearchBySize, slAnd);
+        QCOMPARE(ScanEngine().SearchFilter().FFileSize, qint64(12345678901));
+        QCOMPARE(ScanEngine().SearchFilter().FStartDate, QDate(2020, 2, 29));
+        QCOMPARE(ScanEngine().SearchFilter().FFileNamePattern, QString()); // as saved
     }
 
     void switchingOnRebuildsAndAnnounces()
@@ -578,16 +578,16 @@ private Q_SLOTS:
         TFilePairs pairs{Pair(original, keep, 90), Pair(original, drop, 80)};
         engine.SetResults({original, keep, drop}, pairs);
         engine.SetCurrentView(cvGrid);
-        CurrentSearchFilter = TSearchFilterCondition();
-        CurrentSearchFilter.FSearchByFileName = slAnd;
-        CurrentSearchFilter.FFileNamePattern = QStringLiteral("/p/*");
+        engine.SearchFilter() = TSearchFilterCondition();
+        engine.SearchFilter().FSearchByFileName = slAnd;
+        engine.SearchFilter().FFileNamePattern = QStringLiteral("/p/*");
         qftest::TSignalCounter changed(&engine.Events(), &TScanEngineEvents::resultsChanged);
-        CurrentSearchFilter.SetActive(true);
-        QVERIFY(CurrentSearchFilter.FActive);
+        engine.SetFilterActive(true);
+        QVERIFY(engine.SearchFilter().FActive);
         QCOMPARE(changed.Count(), 1);
         QCOMPARE(engine.FilteredPairs().size(), size_t(1));
         QVERIFY(drop->GetHiddenByFilter());
-        CurrentSearchFilter.SetActive(false);
+        engine.SetFilterActive(false);
         QCOMPARE(changed.Count(), 2);
         QCOMPARE(engine.FilteredPairs().size(), size_t(2));
         QVERIFY(!drop->GetHiddenByFilter());

@@ -68,7 +68,6 @@ private Q_SLOTS:
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        CurrentSearchFilter = TSearchFilterCondition();
     }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
@@ -99,9 +98,9 @@ private Q_SLOTS:
     void exportsOnlyWhatPassesTheActiveFilter()
     {
         TEngineResults r;
-        CurrentSearchFilter.FSearchByFileName = slAnd;
-        CurrentSearchFilter.FFileNamePattern = QStringLiteral("*copy*");
-        CurrentSearchFilter.FActive = true;
+        r.Engine.SearchFilter().FSearchByFileName = slAnd;
+        r.Engine.SearchFilter().FFileNamePattern = QStringLiteral("*copy*");
+        r.Engine.SearchFilter().FActive = true;
         const TExportData data = MakeExportData(r.Engine);
         QCOMPARE(data.Pairs.size(), 1);
         QCOMPARE(data.Pairs[0].Original.FileName, QStringLiteral("/p/a.jpg"));

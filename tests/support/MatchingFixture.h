@@ -119,7 +119,7 @@ inline QImage Variant(const QImage &src, int kind, std::mt19937 &rng)
     return out;
 }
 
-// The scanner behind the global engine in these tests: it "loads" the
+// The scanner behind the program's engine in these tests: it "loads" the
 // surfaces the test registered under each file name.
 struct TSurfaceScanner {
     std::shared_ptr<TFakeScanner> Scanner = std::make_shared<TFakeScanner>();
@@ -131,6 +131,8 @@ struct TSurfaceScanner {
         for (TScanMode mode : {smStandard, smFolderComparison})
             if (!engine.IsAvailableScanMode(mode))
                 engine.AddScanner(mode, [s = Scanner] { return s; });
+        // Also where the tests call the scanner themselves.
+        Scanner->SetHost(&engine);
         Scanner->SetScannerDefaults();
         Scanner->Loader = [this](const IFilePtr &file, QImage &surface) {
             auto found = Surfaces.find(file->GetFileName());
@@ -173,7 +175,7 @@ inline std::vector<TSignatureCopy> Process(TSurfaceScanner &fx, const std::vecto
         TImageData data(MakeFile(name, master));
         if (!fx.Scanner->ProcessImage(data))
             qFatal("processing failed");
-        TSignatureCopy copy{name, master, {}, WaveletCoefficientCount};
+        TSignatureCopy copy{name, master, {}, ScanEngine().CoefficientCount()};
         for (int o = 0; o < data.OrientationCount(); ++o)
             copy.Matrices.push_back(data.GetWaveletMatrix(o));
         out.push_back(std::move(copy));

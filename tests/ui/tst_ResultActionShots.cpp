@@ -5,6 +5,7 @@
 // checks are what a user would notice first: the window dimmed behind a
 // dialog, never the dialog itself, and a filter bar that names the filter.
 #include "MainFormFixture.h"
+#include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.IniFile.h"
 #include "foundation/widgets/uAppTheme.h"
@@ -107,7 +108,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        CurrentSearchFilter.FActive = false;
+        ScanEngine().SearchFilter().FActive = false;
         FWindow.reset();
         ScanEngine().SetResults({}, {});
     }
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         const qftest::TModalWatchdog watchdog(30000);
         UseTheme(dark);
-        CurrentSearchFilter.LoadFromIniFile(TMemIniFile());
+        ScanEngine().SearchFilter().LoadFromIniFile(TMemIniFile());
         {
             TDialogDriver driver(QList<TDialogAnswer>{{0, false, [](QDialog *ADialog) {
                                                            ADialog->findChild<QCheckBox *>(QStringLiteral("chkFileName"))

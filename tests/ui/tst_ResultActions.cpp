@@ -3,6 +3,7 @@
 // the run it hands to the engine, a refusal of the engine shown to the user,
 // and every action held back while a scan or a file operation runs.
 #include "MainFormFixture.h"
+#include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.IniFile.h"
 #include "support/DeadlockGuard.h"
@@ -174,14 +175,14 @@ private Q_SLOTS:
         AppSettings().SetDeleteChoice(dcAsk);
         AppSettings().SetDisableProtection(false);
         // Every criterion off: every item matches.
-        CurrentSearchFilter.LoadFromIniFile(TMemIniFile());
+        ScanEngine().SearchFilter().LoadFromIniFile(TMemIniFile());
     }
     void cleanup()
     {
         QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
         Deliver();
         SetStatus(ssIdle);
-        CurrentSearchFilter.FActive = false;
+        ScanEngine().SearchFilter().FActive = false;
         FWindow.reset();
         ScanEngine().SetResults({}, {});
         FResults = {};
@@ -755,7 +756,7 @@ private Q_SLOTS:
         // Every item matches: the search lands on the item after the current one.
         QCOMPARE(found, current + 1);
         QVERIFY(!FWindow->rcFilter->isVisibleTo(FWindow.get()));
-        QVERIFY(!CurrentSearchFilter.FActive);
+        QVERIFY(!ScanEngine().SearchFilter().FActive);
     }
 
     void filterBarShowsTheFilterAndItsCloseTurnsItOff()
@@ -772,9 +773,9 @@ private Q_SLOTS:
             Command(QStringLiteral("search"));
             QCOMPARE(driver.Count(), 1);
         }
-        QVERIFY(CurrentSearchFilter.FActive);
+        QVERIFY(ScanEngine().SearchFilter().FActive);
         QVERIFY(FWindow->rcFilter->isVisibleTo(FWindow.get()));
-        QCOMPARE(FWindow->txtFilterCondition->text(), CurrentSearchFilter.SearchFilterToText());
+        QCOMPARE(FWindow->txtFilterCondition->text(), ScanEngine().SearchFilter().SearchFilterToText());
         QVERIFY2(FWindow->txtFilterCondition->text().contains(QStringLiteral("*sunset*")),
                  qPrintable(FWindow->txtFilterCondition->text()));
         QCOMPARE(FWindow->GridModel()->rowCount(), 2);
@@ -787,12 +788,12 @@ private Q_SLOTS:
             Deliver();
             QCOMPARE(again.Count(), 1);
         }
-        QVERIFY(CurrentSearchFilter.FActive);
+        QVERIFY(ScanEngine().SearchFilter().FActive);
         QCOMPARE(FWindow->GridModel()->rowCount(), 2);
 
         FWindow->imgFilterClose->click();
         Deliver();
-        QVERIFY(!CurrentSearchFilter.FActive);
+        QVERIFY(!ScanEngine().SearchFilter().FActive);
         QVERIFY(!FWindow->rcFilter->isVisibleTo(FWindow.get()));
         QCOMPARE(FWindow->GridModel()->rowCount(), 4);
     }

@@ -2,6 +2,7 @@
 // clicks with and without modifiers, the deferred Shift range, the Space
 // key, header sorts, expanding groups, finding the next match.
 #include "MainFormFixture.h"
+#include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "support/DeadlockGuard.h"
@@ -163,16 +164,16 @@ private Q_SLOTS:
             ClickCell(FWindow->ResultsGrid, click.Row, click.Column, click.Modifiers);
             WaitForSelectionTimer();
         }
-        const TSearchFilterCondition saved = CurrentSearchFilter;
+        const TSearchFilterCondition saved = ScanEngine().SearchFilter();
         if (action == QLatin1String("sort")) {
             FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colDupName);
         } else if (action == QLatin1String("search")) {
-            CurrentSearchFilter.FSearchByFileName = slAnd;
-            CurrentSearchFilter.FFileNamePattern = QStringLiteral("*sunset*");
+            ScanEngine().SearchFilter().FSearchByFileName = slAnd;
+            ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*sunset*");
             int from = 0;
             QVERIFY(FWindow->FindNextMatch(from));
             QCOMPARE(FWindow->ResultsGrid->SelectedRow(), 2);
-            CurrentSearchFilter = saved;
+            ScanEngine().SearchFilter() = saved;
         } else if (action == QLatin1String("remove resolved")) {
             FResults[O1].SetResolved(true);
             QVERIFY(ScanEngine().RemoveResolved().Started());
@@ -421,9 +422,9 @@ private Q_SLOTS:
         QFETCH(int, view);
         QFETCH(QList<int>, rows);
         Open(TCurrentView(view));
-        const TSearchFilterCondition saved = CurrentSearchFilter;
-        CurrentSearchFilter.FSearchByFileName = slAnd;
-        CurrentSearchFilter.FFileNamePattern = QStringLiteral("*sunset*");
+        const TSearchFilterCondition saved = ScanEngine().SearchFilter();
+        ScanEngine().SearchFilter().FSearchByFileName = slAnd;
+        ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*sunset*");
         TResultsView *shown = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
         int from = -5;
         for (const int row : rows) {
@@ -434,7 +435,7 @@ private Q_SLOTS:
         const int last = from;
         QVERIFY(!FWindow->FindNextMatch(from));
         QCOMPARE(from, last);
-        CurrentSearchFilter = saved;
+        ScanEngine().SearchFilter() = saved;
     }
 
     void emptyResultsStartNoSelectionTimer()

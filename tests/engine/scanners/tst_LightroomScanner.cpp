@@ -175,6 +175,7 @@ private Q_SLOTS:
             t.Commit();
         }
         TScannerLightroomClassic scanner;
+        scanner.SetHost(&ScanEngine()); // where the status line goes
         scanner.LoadCatalog(FCatalog);
         QCOMPARE(ScanEngine().CurrentProgress().StatusText,
                  QStringLiteral("Checking file entry 200 of 250, valid entries found: 0"));

@@ -16,7 +16,9 @@
 #include <QUrl>
 #include <QScopeGuard>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -442,6 +444,31 @@ private Q_SLOTS:
         QCOMPARE(PhotosVersionQuery().MajorVersion(), 7);
         SetPhotosVersionQuery(nullptr);
         QCOMPARE(PhotosVersionQuery().MajorVersion(), 0);
+    }
+
+    // A scanner works for the engine that made it: what it counts goes to
+    // that engine, and only that engine's stop ends its listing.
+    void scannersWorkForTheirOwnEngine()
+    {
+        QTemporaryDir dir;
+        const QString photo = dir.path() + QStringLiteral("/a.jpg");
+        qftest::WriteFile(photo, "x");
+        const QByteArray invalid = QFile::encodeName(dir.path()) + "/caf\xE9.jpg";
+        const int fd = ::open(invalid.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "x", 1) == 1);
+        ::close(fd);
+        TScanEngine first, second;
+        for (TScanEngine *engine : {&first, &second}) {
+            RegisterScanners(*engine, TFixedPhotosVersionQuery(0));
+            engine->CurrentScanner().SetScannerDefaults();
+        }
+        QCOMPARE(first.CurrentScanner().GetFiles(dir.path(), {}), QStringList{photo});
+        QCOMPARE(first.FileStats().InvalidNames, 1);
+        QCOMPARE(second.FileStats().InvalidNames, 0);
+        second.Stop();
+        QVERIFY(second.CurrentScanner().GetFiles(dir.path(), {}).isEmpty());
+        QCOMPARE(first.CurrentScanner().GetFiles(dir.path(), {}), QStringList{photo});
     }
 
     // Last: the engine stays cancelled.
