@@ -112,7 +112,6 @@ void TJobs::RunWork(const TStatePtr &AState)
         AState->WorkEnded = true;
     }
     FWorkEnded.notify_all();
-    WakeMainThreadWaiters();
     // The last act: a join of this thread waits for the post, so the owner
     // is still there.
     PostToOwner([this, AState] { RunFinish(AState); });
@@ -198,17 +197,8 @@ void TJobs::CancelAll()
 
 bool TJobs::WaitForWork(const TStatePtr &AState, int ATimeoutMs)
 {
-    // A job's work never hands a call to the main thread, but code it runs
-    // may (a message of the bus sent from a worker waits for its delivery,
-    // e.g. when the settings are first read there): a wait on the main
-    // thread keeps running such calls, or both would wait for each other.
-    if (QCoreApplication::instance() && IsMainThread())
-        return WaitOnMainThread(
-            [&] {
-                std::lock_guard lock(FLock);
-                return AState->WorkEnded;
-            },
-            ATimeoutMs);
+    // A plain wait: a job's work never waits for the main thread (the bus
+    // queues what a worker sends).
     std::unique_lock lock(FLock);
     const auto ended = [&] { return AState->WorkEnded; };
     if (ATimeoutMs < 0) {

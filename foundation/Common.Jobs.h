@@ -14,10 +14,8 @@
 // Order: the work's queued signals are posted before the finish is, so a
 // main-thread receiver sees them before anything the finish step emits.
 //
-// A wait on the main thread still runs the calls other code hands to the
-// main thread meanwhile (foundation/Common.MainThread.h: a bus message sent
-// from a worker waits for its delivery), so it never deadlocks with a job
-// whose work sends one.
+// A wait for a job is a plain wait: nothing a job's work does waits for
+// the main thread (a bus message sent from a worker is queued).
 //
 // Threads are owned: none is detached, and the destructor cancels and joins
 // every job (running pending finish steps), so nothing outlives the owner.

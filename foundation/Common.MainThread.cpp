@@ -2,38 +2,16 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
 #include <mutex>
 
 namespace {
-
-// One call a worker hands to the main thread; lives on the worker's stack
-// until Done.
-struct TCall {
-    const std::function<void()> *Function = nullptr;
-    bool Done = false;
-    std::exception_ptr Error;
-};
-
-// One lock and one condition for everything: pending calls, finished calls
-// and the conditions of the waits. Waiters are few (the main thread and the
-// workers blocked in a call), so waking all of them costs nothing.
-struct TMainThreadQueue {
-    std::mutex Lock;
-    std::condition_variable Changed;
-    std::deque<TCall *> Pending;
-};
 
 // A call queued by PostToMainThread, run when the main thread's event loop
 // delivers it to TPostedCallReceiver. Events posted to one receiver arrive
@@ -74,33 +52,6 @@ QObject &PostedCallReceiver()
         return r;
     }();
     return *receiver;
-}
-
-TMainThreadQueue &Queue()
-{
-    // Never destroyed: workers may still hand over calls while statics die.
-    static auto *queue = new TMainThreadQueue;
-    return *queue;
-}
-
-// Runs the pending calls in order. Entered and left with the lock held; each
-// call runs without it, so a call may hand over or wait again.
-void RunPending(std::unique_lock<std::mutex> &ALock)
-{
-    TMainThreadQueue &q = Queue();
-    while (!q.Pending.empty()) {
-        TCall *call = q.Pending.front();
-        q.Pending.pop_front();
-        ALock.unlock();
-        try {
-            (*call->Function)();
-        } catch (...) {
-            call->Error = std::current_exception();
-        }
-        ALock.lock();
-        call->Done = true;
-        q.Changed.notify_all();
-    }
 }
 
 #if defined(__SANITIZE_THREAD__)
@@ -148,70 +99,6 @@ bool IsMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
-}
-
-void RunOnMainThread(const std::function<void()> &AFunction)
-{
-    if (IsMainThread()) {
-        AFunction();
-        return;
-    }
-    TMainThreadQueue &q = Queue();
-    TCall call;
-    call.Function = &AFunction;
-    {
-        std::lock_guard lock(q.Lock);
-        q.Pending.push_back(&call);
-    }
-    // A main thread inside WaitOnMainThread picks the call up at once; one
-    // in its event loop through the posted event. Whichever comes first runs
-    // it, the other finds nothing left.
-    q.Changed.notify_all();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            std::unique_lock lock(Queue().Lock);
-            RunPending(lock);
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(q.Lock);
-    q.Changed.wait(lock, [&] { return call.Done; });
-    if (call.Error)
-        std::rethrow_exception(call.Error);
-}
-
-bool WaitOnMainThread(const std::function<bool()> &ADone, int ATimeoutMs)
-{
-    TMainThreadQueue &q = Queue();
-    // Without an application object calls run on their callers' threads:
-    // there is never anything to run here.
-    const bool runCalls = QCoreApplication::instance() && IsMainThread();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ATimeoutMs, 0));
-    std::unique_lock lock(q.Lock);
-    for (;;) {
-        if (runCalls)
-            RunPending(lock);
-        if (ADone())
-            return true;
-        if (ATimeoutMs < 0) {
-            q.Changed.wait(lock);
-        } else if (q.Changed.wait_until(lock, deadline) == std::cv_status::timeout) {
-            if (runCalls)
-                RunPending(lock);
-            return ADone();
-        }
-    }
-}
-
-void WakeMainThreadWaiters()
-{
-    TMainThreadQueue &q = Queue();
-    {
-        // Taking the lock orders this wake after any waiter's check of its
-        // condition, so the wake cannot fall between check and wait.
-        std::lock_guard lock(q.Lock);
-    }
-    q.Changed.notify_all();
 }
 
 void PostToMainThread(std::function<void()> AFunction)

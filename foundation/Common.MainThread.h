@@ -1,15 +1,10 @@
 #pragma once
-// Handing work to the main thread, and waiting on the main thread without
-// starving the workers that wait for it.
+// Handing work to the main thread without waiting for it.
 //
-// Workers reach the main thread through RunOnMainThread: the message bus's
-// deliveries, the rebuilds of the result lists and the questions a worker
-// asks the user all go that way. A call from a worker waits until the main
-// thread has run it. The main thread runs such calls from its event loop, and
-// also while it waits in WaitOnMainThread, so a main-thread wait for a worker
-// (closing the window, stopping a scan) never deadlocks with that worker
-// waiting for the main thread. Only those calls run inside the wait: no user
-// input, no timers, no other events.
+// Workers never wait for the main thread: what they hand over is queued
+// (PostToMainThread, queued signals) and runs later from the main thread's
+// event loop, in the order it was queued. Hand-overs Qt makes out of
+// ThreadSanitizer's sight are stated with the helpers below.
 //
 // The main thread is the application object's thread; without an application
 // object (headless tools) every thread counts as the main thread and calls
@@ -28,21 +23,6 @@ class QThreadPool;
 
 // True on the thread that runs the main thread's calls.
 bool IsMainThread();
-
-// Runs AFunction on the main thread and returns when it has run; on the main
-// thread it runs at once. An exception it raises reaches the caller.
-// Any thread.
-void RunOnMainThread(const std::function<void()> &AFunction);
-
-// Waits until ADone() holds, true, or ATimeoutMs (-1: no limit) has passed,
-// false. On the main thread it runs the calls workers hand over meanwhile.
-// ADone is evaluated under an internal lock: it must only read (atomics,
-// flags) and never call RunOnMainThread. Whoever changes what ADone reads
-// calls WakeMainThreadWaiters afterwards. Any thread.
-bool WaitOnMainThread(const std::function<bool()> &ADone, int ATimeoutMs = -1);
-
-// Makes every WaitOnMainThread re-check its condition. Any thread.
-void WakeMainThreadWaiters();
 
 // Queues AFunction to run on the main thread and returns at once; calls
 // queued by one thread run in their order. Without an application object it

@@ -91,17 +91,6 @@ void TMessageManager::DeliverHere(std::type_index type, const TMessageBase &mess
             e->handler(message);
 }
 
-void TMessageManager::Deliver(std::type_index type, const TMessageBase &message)
-{
-    if (OnDeliveryThread()) {
-        DeliverHere(type, message);
-        return;
-    }
-    // Handed to the main thread like every call of a worker, so a main
-    // thread waiting for this worker delivers it too.
-    RunOnMainThread([this, type, &message] { DeliverHere(type, message); });
-}
-
 void TMessageManager::PostRaw(std::type_index type, std::shared_ptr<TMessageBase> message)
 {
     PostToMainThread([this, type, message] { DeliverHere(type, *message); });

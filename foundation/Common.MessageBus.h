@@ -1,8 +1,9 @@
 #pragma once
 // A small typed message bus: components publish messages of their own classes
-// and subscribers receive them on the main thread. A worker thread that
-// publishes waits until the main thread has delivered the message, so the
-// worker may rely on the receivers having seen it when Publish returns.
+// and subscribers receive them on the main thread. A message sent on the
+// main thread is delivered before SendMessage returns; one sent from any
+// other thread is queued for the main thread and the sender goes on at once
+// (workers never wait for the main thread).
 
 #include <QMutex>
 #include <QObject>
@@ -56,11 +57,16 @@ public:
     void UnsubscribeAll() { UnsubscribeType(std::type_index(typeid(M))); }
 
     // Delivers on the main thread. From the main thread (or when no event loop
-    // owner exists) delivery happens at once; from another thread the caller
-    // blocks until the main thread has delivered, from its event loop or from
-    // a WaitOnMainThread (foundation/Common.MainThread.h).
+    // owner exists) delivery happens at once; from another thread a copy is
+    // queued as PostMessage does.
     template <class M>
-    void SendMessage(const M &message) { Deliver(std::type_index(typeid(M)), message); }
+    void SendMessage(const M &message)
+    {
+        if (OnDeliveryThread())
+            DeliverHere(std::type_index(typeid(M)), message);
+        else
+            PostMessage(M(message));
+    }
 
     // Queues delivery on the main thread and returns at once.
     template <class M>
@@ -85,7 +91,6 @@ private:
     TMessageManager() = default;
     SubscriptionId SubscribeRaw(std::type_index type, std::function<void(const TMessageBase &)> handler);
     void UnsubscribeType(std::type_index type);
-    void Deliver(std::type_index type, const TMessageBase &message);
     void DeliverHere(std::type_index type, const TMessageBase &message);
     void PostRaw(std::type_index type, std::shared_ptr<TMessageBase> message);
     bool OnDeliveryThread() const;

@@ -6,7 +6,7 @@
 // [any] The calling thread takes part and the call returns once every
 // chunk has ended. The work runs on threads of its own (not the global
 // pool, which may be busy decoding), so it must never wait on the calling
-// thread; on the main thread that means it must not use RunOnMainThread.
+// thread.
 // It must be safe to run from several threads at once on distinct indices.
 
 #include <QThread>

@@ -1,8 +1,8 @@
 #include "foundation/Common.WorkerThreads.h"
 
 #include "foundation/Common.AppLog.h"
-#include "foundation/Common.MainThread.h"
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -15,7 +15,7 @@ TThreadEnd TWorkerThreads::Start(std::function<void()> AFunction)
     auto ended = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(FLock);
     // The thread may end before it is listed: it only touches its own flag.
-    std::thread thread([function = std::move(AFunction), ended]() mutable {
+    std::thread thread([function = std::move(AFunction), ended, ends = FEnds]() mutable {
         try {
             function();
         } catch (const std::exception &e) {
@@ -25,8 +25,13 @@ TThreadEnd TWorkerThreads::Start(std::function<void()> AFunction)
         }
         // What the function holds goes before the owner may go.
         function = nullptr;
-        ended->store(true);
-        WakeMainThreadWaiters();
+        {
+            // Under the lock the waiters check with, so no end falls
+            // between a check and its wait.
+            std::lock_guard lock(ends->Lock);
+            ended->store(true);
+        }
+        ends->Changed.notify_all();
     });
     FEntries.push_back(TEntry{std::move(thread), ended});
     return ended;
@@ -68,14 +73,20 @@ bool TWorkerThreads::WaitAll(int ATimeoutMs)
         for (const TEntry &e : FEntries)
             flags.push_back(e.Ended);
     }
-    const bool ended = WaitOnMainThread(
-        [&flags] {
-            for (const auto &f : flags)
-                if (!f->load())
-                    return false;
-            return true;
-        },
-        ATimeoutMs);
+    const auto allEnded = [&flags] {
+        for (const auto &f : flags)
+            if (!f->load())
+                return false;
+        return true;
+    };
+    bool ended = true;
+    {
+        std::unique_lock lock(FEnds->Lock);
+        if (ATimeoutMs < 0)
+            FEnds->Changed.wait(lock, allEnded);
+        else
+            ended = FEnds->Changed.wait_for(lock, std::chrono::milliseconds(ATimeoutMs), allEnded);
+    }
     ReapFinished();
     return ended;
 }

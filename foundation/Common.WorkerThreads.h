@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
@@ -30,8 +31,8 @@ public:
     TWorkerThreads &operator=(const TWorkerThreads &) = delete;
 
     // Runs AFunction on a new thread. An exception that escapes it is logged.
-    // Throws std::system_error when no thread can be created. Wait for the
-    // returned end with WaitOnMainThread (the end wakes such waits).
+    // Throws std::system_error when no thread can be created. The returned
+    // end tells when this one thread has ended.
     TThreadEnd Start(std::function<void()> AFunction);
 
     // Threads started and not yet ended.
@@ -41,9 +42,8 @@ public:
     void ReapFinished();
 
     // Waits until every thread started so far has ended, then joins them;
-    // false when ATimeoutMs (-1: no limit) passed first. On the main thread
-    // the calls that workers hand to it keep running meanwhile
-    // (WaitOnMainThread), so a worker waiting for the main thread still ends.
+    // false when ATimeoutMs (-1: no limit) passed first. A plain wait: no
+    // thread of the set ever waits for the one that waits here.
     bool WaitAll(int ATimeoutMs = -1);
 
 private:
@@ -51,6 +51,13 @@ private:
         std::thread Thread;
         std::shared_ptr<std::atomic<bool>> Ended;
     };
+    // Each thread's end is announced here; shared, so a thread never
+    // touches the set itself.
+    struct TEndSignal {
+        std::mutex Lock;
+        std::condition_variable Changed;
+    };
     mutable std::mutex FLock;
     std::list<TEntry> FEntries;
+    const std::shared_ptr<TEndSignal> FEnds = std::make_shared<TEndSignal>();
 };

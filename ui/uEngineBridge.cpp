@@ -5,25 +5,16 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/uTranslationSupport.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
 namespace {
 
-// How a message reaches the widgets: Queued hands the emission to the main
-// thread's event loop, so the bus (and a worker blocked in it) is released
-// before any widget code runs; Direct emits inside the delivery, for the
-// messages whose receivers must have acted before the publisher goes on;
-// DirectOnMainThread is Direct for a publish on the main thread and Queued
-// for one on any other thread.
-enum class TDelivery { Queued, Direct, DirectOnMainThread };
-
-bool OnMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
+// How a message reaches the widgets (the bus delivers on the main thread
+// only): Queued hands the emission to the main thread's event loop, so the
+// publisher goes on before any widget code runs; Direct emits inside the
+// delivery, for the messages whose receivers must have acted before a
+// publisher on the main thread goes on.
+enum class TDelivery { Queued, Direct };
 
 } // namespace
 
@@ -34,7 +25,7 @@ template <class M, class TEmit>
 static quint64 Forward(TEngineBridge *ABridge, TDelivery ADelivery, TEmit AEmit)
 {
     return TMessageManager::DefaultManager().Subscribe<M>([ABridge, ADelivery, AEmit](const M &AMessage) {
-        if (ADelivery == TDelivery::Direct || (ADelivery == TDelivery::DirectOnMainThread && OnMainThread())) {
+        if (ADelivery == TDelivery::Direct) {
             AEmit(ABridge, AMessage);
             return;
         }
@@ -65,7 +56,7 @@ TEngineBridge::TEngineBridge(QObject *AParent) : QObject(AParent)
     // that moment (queued, the request would arrive once the dialog itself
     // is the active window). Moving the veil opens nothing, so this is safe
     // inside the publish.
-    add(Forward<TFadeRequestMessage>(this, D::DirectOnMainThread, [](TEngineBridge *b, const TFadeRequestMessage &m) {
+    add(Forward<TFadeRequestMessage>(this, D::Direct, [](TEngineBridge *b, const TFadeRequestMessage &m) {
         Q_EMIT b->fadeRequested(m.Value);
     }));
     add(Forward<TSystemThemeChangedMessage>(this, D::Queued, [](TEngineBridge *b, const TSystemThemeChangedMessage &m) {

@@ -7,9 +7,9 @@
 // engine's events object (engine/uScanEngineEvents.h).
 //
 // Delivery rule:
-//  - A message published on a worker thread is queued: the publish returns
-//    as soon as the bridge has taken it, and the signal is emitted from the
-//    main thread's event loop afterwards, in publishing order.
+//  - A message published on a worker thread is queued by the bus: the
+//    publish returns at once, and the signal is emitted from the main
+//    thread's event loop afterwards, in publishing order.
 //  - A message published on the main thread whose receivers must act before
 //    the publisher goes on (the fade requests of dialogs) is emitted at once
 //    (direct).

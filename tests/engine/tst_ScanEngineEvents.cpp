@@ -173,7 +173,6 @@ private Q_SLOTS:
     // only post; they arrive later, on the main thread, in order.
     void workerIsReleasedBeforeReceiversRun()
     {
-        qftest::TDeadlockGuard guard("a worker announcing to a busy main thread");
         TScanEngine engine;
         QObject receiver;
         QSemaphore firstReturned;

@@ -4,7 +4,6 @@
 
 #include <QThread>
 
-#include <atomic>
 #include <thread>
 
 namespace {
@@ -34,27 +33,29 @@ private Q_SLOTS:
         bus.Unsubscribe(b);
     }
 
-    void workerWaitsForMainThreadDelivery()
+    // A worker's message is queued: the worker goes on at once, even while
+    // the main thread does not run its event loop, and the message arrives
+    // later on the main thread, messages of one worker in their order.
+    void workerMessageArrivesLaterOnMainThread()
     {
+        // A sender that waited for the delivery would never be joined.
+        qftest::TDeadlockGuard guard("worker message");
         auto &bus = TMessageManager::DefaultManager();
-        QThread *deliveredOn = nullptr;
-        int value = 0;
+        QList<QThread *> deliveredOn;
+        QList<int> values;
         auto id = bus.Subscribe<TPingMessage>([&](const TPingMessage &m) {
-            deliveredOn = QThread::currentThread();
-            value = m.Value;
+            deliveredOn << QThread::currentThread();
+            values << m.Value;
         });
-        std::atomic<bool> sawDelivery{false}, finished{false};
         std::thread worker([&] {
             bus.SendMessage(TPingMessage(42));
-            // The handler has run by the time SendMessage returns.
-            sawDelivery = (value == 42);
-            finished = true;
+            bus.SendMessage(TPingMessage(43));
         });
-        // On a time-out the worker is still running: the test ends the process.
-        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), qftest::ScaledMs(10000));
         worker.join();
-        QVERIFY(sawDelivery);
-        QCOMPARE(deliveredOn, QThread::currentThread());
+        QVERIFY(values.isEmpty());
+        QTRY_COMPARE(values, QList<int>({42, 43}));
+        for (QThread *t : std::as_const(deliveredOn))
+            QCOMPARE(t, QThread::currentThread());
         bus.Unsubscribe(id);
     }
 
