@@ -333,12 +333,15 @@ void TfmMain::elSwapClick()
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to swap the original and the duplicate"), e);
     }
-    // The list came back in the engine's order: the view's sort is applied
-    // again, by the values of the files as they now are.
-    if (view == cvGrid)
-        FGridLastSort >= 0 ? ReapplyGridSort() : UpdateGrid();
-    else
-        FTreeLastSort >= 0 ? ReapplyTreeSort() : UpdateTree();
+    // The view's sort is applied again, by the values of the files as they
+    // now are.
+    if (view == cvGrid) {
+        FGridModel->Resort();
+        UpdateGrid();
+    } else {
+        FTreeModel->Resort();
+        UpdateTree();
+    }
     ShowSelectionMode();
     UpdatePreview();
 }
