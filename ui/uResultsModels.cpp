@@ -130,6 +130,7 @@ void TResultsModelBase::Update()
     beginResetModel();
     FRowCount = count;
     FOrder = OrderFor(FSortColumn, FSortDirection);
+    FResortPending = false;
     endResetModel();
 }
 
@@ -194,7 +195,7 @@ void TResultsModelBase::EndRebuild()
     };
     // The same entries in the same order (a check, a colour changed): the
     // rows stand as they are.
-    if (list == before && FRowCount == int(list.size())) {
+    if (list == before && FRowCount == int(list.size()) && !FResortPending) {
         FRebuilding = false;
         Q_EMIT layoutChanged();
         return;
@@ -202,6 +203,7 @@ void TResultsModelBase::EndRebuild()
     const std::vector<TRowKey> oldRows = rowKeys(before);
     FRowCount = int(list.size());
     FOrder = OrderFor(FSortColumn, FSortDirection);
+    FResortPending = false;
     MovePersistentIndexes(oldRows, rowKeys(list));
     FRebuilding = false;
     Q_EMIT layoutChanged();
@@ -312,10 +314,15 @@ void TResultsModelBase::ToggleSort(int AColumn)
 
 void TResultsModelBase::Resort()
 {
+    if (FSortColumn < 0)
+        return;
     // A model out of step with the list sorts when it catches up (Update,
     // the end of a rebuild).
-    if (FRebuilding || FSortColumn < 0 || FRowCount == 0 || FRowCount != ListCount())
+    if (FRebuilding || FRowCount == 0 || FRowCount != ListCount()) {
+        FResortPending = true;
         return;
+    }
+    FResortPending = false;
     ChangeLayout(ListKeys(), OrderFor(FSortColumn, FSortDirection));
 }
 

@@ -67,7 +67,8 @@ public:
     // ascending; a column that does not sort only takes the arrow away.
     void ToggleSort(int AColumn);
     // Sorts the rows again by the values the files have now (a swap changed
-    // which file is the original without changing the list's rows).
+    // the files' data without changing the list's rows); a model out of
+    // step with the list does it at the end of the next rebuild.
     void Resort();
     virtual bool IsSortColumn(int AColumn) const = 0;
     // Headers are translated when shown; after a language switch the
@@ -116,6 +117,7 @@ private:
     std::vector<int> FOrder;
     int FRowCount = 0;
     bool FRebuilding = false;
+    bool FResortPending = false;
     // The engine's list as the rebuild found it, by identity.
     std::vector<TRowKey> FListBefore;
 };
