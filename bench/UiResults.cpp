@@ -137,6 +137,9 @@ double SortedRemovalMs(TfmMain &AWindow)
             if (pair.second->GetResolved())
                 pair.second->SetResolved(false);
     }
+    // The later figures meet the grid as before: no arrow.
+    AWindow.ResultsGridHeaderClick(colRowNo);
+    Deliver();
     return Median(runs);
 }
 

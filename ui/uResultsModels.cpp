@@ -1,5 +1,6 @@
 #include "ui/uResultsModels.h"
 
+#include "engine/uImageFile.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
@@ -155,6 +156,7 @@ std::vector<int> TResultsModelBase::OrderFor(int AColumn, int ADirection)
     const int count = ListCount();
     if (AColumn < 0 || ADirection == 0 || count == 0)
         return {};
+    FNameChangesAtSort = FileNameChanges();
     std::vector<int> order = SortedOrder(AColumn, ADirection);
     if (int(order.size()) == count)
         return order;
@@ -194,19 +196,49 @@ void TResultsModelBase::EndRebuild()
         return rows;
     };
     // The same entries in the same order (a check, a colour changed): the
-    // rows stand as they are.
-    if (list == before && FRowCount == int(list.size()) && !FResortPending) {
+    // rows stand as they are, unless a file was renamed (a move).
+    const bool renamed = FSortColumn >= 0 && FNameChangesAtSort != FileNameChanges();
+    if (list == before && FRowCount == int(list.size()) && !FResortPending && !renamed) {
         FRebuilding = false;
         Q_EMIT layoutChanged();
         return;
     }
     const std::vector<TRowKey> oldRows = rowKeys(before);
+    const bool onlyLeft = !FResortPending && !renamed && FSortColumn >= 0 && !FOrder.empty() &&
+                          FRowCount == int(before.size()) && OrderStandsWhenRowsLeave(FSortColumn) &&
+                          KeepOrderOfRowsThatStay(before, list);
     FRowCount = int(list.size());
-    FOrder = OrderFor(FSortColumn, FSortDirection);
+    if (!onlyLeft)
+        FOrder = OrderFor(FSortColumn, FSortDirection);
     FResortPending = false;
     MovePersistentIndexes(oldRows, rowKeys(list));
     FRebuilding = false;
     Q_EMIT layoutChanged();
+}
+
+// Rows only left the list (a removal, a filter, files resolved and taken
+// out): the rows that stay keep their sorted order, with no sort at all.
+// False, leaving the order alone, when the list is not the old one less
+// some entries.
+bool TResultsModelBase::KeepOrderOfRowsThatStay(const std::vector<TRowKey> &ABefore,
+                                                const std::vector<TRowKey> &AList)
+{
+    if (AList.size() > ABefore.size())
+        return false;
+    std::vector<int> newIndex(ABefore.size(), -1);
+    size_t j = 0;
+    for (size_t i = 0; i < ABefore.size() && j < AList.size(); ++i)
+        if (ABefore[i] == AList[j])
+            newIndex[i] = int(j++);
+    if (j != AList.size())
+        return false;
+    std::vector<int> order;
+    order.reserve(AList.size());
+    for (const int i : FOrder)
+        if (i >= 0 && i < int(newIndex.size()) && newIndex[size_t(i)] >= 0)
+            order.push_back(newIndex[size_t(i)]);
+    FOrder = std::move(order);
+    return true;
 }
 
 void TResultsModelBase::ChangeLayout(const std::vector<TRowKey> &AList, std::vector<int> ANewOrder)

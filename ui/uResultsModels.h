@@ -93,6 +93,10 @@ protected:
     virtual TRowKey KeyOf(int AIndex) const = 0;
     // The engine's list indexes in the order of the sort (AColumn sorts).
     virtual std::vector<int> SortedOrder(int AColumn, int ADirection) = 0;
+    // Whether the column's order of the rows that stay stands when others
+    // leave the list and no file was renamed (their values do not depend
+    // on the rows that left).
+    virtual bool OrderStandsWhenRowsLeave(int AColumn) const = 0;
     // The index into the engine's list that a row shows; -1 outside it.
     int ListIndex(int ARow) const;
     bool IsListRow(int ARow) const { return ListIndex(ARow) >= 0; }
@@ -106,6 +110,7 @@ protected:
 private:
     std::vector<TRowKey> ListKeys() const;
     std::vector<int> OrderFor(int AColumn, int ADirection);
+    bool KeepOrderOfRowsThatStay(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList);
     void ChangeLayout(const std::vector<TRowKey> &AOldList, std::vector<int> ANewOrder);
     void MovePersistentIndexes(const std::vector<TRowKey> &AOldRows, const std::vector<TRowKey> &ANewRows);
 
@@ -118,6 +123,7 @@ private:
     int FRowCount = 0;
     bool FRebuilding = false;
     bool FResortPending = false;
+    quint64 FNameChangesAtSort = 0; // FileNameChanges() when FOrder was sorted
     // The engine's list as the rebuild found it, by identity.
     std::vector<TRowKey> FListBefore;
 };
@@ -141,6 +147,7 @@ protected:
     bool IsCheckColumn(int AColumn) const override { return AColumn == colOrigCheck || AColumn == colDupCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
+    bool OrderStandsWhenRowsLeave(int) const override { return true; }
 
 private:
     TOriginalNameRanks FNameRanks; // kept from one name sort to the next
@@ -164,6 +171,12 @@ protected:
     bool IsCheckColumn(int AColumn) const override { return AColumn == colCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
+    // A group's member count and its members' similarities change as
+    // members leave.
+    bool OrderStandsWhenRowsLeave(int AColumn) const override
+    {
+        return AColumn != colDuplicates && AColumn != colOrigSimilarity;
+    }
 
 private:
     QVariant SizeText(const IFilePtr &AFile, bool AWidth) const;
