@@ -27,30 +27,44 @@ QVariant CheckState(const IFile &AFile) { return AFile.GetIsChecked() ? Qt::Chec
 template <class TList, class TKeyOf>
 std::vector<int> IndexesOf(const TList &AList, const TList &ASorted, TKeyOf AKeyOf)
 {
-    struct THash {
-        size_t operator()(const std::pair<const void *, const void *> &AKey) const
-        {
-            return std::hash<const void *>()(AKey.first) * 31u ^ std::hash<const void *>()(AKey.second);
-        }
+    // Open addressing over the list's indexes (a power of two, at most half
+    // full): a node-based map of 200,000 entries costs several times the
+    // sort itself.
+    const auto hash = [](const std::pair<const void *, const void *> &AKey) {
+        const quint64 a = quint64(quintptr(AKey.first)), b = quint64(quintptr(AKey.second));
+        return size_t(((a >> 4) * 0x9E3779B97F4A7C15ull) ^ ((b >> 4) * 0xC2B2AE3D27D4EB4Full));
     };
-    std::unordered_map<std::pair<const void *, const void *>, int, THash> first;
-    first.reserve(AList.size());
+    size_t capacity = 16;
+    while (capacity < AList.size() * 2)
+        capacity *= 2;
+    const size_t mask = capacity - 1;
+    std::vector<int> slots(capacity, -1);
+    // Each slot holds the first unused index of its key; an entry listed
+    // twice chains to its next place.
     std::vector<int> next(AList.size(), -1);
+    const auto slotOf = [&](const std::pair<const void *, const void *> &AKey) {
+        size_t at = hash(AKey) & mask;
+        while (slots[at] >= 0 && AKeyOf(AList[size_t(slots[at])]) != AKey)
+            at = (at + 1) & mask;
+        return at;
+    };
     for (int i = int(AList.size()) - 1; i >= 0; --i) {
-        auto [at, added] = first.try_emplace(AKeyOf(AList[size_t(i)]), i);
-        if (!added) {
-            next[size_t(i)] = at->second;
-            at->second = i;
-        }
+        const size_t at = slotOf(AKeyOf(AList[size_t(i)]));
+        next[size_t(i)] = slots[at];
+        slots[at] = i;
     }
     std::vector<int> order;
     order.reserve(ASorted.size());
+    std::vector<char> used(AList.size(), 0);
     for (const auto &entry : ASorted) {
-        const auto at = first.find(AKeyOf(entry));
-        if (at == first.end() || at->second < 0)
+        const size_t at = slotOf(AKeyOf(entry));
+        int i = slots[at];
+        while (i >= 0 && used[size_t(i)])
+            i = next[size_t(i)];
+        if (i < 0)
             continue; // the sort returns the list's own entries: not reached
-        order.push_back(at->second);
-        at->second = next[size_t(at->second)];
+        used[size_t(i)] = 1;
+        order.push_back(i);
     }
     return order;
 }
