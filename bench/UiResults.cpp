@@ -23,6 +23,12 @@
 //       a click on a closed group's expand mark in the tree (sorted by
 //       size, as after a scan) until the tree, its members in and sorted,
 //       has painted
+//   ui-results<TAB>sorted_removal_ms=X<TAB>pairs=N<TAB>target_ms=100
+//       the grid sorted by the original's name with a row selected: 1,000
+//       duplicates resolved (as a run to the Trash leaves them) and taken
+//       out by "Remove resolved", from the command until the run's end has
+//       rebuilt the list, the model has sorted it again keeping the
+//       selection and its place, and the grid has painted
 // followed by the step-3 commands' figures (UiResultActions.cpp).
 #include "BenchCommand.h"
 #include "BenchSupport.h"
@@ -92,6 +98,49 @@ void Deliver()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// Until the run a command started has ended and the window took its end.
+void WaitForRunEnd(TfmMain &AWindow)
+{
+    ScanEngine().WaitForOperation(60000);
+    while (!AWindow.ResultActionsAllowed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Deliver();
+}
+
+// The median of five removals of 1,000 resolved duplicates from the sorted
+// grid; each is undone afterwards, outside the timing, so the later figures
+// see the whole result set.
+double SortedRemovalMs(TfmMain &AWindow)
+{
+    AppSettings().SetSuccessfulCompletionPopup(false);
+    TResultsGridModel &model = *AWindow.GridModel();
+    if (model.SortTag(colOrigName) != 1)
+        AWindow.ResultsGridHeaderClick(colOrigName);
+    Deliver();
+    QWidget *grid = AWindow.ResultsGrid->viewport();
+    std::vector<double> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        AWindow.ResultsGrid->SelectRow(model.rowCount() / 2);
+        const int step = std::max(1, model.rowCount() / 1000);
+        for (int row = run; row < model.rowCount() && row / step < 1000; row += step)
+            model.PairAt(row)->second->SetResolved(true);
+        runs.push_back(TimeMs([&] {
+            AWindow.miRemoveResolvedClick();
+            WaitForRunEnd(AWindow);
+            grid->repaint();
+        }));
+        ScanEngine().UndoLastAction();
+        WaitForRunEnd(AWindow);
+        for (const TFilePair &pair : ScanEngine().Pairs())
+            if (pair.second->GetResolved())
+                pair.second->SetResolved(false);
+    }
+    // The later figures meet the grid as before: no arrow.
+    AWindow.ResultsGridHeaderClick(colRowNo);
+    Deliver();
+    return Median(runs);
 }
 
 int RunUiResults(const QStringList &AArgs)
@@ -180,6 +229,9 @@ int RunUiResults(const QStringList &AArgs)
     out.flush();
     window->SetCurrentView(cvGrid);
     Deliver();
+    out << "ui-results\tsorted_removal_ms=" << QString::number(SortedRemovalMs(*window), 'f', 1)
+        << "\tpairs=" << count << "\ttarget_ms=100\n";
+    out.flush();
     MeasureResultActions(*window, pairs, out);
     window.reset();
     ScanEngine().SetResults({}, {});

@@ -72,18 +72,14 @@ void TfmMain::CreateResultViews()
                 ResultsGridCellClick(AColumn, ARow, AModifiers);
             });
     connect(ResultsGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmMain::ResultsGridHeaderClick);
-    connect(ResultsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!FGridResetting)
-            FGridSelectedRow = ResultsGrid->SelectedRow();
-        ResultsGridSelChanged();
-    });
-    // A reset (rebuild, sort, another row count) keeps the selected row's
-    // place: rows are replaced one for one.
-    connect(FGridModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FGridResetting = true; });
-    connect(FGridModel, &QAbstractItemModel::modelReset, this, [this] {
-        FGridResetting = false;
-        if (FGridSelectedRow >= 0 && FGridModel->rowCount() > 0)
-            ResultsGrid->SelectRow(std::min(FGridSelectedRow, FGridModel->rowCount() - 1));
+    connect(ResultsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfmMain::ResultsGridSelChanged);
+    // The models keep the selection and the current row on their pairs
+    // through every sort and rebuild; a Shift range then starts from where
+    // the current row went, as from a row the program selected.
+    connect(FGridModel, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (const int row = ResultsGrid->SelectedRow(); row >= 0 && !SelectionTimer->isActive())
+            FLastSelectedRow = row;
     });
     connect(ResultsGrid, &TResultsView::resized, this, &TfmMain::ResultsGridResize);
     connect(SelectionTimer, &QTimer::timeout, this, &TfmMain::SelectionTimerTimer);
@@ -91,20 +87,8 @@ void TfmMain::CreateResultViews()
     connect(ResultsTree, &TResultsView::cellClicked, this,
             [this](int ARow, int AColumn, Qt::KeyboardModifiers) { ResultsTreeCellClick(AColumn, ARow); });
     connect(ResultsTree->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmMain::ResultsTreeHeaderClick);
-    connect(ResultsTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!FTreeResetting)
-            FTreeSelectedFile = FTreeModel->FileAt(ResultsTree->SelectedRow());
-        ResultsTreeSelChanged();
-    });
-    // The file the user looked at stays selected and in view when its
-    // group opens or closes, or the list is sorted or filtered again.
-    connect(FTreeModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FTreeResetting = true; });
-    connect(FTreeModel, &QAbstractItemModel::modelReset, this, [this] {
-        FTreeResetting = false;
-        const int row = FTreeSelectedFile ? FTreeModel->RowOf(FTreeSelectedFile.get()) : -1;
-        if (row >= 0)
-            ResultsTree->SelectRow(row);
-    });
+    connect(ResultsTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfmMain::ResultsTreeSelChanged);
     connect(ResultsTree, &TResultsView::resized, this, &TfmMain::ResultsTreeResize);
 
     for (TResultsView *view : {ResultsGrid, ResultsTree})
@@ -302,32 +286,8 @@ void TfmMain::SelectionTimerTimer()
 
 // --- sorting -----------------------------------------------------------------------
 
-void TfmMain::ResultsGridHeaderClick(int AColumn)
-{
-    FGridLastSort = AColumn;
-    const int direction = FGridModel->SortTag(AColumn) == 1 ? -1 : 1;
-    FGridModel->ResetSortTags();
-    if (AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity) {
-        FGridModel->SetSortTag(AColumn, direction);
-        FGridModel->BeginRebuild();
-        TScanEngine &engine = ScanEngine();
-        engine.SortFilteredPairs([&](TFilePairs &APairs) {
-            SortPairs(APairs, AColumn, direction, FOriginalNameRanks, engine.Pairs());
-        });
-        FGridModel->EndRebuild();
-    }
-    UpdateGrid();
-}
-
-void TfmMain::ReapplyGridSort()
-{
-    if (FGridLastSort < 0)
-        return;
-    // The header click flips the direction: start from the opposite one.
-    const int tag = FGridModel->SortTag(FGridLastSort);
-    FGridModel->SetSortTag(FGridLastSort, tag == 1 ? -1 : 1);
-    ResultsGridHeaderClick(FGridLastSort);
-}
+// The model sorts and keeps its sort through every rebuild of the list.
+void TfmMain::ResultsGridHeaderClick(int AColumn) { FGridModel->ToggleSort(AColumn); }
 
 // --- current item ------------------------------------------------------------------
 
@@ -382,12 +342,10 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
         AStartFrom = AIndex + 1;
         return true;
     };
-    // The engine's list of the view, as far as the view's model shows it.
-    const auto search = [&](const auto &AList, TResultsView *AView) {
-        const int end = std::min(int(AList.size()), AView->model()->rowCount());
-        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
-            return filter.DoesMatch(AList[size_t(AIndex)]);
-        }));
+    // The rows of the view in the order it shows them; the models read
+    // them without changing anything, so every core may ask.
+    const auto search = [&](TResultsView *AView, const auto &AMatches) {
+        const int i = int(ParallelFindFirst(AStartFrom, AView->model()->rowCount(), AMatches));
         if (i < 0)
             return false;
         if (AView->SelectedRow() != i)
@@ -396,9 +354,15 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
     };
     switch (CurrentView()) {
     case cvGrid:
-        return search(engine.FilteredPairs(), ResultsGrid);
+        return search(ResultsGrid, [&](qsizetype ARow) {
+            const TFilePair *pair = FGridModel->PairAt(int(ARow));
+            return pair && filter.DoesMatch(*pair);
+        });
     case cvTree:
-        return search(engine.FilteredTree(), ResultsTree);
+        return search(ResultsTree, [&](qsizetype ARow) {
+            const IFilePtr file = FTreeModel->FileAt(int(ARow));
+            return file && filter.DoesMatch(file);
+        });
     case cvMulti:
     case cvTheatre: {
         // The view's own rows: its copy of the engine's list.

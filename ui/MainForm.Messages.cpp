@@ -165,13 +165,9 @@ void TfmMain::HandleViewChanged(TCurrentView AView)
     UpdateViewMode();
     if (FCurrentStep != 3)
         return;
-    // The list of a view is built when the view becomes current: it takes
-    // the view's last sort, and its first row when none is selected, so the
-    // preview shows something.
-    if (AView == cvGrid && FGridLastSort >= 0)
-        ReapplyGridSort();
-    else if (AView == cvTree && FTreeLastSort >= 0)
-        ReapplyTreeSort();
+    // The list of a view is built when the view becomes current (its model
+    // sorts it as its header shows): its first row becomes current when
+    // none is, so the preview shows something.
     if (AView == cvTree && FOpenFirstTreeGroup)
         OpenFirstTreeGroup();
     TResultsView *view = AView == cvGrid ? ResultsGrid : AView == cvTree ? ResultsTree : nullptr;
@@ -213,13 +209,7 @@ void TfmMain::HandleChangeScanMode(TChangeScanModeEvent AEvent)
 
 void TfmMain::HandleResultsChanged()
 {
-    const TCurrentView view = CurrentView();
-    if (view == cvGrid && FGridLastSort >= 0)
-        ReapplyGridSort();
-    else if (view == cvTree && FTreeLastSort >= 0)
-        ReapplyTreeSort();
-    else
-        UpdateCurrentView();
+    UpdateCurrentView();
     ShowSelectionMode();
     UpdatePreview();
     if (FCurrentStep == 2 || FCurrentStep == 3)
@@ -230,11 +220,9 @@ void TfmMain::HandleTreeExpansionChanged(const IFile *AGroup)
 {
     // Only groups of the tree opened or closed: no check, file or filter
     // changed, so the selection line and the statistics stand (each is a
-    // pass over every file), and the heads kept their sorted order.
-    if (CurrentView() == cvTree)
-        SortTreeMembersAgain(AGroup);
-    else
-        UpdateCurrentView();
+    // pass over every file). The tree's model sorted the new rows already.
+    Q_UNUSED(AGroup);
+    UpdateCurrentView();
     UpdatePreview();
 }
 

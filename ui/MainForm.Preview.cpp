@@ -333,12 +333,11 @@ void TfmMain::elSwapClick()
     } catch (const std::exception &e) {
         WriteLogException(QStringLiteral("Failed to swap the original and the duplicate"), e);
     }
-    // The list came back in the engine's order: the view's sort is applied
-    // again, by the values of the files as they now are.
-    if (view == cvGrid)
-        FGridLastSort >= 0 ? ReapplyGridSort() : UpdateGrid();
-    else
-        FTreeLastSort >= 0 ? ReapplyTreeSort() : UpdateTree();
+    // Both views' sorts are applied again, by the values of the files as
+    // they now are: the lists hold the same file objects.
+    FGridModel->Resort();
+    FTreeModel->Resort();
+    UpdateCurrentView();
     ShowSelectionMode();
     UpdatePreview();
 }

@@ -175,12 +175,14 @@ void TfmMain::StartScan(const QStringList &AFilesToScan)
         FSetupPage->UpdateStartButton();
         return;
     }
-    // A new result tree comes sorted by file size, largest first.
-    FGridLastSort = -1;
-    FTreeLastSort = colFileSize;
-    FGridModel->ResetSortTags();
-    FTreeModel->ResetSortTags();
+    // The results of another scan: no row, selection or place of the last
+    // one stays, and a new result tree comes sorted by file size, largest
+    // first.
     ClearResults();
+    FGridModel->Clear();
+    FTreeModel->Clear();
+    FGridModel->ResetSortTags();
+    FTreeModel->SetSortTag(colFileSize, -1);
     rcFilter->hide();
     FProgressPage->HideSummary();
     // The remembered delete answer belonged to the results just cleared.

@@ -83,63 +83,6 @@ void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
 
 void TfmMain::ResultsTreeSelChanged() { UpdatePreview(); }
 
-void TfmMain::ResultsTreeHeaderClick(int AColumn)
-{
-    FTreeLastSort = AColumn;
-    const int direction = FTreeModel->SortTag(AColumn) == 1 ? -1 : 1;
-    FTreeModel->ResetSortTags();
-    if (AColumn >= colFileName && AColumn <= colOrigSimilarity) {
-        FTreeModel->SetSortTag(AColumn, direction);
-        TScanEngine &engine = ScanEngine();
-        TImageSizeCache &sizes = *FImageSizes;
-        TFileList rows = SortTreeRows(engine.FilteredTree(), AColumn, direction,
-                                      [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
-        FTreeModel->BeginRebuild();
-        engine.ReplaceFilteredTree(std::move(rows));
-        FTreeModel->EndRebuild();
-    }
-    UpdateTree();
-}
-
-void TfmMain::SortTreeMembersAgain(const IFile *AGroup)
-{
-    const int direction = FTreeLastSort >= 0 ? FTreeModel->SortTag(FTreeLastSort) : 0;
-    if (direction != 0) {
-        TScanEngine &engine = ScanEngine();
-        TImageSizeCache &sizes = *FImageSizes;
-        const TImageSizeLookup size = [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); };
-        const TFileList &listed = engine.FilteredTree();
-        if (AGroup) {
-            // One group: only its rows are read, and the list is touched
-            // (the view reset) only when its members were out of order.
-            const int head = FTreeModel->RowOf(AGroup);
-            if (head >= 0) {
-                TFileList members = SortedTreeGroup(listed, size_t(head), FTreeLastSort, direction, size);
-                if (!std::equal(members.begin(), members.end(), listed.begin() + head + 1)) {
-                    FTreeModel->BeginRebuild();
-                    engine.SortFilteredTree([&](TFileList &ARows) {
-                        std::move(members.begin(), members.end(), ARows.begin() + head + 1);
-                    });
-                    FTreeModel->EndRebuild();
-                }
-            }
-        } else {
-            TFileList rows = SortTreeMembers(listed, FTreeLastSort, direction, size);
-            if (rows != listed) {
-                FTreeModel->BeginRebuild();
-                engine.ReplaceFilteredTree(std::move(rows));
-                FTreeModel->EndRebuild();
-            }
-        }
-    }
-    UpdateTree();
-}
-
-void TfmMain::ReapplyTreeSort()
-{
-    if (FTreeLastSort < 0)
-        return;
-    const int tag = FTreeModel->SortTag(FTreeLastSort);
-    FTreeModel->SetSortTag(FTreeLastSort, tag == 1 ? -1 : 1);
-    ResultsTreeHeaderClick(FTreeLastSort);
-}
+// The model sorts and keeps its sort through every rebuild of the list,
+// groups opening and closing included.
+void TfmMain::ResultsTreeHeaderClick(int AColumn) { FTreeModel->ToggleSort(AColumn); }

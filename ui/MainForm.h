@@ -219,8 +219,6 @@ public:
     void ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers AModifiers);
     void ResultsGridSelChanged();
     void SelectionTimerTimer();
-    // Sorts again by the last sorted column, keeping its direction.
-    void ReapplyGridSort();
     TResultsGridModel *GridModel() const { return FGridModel; }
 
     // ===== Results tree (MainForm.Tree.cpp) ====================================
@@ -229,11 +227,6 @@ public:
     void ResultsTreeHeaderClick(int AColumn);
     void ResultsTreeCellClick(int AColumn, int ARow);
     void ResultsTreeSelChanged();
-    void ReapplyTreeSort();
-    // A group opened or closed (any group when AGroup is nullptr): sorts the
-    // members of the open groups by the last sorted column, the heads
-    // staying where they are. AGroup is only compared.
-    void SortTreeMembersAgain(const IFile *AGroup);
     TResultsTreeModel *TreeModel() const { return FTreeModel; }
     TImageSizeCache *ImageSizes() const { return FImageSizes; }
 
@@ -467,9 +460,6 @@ private:
     int FCurrentStep = 0;
     TAutoSelectMode FCurrentSelMode = asmCustom;
     bool FDisableFade = false;
-    int FGridLastSort = -1; // column; -1 none
-    TOriginalNameRanks FOriginalNameRanks; // the grid's name sorts keep them
-    int FTreeLastSort = -1;
     // Entering the results opens the tree's first group; when the tree is not
     // the current view its list is not built yet, so it opens once it is.
     bool FOpenFirstTreeGroup = false;
@@ -478,10 +468,6 @@ private:
     int FLastColClicked = -1;
     // The modifiers of the click or key that started SelectionTimer.
     Qt::KeyboardModifiers FRangeModifiers = Qt::NoModifier;
-    // The selection as the user left it, restored after a model reset.
-    IFilePtr FTreeSelectedFile;
-    int FGridSelectedRow = -1;
-    bool FGridResetting = false, FTreeResetting = false;
     bool FClosing = false;
     bool FEndingBySignal = false;
     bool FShown = false;

@@ -8,10 +8,22 @@
 // (BeginRebuild/EndRebuild). Between those a cell beyond the list reads as
 // empty, so a list that shrank under the view never reads out of bounds.
 //
+// The header sort is the model's too: the engine's list stays in the
+// engine's order and the model shows it through its own row order, worked
+// out again by the same sort after every rebuild, so the header's arrow and
+// the rows always agree. A rebuild is announced to the views as a layout
+// change: every persistent index (the selection, the current row, the
+// view's top row) follows its pair or file to its new row, and one whose row
+// went moves to the nearest following row that stayed (the nearest before
+// it at the end of the list). Only Clear and a change the model was not told
+// of reset the model.
+//
 // Threads: main thread only (the engine rebuilds these lists there too).
 
 #include "engine/uScanEngine.h"
 #include "ui/uResultColumns.h"
+
+#include "ui/uResultSorting.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -36,16 +48,29 @@ public:
     void Update();
     // No rows, whatever the list holds.
     void Clear();
-    // Around a change of the list's order or contents.
+    // Around a change of the list's order or contents: a layout change of
+    // the model, which sorts the new list as its header shows.
     void BeginRebuild();
     void EndRebuild();
     bool IsRebuilding() const { return FRebuilding; }
 
     // Sort state of a column: 1 ascending, -1 descending, 0 unsorted. A
     // sorted column's header reads the arrow, a blank and its text.
-    int SortTag(int AColumn) const { return FSortTags.at(size_t(AColumn)); }
+    int SortTag(int AColumn) const { return AColumn == FSortColumn ? FSortDirection : 0; }
+    int SortColumn() const { return FSortColumn; }
+    // Sorts the rows by a column that sorts (IsSortColumn) in a direction
+    // (1, -1); any other column only takes the arrow away. Rows keep their
+    // order when the arrow goes; the next rebuild shows the engine's order.
     void SetSortTag(int AColumn, int ATag);
     void ResetSortTags();
+    // A header click: the column sorts ascending, or descending when it was
+    // ascending; a column that does not sort only takes the arrow away.
+    void ToggleSort(int AColumn);
+    // Sorts the rows again by the values the files have now (a swap changed
+    // the files' data without changing the list's rows); a model out of
+    // step with the list does it at the end of the next rebuild.
+    void Resort();
+    virtual bool IsSortColumn(int AColumn) const = 0;
     // Headers are translated when shown; after a language switch the
     // window asks for them again.
     void RetranslateHeaders();
@@ -56,9 +81,25 @@ public:
     bool IsCheckable(const IFile &AFile) const;
 
 protected:
+    // What a row shows, by identity: a pair's two files, or a file.
+    struct TRowKey {
+        const void *First = nullptr;
+        const void *Second = nullptr;
+        bool operator==(const TRowKey &) const = default;
+    };
     virtual int ListCount() const = 0;
     virtual bool IsCheckColumn(int AColumn) const = 0;
-    bool IsListRow(int ARow) const { return ARow >= 0 && ARow < FRowCount && ARow < ListCount(); }
+    // The identity of the engine's list entry at AIndex.
+    virtual TRowKey KeyOf(int AIndex) const = 0;
+    // The engine's list indexes in the order of the sort (AColumn sorts).
+    virtual std::vector<int> SortedOrder(int AColumn, int ADirection) = 0;
+    // Whether the column's order of the rows that stay stands when others
+    // leave the list and no file was renamed (their values do not depend
+    // on the rows that left).
+    virtual bool OrderStandsWhenRowsLeave(int AColumn) const = 0;
+    // The index into the engine's list that a row shows; -1 outside it.
+    int ListIndex(int ARow) const;
+    bool IsListRow(int ARow) const { return ListIndex(ARow) >= 0; }
     // The name colours and strike-out shared by both views.
     QVariant NameStyle(const IFile &AFile, int ARole) const;
 
@@ -67,11 +108,24 @@ protected:
     QStringList FSpokenHeaders;
 
 private:
+    std::vector<TRowKey> ListKeys() const;
+    std::vector<int> OrderFor(int AColumn, int ADirection);
+    bool KeepOrderOfRowsThatStay(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList);
+    void ChangeLayout(const std::vector<TRowKey> &AOldList, std::vector<int> ANewOrder);
+    void MovePersistentIndexes(const std::vector<TRowKey> &AOldRows, const std::vector<TRowKey> &ANewRows);
+
     int FColumnCount;
     QStringList FHeaders;
-    std::vector<int> FSortTags;
+    int FSortColumn = -1;
+    int FSortDirection = 0;
+    // Row -> index into the engine's list; empty: the engine's order.
+    std::vector<int> FOrder;
     int FRowCount = 0;
     bool FRebuilding = false;
+    bool FResortPending = false;
+    quint64 FNameChangesAtSort = 0; // FileNameChanges() when FOrder was sorted
+    // The engine's list as the rebuild found it, by identity.
+    std::vector<TRowKey> FListBefore;
 };
 
 // One row per pair of the engine's filtered pair list.
@@ -80,12 +134,23 @@ class TResultsGridModel : public TResultsModelBase {
 public:
     explicit TResultsGridModel(TScanEngine &AEngine, QObject *AParent = nullptr);
     QVariant data(const QModelIndex &AIndex, int ARole = Qt::DisplayRole) const override;
-    // The pair of a row, or nullptr outside the list.
+    // The pair of a row, or nullptr outside the list. Any thread while the
+    // main thread changes neither the list nor the model.
     const TFilePair *PairAt(int ARow) const;
+    bool IsSortColumn(int AColumn) const override
+    {
+        return AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity;
+    }
 
 protected:
     int ListCount() const override { return int(FEngine.FilteredPairs().size()); }
     bool IsCheckColumn(int AColumn) const override { return AColumn == colOrigCheck || AColumn == colDupCheck; }
+    TRowKey KeyOf(int AIndex) const override;
+    std::vector<int> SortedOrder(int AColumn, int ADirection) override;
+    bool OrderStandsWhenRowsLeave(int) const override { return true; }
+
+private:
+    TOriginalNameRanks FNameRanks; // kept from one name sort to the next
 };
 
 // One row per entry of the engine's filtered tree list: group heads and,
@@ -99,10 +164,19 @@ public:
     IFilePtr FileAt(int ARow) const;
     // The row showing the file, or -1.
     int RowOf(const IFile *AFile) const;
+    bool IsSortColumn(int AColumn) const override { return AColumn >= colFileName && AColumn <= colOrigSimilarity; }
 
 protected:
     int ListCount() const override { return int(FEngine.FilteredTree().size()); }
     bool IsCheckColumn(int AColumn) const override { return AColumn == colCheck; }
+    TRowKey KeyOf(int AIndex) const override;
+    std::vector<int> SortedOrder(int AColumn, int ADirection) override;
+    // A group's member count and its members' similarities change as
+    // members leave.
+    bool OrderStandsWhenRowsLeave(int AColumn) const override
+    {
+        return AColumn != colDuplicates && AColumn != colOrigSimilarity;
+    }
 
 private:
     QVariant SizeText(const IFilePtr &AFile, bool AWidth) const;

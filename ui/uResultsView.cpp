@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 
 #include <utility>
 
@@ -55,6 +56,60 @@ void TResultsView::SelectRow(int ARow)
     const QModelIndex target = model()->index(ARow, column);
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(target);
+}
+
+void TResultsView::setModel(QAbstractItemModel *AModel)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(FModelConnections))
+        disconnect(connection);
+    FModelConnections.clear();
+    QTableView::setModel(AModel);
+    if (!AModel)
+        return;
+    FModelConnections = {
+        connect(AModel, &QAbstractItemModel::layoutAboutToBeChanged, this, &TResultsView::NotePlace),
+        connect(AModel, &QAbstractItemModel::layoutChanged, this, &TResultsView::KeepPlace),
+    };
+}
+
+void TResultsView::NotePlace()
+{
+    const int top = rowAt(0);
+    FTopRow = top >= 0 ? model()->index(top, 0) : QModelIndex();
+    const QModelIndex current = currentIndex();
+    FCurrentRow = current;
+    const int bottom = rowAt(viewport()->height() - 1);
+    const bool shown = current.isValid() && top >= 0 && current.row() >= top && (bottom < 0 || current.row() <= bottom);
+    FCurrentOffset = shown ? current.row() - top : -1;
+}
+
+void TResultsView::KeepPlace()
+{
+    // The model moved the noted indexes with their rows. The rows are laid
+    // out and the scroll range follows the new row count first, or the
+    // list could not scroll as far as it must.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    // The selection model may leave its current index where the row was
+    // (seen when rows come in above it); the noted one followed its row.
+    if (FCurrentRow.isValid() && selectionModel() && selectionModel()->currentIndex() != QModelIndex(FCurrentRow))
+        selectionModel()->setCurrentIndex(FCurrentRow, QItemSelectionModel::NoUpdate);
+    int top = -1;
+    if (FCurrentRow.isValid() && FCurrentOffset >= 0)
+        top = std::max(0, FCurrentRow.row() - FCurrentOffset);
+    else if (FTopRow.isValid())
+        top = FTopRow.row();
+    if (top >= 0)
+        ScrollToTopRow(top);
+    FTopRow = FCurrentRow = QPersistentModelIndex();
+    FCurrentOffset = -1;
+}
+
+void TResultsView::ScrollToTopRow(int ARow)
+{
+    verticalScrollBar()->setValue(verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                                      ? ARow
+                                      : verticalHeader()->sectionPosition(ARow));
 }
 
 void TResultsView::setSelectionModel(QItemSelectionModel *ASelectionModel)

@@ -12,6 +12,11 @@
 // and with the keys of that event, not whatever keys are held later. Keys
 // go to the window's key handler first.
 //
+// The view keeps its place when the model's rows change order or come and
+// go (a layout change): a current row that was on screen stays at the same
+// height (the row that took its place when it went), otherwise the row at
+// the top stays at the top.
+//
 // Threads: main thread only.
 
 #include <QStyledItemDelegate>
@@ -34,6 +39,7 @@ public:
     // Selects the row (keeping the current column) and scrolls it into view.
     void SelectRow(int ARow);
     int SelectedRow() const;
+    void setModel(QAbstractItemModel *AModel) override;
 
 Q_SIGNALS:
     // A left press on a cell, before the selection moves to it.
@@ -59,9 +65,17 @@ private:
     // Makes the selected row current when a selection left the current row
     // elsewhere (QAccessibleTableInterface::selectRow only selects).
     void FollowSelection();
+    void NotePlace();
+    void KeepPlace();
+    void ScrollToTopRow(int ARow);
 
     std::optional<Qt::KeyboardModifiers> FInput;
     QPersistentModelIndex FPressed;
+    // The place noted before a layout change: the row at the top, and the
+    // current row with its distance in rows from the top (-1: off screen).
+    QPersistentModelIndex FTopRow, FCurrentRow;
+    int FCurrentOffset = -1;
+    QList<QMetaObject::Connection> FModelConnections;
 };
 
 class TResultsDelegate : public QStyledItemDelegate {

@@ -1,0 +1,460 @@
+// The results grid and tree keep the user's place: after a header sort,
+// whatever changes the rows next (a move to the Trash through the window's
+// command, "Remove resolved", the filter on and off, a group opening or
+// closing, a check click) leaves the header's arrow and the rows agreeing,
+// and keeps the current row (or, when it went, the nearest following row
+// that stayed), its selection and its height on screen. A new scan starts
+// afresh. Shots of a real scan's grid, sorted and after a file went to the
+// Trash, in the light and the dark theme (<build>/screenshots/place-*).
+#include "MainFormFixture.h"
+#include "engine/uScanSettings.h"
+#include "engine/uSearchFilter.h"
+#include "foundation/Common.IniFile.h"
+#include "foundation/widgets/uAppTheme.h"
+#include "support/DeadlockGuard.h"
+#include "support/DialogDriver.h"
+#include "support/PhotoFixture.h"
+#include "support/Screenshot.h"
+#include "ui/uApplication.h"
+#include "ui/uImageSizeCache.h"
+#include "ui/uResultSorting.h"
+#include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+using namespace mainformfixture;
+using qftest::TDialogAnswer;
+using qftest::TDialogDriver;
+
+namespace {
+
+// A result file whose move to the Trash succeeds without a file on disk.
+class TPlaceFile : public TTestFile {
+public:
+    using TTestFile::TTestFile;
+    bool DeleteOrTrash(bool, TTrashFallback) override { return true; }
+    QSize GetImageSize() override { return Size; }
+    QSize Size;
+};
+
+// Forty groups of an original and two duplicates, named, sized and dated
+// so that every sort orders them differently from the engine and from each
+// other, with ties. Every fifth group is of PNG files.
+struct TPlaceResults {
+    TFileList Files;
+    TFilePairs Pairs;
+    ~TPlaceResults()
+    {
+        for (const IFilePtr &f : Files)
+            BreakFileLinks(f);
+    }
+};
+
+std::unique_ptr<TPlaceResults> MakePlaceResults()
+{
+    auto r = std::make_unique<TPlaceResults>();
+    const QStringList words{"river", "apple", "moon", "garden", "stone", "cloud", "lamp", "fern"};
+    for (int g = 0; g < 40; ++g) {
+        const QString suffix = g % 5 == 4 ? QStringLiteral(".png") : QStringLiteral(".jpg");
+        const QString name = words[(g * 3) % words.size()] + QString::number((g * 7) % 40);
+        IFilePtr original;
+        for (int k = 0; k < 3; ++k) {
+            const QString folder = QStringList{"/o/", "/d/", "/e/"}[k];
+            auto f = std::make_shared<TPlaceFile>(folder + name + (k ? QStringLiteral(" (%1)").arg(k) : QString()) + suffix);
+            f->SetFileSize(1000 + ((g * 37 + k * 11) % 13) * 100);
+            f->SetModified(QDateTime(QDate(2024, 1, 1).addDays((g * 5 + k) % 17), QTime(9, 0)));
+            f->Size = QSize(100 + (g * 13 + k) % 7 * 10, 100 + (g + k) % 5 * 10);
+            f->SetValid(true);
+            r->Files.push_back(f);
+            if (k == 0) {
+                original = f;
+                continue;
+            }
+            f->SetOriginal(original);
+            original->GetSimilarImages().AddOrSetValue(f, 80 + (g * 3 + k * 5) % 20);
+            r->Pairs.push_back({original, f});
+        }
+    }
+    return r;
+}
+
+QString NameOf(const IFile *AFile) { return AFile ? AFile->GetFileName() : QStringLiteral("-"); }
+
+} // namespace
+
+class TResultsPlaceTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TfmMain> FWindow;
+    std::unique_ptr<TPlaceResults> FResults;
+    std::unique_ptr<QAbstractItemModelTester> FGridTester, FTreeTester;
+    bool FGrid = true;
+
+    TResultsView *View() const { return FGrid ? FWindow->ResultsGrid : FWindow->ResultsTree; }
+    TResultsModelBase *Model() const
+    {
+        return FGrid ? static_cast<TResultsModelBase *>(FWindow->GridModel()) : FWindow->TreeModel();
+    }
+    // What a row shows: the pair's duplicate, or the file.
+    const IFile *ItemAt(int ARow) const
+    {
+        if (FGrid) {
+            const TFilePair *pair = FWindow->GridModel()->PairAt(ARow);
+            return pair ? pair->second.get() : nullptr;
+        }
+        return FWindow->TreeModel()->FileAt(ARow).get();
+    }
+    QList<const IFile *> Rows() const
+    {
+        QList<const IFile *> rows;
+        for (int row = 0; row < Model()->rowCount(); ++row)
+            rows << ItemAt(row);
+        return rows;
+    }
+    // The rows as the header says they must be: the engine's list sorted by
+    // the project's own orderings.
+    QList<const IFile *> SortedAsTheHeaderShows(int AColumn, int ADirection) const
+    {
+        QList<const IFile *> rows;
+        if (FGrid) {
+            TFilePairs pairs = ScanEngine().FilteredPairs();
+            SortPairs(pairs, AColumn, ADirection);
+            for (const TFilePair &p : pairs)
+                rows << p.second.get();
+        } else {
+            TImageSizeCache *sizes = FWindow->ImageSizes();
+            for (const IFilePtr &f : SortTreeRows(ScanEngine().FilteredTree(), AColumn, ADirection,
+                                                  [sizes](const IFilePtr &AFile) { return sizes->SizeOf(AFile); }))
+                rows << f.get();
+        }
+        return rows;
+    }
+
+    void Open(bool AGrid)
+    {
+        FGrid = AGrid;
+        FWindow = NewWindow();
+        AppSettings().SetSuccessfulCompletionPopup(false);
+        AppSettings().SetDeleteChoice(dcAsk);
+        ScanEngine().SearchFilter().LoadFromIniFile(TMemIniFile());
+        FResults = MakePlaceResults();
+        ScanEngine().SetResults(FResults->Files, FResults->Pairs);
+        ScanEngine().SetCurrentView(cvUnknown);
+        ScanEngine().SetCurrentView(AGrid ? cvGrid : cvTree);
+        Deliver();
+        FWindow->GoToStep(3);
+        Deliver();
+        if (!AGrid) {
+            // Sizes known before sorting by them: the sort never waits.
+            FWindow->ImageSizes()->Fill(FResults->Files);
+            QVERIFY(FWindow->ImageSizes()->WaitForIdle(5000));
+            // Some groups open, so members are rows too.
+            for (int g = 0; g < 40; g += 3)
+                FResults->Files[size_t(g * 3)]->SetExpanded(true);
+            Deliver();
+        }
+        FGridTester = std::make_unique<QAbstractItemModelTester>(
+            FWindow->GridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FTreeTester = std::make_unique<QAbstractItemModelTester>(
+            FWindow->TreeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    }
+
+    void ClickCell(int ARow, int AColumn)
+    {
+        const QRect cell = View()->visualRect(Model()->index(ARow, AColumn));
+        QVERIFY(cell.isValid());
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, cell.center());
+        Deliver();
+        QTRY_VERIFY(!FWindow->SelectionTimer->isActive());
+    }
+
+    // The place the user left: scrolled down, a row a few below the top
+    // clicked, that is current and selected.
+    struct TPlace {
+        QList<const IFile *> Rows;
+        int Current = -1;
+        int Offset = 0; // the current row's distance from the top row
+    };
+    TPlace Place() const
+    {
+        TPlace place{Rows(), View()->SelectedRow(), View()->SelectedRow() - View()->rowAt(0)};
+        return place;
+    }
+
+    // The row that must be current after a change from ABefore: its own
+    // item, or the nearest following one that stayed (the nearest before
+    // it at the end).
+    const IFile *Expected(const TPlace &ABefore) const
+    {
+        const QList<const IFile *> now = Rows();
+        for (int row = ABefore.Current; row < ABefore.Rows.size(); ++row)
+            if (now.contains(ABefore.Rows[row]))
+                return ABefore.Rows[row];
+        for (int row = ABefore.Current - 1; row >= 0; --row)
+            if (now.contains(ABefore.Rows[row]))
+                return ABefore.Rows[row];
+        return nullptr;
+    }
+
+    void VerifyPlace(const TPlace &ABefore, int AColumn, int ADirection, const char *AStep)
+    {
+        QCOMPARE(Model()->SortTag(AColumn), ADirection);
+        const QString header = Model()->headerData(AColumn, Qt::Horizontal).toString();
+        QVERIFY2(header.startsWith(ADirection > 0 ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")),
+                 qPrintable(header));
+        QVERIFY2(Rows() == SortedAsTheHeaderShows(AColumn, ADirection), AStep);
+        const IFile *expected = Expected(ABefore);
+        const int current = View()->SelectedRow();
+        QVERIFY2(ItemAt(current) == expected,
+                 qPrintable(QStringLiteral("%1: current %2, expected %3").arg(AStep, NameOf(ItemAt(current)), NameOf(expected))));
+        const QModelIndexList selected = View()->selectionModel()->selectedRows();
+        QVERIFY2(selected.size() == 1 && selected.first().row() == current, AStep);
+        // As far as the list still scrolls: at its end the top row may be
+        // an earlier one.
+        const QScrollBar *scroll = View()->verticalScrollBar();
+        const int top = std::max(0, current - ABefore.Offset);
+        const bool atEnd = scroll->value() == scroll->maximum();
+        QVERIFY2(atEnd ? View()->rowAt(0) <= top : View()->rowAt(0) == top, qPrintable(QStringLiteral("%1: top row %2, expected %3")
+                                                         .arg(AStep)
+                                                         .arg(View()->rowAt(0))
+                                                         .arg(top)));
+    }
+
+    // Runs a command of the window that starts a file operation, to its end.
+    void RunCommand(const std::function<void()> &ACommand, QList<TDialogAnswer> AAnswers)
+    {
+        const int expected = int(AAnswers.size());
+        TDialogDriver driver(std::move(AAnswers));
+        ACommand();
+        Deliver();
+        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        QTRY_VERIFY_WITH_TIMEOUT(FWindow->ResultActionsAllowed(), qftest::ScaledMs(10000));
+        Deliver();
+        QVERIFY2(driver.Count() == expected, qPrintable(driver.Texts.join(QStringLiteral(" | "))));
+    }
+
+    IFile &FileOfRow(int ARow) const { return *const_cast<IFile *>(ItemAt(ARow)); }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        if (ScanEngine().IsOperationRunning())
+            QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
+        Deliver();
+        ScanEngine().SearchFilter().FActive = false;
+        FGridTester.reset();
+        FTreeTester.reset();
+        FWindow.reset();
+        ScanEngine().SetResults({}, {});
+        FResults.reset();
+    }
+
+    void placeIsKeptThroughChanges_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("change");
+        const QStringList changes{"trash", "removeResolved", "filter", "expand", "check"};
+        const QList<std::pair<bool, int>> columns{
+            {true, colOrigName},  {true, colDupName},     {true, colSimilarity},  {false, colFileName},
+            {false, colDuplicates}, {false, colWidth},    {false, colHeight},     {false, colFileSize},
+            {false, colModified}, {false, colOrigSimilarity}};
+        for (const auto &[grid, column] : columns)
+            for (const int direction : {1, -1})
+                for (const QString &change : changes) {
+                    if (grid && change == QLatin1String("expand"))
+                        continue;
+                    QTest::addRow("%s col %d %s, %s", grid ? "grid" : "tree", column,
+                                  direction > 0 ? "ascending" : "descending", qPrintable(change))
+                        << grid << column << direction << change;
+                }
+    }
+    void placeIsKeptThroughChanges()
+    {
+        QFETCH(bool, grid);
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(QString, change);
+        Open(grid);
+        QHeaderView *header = View()->horizontalHeader();
+        // A header click, twice for descending (the tree starts unsorted).
+        while (Model()->SortTag(column) != direction)
+            header->sectionClicked(column);
+        Deliver();
+        QVERIFY(Model()->rowCount() > 40);
+        // A row whose item (its group, in the tree) the filter hides: a PNG.
+        int row = 12;
+        while (row < Model()->rowCount() && !NameOf(ItemAt(row)).endsWith(QLatin1String(".png")))
+            ++row;
+        QVERIFY(row < Model()->rowCount());
+        // On screen, four rows below the top.
+        View()->verticalScrollBar()->setValue(row - 4);
+        ClickCell(row, grid ? colDupName : colFileName);
+        QCOMPARE(View()->SelectedRow(), row);
+        TPlace before = Place();
+        QVERIFY(before.Offset > 0);
+
+        if (change == QLatin1String("trash")) {
+            // The file of the row above, checked and moved to the Trash
+            // through the window's command, its question answered.
+            FileOfRow(row - 1).SetIsChecked(true);
+            RunCommand([this] { FWindow->btnDeleteClick(); },
+                       {TDialogAnswer{0, false, [](QDialog *ADialog) {
+                                          ADialog->findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->click();
+                                          ADialog->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+                                      }}});
+            VerifyPlace(before, column, direction, "after the Trash");
+        } else if (change == QLatin1String("removeResolved")) {
+            // The current row's file and one above it are resolved and
+            // taken out: the next row that stays becomes current.
+            FileOfRow(row).SetResolved(true);
+            FileOfRow(row - 2).SetResolved(true);
+            RunCommand([this] { FWindow->miRemoveResolvedClick(); }, {});
+            QVERIFY(Model()->rowCount() < before.Rows.size());
+            VerifyPlace(before, column, direction, "after Remove resolved");
+        } else if (change == QLatin1String("filter")) {
+            ScanEngine().SearchFilter().FSearchByFileName = slAnd;
+            ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*.jpg");
+            ScanEngine().SetFilterActive(true);
+            Deliver();
+            QVERIFY(Model()->rowCount() < before.Rows.size());
+            VerifyPlace(before, column, direction, "with the filter on");
+            before = Place();
+            FWindow->imgFilterCloseClick();
+            Deliver();
+            VerifyPlace(before, column, direction, "with the filter off");
+        } else if (change == QLatin1String("expand")) {
+            // A closed group above the chosen row opens by a click on its
+            // mark (which selects its head first).
+            int head = View()->rowAt(0);
+            while (head < row && (ItemAt(head)->HasOriginal() || ItemAt(head)->GetExpanded()))
+                ++head;
+            QVERIFY(head < row);
+            ClickCell(head, colFileName);
+            before = Place();
+            ClickCell(head, colExpand);
+            QVERIFY(Model()->rowCount() > before.Rows.size());
+            VerifyPlace(before, column, direction, "after a group opened");
+            // An open group above a row further down closes, as the engine's
+            // message for any group closes it: that row stays where it is.
+            ClickCell(View()->rowAt(0) + 8, colFileName);
+            before = Place();
+            int open = before.Current - 1;
+            while (open >= 0 && (ItemAt(open)->HasOriginal() || !ItemAt(open)->GetExpanded()))
+                --open;
+            QVERIFY(open >= 0);
+            FileOfRow(open).SetExpanded(false);
+            Deliver();
+            QVERIFY(Model()->rowCount() < before.Rows.size());
+            VerifyPlace(before, column, direction, "after a group closed");
+        } else if (change == QLatin1String("check")) {
+            ClickCell(row, grid ? colDupCheck : colCheck);
+            QVERIFY(FileOfRow(View()->SelectedRow()).GetIsChecked());
+            VerifyPlace(before, column, direction, "after a check click");
+        }
+    }
+
+    // Whatever place the last results had, a new scan's results start
+    // unsorted in the grid, sorted by size in the tree, with nothing
+    // selected and at the top.
+    void newScanStartsAfresh()
+    {
+        Open(true);
+        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
+        FWindow->ResultsGrid->verticalScrollBar()->setValue(10);
+        ClickCell(View()->rowAt(0) + 3, colDupName);
+        {
+            QTemporaryDir empty;
+            TScanSettings &scan = ScanEngine().CurrentScanner().GetScannerSettings();
+            scan.IncludeList.Assign({empty.path()});
+            FWindow->StartScan();
+            QVERIFY(ScanEngine().WaitForScan(30000));
+            Deliver();
+            QTRY_COMPARE(ScanEngine().Status(), ssFinished);
+            scan.IncludeList.Clear();
+        }
+        auto results = MakePlaceResults();
+        ScanEngine().SetResults(results->Files, results->Pairs);
+        ScanEngine().UpdateFilter(true);
+        Deliver();
+        for (int column = 0; column < GridColumnCount; ++column)
+            QCOMPARE(FWindow->GridModel()->SortTag(column), 0);
+        QCOMPARE(FWindow->TreeModel()->SortTag(colFileSize), -1);
+        QCOMPARE(FWindow->GridModel()->rowCount(), 80);
+        QCOMPARE(FWindow->GridModel()->PairAt(0)->second.get(), results->Pairs[0].second.get());
+        QVERIFY(FWindow->ResultsGrid->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(FWindow->ResultsGrid->rowAt(0), 0);
+        ScanEngine().SetResults({}, {});
+    }
+
+
+    // Generated photos scanned, the grid sorted by the original's name
+    // descending, a duplicate moved to the Trash: the header still shows the
+    // arrow and the rows still follow it.
+    void sortedGridAfterTheTrashShots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void sortedGridAfterTheTrashShots()
+    {
+        QFETCH(bool, dark);
+        const qftest::TDeadlockGuard guard("scan and Trash", qftest::ScaledMs(120000));
+        const QString photos = qftest::HomeDir() + QStringLiteral("/place-") + (dark ? "dark" : "light");
+        const QSize size(480, 360);
+        for (const int seed : {11, 22, 33}) {
+            const QString name = QStringLiteral("/photo %1.jpg").arg(seed);
+            const QString original = qftest::SavePhoto(qftest::GeneratedPhoto(size, quint32(seed)), photos + name);
+            qftest::Recompressed(original, photos + QStringLiteral("/copies") + name, 70);
+            qftest::Recompressed(original, photos + QStringLiteral("/more copies") + name, 60);
+        }
+        StartEngineOnce();
+        InstallAppDialogEnvironment();
+        AppSettings().SetSuccessfulCompletionPopup(false);
+        AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
+        TAppTheme::Instance().Apply(dark);
+        ScanEngine().SetScanMode(smStandard);
+        TScanSettings &settings = ScanEngine().CurrentScanner().GetScannerSettings();
+        settings.IncludeList.Clear();
+        settings.IncludeList.Add(photos);
+        FGrid = true;
+        FWindow = NewWindow();
+        FWindow->StartScan();
+        QVERIFY(ScanEngine().WaitForScan(qftest::ScaledMs(120000)));
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(*FWindow, "btnGoFixThem")->isVisible(), qftest::ScaledMs(10000));
+        FWindow->btnGoFixThemClick();
+        FWindow->SetCurrentView(cvGrid);
+        Deliver();
+        settings.IncludeList.Clear();
+        QCOMPARE(FWindow->GridModel()->rowCount(), 6);
+        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colOrigName);
+        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colOrigName);
+        ClickCell(2, colDupName);
+        const TPlace before = Place();
+        QVERIFY(!qftest::SaveWidgetShot(FWindow.get(), QStringLiteral("place-%1-sorted").arg(dark ? "dark" : "light")).isEmpty());
+        FileOfRow(1).SetIsChecked(true);
+        RunCommand([this] { FWindow->btnDeleteClick(); },
+                   {TDialogAnswer{0, false, [](QDialog *ADialog) {
+                                      ADialog->findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->click();
+                                      ADialog->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+                                  }}});
+        QVERIFY(!QFileInfo::exists(before.Rows[1]->GetFileName()));
+        VerifyPlace(before, colOrigName, -1, "after the Trash");
+        const QString shot = qftest::SaveWidgetShot(FWindow.get(), QStringLiteral("place-%1-trashed").arg(dark ? "dark" : "light"));
+        QVERIFY(qftest::ShowsSomething(shot));
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QVERIFY(!qftest::SaveScreenShot(QStringLiteral("place-%1-screen").arg(dark ? "dark" : "light")).isEmpty());
+        AppSettings().SetAppTheme(TAppThemeMode::Light);
+        TAppTheme::Instance().Apply(false);
+    }
+};
+
+QF_TEST_WIDGETS_MAIN(TResultsPlaceTest)
+#include "tst_ResultsPlace.moc"
