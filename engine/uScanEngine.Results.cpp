@@ -63,20 +63,10 @@ void SetHidden(IFile &AFile, bool AHidden)
 template <class T>
 std::vector<char> FilterMatches(const std::vector<T> &AItems)
 {
-    constexpr int kChunk = 1024;
     const TSearchFilterCondition &filter = CurrentSearchFilter;
-    std::vector<char> matches(AItems.size(), 1);
     if (!filter.FActive)
-        return matches;
-    const int count = int(AItems.size());
-    ParallelFor(
-        count, ParallelThreadsFor(count, kChunk),
-        [&](int ABegin, int AEnd, int) {
-            for (int i = ABegin; i < AEnd; ++i)
-                matches[size_t(i)] = filter.DoesMatch(AItems[size_t(i)]) ? 1 : 0;
-        },
-        kChunk);
-    return matches;
+        return std::vector<char>(AItems.size(), 1);
+    return MatchEach(filter, AItems);
 }
 
 // Marks each file hidden when the active filter rejects it; with the filter

@@ -3,6 +3,7 @@
 #include "engine/uImageFile.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.IniFile.h"
+#include "foundation/Common.Parallel.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/Common.Settings.h"
 #include "foundation/uAppSettings.h"
@@ -467,6 +468,87 @@ void TSearchFilterCondition::SetActive(bool AValue)
 {
     FActive = AValue;
     ScanEngine().UpdateFilter(true);
+}
+
+// --- passes over a list ---------------------------------------------------------
+
+namespace {
+
+// How many items ahead the files are asked for: far enough for memory to
+// answer before they are matched, near enough to stay in the cache.
+constexpr qsizetype kPrefetchAhead = 12;
+
+// The cache lines that hold the start of a file: what the name, size and
+// similarity criteria read first (the object's table, its flags and size,
+// the name's lock and the name itself), wherever the object starts within
+// a line. Only a hint: nothing is read here.
+void Prefetch(const IFilePtr &AFile)
+{
+    const char *at = reinterpret_cast<const char *>(AFile.get());
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+}
+
+void Prefetch(const TFilePair &APair)
+{
+    Prefetch(APair.first);
+    Prefetch(APair.second);
+}
+
+template <class T>
+bool MatchesAt(const TSearchFilterCondition &C, const std::vector<T> &AList, qsizetype AIndex, qsizetype AEnd)
+{
+    if (AIndex + kPrefetchAhead < AEnd)
+        Prefetch(AList[size_t(AIndex + kPrefetchAhead)]);
+    return C.DoesMatch(AList[size_t(AIndex)]);
+}
+
+template <class T>
+qsizetype FirstMatchIn(const TSearchFilterCondition &C, const std::vector<T> &AList, qsizetype AFrom, qsizetype ATo)
+{
+    ATo = std::min(ATo, qsizetype(AList.size()));
+    return ParallelFindFirst(AFrom, ATo, [&](qsizetype AIndex) { return MatchesAt(C, AList, AIndex, ATo); });
+}
+
+template <class T>
+std::vector<char> EachMatch(const TSearchFilterCondition &C, const std::vector<T> &AList)
+{
+    constexpr int kChunk = 1024;
+    const int count = int(AList.size());
+    std::vector<char> matches(AList.size(), 0);
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                matches[size_t(i)] = MatchesAt(C, AList, i, count) ? 1 : 0;
+        },
+        kChunk);
+    return matches;
+}
+
+} // namespace
+
+qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFilePairs &AList, qsizetype AFrom,
+                         qsizetype ATo)
+{
+    return FirstMatchIn(ACondition, AList, AFrom, ATo);
+}
+
+qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFileList &AList, qsizetype AFrom,
+                         qsizetype ATo)
+{
+    return FirstMatchIn(ACondition, AList, AFrom, ATo);
+}
+
+std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFilePairs &AList)
+{
+    return EachMatch(ACondition, AList);
+}
+
+std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFileList &AList)
+{
+    return EachMatch(ACondition, AList);
 }
 
 void InstallSearchFilterLinks()

@@ -385,9 +385,7 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
     // The engine's list of the view, as far as the view's model shows it.
     const auto search = [&](const auto &AList, TResultsView *AView) {
         const int end = std::min(int(AList.size()), AView->model()->rowCount());
-        const int i = int(ParallelFindFirst(AStartFrom, end, [&](qsizetype AIndex) {
-            return filter.DoesMatch(AList[size_t(AIndex)]);
-        }));
+        const int i = int(FindFirstMatch(filter, AList, AStartFrom, end));
         if (i < 0)
             return false;
         if (AView->SelectedRow() != i)
