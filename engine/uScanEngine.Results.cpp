@@ -7,6 +7,7 @@
 // while the main thread does it.
 #include "engine/uScanEngine.h"
 
+#include "engine/uFilePrefetch.h"
 #include "engine/uImageFile.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.MainThread.h"
@@ -336,6 +337,7 @@ TSelectionInfo TScanEngine::SelectionInfo()
     const TPart all = ParallelReduce(
         int(FFiles.size()), TPart{},
         [this](TPart &APart, int AIndex) {
+            PrefetchAhead(FFiles, AIndex, qsizetype(FFiles.size()));
             IFile &f = *FFiles[size_t(AIndex)];
             TSelectionInfo &info = APart.Info;
             const bool checked = f.GetIsChecked();

@@ -1,5 +1,6 @@
 #include "engine/uSearchFilter.h"
 
+#include "engine/uFilePrefetch.h"
 #include "engine/uImageFile.h"
 #include "engine/uScanEngine.h"
 #include "foundation/Common.IniFile.h"
@@ -474,33 +475,10 @@ void TSearchFilterCondition::SetActive(bool AValue)
 
 namespace {
 
-// How many items ahead the files are asked for: far enough for memory to
-// answer before they are matched, near enough to stay in the cache.
-constexpr qsizetype kPrefetchAhead = 12;
-
-// The cache lines that hold the start of a file: what the name, size and
-// similarity criteria read first (the object's table, its flags and size,
-// the name's lock and the name itself), wherever the object starts within
-// a line. Only a hint: nothing is read here.
-void Prefetch(const IFilePtr &AFile)
-{
-    const char *at = reinterpret_cast<const char *>(AFile.get());
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + 64);
-    __builtin_prefetch(at + 128);
-}
-
-void Prefetch(const TFilePair &APair)
-{
-    Prefetch(APair.first);
-    Prefetch(APair.second);
-}
-
 template <class T>
 bool MatchesAt(const TSearchFilterCondition &C, const std::vector<T> &AList, qsizetype AIndex, qsizetype AEnd)
 {
-    if (AIndex + kPrefetchAhead < AEnd)
-        Prefetch(AList[size_t(AIndex + kPrefetchAhead)]);
+    PrefetchAhead(AList, AIndex, AEnd);
     return C.DoesMatch(AList[size_t(AIndex)]);
 }
 
