@@ -187,10 +187,19 @@ bool NeitherRemoved(const TFilePair &APair) { return !APair.first->GetRemoved() 
 std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std::vector<char> &AMatches)
 {
     std::vector<char> listed(APairs.size(), 0);
+    // Which rejected pairs have both files visible, on every core: it reads
+    // two files of each rejected pair, nearly every pair of the list.
+    const qsizetype count = qsizetype(APairs.size());
+    std::vector<char> bothVisible(APairs.size(), 0);
+    ForEachIndex(APairs.size(), [&](size_t i) {
+        PrefetchAhead(APairs, qsizetype(i), count);
+        const TFilePair &pair = APairs[i];
+        bothVisible[i] = !AMatches[i] && !pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter();
+    });
     std::unordered_map<const IFile *, size_t> firstVisible;
     for (size_t i = 0; i < APairs.size(); ++i) {
         const TFilePair &pair = APairs[i];
-        if (!AMatches[i] && !pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter()) {
+        if (bothVisible[i]) {
             firstVisible.emplace(pair.first.get(), APairs.size());
             firstVisible.emplace(pair.second.get(), APairs.size());
         }
@@ -226,11 +235,13 @@ std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std:
 // the list alone costs no copy then).
 void ListPairs(const TFilePairs &APairs, TFilePairs &AListed)
 {
+    const qsizetype count = qsizetype(APairs.size());
     if (!CurrentSearchFilter.FActive) {
         // Each file read once: made visible and asked whether it is removed.
         ParallelReplaceWithKept(
             APairs,
             [&](size_t i) {
+                PrefetchAhead(APairs, qsizetype(i), count);
                 SetHidden(*APairs[i].first, false);
                 SetHidden(*APairs[i].second, false);
                 return NeitherRemoved(APairs[i]);
@@ -240,6 +251,7 @@ void ListPairs(const TFilePairs &APairs, TFilePairs &AListed)
     }
     const std::vector<char> matches = FilterMatches(APairs);
     ForEachIndex(APairs.size(), [&](size_t i) {
+        PrefetchAhead(APairs, qsizetype(i), count);
         SetHidden(*APairs[i].first, true);
         SetHidden(*APairs[i].second, true);
     });
