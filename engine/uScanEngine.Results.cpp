@@ -349,7 +349,6 @@ TSelectionInfo TScanEngine::SelectionInfo()
     const TPart all = ParallelReduce(
         int(FFiles.size()), TPart{},
         [this](TPart &APart, int AIndex) {
-            PrefetchAhead(FFiles, AIndex, qsizetype(FFiles.size()));
             IFile &f = *FFiles[size_t(AIndex)];
             TSelectionInfo &info = APart.Info;
             const bool checked = f.GetIsChecked();
