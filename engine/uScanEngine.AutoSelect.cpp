@@ -5,6 +5,7 @@
 // are hidden by the filter, resolved, removed or on the master side.
 #include "engine/uScanEngine.h"
 
+#include "engine/uFilePrefetch.h"
 #include "engine/uImageFile.h"
 #include "foundation/Common.Parallel.h"
 
@@ -278,6 +279,7 @@ void ApplyGroupRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumula
             TDecisions &chunk = decisions[size_t(ABegin / kChunk)];
             bool own = true;
             for (int i = ABegin; i < AEnd; ++i) {
+                PrefetchAhead(AFiles, i, count);
                 IFile &f = *AFiles[size_t(i)];
                 // A file with no similar files (every duplicate of a grouped
                 // scan) is a group of one, which no group rule changes.
@@ -352,9 +354,11 @@ void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative
         ParallelFor(
             count, ParallelThreadsFor(count, kChunk),
             [&](int ABegin, int AEnd, int) {
-                for (int i = ABegin; i < AEnd; ++i)
+                for (int i = ABegin; i < AEnd; ++i) {
+                    PrefetchAhead(FFiles, i, count);
                     if (IFile &f = *FFiles[size_t(i)]; !f.GetHiddenByFilter())
                         ApplyPerFileRule(f, AMode, ACumulative);
+                }
             },
             kChunk);
     }

@@ -7,6 +7,7 @@
 // while the main thread does it.
 #include "engine/uScanEngine.h"
 
+#include "engine/uFilePrefetch.h"
 #include "engine/uImageFile.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.MainThread.h"
@@ -63,19 +64,9 @@ void SetHidden(IFile &AFile, bool AHidden)
 template <class T>
 std::vector<char> FilterMatches(const TSearchFilterCondition &AFilter, const std::vector<T> &AItems)
 {
-    constexpr int kChunk = 1024;
-    std::vector<char> matches(AItems.size(), 1);
     if (!AFilter.FActive)
-        return matches;
-    const int count = int(AItems.size());
-    ParallelFor(
-        count, ParallelThreadsFor(count, kChunk),
-        [&](int ABegin, int AEnd, int) {
-            for (int i = ABegin; i < AEnd; ++i)
-                matches[size_t(i)] = AFilter.DoesMatch(AItems[size_t(i)]) ? 1 : 0;
-        },
-        kChunk);
-    return matches;
+        return std::vector<char>(AItems.size(), 1);
+    return MatchEach(AFilter, AItems);
 }
 
 // Marks each file hidden when the active filter rejects it; with the filter
@@ -195,10 +186,19 @@ bool NeitherRemoved(const TFilePair &APair) { return !APair.first->GetRemoved() 
 std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std::vector<char> &AMatches)
 {
     std::vector<char> listed(APairs.size(), 0);
+    // Which rejected pairs have both files visible, on every core: it reads
+    // two files of each rejected pair, nearly every pair of the list.
+    const qsizetype count = qsizetype(APairs.size());
+    std::vector<char> bothVisible(APairs.size(), 0);
+    ForEachIndex(APairs.size(), [&](size_t i) {
+        PrefetchAhead(APairs, qsizetype(i), count);
+        const TFilePair &pair = APairs[i];
+        bothVisible[i] = !AMatches[i] && !pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter();
+    });
     std::unordered_map<const IFile *, size_t> firstVisible;
     for (size_t i = 0; i < APairs.size(); ++i) {
         const TFilePair &pair = APairs[i];
-        if (!AMatches[i] && !pair.first->GetHiddenByFilter() && !pair.second->GetHiddenByFilter()) {
+        if (bothVisible[i]) {
             firstVisible.emplace(pair.first.get(), APairs.size());
             firstVisible.emplace(pair.second.get(), APairs.size());
         }
@@ -234,11 +234,13 @@ std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std:
 // the list alone costs no copy then).
 void ListPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs, TFilePairs &AListed)
 {
+    const qsizetype count = qsizetype(APairs.size());
     if (!AFilter.FActive) {
         // Each file read once: made visible and asked whether it is removed.
         ParallelReplaceWithKept(
             APairs,
             [&](size_t i) {
+                PrefetchAhead(APairs, qsizetype(i), count);
                 SetHidden(*APairs[i].first, false);
                 SetHidden(*APairs[i].second, false);
                 return NeitherRemoved(APairs[i]);
@@ -248,6 +250,7 @@ void ListPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs, 
     }
     const std::vector<char> matches = FilterMatches(AFilter, APairs);
     ForEachIndex(APairs.size(), [&](size_t i) {
+        PrefetchAhead(APairs, qsizetype(i), count);
         SetHidden(*APairs[i].first, true);
         SetHidden(*APairs[i].second, true);
     });

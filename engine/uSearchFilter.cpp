@@ -1,7 +1,9 @@
 #include "engine/uSearchFilter.h"
 
+#include "engine/uFilePrefetch.h"
 #include "engine/uImageFile.h"
 #include "foundation/Common.IniFile.h"
+#include "foundation/Common.Parallel.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/Common.Settings.h"
 #include "foundation/uAppSettings.h"
@@ -460,6 +462,64 @@ void TSearchFilterCondition::LoadFromIniFile(const TMemIniFile &AIniFile)
 }
 
 void TSearchFilterCondition::ResetToDefaults() { LoadFromIniFile(TMemIniFile()); }
+
+// --- passes over a list ---------------------------------------------------------
+
+namespace {
+
+template <class T>
+bool MatchesAt(const TSearchFilterCondition &C, const std::vector<T> &AList, qsizetype AIndex, qsizetype AEnd)
+{
+    PrefetchAhead(AList, AIndex, AEnd);
+    return C.DoesMatch(AList[size_t(AIndex)]);
+}
+
+template <class T>
+qsizetype FirstMatchIn(const TSearchFilterCondition &C, const std::vector<T> &AList, qsizetype AFrom, qsizetype ATo)
+{
+    ATo = std::min(ATo, qsizetype(AList.size()));
+    return ParallelFindFirst(AFrom, ATo, [&](qsizetype AIndex) { return MatchesAt(C, AList, AIndex, ATo); });
+}
+
+template <class T>
+std::vector<char> EachMatch(const TSearchFilterCondition &C, const std::vector<T> &AList)
+{
+    constexpr int kChunk = 1024;
+    const int count = int(AList.size());
+    std::vector<char> matches(AList.size(), 0);
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                matches[size_t(i)] = MatchesAt(C, AList, i, count) ? 1 : 0;
+        },
+        kChunk);
+    return matches;
+}
+
+} // namespace
+
+qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFilePairs &AList, qsizetype AFrom,
+                         qsizetype ATo)
+{
+    return FirstMatchIn(ACondition, AList, AFrom, ATo);
+}
+
+qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFileList &AList, qsizetype AFrom,
+                         qsizetype ATo)
+{
+    return FirstMatchIn(ACondition, AList, AFrom, ATo);
+}
+
+std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFilePairs &AList)
+{
+    return EachMatch(ACondition, AList);
+}
+
+std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFileList &AList)
+{
+    return EachMatch(ACondition, AList);
+}
 
 void InstallSearchFilterLinks(TSearchFilterCondition &ACondition)
 {

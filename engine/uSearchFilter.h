@@ -13,6 +13,8 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 class TMemIniFile;
 
 // How a criterion takes part: not at all; must hold; is enough on its own;
@@ -81,6 +83,19 @@ struct TSearchFilterCondition {
     // The values a settings file without the section gives.
     void ResetToDefaults();
 };
+
+// Passes of a condition over a whole list of the results, on every core, as
+// DoesMatch over each item in turn answers: the first index in [AFrom, ATo)
+// whose item matches (-1 when none), and whether each item matches. While
+// one item is matched the files of the items a little further on are asked
+// for from memory: the files of a million pairs lie far apart, and waiting
+// for each in turn costs more than matching it.
+qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFilePairs &AList, qsizetype AFrom,
+                         qsizetype ATo);
+qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFileList &AList, qsizetype AFrom,
+                         qsizetype ATo);
+std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFilePairs &AList);
+std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFileList &AList);
 
 // The capture time of an EXIF text, in EXIF form ("2021:07:04 10:20:30") or
 // ISO form ("2021-07-04T10:20:30.5+02:00"; fractions and zone are dropped).

@@ -234,8 +234,10 @@ std::vector<T> ParallelCopyIf(const std::vector<T> &AItems, Keep AKeep)
 // order, as ParallelCopyIf gives them; when AInto holds exactly those
 // already it is left as it is, which spares copying the items and letting
 // the old ones go (for lists of shared pointers, a count change each).
-// The old items are let go on every core. AKeep is called once per index,
-// on several threads at once. True when AInto changed.
+// The old items are let go on every core, and AInto keeps its storage for
+// the new ones (it is not given back when the list shrinks). AItems and
+// AInto are two lists. AKeep is called once per index, on several threads
+// at once. True when AInto changed.
 template <class T, class Keep>
 bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vector<T> &AInto)
 {
@@ -243,11 +245,9 @@ bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vect
     if (AInto.size() == kept.Offsets.back() &&
         ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) { return AInto[AAt] == AItems[AIndex]; }))
         return false;
-    std::vector<T> result(kept.Offsets.back());
-    ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) {
-        result[AAt] = AItems[AIndex];
-        return true;
-    });
+    // The old items are let go first and the new ones copied into the same
+    // storage: a fresh list of a million items would be cleared and mapped
+    // page by page again at every change of the results.
     const int old = int(AInto.size());
     ParallelFor(
         old, ParallelThreadsFor(old, kCopyChunk),
@@ -256,6 +256,10 @@ bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vect
                 AInto[size_t(i)] = T{};
         },
         kCopyChunk);
-    AInto = std::move(result);
+    AInto.resize(kept.Offsets.back());
+    ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) {
+        AInto[AAt] = AItems[AIndex];
+        return true;
+    });
     return true;
 }

@@ -65,13 +65,19 @@ void Permute(std::vector<T> &AItems, const std::vector<uint32_t> &AOrder)
 }
 
 // Puts AItems into the order AOrder gives, as Permute does, on every core:
-// each item is moved once into a new list. For the grid's lists, which are
-// sorted again after every change of the results.
+// each item is moved once into a second list, which then takes AItems'
+// place. For the grid's lists, which are sorted again after every change of
+// the results: the storage AItems had is kept (its items moved out, so it
+// holds no file) for the next sort on this thread, as a fresh list of a
+// million items is cleared and mapped page by page again every time.
 template <class T>
 void Gather(std::vector<T> &AItems, const std::vector<uint32_t> &AOrder)
 {
     constexpr int kChunk = 8192;
-    std::vector<T> ordered(AItems.size());
+    thread_local std::vector<T> spare;
+    std::vector<T> ordered = std::move(spare);
+    spare = {};
+    ordered.resize(AItems.size());
     const int count = int(AItems.size());
     ParallelFor(
         count, ParallelThreadsFor(count, kChunk),
@@ -81,6 +87,7 @@ void Gather(std::vector<T> &AItems, const std::vector<uint32_t> &AOrder)
         },
         kChunk);
     AItems.swap(ordered);
+    spare = std::move(ordered);
 }
 
 // Reorders AItems so that ALess(a, b), on the items' old positions, holds

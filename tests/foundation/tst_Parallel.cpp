@@ -177,6 +177,7 @@ private Q_SLOTS:
         QTest::newRow("two items swapped") << QStringLiteral("swapped") << true;
         QTest::newRow("one item short") << QStringLiteral("short") << true;
         QTest::newRow("one item more") << QStringLiteral("longer") << true;
+        QTest::newRow("every item, more than are kept") << QStringLiteral("every") << true;
     }
     void replaceWithKeptLeavesAnEqualListAlone()
     {
@@ -200,12 +201,18 @@ private Q_SLOTS:
             into.pop_back();
         else if (target == QLatin1String("longer"))
             into.push_back(extra);
+        else if (target == QLatin1String("every"))
+            into = items;
         const std::shared_ptr<int> *storage = into.data();
         QCOMPARE(ParallelReplaceWithKept(items, keep, into), changes);
         QVERIFY(into == expected);
         if (!changes)
             QCOMPARE(into.data(), storage);
         QCOMPARE(extra.use_count(), 1L); // let go when it was there
+        // Held by the items and, when kept, by the expected list and AInto:
+        // nothing else.
+        for (size_t i = 0; i < items.size(); ++i)
+            QCOMPARE(items[i].use_count(), keep(i) ? 3L : 1L);
     }
 };
 

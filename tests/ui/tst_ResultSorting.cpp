@@ -199,6 +199,52 @@ private Q_SLOTS:
             QVERIFY(PairSimilarity(pairs[i - 1]) >= PairSimilarity(pairs[i]));
     }
 
+    // Sorts one after another on lists that grow and shrink (the sort keeps
+    // the storage of the list it replaced for the next one): each list
+    // sorted as a plain stable sort sorts it, and no file of a list sorted
+    // before is held once that list is gone.
+    void sortsOfChangingListsAreThePlainSort_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<int>("column");
+        QTest::newRow("growing, by original") << QList<int>{5000, 20000, 40000} << int(colOrigName);
+        QTest::newRow("shrinking, by original") << QList<int>{40000, 20000, 3} << int(colOrigName);
+        QTest::newRow("up and down, by duplicate") << QList<int>{30000, 9000, 30001} << int(colDupName);
+        QTest::newRow("up and down, by similarity") << QList<int>{9000, 30000, 1, 30000} << int(colSimilarity);
+    }
+    void sortsOfChangingListsAreThePlainSort()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, column);
+        QRandomGenerator rng(7);
+        std::vector<std::weak_ptr<IFile>> earlier;
+        for (const int size : sizes) {
+            TFilePairs pairs;
+            for (int i = 0; i < size; ++i) {
+                auto o = std::make_shared<TTestFile>(QStringLiteral("/o/%1").arg(rng.bounded(size / 2 + 1)));
+                auto d = std::make_shared<TTestFile>(QStringLiteral("/d/%1").arg(rng.bounded(size)));
+                o->GetSimilarImages().AddOrSetValue(d, 90 + int(rng.bounded(5)));
+                pairs.push_back({o, d});
+                earlier.push_back(o);
+            }
+            const auto key = [&](const TFilePair &p) {
+                const QString original = p.first->GetFileName().toLower();
+                const QString duplicate = p.second->GetFileName().toLower();
+                if (column == colDupName)
+                    return std::make_tuple(0, duplicate, QString());
+                if (column == colSimilarity)
+                    return std::make_tuple(-PairSimilarity(p), original, duplicate);
+                return std::make_tuple(0, original, QString());
+            };
+            TFilePairs expected = pairs;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const TFilePair &a, const TFilePair &b) { return key(a) < key(b); });
+            SortPairs(pairs, column, 1);
+            QVERIFY(pairs == expected);
+        }
+        QVERIFY(std::all_of(earlier.begin(), earlier.end(), [](const std::weak_ptr<IFile> &f) { return f.expired(); }));
+    }
+
     // Originals that repeat in runs, meet again further down the list, and
     // share a name in another case: every neighbour in the sorted list holds
     // the order the names and similarities give.
