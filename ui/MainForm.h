@@ -25,6 +25,7 @@
 // Threads: everything here runs on the main thread.
 
 #include "engine/uScanTypes.h"
+#include "foundation/Common.Jobs.h"
 #include "foundation/widgets/uInfoLabel.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"
@@ -483,6 +484,9 @@ private:
     int FGridSelectedRow = -1;
     bool FGridResetting = false, FTreeResetting = false;
     bool FClosing = false;
+    // The export, "Save scan" and the import of a scan file; waited for
+    // before the window goes.
+    TJobs FCommandJobs;
     bool FEndingBySignal = false;
     bool FShown = false;
     // The selection rule shown before a command checked the current item
