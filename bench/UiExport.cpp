@@ -13,14 +13,17 @@
 #include "engine/uImageFile.h"
 #include "engine/uScanEngine.h"
 #include "export/uExportEngineData.h"
+#include "foundation/Common.Jobs.h"
 #include "foundation/uPlatformUtils.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -91,7 +94,18 @@ int RunUiExport(const QStringList &AArgs)
     sinceTick.start();
     QElapsedTimer total;
     total.start();
-    const bool written = ExportResults(exportFormat);
+    // The command returns once its job started; the whole command ends with
+    // the job's finish step, which the event loop here delivers.
+    TJobs jobs;
+    std::optional<bool> done;
+    QEventLoop loop;
+    ExportResults(jobs, exportFormat, [&done, &loop](bool AWritten) {
+        done = AWritten;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    const bool written = *done;
     const qint64 totalMs = total.elapsed();
     maxStall = std::max(maxStall, sinceTick.elapsed());
     ticker.stop();

@@ -4,7 +4,7 @@
 #include "engine/uScanEngine.h"
 #include "export/uExportEngineData.h"
 #include "foundation/Common.AppLog.h"
-#include "foundation/Common.MainThread.h"
+#include "foundation/Common.Jobs.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uPlatformUtils.h"
@@ -16,10 +16,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTimer>
@@ -33,8 +32,8 @@ namespace {
 // Work that ends sooner shows no busy window at all (no flicker).
 constexpr int BusyDelayMs = 300;
 
-// Set while a command of this module runs: its busy wait keeps the event
-// loop going, so a second command could otherwise start inside it.
+// Set from a command's start to its finish step: the event loop goes on
+// meanwhile, so a second command could otherwise start over the first.
 bool gBusy = false;
 
 class TBusyGuard {
@@ -157,6 +156,51 @@ QString FormatName(TExportDataFormat AFormat)
     return QString::fromLatin1(Names[int(AFormat)]);
 }
 
+// What lasts from a command's start to its finish step: the refusal of
+// other commands, the blocked input and, once the work has taken longer
+// than a moment, the busy window.
+class TCommandRun {
+public:
+    TCommandRun(const QString &ACaption, const QString &AText) : FCaption(ACaption), FText(AText)
+    {
+        FLater.setSingleShot(true);
+    }
+    ~TCommandRun()
+    {
+        // The window is a child of the main window, which may have taken
+        // it along already.
+        if (FWindow) {
+            FWindow->Finish();
+            delete FWindow.data();
+        }
+    }
+    TCommandRun(const TCommandRun &) = delete;
+    TCommandRun &operator=(const TCommandRun &) = delete;
+
+    void ShowLater(TJobs &AJobs, quint64 AJob)
+    {
+        QObject::connect(&FLater, &QTimer::timeout, &AJobs, [this, &AJobs, AJob] {
+            if (!AJobs.IsRunning(AJob))
+                return;
+            FFade = std::make_unique<TFadeScope>();
+            FWindow = new TBusyWindow(FCaption, FText);
+            FWindow->ShowCentred();
+        });
+        FLater.start(BusyDelayMs);
+    }
+
+private:
+    const TBusyGuard FBusy;
+    // No clicks or keys reach the windows before the busy window shows.
+    TInputBlocker FBlocker;
+    QString FCaption;
+    QString FText;
+    QTimer FLater;
+    // The fade goes after the window it dims the others for.
+    std::unique_ptr<TFadeScope> FFade;
+    QPointer<TBusyWindow> FWindow;
+};
+
 } // namespace
 
 TFileDialogHook &FileDialogHook()
@@ -165,38 +209,23 @@ TFileDialogHook &FileDialogHook()
     return hook;
 }
 
-void RunWithBusyIndicator(const QString &ACaption, const QString &AText, const std::function<void()> &AWork)
+void RunWithBusyIndicator(TJobs &AJobs, const QString &ACaption, const QString &AText, std::function<void()> AWork,
+                          std::function<void()> AFinish)
 {
-    // No clicks or keys reach the windows before the busy window shows.
-    TInputBlocker blocker;
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    TBusyWindow window(ACaption, AText);
-    std::unique_ptr<TFadeScope> fade;
-    QTimer later;
-    later.setSingleShot(true);
-    QObject::connect(&later, &QTimer::timeout, &window, [&] {
-        if (watcher.isFinished())
-            return;
-        fade = std::make_unique<TFadeScope>();
-        window.ShowCentred();
-    });
-    later.start(BusyDelayMs);
-    // What the work leaves for the caller reaches it through Qt's wait,
-    // out of ThreadSanitizer's sight: the hand-over is stated.
-    static const char handOff = 0;
-    watcher.setFuture(RunOnThreadPool([&AWork] {
-        AWork();
-        HandOverToThread(&handOff);
-    }));
-    if (!watcher.isFinished())
-        loop.exec();
-    watcher.waitForFinished();
-    TakeOverFromThread(&handOff);
-    later.stop();
-    window.Finish();
-    fade.reset();
+    auto run = std::make_shared<TCommandRun>(ACaption, AText);
+    auto finish = [run, AFinish = std::move(AFinish)](TJobEnd) mutable {
+        run.reset();
+        if (AFinish)
+            AFinish();
+    };
+    try {
+        const quint64 job = AJobs.Start(
+            ACaption, [AWork = std::move(AWork)](TJobControl &) { AWork(); }, finish);
+        run->ShowLater(AJobs, job);
+    } catch (const std::system_error &e) {
+        WriteLogException(ACaption, e);
+        finish(TJobEnd::Failed);
+    }
 }
 
 bool ResultCommandsAllowed()
@@ -209,10 +238,14 @@ bool ResultCommandsAllowed()
     return true;
 }
 
-bool ExportResults(TExportDataFormat AFormat)
+void ExportResults(TJobs &AJobs, TExportDataFormat AFormat, TWrittenDone ADone)
 {
+    const auto done = [&ADone](bool AWritten) {
+        if (ADone)
+            ADone(AWritten);
+    };
     if (!ResultCommandsAllowed())
-        return false;
+        return done(false);
     TFileDialogRequest request;
     request.ObjectName = QStringLiteral("dlgExport");
     request.Caption = Translate("Export to %s").replace(QLatin1String("%s"), FormatName(AFormat));
@@ -221,37 +254,51 @@ bool ExportResults(TExportDataFormat AFormat)
     request.ProposedName = ExportProposedFileName(AFormat, QDateTime::currentDateTime());
     const QString fileName = FileDialogHook()(request);
     if (fileName.isEmpty())
-        return false;
+        return done(false);
 
-    const TBusyGuard busy;
     // The list is taken here, on the main thread, where it lives; the worker
     // only reads the files it names, which nothing changes meanwhile (no
-    // scan or operation runs, and the window takes no input).
-    TFilePairs pairs;
-    TExportData data = MakeExportSummary(ScanEngine(), pairs);
-    bool written = false;
-    RunWithBusyIndicator(request.Caption, Translate("Exporting the results ..."), [&] {
-        AddExportPairs(data, pairs);
-        written = ExportData(AFormat, fileName, data);
-        // Freed here too: for a large list that takes a while.
-        data = TExportData();
-        TFilePairs().swap(pairs);
-    });
-    if (!written) {
-        ShowProblem(mtError, Translate("The results could not be exported to %s.").replace(QLatin1String("%s"),
-                                                                                   ToDisplayPath(fileName)),
-                    true);
-        return false;
-    }
-    if (!OpenDocument(fileName))
-        WriteLog(QStringLiteral("No application opened the exported file ") + ToDisplayPath(fileName), ltWarning);
-    return true;
+    // scan or operation runs, and the window takes no input). The job's
+    // thread is joined before the finish step reads Written.
+    struct TExportRun {
+        TFilePairs Pairs;
+        TExportData Data;
+        bool Written = false;
+    };
+    auto run = std::make_shared<TExportRun>();
+    run->Data = MakeExportSummary(ScanEngine(), run->Pairs);
+    RunWithBusyIndicator(
+        AJobs, request.Caption, Translate("Exporting the results ..."),
+        [run, AFormat, fileName] {
+            AddExportPairs(run->Data, run->Pairs);
+            run->Written = ExportData(AFormat, fileName, run->Data);
+            // Freed here too: for a large list that takes a while.
+            run->Data = TExportData();
+            TFilePairs().swap(run->Pairs);
+        },
+        [run, fileName, ADone = std::move(ADone)] {
+            if (!run->Written) {
+                ShowProblem(mtError,
+                            Translate("The results could not be exported to %s.")
+                                .replace(QLatin1String("%s"), ToDisplayPath(fileName)),
+                            true);
+            } else if (!OpenDocument(fileName)) {
+                WriteLog(QStringLiteral("No application opened the exported file ") + ToDisplayPath(fileName),
+                         ltWarning);
+            }
+            if (ADone)
+                ADone(run->Written);
+        });
 }
 
-bool SaveScan()
+void SaveScan(TJobs &AJobs, TWrittenDone ADone)
 {
+    const auto done = [&ADone](bool AWritten) {
+        if (ADone)
+            ADone(AWritten);
+    };
     if (!ResultCommandsAllowed())
-        return false;
+        return done(false);
     TFileDialogRequest request;
     request.ObjectName = QStringLiteral("dlgSaveScan");
     request.Caption = Translate("Save scan");
@@ -260,28 +307,33 @@ bool SaveScan()
     request.ProposedName = ScanDataProposedFileName(QDateTime::currentDateTime());
     const QString fileName = FileDialogHook()(request);
     if (fileName.isEmpty())
-        return false;
+        return done(false);
 
-    const TBusyGuard busy;
     QBuffer block;
     block.open(QIODevice::ReadWrite);
     AppSettings().SaveToStream(&block, TTextEncoding::Utf8);
     const QByteArray settings = block.data();
     const QStringList paths = ScanDataPaths(ScanEngine().Files());
-    bool written = false;
-    RunWithBusyIndicator(request.Caption, Translate("Saving the scan ..."), [&] {
-        try {
-            WriteScanData(fileName, settings, paths);
-            written = true;
-        } catch (const std::exception &e) {
-            WriteLogException(QStringLiteral("Failed to save scan"), e);
-        }
-    });
-    if (!written)
-        ShowProblem(mtError, Translate("The scan could not be saved to %s.").replace(QLatin1String("%s"),
-                                                                             ToDisplayPath(fileName)),
-                    true);
-    return written;
+    auto written = std::make_shared<bool>(false);
+    RunWithBusyIndicator(
+        AJobs, request.Caption, Translate("Saving the scan ..."),
+        [written, fileName, settings, paths] {
+            try {
+                WriteScanData(fileName, settings, paths);
+                *written = true;
+            } catch (const std::exception &e) {
+                WriteLogException(QStringLiteral("Failed to save scan"), e);
+            }
+        },
+        [written, fileName, ADone = std::move(ADone)] {
+            if (!*written)
+                ShowProblem(mtError,
+                            Translate("The scan could not be saved to %s.")
+                                .replace(QLatin1String("%s"), ToDisplayPath(fileName)),
+                            true);
+            if (ADone)
+                ADone(*written);
+        });
 }
 
 QString AskImportScanFile()
@@ -297,36 +349,58 @@ QString AskImportScanFile()
     return FileDialogHook()(request);
 }
 
-QStringList ImportScanFile(const QString &AFileName)
+namespace {
+
+// After the scan file was read: its settings put in force, and the paths to
+// scan, or none after telling the user why.
+QStringList ApplyImportedScan(const TScanData &AData, bool ARead)
 {
-    if (AFileName.isEmpty() || !ResultCommandsAllowed())
-        return {};
-    const TBusyGuard busy;
-    TScanData data;
-    bool read = false;
-    RunWithBusyIndicator(Translate("Import..."), Translate("Reading the scan file ..."), [&] {
-        try {
-            data = ReadScanData(AFileName);
-            read = true;
-        } catch (const std::exception &e) {
-            WriteLogException(QStringLiteral("Failed to import scan ") + ToDisplayPath(AFileName), e);
-        }
-    });
-    if (!read) {
+    if (!ARead) {
         ShowProblem(mtWarning, Translate("The selected file could not be read as a scan file."), true);
         return {};
     }
-    if (data.Settings.isEmpty()) {
+    if (AData.Settings.isEmpty()) {
         ShowProblem(mtWarning, Translate("There is nothing to import from the selected file"), true);
         return {};
     }
     // The file may switch the scan mode; while its settings apply, saving is
     // held back, so the mode left is saved now or its folder lists are lost.
     AppSettings().SaveSettings();
-    AppSettings().LoadScanFileBlock(data.Settings);
-    if (data.Paths.isEmpty()) {
+    AppSettings().LoadScanFileBlock(AData.Settings);
+    if (AData.Paths.isEmpty()) {
         ShowProblem(mtWarning, Translate("There is nothing to import from the selected file"), true);
         return {};
     }
-    return data.Paths;
+    return AData.Paths;
+}
+
+} // namespace
+
+void ImportScanFile(TJobs &AJobs, const QString &AFileName, TImportDone ADone)
+{
+    if (AFileName.isEmpty() || !ResultCommandsAllowed()) {
+        if (ADone)
+            ADone({});
+        return;
+    }
+    struct TImportRun {
+        TScanData Data;
+        bool Read = false;
+    };
+    auto run = std::make_shared<TImportRun>();
+    RunWithBusyIndicator(
+        AJobs, Translate("Import..."), Translate("Reading the scan file ..."),
+        [run, AFileName] {
+            try {
+                run->Data = ReadScanData(AFileName);
+                run->Read = true;
+            } catch (const std::exception &e) {
+                WriteLogException(QStringLiteral("Failed to import scan ") + ToDisplayPath(AFileName), e);
+            }
+        },
+        [run, ADone = std::move(ADone)] {
+            const QStringList paths = ApplyImportedScan(run->Data, run->Read);
+            if (ADone)
+                ADone(paths);
+        });
 }

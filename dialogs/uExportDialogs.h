@@ -7,6 +7,13 @@
 //
 // Main thread only. What the writers get is a plain copy of the results
 // made on the main thread, so nothing the worker reads can change under it.
+//
+// The writing and the reading run as jobs of the TJobs the caller passes
+// (one that lives as long as the window): a command returns as soon as its
+// job started, and what follows the work (telling the user, opening the
+// file, applying an imported scan) is the job's finish step, on the main
+// thread. Each command's ADone runs exactly once: at once when nothing was
+// started (refused, or the file dialog cancelled), else in the finish step.
 
 #include "export/uExportData.h"
 
@@ -14,6 +21,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class TJobs;
 
 // A file dialog the commands ask; replaceable for tests.
 struct TFileDialogRequest {
@@ -34,24 +43,29 @@ bool ResultCommandsAllowed();
 
 // Export menu: asks for the file (the format's extension and filter, the
 // proposed name "exportYYYYMMDD-HHMMSS.ext"), writes the results that pass
-// the search filter, and opens the file. Returns whether it was written.
-bool ExportResults(TExportDataFormat AFormat);
+// the search filter, and opens the file. ADone learns whether it was written.
+using TWrittenDone = std::function<void(bool AWritten)>;
+void ExportResults(TJobs &AJobs, TExportDataFormat AFormat, TWrittenDone ADone = {});
 
 // "Save scan": asks for the file (proposed "qfnYYYYMMDD-HHMMSS.scandata")
 // and writes the settings and the paths of the current results.
-bool SaveScan();
+void SaveScan(TJobs &AJobs, TWrittenDone ADone = {});
 
 // "Import scan": the open dialog; the chosen file, or empty.
 QString AskImportScanFile();
 // Reads and checks the scan file, then puts the settings that describe the
 // scan in force, never a safeguard (the settings of the mode left are saved
 // first, so a file that switches the
-// scan mode loses nothing of it). Returns the paths to scan; an empty list
-// when the file cannot be read or holds nothing (the user is told either
-// way) or when the import is refused.
-QStringList ImportScanFile(const QString &AFileName);
+// scan mode loses nothing of it). ADone gets the paths to scan; an empty
+// list when the file cannot be read or holds nothing (the user is told
+// either way) or when the import is refused.
+using TImportDone = std::function<void(const QStringList &APaths)>;
+void ImportScanFile(TJobs &AJobs, const QString &AFileName, TImportDone ADone);
 
-// Runs AWork on a worker thread and waits for it without blocking the event
-// loop; a modal busy window with ACaption and AText appears when the work
-// takes longer than a moment.
-void RunWithBusyIndicator(const QString &ACaption, const QString &AText, const std::function<void()> &AWork);
+// Starts AWork as a job of AJobs and returns at once. Until the job's finish
+// step the user's input is blocked and the other commands of this module
+// are refused; a modal busy window with ACaption and AText appears when the
+// work takes longer than a moment. The finish step closes it and then runs
+// AFinish on the main thread, also when the job could not be started.
+void RunWithBusyIndicator(TJobs &AJobs, const QString &ACaption, const QString &AText, std::function<void()> AWork,
+                          std::function<void()> AFinish);

@@ -141,10 +141,10 @@ void TfmMain::miExportDataClick(QAction *ASender)
     if (!ASender)
         return;
     const int tag = ASender->data().toInt();
-    ExportResults(TExportDataFormat(((tag % 5) + 5) % 5));
+    ExportResults(FCommandJobs, TExportDataFormat(((tag % 5) + 5) % 5));
 }
 
-void TfmMain::miSaveScanClick() { SaveScan(); }
+void TfmMain::miSaveScanClick() { SaveScan(FCommandJobs); }
 
 // From the event loop, after the menu has closed: the import opens a dialog.
 void TfmMain::txtImportScanClick() { QMetaObject::invokeMethod(this, &TfmMain::HandleImportScan, Qt::QueuedConnection); }

@@ -232,9 +232,11 @@ void TfmMain::HandleImportScan()
     if (fileName.isEmpty())
         return;
     // Tells the user itself when the file cannot be read or holds nothing.
-    const QStringList paths = ImportScanFile(fileName);
-    if (!paths.isEmpty())
-        StartScan(paths);
+    // A window that is closing starts no scan.
+    ImportScanFile(FCommandJobs, fileName, [this](const QStringList &APaths) {
+        if (!FClosing && !APaths.isEmpty())
+            StartScan(APaths);
+    });
 }
 
 // --- scan status -------------------------------------------------------------------

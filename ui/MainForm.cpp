@@ -58,7 +58,14 @@ TfmMain::TfmMain(TEngineBridge *ABridge, QWidget *AParent) : QMainWindow(AParent
     FormCreate();
 }
 
-TfmMain::~TfmMain() { FormDestroy(); }
+TfmMain::~TfmMain()
+{
+    // A command still writing finishes first (its file is not cut off), and
+    // its finish step meets a window that is whole.
+    FClosing = true;
+    FCommandJobs.WaitAll();
+    FormDestroy();
+}
 
 void TfmMain::FormCreate()
 {
@@ -378,6 +385,9 @@ void TfmMain::FinishWorkBeforeClose()
     StatusTimer->stop();
     FProgressPage->StopThumbnails();
     MultiView->StopLoader();
+    // An export or a save under way ends with its file written whole; its
+    // finish step still tells the user of a failure.
+    FCommandJobs.WaitAll();
     TScanEngine &engine = ScanEngine();
     const TScannerStatus status = engine.Status();
     const bool scanning = status != ssIdle && status != ssFinished;

@@ -25,6 +25,7 @@
 // Threads: everything here runs on the main thread.
 
 #include "engine/uScanTypes.h"
+#include "foundation/Common.Jobs.h"
 #include "foundation/widgets/uInfoLabel.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"
@@ -469,6 +470,9 @@ private:
     // The modifiers of the click or key that started SelectionTimer.
     Qt::KeyboardModifiers FRangeModifiers = Qt::NoModifier;
     bool FClosing = false;
+    // The export, "Save scan" and the import of a scan file; waited for
+    // before the window goes.
+    TJobs FCommandJobs;
     bool FEndingBySignal = false;
     bool FShown = false;
     // The selection rule shown before a command checked the current item

@@ -1,10 +1,11 @@
 // The Export menu's commands and the scan-file import as the main window
-// calls them: the file dialogs' proposals, writing off the main thread and
-// opening the result, failures shown with the log link, the refusal during a
-// scan, and an import that switches the scan mode.
+// calls them: the file dialogs' proposals, writing as a job and opening the
+// result in its finish step, failures shown with the log link, the refusal
+// during a scan, and an import that switches the scan mode.
 #include "dialogs/uExportDialogs.h"
 #include "engine/ResultsFixture.h"
 #include "engine/uSettingsLinks.h"
+#include "foundation/Common.Jobs.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "support/LogCapture.h"
@@ -14,10 +15,13 @@
 #include "dialogs/ResultDialogFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QThread>
+
+#include <optional>
 
 namespace {
 
@@ -39,6 +43,39 @@ void AnswerNextMessage(TShownMessage &AShown)
         dialog->Buttons().first()->click();
     });
 }
+
+// Like AnswerNextMessage, for a message that may show under the busy window.
+void AnswerNextAppDialog(TShownMessage &AShown)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, &AShown] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<TAppDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            AShown.Shown = true;
+            AShown.Text = dialog->findChild<QLabel *>(QStringLiteral("txtBody"))->text();
+            dialog->Buttons().first()->click();
+            return;
+        }
+    });
+    timer->start(10);
+}
+
+// What a command hands its completion; empty until it ran.
+template <typename T>
+struct TDone {
+    std::optional<T> Value;
+    std::function<void(T)> Hook()
+    {
+        return [this](T AValue) { Value = std::move(AValue); };
+    }
+};
+
+// Long enough for a loaded machine; a deadlock fails instead of hanging.
+constexpr int DoneTimeoutMs = 20000;
 
 QString FormatRow(TExportDataFormat AFormat)
 {
@@ -71,6 +108,7 @@ class TestExportDialogs : public QObject {
     resultsfixture::TResultsFixture FResults;
     QList<TFileDialogRequest> FRequests;
     QString FAnswer; // what the file dialog answers
+    TJobs FJobs;     // the commands' jobs, as the main window owns them
 
     QString Temp(const QString &AName) const { return FTemp.filePath(AName); }
 
@@ -123,7 +161,10 @@ private Q_SLOTS:
         QFETCH(TExportDataFormat, format);
         qftest::TRecordingOpener opener;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        QVERIFY(!ExportResults(format));
+        TDone<bool> done;
+        ExportResults(FJobs, format, done.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(done.Value.has_value(), DoneTimeoutMs);
+        QVERIFY(!*done.Value);
         const QDateTime after = QDateTime::currentDateTime().addSecs(1);
         QCOMPARE(FRequests.size(), 1);
         const TFileDialogRequest &request = FRequests.first();
@@ -146,7 +187,10 @@ private Q_SLOTS:
         QFETCH(TExportDataFormat, format);
         qftest::TRecordingOpener opener;
         FAnswer = Temp(QStringLiteral("results.") + FormatRow(format));
-        QVERIFY(ExportResults(format));
+        TDone<bool> done;
+        ExportResults(FJobs, format, done.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(done.Value.has_value(), DoneTimeoutMs);
+        QVERIFY(*done.Value);
         QVERIFY(QFileInfo(FAnswer).size() > 0);
         QCOMPARE(opener.Opened, QList<QUrl>{QUrl::fromLocalFile(FAnswer)});
         if (format == TExportDataFormat::dfCSV)
@@ -161,7 +205,10 @@ private Q_SLOTS:
         qftest::TRecordingOpener opener;
         TShownMessage shown;
         AnswerNextMessage(shown);
-        QVERIFY(!ExportResults(TExportDataFormat::dfTXT));
+        TDone<bool> done;
+        ExportResults(FJobs, TExportDataFormat::dfTXT, done.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(done.Value.has_value(), DoneTimeoutMs);
+        QVERIFY(!*done.Value);
         QVERIFY(shown.Shown);
         QCOMPARE(shown.Text, QStringLiteral("The results could not be exported to %1.").arg(FAnswer));
         QVERIFY(shown.ViewLog);
@@ -180,7 +227,10 @@ private Q_SLOTS:
         ScanEngine().SetResults(files, {});
 
         FAnswer = Temp(QStringLiteral("kept/scan.scandata"));
-        QVERIFY(SaveScan());
+        TDone<bool> saved;
+        SaveScan(FJobs, saved.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(saved.Value.has_value(), DoneTimeoutMs);
+        QVERIFY(*saved.Value);
         QCOMPARE(FRequests.size(), 1);
         QCOMPARE(FRequests[0].ObjectName, QStringLiteral("dlgSaveScan"));
         QCOMPARE(FRequests[0].Filter, QStringLiteral("QFN scan data (*.scandata)"));
@@ -193,7 +243,10 @@ private Q_SLOTS:
         QVERIFY(!FRequests[1].Save);
         QCOMPARE(FRequests[1].ObjectName, QStringLiteral("dlgImportScan"));
         QCOMPARE(FRequests[1].Caption, QStringLiteral("Import..."));
-        QCOMPARE(ImportScanFile(FAnswer), paths);
+        TDone<QStringList> imported;
+        ImportScanFile(FJobs, FAnswer, imported.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(imported.Value.has_value(), DoneTimeoutMs);
+        QCOMPARE(*imported.Value, paths);
         resultsfixture::Load(ScanEngine(), FResults);
     }
 
@@ -203,7 +256,10 @@ private Q_SLOTS:
         FAnswer = Temp(QStringLiteral("plain2/scan.scandata"));
         TShownMessage shown;
         AnswerNextMessage(shown);
-        QVERIFY(!SaveScan());
+        TDone<bool> saved;
+        SaveScan(FJobs, saved.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(saved.Value.has_value(), DoneTimeoutMs);
+        QVERIFY(!*saved.Value);
         QCOMPARE(shown.Text, QStringLiteral("The scan could not be saved to %1.").arg(FAnswer));
         QVERIFY(shown.ViewLog);
         QCOMPARE(FLog.Count(QStringLiteral("[Error]: Failed to save scan")), 1);
@@ -228,7 +284,10 @@ private Q_SLOTS:
             qftest::WriteFile(file, content);
         TShownMessage shown;
         AnswerNextMessage(shown);
-        QCOMPARE(ImportScanFile(file), QStringList());
+        TDone<QStringList> imported;
+        ImportScanFile(FJobs, file, imported.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(imported.Value.has_value(), DoneTimeoutMs);
+        QCOMPARE(*imported.Value, QStringList());
         QCOMPARE(shown.Text, message);
         QVERIFY(shown.ViewLog);
     }
@@ -250,7 +309,10 @@ private Q_SLOTS:
         const QString file = Temp(QStringLiteral("comparison.scandata"));
         WriteScanData(file, settings, {QStringLiteral("/x/a.jpg")});
 
-        QCOMPARE(ImportScanFile(file), QStringList{QStringLiteral("/x/a.jpg")});
+        TDone<QStringList> imported;
+        ImportScanFile(FJobs, file, imported.Hook());
+        QTRY_VERIFY_WITH_TIMEOUT(imported.Value.has_value(), DoneTimeoutMs);
+        QCOMPARE(*imported.Value, QStringList{QStringLiteral("/x/a.jpg")});
         QCOMPARE(ScanEngine().ScanMode(), smFolderComparison);
         ScanEngine().SetScanMode(smStandard);
         QCOMPARE(standard.IncludeList.Items(), (QStringList{QStringLiteral("/kept/one"), QStringLiteral("/kept/two")}));
@@ -271,10 +333,24 @@ private Q_SLOTS:
         ScanEngine().Start();
         QTRY_VERIFY(ScanEngine().Status() == ssProcessing);
 
-        const std::function<void()> commands[] = {[] { QVERIFY(!ExportResults(TExportDataFormat::dfCSV)); },
-                                                  [] { QVERIFY(!SaveScan()); },
-                                                  [] { QVERIFY(AskImportScanFile().isEmpty()); },
-                                                  [this] { QVERIFY(ImportScanFile(Temp("any.scandata")).isEmpty()); }};
+        // A refused command completes at once.
+        const std::function<void()> commands[] = {
+            [this] {
+                TDone<bool> done;
+                ExportResults(FJobs, TExportDataFormat::dfCSV, done.Hook());
+                QVERIFY(done.Value.has_value() && !*done.Value);
+            },
+            [this] {
+                TDone<bool> done;
+                SaveScan(FJobs, done.Hook());
+                QVERIFY(done.Value.has_value() && !*done.Value);
+            },
+            [] { QVERIFY(AskImportScanFile().isEmpty()); },
+            [this] {
+                TDone<QStringList> done;
+                ImportScanFile(FJobs, Temp("any.scandata"), done.Hook());
+                QVERIFY(done.Value.has_value() && done.Value->isEmpty());
+            }};
         for (const auto &command : commands) {
             TShownMessage shown;
             AnswerNextMessage(shown);
@@ -290,8 +366,8 @@ private Q_SLOTS:
         resultsfixture::Load(ScanEngine(), FResults);
     }
 
-    // The event loop runs while the worker writes; a busy window shows when
-    // it takes a while, and it cannot be closed before the work is done.
+    // The event loop runs while the job's worker writes; a busy window shows
+    // when it takes a while, and it cannot be closed before the work is done.
     void busyIndicator()
     {
         int ticks = 0;
@@ -307,15 +383,63 @@ private Q_SLOTS:
             }
         });
         probe.start(20);
-        std::atomic<bool> onWorker{false};
-        RunWithBusyIndicator(QStringLiteral("Export to TXT"), QStringLiteral("Exporting ..."), [&onWorker] {
-            onWorker = QThread::currentThread() != qApp->thread();
-            QThread::msleep(800);
-        });
-        QVERIFY(onWorker);
+        auto onWorker = std::make_shared<std::atomic<bool>>(false);
+        auto finished = std::make_shared<bool>(false);
+        RunWithBusyIndicator(
+            FJobs, QStringLiteral("Export to TXT"), QStringLiteral("Exporting ..."),
+            [onWorker] {
+                *onWorker = QThread::currentThread() != qApp->thread();
+                QThread::msleep(800);
+            },
+            [finished] { *finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(*finished, DoneTimeoutMs);
+        QVERIFY(*onWorker);
         QCOMPARE(busyWindow, QStringLiteral("fmBusy"));
         QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // No nested event loop: the command returns while its work is held, the
+    // caller's event loop goes on, and until the finish step the input is
+    // blocked and a second command refused.
+    void commandReturnsBeforeItsWorkEnds()
+    {
+        QLineEdit probe;
+        probe.setObjectName(QStringLiteral("edtProbe"));
+        probe.setAccessibleName(QStringLiteral("Probe"));
+        probe.show();
+        // Shared with the job, which may outlive a failed check.
+        auto latch = std::make_shared<QSemaphore>();
+        auto finished = std::make_shared<bool>(false);
+        auto workEnded = std::make_shared<std::atomic<bool>>(false);
+        RunWithBusyIndicator(
+            FJobs, QStringLiteral("Export to TXT"), QStringLiteral("Exporting ..."),
+            [latch, workEnded] {
+                latch->tryAcquire(1, DoneTimeoutMs);
+                *workEnded = true;
+            },
+            [finished] { *finished = true; });
+        QVERIFY(!*workEnded);
+        QVERIFY(!*finished);
+
+        bool ticked = false;
+        QTimer::singleShot(0, this, [&ticked] { ticked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, DoneTimeoutMs);
+        QTest::keyClicks(&probe, QStringLiteral("ab"));
+        QCOMPARE(probe.text(), QString());
+        TShownMessage shown;
+        AnswerNextAppDialog(shown);
+        QVERIFY(!ResultCommandsAllowed());
+        QCOMPARE(shown.Text, QStringLiteral("This is not possible while a scan or a file operation is running."));
+        QVERIFY(!*workEnded);
+        QVERIFY(!*finished);
+
+        latch->release();
+        QTRY_VERIFY_WITH_TIMEOUT(*finished, DoneTimeoutMs);
+        QVERIFY(*workEnded);
+        QTest::keyClicks(&probe, QStringLiteral("ab"));
+        QCOMPARE(probe.text(), QStringLiteral("ab"));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeModalWidget(), nullptr, DoneTimeoutMs);
     }
 };
 

@@ -1,9 +1,11 @@
 // The main window's construction, its steps, where it opens and how it
 // closes.
 #include "MainFormFixture.h"
+#include "dialogs/uExportDialogs.h"
 #include "foundation/uAppRuntime.h"
 #include "support/DialogDriver.h"
 #include "support/LogCapture.h"
+#include "support/UpdateSigning.h"
 #include "ui/uApplication.h"
 #include "ui/uWindowGeometry.h"
 
@@ -319,6 +321,25 @@ private Q_SLOTS:
         QVERIFY(!ScanEngine().IsOperationRunning());
         QCOMPARE(QFileInfo(target.path() + QStringLiteral("/moved.bin")).size(), qint64(1 << 20));
         QVERIFY(ScanEngine().WaitForOperation(5000));
+    }
+
+    // An export under way when the window closes: the window goes once the
+    // file is written whole and the export's finish step has opened it.
+    void closeWaitsForAnExportToFinish()
+    {
+        auto window = NewWindow();
+        const TResultsFixture results = MakeResults();
+        Load(ScanEngine(), results);
+        QTemporaryDir target;
+        const QString file = target.filePath(QStringLiteral("results.csv"));
+        const TFileDialogHook previous = FileDialogHook();
+        FileDialogHook() = [file](const TFileDialogRequest &) { return file; };
+        qftest::TRecordingOpener opener;
+        window->miExportDataClick(window->miExportAllCsv);
+        FileDialogHook() = previous;
+        QVERIFY(window->close());
+        QVERIFY(QFileInfo(file).size() > 0);
+        QCOMPARE(opener.Opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     }
 
     // Ending by signal closes the window without the question, also while a

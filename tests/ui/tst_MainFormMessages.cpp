@@ -458,6 +458,8 @@ private Q_SLOTS:
             QVERIFY2(driver.Texts[0].contains(warning), qPrintable(driver.Texts[0]));
         }
         if (content == QLatin1String("paths")) {
+            // The scan starts in the finish step of the reading job.
+            QTRY_COMPARE_WITH_TIMEOUT(FWindow->CurrentStep(), 2, 20000);
             QVERIFY(ScanEngine().WaitForScan(20000));
             Deliver();
             QCOMPARE(ScanEngine().Status(), ssFinished);
