@@ -6,6 +6,7 @@
 #include "engine/ResultsFixture.h"
 #include "engine/uEngineStartup.h"
 #include "engine/uScanEngine.h"
+#include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
@@ -15,6 +16,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QStyleOptionMenuItem>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +75,22 @@ inline void ShowResultsOfFinishedScan(TfmMain &AWindow)
     SetStatus(ssFinished);
     AWindow.btnGoFixThemClick();
     Deliver();
+}
+
+// Starts a scan of an empty folder from the window and lets it end: what
+// counts is the state a started scan leaves for the next results. False
+// when the scan did not end in time.
+inline bool RunEmptyScan(TfmMain &AWindow)
+{
+    QTemporaryDir empty;
+    TScanSettings &scan = ScanEngine().CurrentScanner().GetScannerSettings();
+    scan.IncludeList.Assign({empty.path()});
+    AWindow.StartScan();
+    const bool ended = ScanEngine().WaitForScan(30000);
+    Deliver();
+    const bool finished = QTest::qWaitFor([] { return ScanEngine().Status() == ssFinished; }, 5000);
+    scan.IncludeList.Clear();
+    return ended && finished;
 }
 
 // What a menu draws for one of its items: its text and, after a tab, its key.

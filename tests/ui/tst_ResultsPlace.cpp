@@ -369,16 +369,7 @@ private Q_SLOTS:
         FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
         FWindow->ResultsGrid->verticalScrollBar()->setValue(10);
         ClickCell(View()->rowAt(0) + 3, colDupName);
-        {
-            QTemporaryDir empty;
-            TScanSettings &scan = ScanEngine().CurrentScanner().GetScannerSettings();
-            scan.IncludeList.Assign({empty.path()});
-            FWindow->StartScan();
-            QVERIFY(ScanEngine().WaitForScan(30000));
-            Deliver();
-            QTRY_COMPARE(ScanEngine().Status(), ssFinished);
-            scan.IncludeList.Clear();
-        }
+        QVERIFY(RunEmptyScan(*FWindow));
         auto results = MakePlaceResults();
         ScanEngine().SetResults(results->Files, results->Pairs);
         ScanEngine().UpdateFilter(true);

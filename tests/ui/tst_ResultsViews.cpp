@@ -374,18 +374,9 @@ private Q_SLOTS:
     void treeIsSortedBySizeDescendingAfterEveryScan()
     {
         FWindow = NewWindow();
-        {
-            // A scan of an empty folder: what counts is the sort state a
-            // started scan leaves for the next results.
-            QTemporaryDir empty;
-            TScanSettings &scan = ScanEngine().CurrentScanner().GetScannerSettings();
-            scan.IncludeList.Assign({empty.path()});
-            FWindow->StartScan();
-            QVERIFY(ScanEngine().WaitForScan(30000));
-            Deliver();
-            QTRY_COMPARE(ScanEngine().Status(), ssFinished);
-            scan.IncludeList.Clear();
-        }
+        // A scan of an empty folder: what counts is the sort state a started
+        // scan leaves for the next results.
+        QVERIFY(RunEmptyScan(*FWindow));
         FResults = LoadResults(cvTree);
         ScanEngine().UpdateFilter(true);
         Deliver();
