@@ -475,13 +475,6 @@ bool MatchesAt(const TSearchFilterCondition &C, const std::vector<T> &AList, qsi
 }
 
 template <class T>
-qsizetype FirstMatchIn(const TSearchFilterCondition &C, const std::vector<T> &AList, qsizetype AFrom, qsizetype ATo)
-{
-    ATo = std::min(ATo, qsizetype(AList.size()));
-    return ParallelFindFirst(AFrom, ATo, [&](qsizetype AIndex) { return MatchesAt(C, AList, AIndex, ATo); });
-}
-
-template <class T>
 std::vector<char> EachMatch(const TSearchFilterCondition &C, const std::vector<T> &AList)
 {
     constexpr int kChunk = 1024;
@@ -498,18 +491,6 @@ std::vector<char> EachMatch(const TSearchFilterCondition &C, const std::vector<T
 }
 
 } // namespace
-
-qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFilePairs &AList, qsizetype AFrom,
-                         qsizetype ATo)
-{
-    return FirstMatchIn(ACondition, AList, AFrom, ATo);
-}
-
-qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFileList &AList, qsizetype AFrom,
-                         qsizetype ATo)
-{
-    return FirstMatchIn(ACondition, AList, AFrom, ATo);
-}
 
 std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFilePairs &AList)
 {

@@ -84,16 +84,11 @@ struct TSearchFilterCondition {
     void ResetToDefaults();
 };
 
-// Passes of a condition over a whole list of the results, on every core, as
-// DoesMatch over each item in turn answers: the first index in [AFrom, ATo)
-// whose item matches (-1 when none), and whether each item matches. While
+// A pass of a condition over a whole list of the results, on every core, as
+// DoesMatch over each item in turn answers: whether each item matches. While
 // one item is matched the files of the items a little further on are asked
 // for from memory: the files of a million pairs lie far apart, and waiting
 // for each in turn costs more than matching it.
-qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFilePairs &AList, qsizetype AFrom,
-                         qsizetype ATo);
-qsizetype FindFirstMatch(const TSearchFilterCondition &ACondition, const TFileList &AList, qsizetype AFrom,
-                         qsizetype ATo);
 std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFilePairs &AList);
 std::vector<char> MatchEach(const TSearchFilterCondition &ACondition, const TFileList &AList);
 

@@ -339,27 +339,19 @@ private Q_SLOTS:
         QCOMPARE(c.DoesMatch(Pair(File(path), File(QStringLiteral("/zz/none")), 90)), holds);
     }
 
-    // The passes over a whole list against DoesMatch item by item: the
-    // first match from a start up to an end (both within the list, beyond
-    // it, and near the end, where fewer items lie ahead than the pass looks
-    // ahead), and the answer for each item, for pairs and for files.
+    // The pass over a whole list against DoesMatch item by item, for pairs
+    // and for files: lists shorter than the distance the pass looks ahead,
+    // and longer ones, whose end comes with fewer items ahead.
     void passesOverAListAreTheLoopsAnswers_data()
     {
         QTest::addColumn<int>("count");
-        QTest::addColumn<int>("from");
-        QTest::addColumn<int>("to");
-        QTest::newRow("empty list") << 0 << 0 << 10;
-        QTest::newRow("short list, whole") << 7 << 0 << 7;
-        QTest::newRow("from near the end") << 5000 << 4995 << 5000;
-        QTest::newRow("end beyond the list") << 5000 << 100 << 9000;
-        QTest::newRow("end before the list's end") << 5000 << 0 << 2500;
-        QTest::newRow("start beyond the end") << 5000 << 4000 << 3000;
+        QTest::newRow("empty list") << 0;
+        QTest::newRow("short list") << 7;
+        QTest::newRow("long list") << 5000;
     }
     void passesOverAListAreTheLoopsAnswers()
     {
         QFETCH(int, count);
-        QFETCH(int, from);
-        QFETCH(int, to);
         TSearchFilterCondition c;
         c.FSearchByFileName = slAnd;
         c.FFileNamePattern = QStringLiteral("*7.jpg");
@@ -371,14 +363,6 @@ private Q_SLOTS:
             pairs.push_back(Pair(File(QStringLiteral("/o/%1.png").arg(i)), File(duplicate), 90));
             files.push_back(File(QStringLiteral("/f/%1.%2").arg(i).arg(i % 89 == 5 ? "JPG7.JPG" : "png")));
         }
-        const auto loop = [&](const auto &AList) {
-            for (qsizetype i = from; i < std::min<qsizetype>(to, qsizetype(AList.size())); ++i)
-                if (c.DoesMatch(AList[size_t(i)]))
-                    return i;
-            return qsizetype(-1);
-        };
-        QCOMPARE(FindFirstMatch(c, pairs, from, to), loop(pairs));
-        QCOMPARE(FindFirstMatch(c, files, from, to), loop(files));
         const auto each = [&](const auto &AList) {
             std::vector<char> matches;
             for (const auto &item : AList)
