@@ -5,6 +5,7 @@
 #include "export/uExportEngineData.h"
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.Jobs.h"
+#include "foundation/Common.MainThread.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uPlatformUtils.h"
@@ -131,6 +132,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *AEvent) override
     {
+        TakeOverPostedCalls();
         switch (AEvent->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

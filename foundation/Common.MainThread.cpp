@@ -95,6 +95,13 @@ TQueuedEmission::TQueuedEmission() { QueuedEmissionLock().lock(); }
 TQueuedEmission::~TQueuedEmission() { QueuedEmissionLock().unlock(); }
 #endif
 
+void TakeOverPostedCalls()
+{
+#if defined(__SANITIZE_THREAD__)
+    TakeOverFromThread(&PostedCallHandOff);
+#endif
+}
+
 bool IsMainThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();

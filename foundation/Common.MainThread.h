@@ -37,6 +37,13 @@ void PostToMainThread(std::function<void()> AFunction);
 // thread read what the worker wrote unordered. Any thread.
 void PostToMainThread(const QObject *AContext, std::function<void()> AFunction);
 
+// For an application-wide event filter installed after start-up: such a
+// filter sees an event before the race checker's own gate does, and the
+// event may be a call a worker posted, so a filter that reads its events
+// calls this first. Does nothing outside a ThreadSanitizer build. Main
+// thread.
+void TakeOverPostedCalls();
+
 // Hand-overs Qt makes out of ThreadSanitizer's sight (Debian's Qt is not
 // built with it), such as a QThreadPool task start: what the calling thread
 // did before HandOverToThread(key) happens before whatever a thread does
