@@ -42,10 +42,9 @@ thread)
     # report stands next to the test's name in the output.
     # die_after_fork=0: tests that start a helper process (the fake desktop
     # portal's dbus-daemon) fork through QProcess, whose child only execs.
-    # history_size=7: the longest memory of earlier accesses, so the stack
-    # of a report's earlier access can be restored and matched against the
-    # suppressions (a queued signal's argument copy made long before the
-    # receiver reads it).
+    # history_size=7: the longest memory of earlier accesses, so a report
+    # also shows the stack of its earlier access when that was made long
+    # before (a queued signal's argument copy, read later by its receiver).
     export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:halt_on_error=1:second_deadlock_stack=1:print_suppressions=0:die_after_fork=0:history_size=7"
     ;;
 esac

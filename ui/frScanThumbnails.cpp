@@ -277,6 +277,8 @@ void TfrAppScanThumbnails::StartPreview(const TProgressInfo &AProgress)
         } catch (...) {
             ok = false;
         }
+        // Queued to the frame: the argument copies are made inside Qt.
+        const TQueuedEmission emission;
         Q_EMIT previewDecoded(token, ok ? picture : QImage(), item, path);
     });
     HandOverToThread(task);

@@ -252,8 +252,11 @@ void TImageLoader::Decode(const TThumbnailRequest &ARequest)
         if (serial)
             SerialDecodeLock().unlock();
     }
-    if (decoded && InView(ARequest))
+    if (decoded && InView(ARequest)) {
+        // Queued to the view: the argument copies are made inside Qt.
+        const TQueuedEmission emission;
         Q_EMIT thumbnailReady(ARequest.Generation, ARequest.Row, ARequest.FileId(), image);
+    }
 }
 
 void TImageLoader::DecodeFinished()

@@ -112,7 +112,11 @@ void TPreviewLoader::Run()
         request.Files.clear();
         request.Scanner.reset();
         if (!pictures.isEmpty() && !IsStale(request.Generation)) {
-            Q_EMIT previewReady(request.Generation, pictures);
+            {
+                // Queued to its receivers: the argument copies are made inside Qt.
+                const TQueuedEmission emission;
+                Q_EMIT previewReady(request.Generation, pictures);
+            }
             {
                 QMutexLocker lock(&FLock);
                 FAnswer.emplace(request.Generation, std::move(pictures));
