@@ -171,15 +171,15 @@ int UiPreview(const QStringList &AArgs)
     window->show();
     Deliver();
     window->GoToStep(3);
-    window->ResultsGrid->SelectRow(0);
+    Control<TResultsView>(*window, "ResultsGrid")->SelectRow(0);
     WaitForPreview(*window);
     // One full round first, so that every photo's metadata is known and the
     // caches the libraries keep are warm.
     for (int i = 0; i < 40; ++i) {
-        window->ResultsGrid->SelectRow(i);
+        Control<TResultsView>(*window, "ResultsGrid")->SelectRow(i);
         WaitForPreview(*window);
     }
-    window->ResultsGrid->SelectRow(0);
+    Control<TResultsView>(*window, "ResultsGrid")->SelectRow(0);
     WaitForPreview(*window);
     const double before = ResidentMb();
     const int decodesBefore = window->PreviewLoader()->DecodesStarted();
@@ -187,7 +187,7 @@ int UiPreview(const QStringList &AArgs)
     for (int i = 1; i <= changes; ++i) {
         QElapsedTimer turn;
         turn.start();
-        window->ResultsGrid->SelectRow(i);
+        Control<TResultsView>(*window, "ResultsGrid")->SelectRow(i);
         QCoreApplication::processEvents();
         longest = std::max(longest, turn.nsecsElapsed() / 1e6);
     }
@@ -228,7 +228,7 @@ int UiWindowTheme(const QStringList &AArgs)
     window->show();
     Deliver();
     window->GoToStep(3);
-    window->ResultsGrid->SelectRow(0);
+    Control<TResultsView>(*window, "ResultsGrid")->SelectRow(0);
     WaitForPreview(*window);
     window->grab();
 

@@ -111,7 +111,7 @@ void Deliver()
 
 QAction *SelectItem(TfmMain &AWindow, TAutoSelectMode AMode)
 {
-    for (QAction *item : AWindow.miSelect->actions())
+    for (QAction *item : Control<QMenu>(AWindow, "miSelect")->actions())
         if (!item->isSeparator() && item->data().toInt() == int(AMode))
             return item;
     return nullptr;
@@ -122,7 +122,9 @@ QAction *SelectItem(TfmMain &AWindow, TAutoSelectMode AMode)
 void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
 {
     const QString count = QString::number(APairs);
-    QWidget *grid = AWindow.ResultsGrid->viewport();
+    QWidget *grid = Control<TResultsView>(AWindow, "ResultsGrid")->viewport();
+    QAction *symLink = Control<QAction>(AWindow, "miSymLink");
+    QToolButton *filterClose = Control<QToolButton>(AWindow, "imgFilterClose");
     QTemporaryDir target;
     TAnswerer answerer(target.path());
     const auto line = [&](const char *AName, double AMs, const QString &AExtra = QString()) {
@@ -134,7 +136,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     // Selection rules: the slowest one.
     QString slowestRule;
     double slowest = -1;
-    for (QAction *item : AWindow.miSelect->actions()) {
+    for (QAction *item : Control<QMenu>(AWindow, "miSelect")->actions()) {
         if (item->isSeparator() || item->menu())
             continue;
         std::vector<double> runs;
@@ -169,7 +171,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     };
     command("delete_ms", [&] { AWindow.btnDeleteClick(); });
     command("move_ms", [&] { AWindow.btnMoveClick(); });
-    command("link_ms", [&] { AWindow.ReplaceWithLink(AWindow.miSymLink); });
+    command("link_ms", [&] { AWindow.ReplaceWithLink(symLink); });
 
     // Search: a name no file has, so each step passes over the whole list.
     ScanEngine().SearchFilter().FSearchByFileName = slAnd;
@@ -197,7 +199,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
             grid->repaint();
         }));
         off.push_back(TimeMs([&] {
-            AWindow.imgFilterClose->click();
+            filterClose->click();
             Deliver();
             grid->repaint();
         }));

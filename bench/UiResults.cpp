@@ -119,10 +119,11 @@ double SortedRemovalMs(TfmMain &AWindow)
     if (model.SortTag(colOrigName) != 1)
         AWindow.ResultsGridHeaderClick(colOrigName);
     Deliver();
-    QWidget *grid = AWindow.ResultsGrid->viewport();
+    TResultsView *view = Control<TResultsView>(AWindow, "ResultsGrid");
+    QWidget *grid = view->viewport();
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
-        AWindow.ResultsGrid->SelectRow(model.rowCount() / 2);
+        view->SelectRow(model.rowCount() / 2);
         const int step = std::max(1, model.rowCount() / 1000);
         for (int row = run; row < model.rowCount() && row / step < 1000; row += step)
             model.PairAt(row)->second->SetResolved(true);
@@ -171,7 +172,8 @@ int RunUiResults(const QStringList &AArgs)
     Deliver();
     window->GoToStep(3);
     Deliver();
-    QWidget *grid = window->ResultsGrid->viewport();
+    QWidget *grid = Control<TResultsView>(*window, "ResultsGrid")->viewport();
+    TInfoLabel *status = Control<TInfoLabel>(*window, "txtStatus");
     std::vector<double> reset, changed, sort, check;
     for (int run = 0; run < kRuns; ++run)
         reset.push_back(TimeMs([&] {
@@ -193,7 +195,7 @@ int RunUiResults(const QStringList &AArgs)
         }));
         check.push_back(TimeMs([&] {
             window->ResultsGridCellClick(colDupCheck, 3 + run, Qt::NoModifier);
-            window->txtStatus->repaint();
+            status->repaint();
             grid->repaint();
         }));
     }
@@ -211,7 +213,7 @@ int RunUiResults(const QStringList &AArgs)
     Deliver();
     window->ResultsTreeHeaderClick(colFileSize);
     Deliver();
-    QWidget *tree = window->ResultsTree->viewport();
+    QWidget *tree = Control<TResultsView>(*window, "ResultsTree")->viewport();
     std::vector<double> expand;
     int row = 0;
     for (int run = 0; run < kRuns; ++run) {

@@ -8,6 +8,7 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
+#include "support/Controls.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
 
@@ -105,16 +106,9 @@ inline QString MenuItemText(const QMenu *AMenu, const QAction *AItem)
     return option.text;
 }
 
-// A control of the window found by its object name, as a user's tools find
-// it; a test that names a control the window lacks stops there and says so.
-template <class T = QWidget>
-T *Child(const QObject &AOwner, const char *AName)
-{
-    T *child = AOwner.findChild<T *>(QString::fromLatin1(AName));
-    if (!child)
-        qFatal("No control named %s of the expected kind", AName);
-    return child;
-}
+// Controls are found by their object names (support/Controls.h).
+using qftest::Child;
+using qftest::ChildIfMade;
 
 inline QString KeyText(const QKeySequence &AKey) { return AKey.toString(QKeySequence::NativeText); }
 

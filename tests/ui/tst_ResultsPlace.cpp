@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace mainformfixture;
 using qftest::TDialogAnswer;
@@ -95,7 +96,7 @@ class TResultsPlaceTest : public QObject {
     std::unique_ptr<QAbstractItemModelTester> FGridTester, FTreeTester;
     bool FGrid = true;
 
-    TResultsView *View() const { return FGrid ? FWindow->ResultsGrid : FWindow->ResultsTree; }
+    TResultsView *View() const { return FGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree"); }
     TResultsModelBase *Model() const
     {
         return FGrid ? static_cast<TResultsModelBase *>(FWindow->GridModel()) : FWindow->TreeModel();
@@ -170,7 +171,7 @@ class TResultsPlaceTest : public QObject {
         QVERIFY(cell.isValid());
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, cell.center());
         Deliver();
-        QTRY_VERIFY(!FWindow->SelectionTimer->isActive());
+        QTRY_VERIFY(!Child<QTimer>(*FWindow, "SelectionTimer")->isActive());
     }
 
     // The place the user left: scrolled down, a row a few below the top
@@ -366,8 +367,8 @@ private Q_SLOTS:
     void newScanStartsAfresh()
     {
         Open(true);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
-        FWindow->ResultsGrid->verticalScrollBar()->setValue(10);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colSimilarity);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->verticalScrollBar()->setValue(10);
         ClickCell(View()->rowAt(0) + 3, colDupName);
         QVERIFY(RunEmptyScan(*FWindow));
         auto results = MakePlaceResults();
@@ -379,8 +380,8 @@ private Q_SLOTS:
         QCOMPARE(FWindow->TreeModel()->SortTag(colFileSize), -1);
         QCOMPARE(FWindow->GridModel()->rowCount(), 80);
         QCOMPARE(FWindow->GridModel()->PairAt(0)->second.get(), results->Pairs[0].second.get());
-        QVERIFY(FWindow->ResultsGrid->selectionModel()->selectedRows().isEmpty());
-        QCOMPARE(FWindow->ResultsGrid->rowAt(0), 0);
+        QVERIFY(Child<TResultsView>(*FWindow, "ResultsGrid")->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->rowAt(0), 0);
         ScanEngine().SetResults({}, {});
     }
 
@@ -425,8 +426,8 @@ private Q_SLOTS:
         Deliver();
         settings.IncludeList.Clear();
         QCOMPARE(FWindow->GridModel()->rowCount(), 6);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colOrigName);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colOrigName);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colOrigName);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colOrigName);
         ClickCell(2, colDupName);
         const TPlace before = Place();
         QVERIFY(!qftest::SaveWidgetShot(FWindow.get(), QStringLiteral("place-%1-sorted").arg(dark ? "dark" : "light")).isEmpty());

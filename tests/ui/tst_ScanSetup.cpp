@@ -20,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -33,6 +34,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QEnterEvent>
 #include <QDoubleSpinBox>
@@ -409,7 +411,7 @@ private Q_SLOTS:
         SetMode(smFolderComparison);
         FWindow->pmScanModePopup();
         QStringList visible, checked;
-        for (QAction *item : FWindow->pmScanMode->actions()) {
+        for (QAction *item : Child<QMenu>(*FWindow, "pmScanMode")->actions()) {
             if (item->isVisible())
                 visible << item->objectName();
             if (item->isChecked())
@@ -452,8 +454,8 @@ private Q_SLOTS:
                 shown << f->objectName();
         QCOMPARE(shown, QStringList{frame});
         QVERIFY(folders->layout()->indexOf(FWindow->CurrentSetupFrame()) >= 0);
-        QVERIFY(FWindow->btnScanMode->text().endsWith(FWindow->GetScanModeCaption()));
-        QCOMPARE(FWindow->btnMove->isVisibleTo(FWindow->ltManageDups), linkAndMove);
+        QVERIFY(Child<QToolButton>(*FWindow, "btnScanMode")->text().endsWith(FWindow->GetScanModeCaption()));
+        QCOMPARE(Child<QToolButton>(*FWindow, "btnMove")->isVisibleTo(Child<QWidget>(*FWindow, "ltManageDups")), linkAndMove);
         Deliver();
         // The frame follows the mode's settings after the switch.
         Settings().IncludeList.Assign({P("a")});
@@ -488,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(FWindow->GridModel()->rowCount(), rows);
         QCOMPARE(AppSettings().DeleteChoice(), dcTrash);
         QCOMPARE(FWindow->CurrentStep(), 1);
-        QVERIFY(!FWindow->StatusTimer->isActive());
+        QVERIFY(!Child<QTimer>(*FWindow, "StatusTimer")->isActive());
     }
 
     void startIsRefusedWhileAFileOperationRuns()
@@ -541,13 +543,13 @@ private Q_SLOTS:
         LoadResults(cvGrid);
         FWindow->GoToStep(1);
         QVERIFY(FWindow->GridModel()->rowCount() > 0);
-        FWindow->rcFilter->show();
+        Child<QFrame>(*FWindow, "rcFilter")->show();
         AppSettings().SetDeleteChoice(dcDelete);
         QDir().mkpath(P("empty"));
         Settings().IncludeList.Assign({P("empty")});
         Child<QPushButton>(*FWindow, "btnStartScan")->click();
         QTRY_COMPARE(FWindow->GridModel()->rowCount(), 0);
-        QVERIFY(FWindow->rcFilter->isHidden());
+        QVERIFY(Child<QFrame>(*FWindow, "rcFilter")->isHidden());
         QCOMPARE(AppSettings().DeleteChoice(), dcAsk);
         WaitForScanEnd();
         const QStringList lines = log.Lines();
