@@ -49,9 +49,7 @@ QAction *AddAction(QMenu *AMenu, const char *AName, const QString &AText, int AT
     return action;
 }
 
-// The Select menu, in its order: each item applies its rule (carried as the
-// item's data), the rules that compare a group's files after a separator.
-// A new rule needs its row here, beside its enum entry and its logic.
+// One item of the Select menu (the table is in CreateMenus).
 struct TSelectItem {
     const char *Name;
     const char *Caption;
@@ -60,27 +58,6 @@ struct TSelectItem {
     // The window's own pointer to the item, where it keeps one.
     QAction *TfmMain::*Member = nullptr;
     bool SeparatorBefore = false;
-};
-
-const TSelectItem kSelectItems[] = {
-    {"miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D, &TfmMain::miSelectDuplicates},
-    {"miSelectOriginals", "Select originals", asmOriginals, Qt::CTRL | Qt::SHIFT | Qt::Key_D,
-     &TfmMain::miSelectOriginals},
-    {"miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A, &TfmMain::miClearSelection},
-    {"miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I, &TfmMain::miReverseSelection},
-    {"miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, &TfmMain::miSelectHiRes, true},
-    {"miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2, &TfmMain::miSelectLowRes},
-    {"miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3, &TfmMain::miSelectLargest},
-    {"miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4, &TfmMain::miSelectSmallest},
-    {"miSelectAllButOldest", "Select all but oldest", asmKeepOldest, Qt::ALT | Qt::Key_5,
-     &TfmMain::miSelectAllButOldest},
-    {"miSelectAllButNewest", "Select all but newest", asmKeepNewest, Qt::ALT | Qt::Key_6,
-     &TfmMain::miSelectAllButNewest},
-    {"miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7, &TfmMain::miSelectWithTags},
-    {"miSelectWithoutTags", "Select images without tags", asmWithoutTags, Qt::ALT | Qt::Key_8,
-     &TfmMain::miSelectWithoutTags},
-    {"miSelectOriginalNames", "Select files with original names", asmOriginalName, Qt::ALT | Qt::Key_9,
-     &TfmMain::miSelectOriginalNames},
 };
 
 QMenu *AddMenu(QMenuBar *ABar, const char *AName, const QString &ATitle)
@@ -116,6 +93,30 @@ void TfmMain::CreateMenus()
     }
     miViewAsTable->setChecked(true);
 
+    // The Select menu, in its order: each item applies its rule (carried as
+    // the item's data), the rules that compare a group's files after a
+    // separator. A new rule needs its row here, beside its enum entry and its
+    // logic. (Inside the window: the members it fills are private.)
+    static const TSelectItem kSelectItems[] = {
+        {"miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D, &TfmMain::miSelectDuplicates},
+        {"miSelectOriginals", "Select originals", asmOriginals, Qt::CTRL | Qt::SHIFT | Qt::Key_D,
+         &TfmMain::miSelectOriginals},
+        {"miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A, &TfmMain::miClearSelection},
+        {"miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I, &TfmMain::miReverseSelection},
+        {"miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, &TfmMain::miSelectHiRes, true},
+        {"miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2, &TfmMain::miSelectLowRes},
+        {"miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3, &TfmMain::miSelectLargest},
+        {"miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4, &TfmMain::miSelectSmallest},
+        {"miSelectAllButOldest", "Select all but oldest", asmKeepOldest, Qt::ALT | Qt::Key_5,
+         &TfmMain::miSelectAllButOldest},
+        {"miSelectAllButNewest", "Select all but newest", asmKeepNewest, Qt::ALT | Qt::Key_6,
+         &TfmMain::miSelectAllButNewest},
+        {"miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7, &TfmMain::miSelectWithTags},
+        {"miSelectWithoutTags", "Select images without tags", asmWithoutTags, Qt::ALT | Qt::Key_8,
+         &TfmMain::miSelectWithoutTags},
+        {"miSelectOriginalNames", "Select files with original names", asmOriginalName, Qt::ALT | Qt::Key_9,
+         &TfmMain::miSelectOriginalNames},
+    };
     miSelect = AddMenu(MainMenu, "miSelect", QStringLiteral("Select"));
     for (const TSelectItem &item : kSelectItems) {
         if (item.SeparatorBefore)

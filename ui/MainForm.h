@@ -256,9 +256,14 @@ public:
     // The image that holds the hover buttons, or nullptr.
     QWidget *OperationsHost() const { return FOperationsHost; }
 
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
+
+private:
     // ===== Components ==========================================================
-    // Named as the rest of the program and its tests address them; every one
-    // also carries that name as its object name.
+    // Private to the window: each carries its member name as its object
+    // name, which is how UI automation and the tests find it.
     QMenuBar *MainMenu = nullptr;
     QMenu *miFile = nullptr, *miView = nullptr, *miSelect = nullptr, *miExport = nullptr, *miClear = nullptr,
           *miHelp = nullptr;
@@ -318,11 +323,6 @@ public:
            *ThemeTimer = nullptr, *SelectionTimer = nullptr;
     QMediaPlayer *MediaPlayer = nullptr; // made when the first sound plays
 
-protected:
-    void showEvent(QShowEvent *AEvent) override;
-    void closeEvent(QCloseEvent *AEvent) override;
-
-private:
     // ----- creation (MainForm.cpp, MainForm.Create.cpp)
     void FormCreate();
     void FormShow();
