@@ -31,6 +31,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 #include "ui/uResultColumns.h"
 #include "ui/uResultsView.h"
 
@@ -125,6 +126,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     QWidget *grid = Control<TResultsView>(AWindow, "ResultsGrid")->viewport();
     QAction *symLink = Control<QAction>(AWindow, "miSymLink");
     QToolButton *filterClose = Control<QToolButton>(AWindow, "imgFilterClose");
+    TResultsPage &page = *Control<TResultsPage>(AWindow, "tiStep3");
     QTemporaryDir target;
     TAnswerer answerer(target.path());
     const auto line = [&](const char *AName, double AMs, const QString &AExtra = QString()) {
@@ -182,7 +184,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
         std::vector<double> runs;
         for (int run = 0; run < kRuns; ++run) {
             int start = 0;
-            runs.push_back(TimeMs([&] { AWindow.FindNextMatch(start); }));
+            runs.push_back(TimeMs([&] { page.FindNextMatch(start); }));
         }
         line("search_step_ms", Median(runs), view == cvGrid ? QStringLiteral("\tview=grid") : QStringLiteral("\tview=tree"));
     }
@@ -212,7 +214,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     Deliver();
     std::vector<double> removal;
     for (int run = 0; run < kRuns; ++run) {
-        AWindow.ResultsGridCellClick(colDupCheck, 1, Qt::NoModifier);
+        page.ResultsGridCellClick(colDupCheck, 1, Qt::NoModifier);
         Deliver();
         removal.push_back(TimeMs([&] {
             AWindow.miRemoveSelectedClick();

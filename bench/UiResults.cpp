@@ -38,6 +38,7 @@
 #include "engine/uScanEngine.h"
 #include "foundation/uAppSettings.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
@@ -115,9 +116,10 @@ void WaitForRunEnd(TfmMain &AWindow)
 double SortedRemovalMs(TfmMain &AWindow)
 {
     AppSettings().SetSuccessfulCompletionPopup(false);
-    TResultsGridModel &model = *AWindow.GridModel();
+    TResultsPage &page = *Control<TResultsPage>(AWindow, "tiStep3");
+    TResultsGridModel &model = *page.GridModel();
     if (model.SortTag(colOrigName) != 1)
-        AWindow.ResultsGridHeaderClick(colOrigName);
+        page.ResultsGridHeaderClick(colOrigName);
     Deliver();
     TResultsView *view = Control<TResultsView>(AWindow, "ResultsGrid");
     QWidget *grid = view->viewport();
@@ -139,7 +141,7 @@ double SortedRemovalMs(TfmMain &AWindow)
                 pair.second->SetResolved(false);
     }
     // The later figures meet the grid as before: no arrow.
-    AWindow.ResultsGridHeaderClick(colRowNo);
+    page.ResultsGridHeaderClick(colRowNo);
     Deliver();
     return Median(runs);
 }
@@ -174,11 +176,12 @@ int RunUiResults(const QStringList &AArgs)
     Deliver();
     QWidget *grid = Control<TResultsView>(*window, "ResultsGrid")->viewport();
     TInfoLabel *status = Control<TInfoLabel>(*window, "txtStatus");
+    TResultsPage &page = *Control<TResultsPage>(*window, "tiStep3");
     std::vector<double> reset, changed, sort, check;
     for (int run = 0; run < kRuns; ++run)
         reset.push_back(TimeMs([&] {
-            window->GridModel()->BeginRebuild();
-            window->GridModel()->EndRebuild();
+            page.GridModel()->BeginRebuild();
+            page.GridModel()->EndRebuild();
             grid->repaint();
         }));
     // Unsorted first: once a column is sorted every rebuild sorts again.
@@ -190,11 +193,11 @@ int RunUiResults(const QStringList &AArgs)
         }));
     for (int run = 0; run < kRuns; ++run) {
         sort.push_back(TimeMs([&] {
-            window->ResultsGridHeaderClick(colOrigName);
+            page.ResultsGridHeaderClick(colOrigName);
             grid->repaint();
         }));
         check.push_back(TimeMs([&] {
-            window->ResultsGridCellClick(colDupCheck, 3 + run, Qt::NoModifier);
+            page.ResultsGridCellClick(colDupCheck, 3 + run, Qt::NoModifier);
             status->repaint();
             grid->repaint();
         }));
@@ -211,7 +214,7 @@ int RunUiResults(const QStringList &AArgs)
 
     window->SetCurrentView(cvTree);
     Deliver();
-    window->ResultsTreeHeaderClick(colFileSize);
+    page.ResultsTreeHeaderClick(colFileSize);
     Deliver();
     QWidget *tree = Control<TResultsView>(*window, "ResultsTree")->viewport();
     std::vector<double> expand;
@@ -219,9 +222,9 @@ int RunUiResults(const QStringList &AArgs)
     for (int run = 0; run < kRuns; ++run) {
         // Every run opens a group: the next closed head down the list (a
         // click on a member's row would open nothing and time nothing).
-        row = NextClosedHead(*window->TreeModel(), row);
+        row = NextClosedHead(*page.TreeModel(), row);
         expand.push_back(TimeMs([&] {
-            window->ResultsTreeCellClick(colExpand, row);
+            page.ResultsTreeCellClick(colExpand, row);
             Deliver();
             tree->repaint();
         }));

@@ -11,6 +11,7 @@
 #include "support/Controls.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -109,6 +110,9 @@ inline QString MenuItemText(const QMenu *AMenu, const QAction *AItem)
 // Controls are found by their object names (support/Controls.h).
 using qftest::Child;
 using qftest::ChildIfMade;
+
+// The results step of AWindow: its views, models and preview.
+inline TResultsPage &ResultsPage(const QObject &AWindow) { return *Child<TResultsPage>(AWindow, "tiStep3"); }
 
 inline QString KeyText(const QKeySequence &AKey) { return AKey.toString(QKeySequence::NativeText); }
 

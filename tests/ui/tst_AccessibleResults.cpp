@@ -115,7 +115,7 @@ private Q_SLOTS:
         Open(cvGrid, TScanMode(mode));
         FResults.Apply(resolved, [](IFile &f, bool v) { f.SetResolved(v); });
         FResults.Apply(masters, [](IFile &f, bool v) { f.SetMaster(v); });
-        FWindow->UpdateGrid();
+        ResultsPage(*FWindow).UpdateGrid();
         // Row 1 is O1 and D2.
         QAccessibleInterface *cell = Cell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, column);
         QVERIFY(cell);
@@ -138,7 +138,7 @@ private Q_SLOTS:
     {
         Open(cvTree);
         TResultsView *tree = Child<TResultsView>(*FWindow, "ResultsTree");
-        TResultsTreeModel *model = FWindow->TreeModel();
+        TResultsTreeModel *model = ResultsPage(*FWindow).TreeModel();
         const int head = model->RowOf(&FResults[O2]);
         QVERIFY(head >= 0);
         QAccessibleInterface *expand = Cell(tree, head, colExpand);
@@ -209,7 +209,7 @@ private Q_SLOTS:
             ScanEngine().SetCurrentView(cvUnknown);
             ScanEngine().SetCurrentView(view);
             Deliver();
-            FWindow->UpdateCurrentView();
+            ResultsPage(*FWindow).UpdateCurrentView();
             Deliver();
             QCOMPARE(table->tableInterface()->rowCount(), view == cvGrid ? 1 : results->model()->rowCount());
             for (const QAccessible::Id id : ids) {

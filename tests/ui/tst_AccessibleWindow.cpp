@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(Child<QToolButton>(*window, "btnDelete")->toolTip().contains(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText)));
 
         // A check changes the selection line, which is read too.
-        window->CheckCurrentItem(caToggle, Qt::NoModifier);
+        ResultsPage(*window).CheckCurrentItem(caToggle, Qt::NoModifier);
         QVERIFY2(Value(Child<TInfoLabel>(*window, "txtStatus")).contains(QStringLiteral("1 items")), qPrintable(Value(Child<TInfoLabel>(*window, "txtStatus"))));
     }
 

@@ -151,8 +151,8 @@ private Q_SLOTS:
         // Checked before the masters were locked (a mask, as a rule checks).
         results.Apply(checked ? QStringLiteral("110000") : QStringLiteral("000000"),
                       [](IFile &f, bool on) { f.SetIsChecked(on); });
-        FWindow->UpdateGrid();
-        TResultsGridModel *grid = FWindow->GridModel();
+        ResultsPage(*FWindow).UpdateGrid();
+        TResultsGridModel *grid = ResultsPage(*FWindow).GridModel();
         QVERIFY(!grid->index(0, colOrigCheck).data(ResultRoles::CheckEnabled).toBool());
         QVERIFY(grid->index(0, colDupCheck).data(ResultRoles::CheckEnabled).toBool());
         TResultsView *view = Child<TResultsView>(*FWindow, "ResultsGrid");

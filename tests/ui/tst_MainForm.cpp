@@ -169,9 +169,9 @@ private Q_SLOTS:
             Deliver();
         }
         QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
-        QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
+        QVERIFY(ResultsPage(*window).TreeModel()->FileAt(0)->GetExpanded());
         // The opened group's members now follow it.
-        QCOMPARE(window->TreeModel()->rowCount(), 4);
+        QCOMPARE(ResultsPage(*window).TreeModel()->rowCount(), 4);
         QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
         QVERIFY(Child<TInfoLabel>(*window, "txtSimilarityValue")->text() != QStringLiteral("old"));
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
         ScanEngine().SetResults({}, {});
         ScanEngine().UpdateFilter(false);
         window->GoToStep(3);
-        QCOMPARE(window->GridModel()->rowCount(), 0);
+        QCOMPARE(ResultsPage(*window).GridModel()->rowCount(), 0);
         QCOMPARE(Child<TResultsView>(*window, "ResultsGrid")->SelectedRow(), -1);
         QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), -1);
         QCOMPARE(Child<TInfoLabel>(*window, "txtSimilarityValue")->text(), QString());

@@ -113,7 +113,7 @@ QColor ShownColour(QLabel *ALabel)
 bool WaitForPreview(TfmMain &AWindow)
 {
     qftest::TDeadlockGuard guard(kWaitMs + 5000, "preview");
-    if (!AWindow.PreviewLoader()->WaitForIdle(kWaitMs))
+    if (!ResultsPage(AWindow).PreviewLoader()->WaitForIdle(kWaitMs))
         return false;
     Deliver();
     return true;
@@ -126,10 +126,10 @@ bool WaitForPreview(TfmMain &AWindow)
 bool WaitForSettledPreview(TfmMain &AWindow)
 {
     for (int turn = 0; turn < 20; ++turn) {
-        const int started = AWindow.PreviewLoader()->RequestsStarted();
+        const int started = ResultsPage(AWindow).PreviewLoader()->RequestsStarted();
         if (!WaitForPreview(AWindow))
             return false;
-        if (AWindow.PreviewLoader()->RequestsStarted() == started)
+        if (ResultsPage(AWindow).PreviewLoader()->RequestsStarted() == started)
             return true;
     }
     return false;
@@ -179,7 +179,7 @@ class TMainFormPreviewTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { TfmMain::PreviewDecoder() = FakeDecode; }
+    void initTestCase() { TResultsPage::PreviewDecoder() = FakeDecode; }
     void init()
     {
         Decoder().DelayMs = 0;
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (FWindow)
-            FWindow->PreviewLoader()->Stop();
+            ResultsPage(*FWindow).PreviewLoader()->Stop();
         FWindow.reset();
         ScanEngine().SetResults({}, {});
     }
@@ -241,13 +241,13 @@ private Q_SLOTS:
         // machine's speed (a slow answer may be asked for once more).
         QVERIFY(WaitForSettledPreview(w));
         Decoder().Calls = 0;
-        const int before = w.PreviewLoader()->RequestsStarted();
-        w.UpdatePreview();
+        const int before = ResultsPage(w).PreviewLoader()->RequestsStarted();
+        ResultsPage(w).UpdatePreview();
         QVERIFY(WaitForSettledPreview(w));
         QCOMPARE(Image(Child<QLabel>(w, "imgPreviewLeft"))->File(), r.Ptr(left));
         QCOMPARE(Image(Child<QLabel>(w, "imgPreviewRight"))->File(), r.Ptr(right));
         QCOMPARE(Child<TInfoLabel>(w, "txtSimilarityValue")->text(), similarity);
-        const int requests = w.PreviewLoader()->RequestsStarted() - before;
+        const int requests = ResultsPage(w).PreviewLoader()->RequestsStarted() - before;
         QVERIFY(requests >= 1);
         QCOMPARE(Decoder().Calls.load(), decodes * requests);
     }
@@ -298,7 +298,7 @@ private Q_SLOTS:
         // first row's pair, and every later row only replaces the one
         // request that waits.
         Decoder().Calls = 0;
-        const int requestsBefore = w.PreviewLoader()->RequestsStarted();
+        const int requestsBefore = ResultsPage(w).PreviewLoader()->RequestsStarted();
         Decoder().Hold();
         auto release = qScopeGuard([] { Decoder().Release(); });
         Child<TResultsView>(w, "ResultsGrid")->setFocus();
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(!Decoder().HoldExpired);
         // The pair in progress and the last row's pair.
         QVERIFY2(Decoder().Calls.load() <= 4, qPrintable(QString::number(Decoder().Calls.load())));
-        QVERIFY(w.PreviewLoader()->RequestsStarted() - requestsBefore <= 2);
+        QVERIFY(ResultsPage(w).PreviewLoader()->RequestsStarted() - requestsBefore <= 2);
         QCOMPARE(Image(Child<QLabel>(w, "imgPreviewRight"))->File(), pairs.back().second);
         QCOMPARE(ShownColour(Child<QLabel>(w, "imgPreviewRight")), ColourOf(pairs.back().second));
     }
@@ -416,7 +416,7 @@ private Q_SLOTS:
         ScanEngine().SetResults({}, {});
         ScanEngine().UpdateFilter(true);
         Deliver();
-        w.UpdatePreview();
+        ResultsPage(w).UpdatePreview();
         QVERIFY(!Image(Child<QLabel>(w, "imgPreviewLeft"))->HasPicture());
         QVERIFY(!Image(Child<QLabel>(w, "imgPreviewLeft"))->File());
         QVERIFY(Child<TInfoLabel>(w, "txtPreviewFileNameLeft")->text().isEmpty());
@@ -507,18 +507,18 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvTree);
         Deliver();
         w.GoToStep(3);
-        w.ImageSizes()->Fill(files);
-        QVERIFY(w.ImageSizes()->WaitForIdle(kWaitMs));
+        ResultsPage(w).ImageSizes()->Fill(files);
+        QVERIFY(ResultsPage(w).ImageSizes()->WaitForIdle(kWaitMs));
         Child<TResultsView>(w, "ResultsTree")->horizontalHeader()->sectionClicked(colWidth);
-        QCOMPARE(w.TreeModel()->rowCount(), 3);
+        QCOMPARE(ResultsPage(w).TreeModel()->rowCount(), 3);
         // The duplicate of 80x60 pixels and its original change places.
         if (view == cvGrid) {
             ScanEngine().SetCurrentView(cvGrid);
             Deliver();
             Child<TResultsView>(w, "ResultsGrid")->SelectRow(0);
-            QCOMPARE(w.GridModel()->PairAt(0)->second.get(), files[1].get());
+            QCOMPARE(ResultsPage(w).GridModel()->PairAt(0)->second.get(), files[1].get());
         } else {
-            Child<TResultsView>(w, "ResultsTree")->SelectRow(w.TreeModel()->RowOf(files[1].get()));
+            Child<TResultsView>(w, "ResultsTree")->SelectRow(ResultsPage(w).TreeModel()->RowOf(files[1].get()));
         }
         qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false}});
         Child<QToolButton>(w, "elSwap")->click();
@@ -528,15 +528,15 @@ private Q_SLOTS:
             ScanEngine().SetCurrentView(cvTree);
             Deliver();
         }
-        QVERIFY(w.ImageSizes()->WaitForIdle(kWaitMs));
+        QVERIFY(ResultsPage(w).ImageSizes()->WaitForIdle(kWaitMs));
         Deliver();
         QStringList shown, expected;
         QList<int> memberWidths;
-        for (int row = 0; row < w.TreeModel()->rowCount(); ++row) {
-            const IFilePtr file = w.TreeModel()->FileAt(row);
+        for (int row = 0; row < ResultsPage(w).TreeModel()->rowCount(); ++row) {
+            const IFilePtr file = ResultsPage(w).TreeModel()->FileAt(row);
             const QSize real = sizeOf.value(file->GetFileName());
-            shown << w.TreeModel()->index(row, colWidth).data().toString() + QLatin1Char('x') +
-                         w.TreeModel()->index(row, colHeight).data().toString();
+            shown << ResultsPage(w).TreeModel()->index(row, colWidth).data().toString() + QLatin1Char('x') +
+                         ResultsPage(w).TreeModel()->index(row, colHeight).data().toString();
             expected << QStringLiteral("%1 pxx%2 px").arg(real.width()).arg(real.height());
             if (file->GetOriginal())
                 memberWidths << real.width();
@@ -554,7 +554,7 @@ private Q_SLOTS:
         QVERIFY(WaitForPreview(w));
         TPreviewImage *left = Image(Child<QLabel>(w, "imgPreviewLeft"));
         Q_EMIT left->mouseEntered();
-        QCOMPARE(w.OperationsHost(), static_cast<QWidget *>(left));
+        QCOMPARE(ResultsPage(w).OperationsHost(), static_cast<QWidget *>(left));
         QCOMPARE(Child<QWidget>(w, "ltOperations")->parentWidget(), static_cast<QWidget *>(left));
         QVERIFY(Child<QWidget>(w, "ltOperations")->isVisible());
         QVERIFY(!Child<QToolButton>(w, "btnOperMove")->isHidden());
@@ -562,12 +562,12 @@ private Q_SLOTS:
         QVERIFY(!Child<QToolButton>(w, "btnOperShow")->isEnabled());
         QVERIFY(left->rect().contains(Child<QWidget>(w, "ltOperations")->geometry()));
         Q_EMIT left->mouseLeft();
-        QCOMPARE(w.OperationsHost(), nullptr);
+        QCOMPARE(ResultsPage(w).OperationsHost(), nullptr);
         QVERIFY(!Child<QWidget>(w, "ltOperations")->isVisible());
         // No picture, no buttons.
         left->ClearPicture();
         Q_EMIT left->mouseEntered();
-        QCOMPARE(w.OperationsHost(), nullptr);
+        QCOMPARE(ResultsPage(w).OperationsHost(), nullptr);
     }
 
     // The buttons act on their one file through the engine: the Trash and a

@@ -113,7 +113,7 @@ private Q_SLOTS:
                  QStringLiteral("Total files: %1").arg(ScanEngine().FileStats().TotalFiles));
         Child<TResultsView>(*window, "ResultsGrid")->SelectRow(1);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(window->PreviewLoader()->WaitForIdle(20000));
+        QVERIFY(ResultsPage(*window).PreviewLoader()->WaitForIdle(20000));
         Settle();
         QVERIFY(qobject_cast<TPreviewImage *>(Child<QLabel>(*window, "imgPreviewLeft"))->HasPicture());
         QVERIFY(!qftest::SaveWidgetShot(window.get(), QStringLiteral("menus-results-") + theme).isEmpty());
@@ -130,7 +130,7 @@ private Q_SLOTS:
         if (qobject_cast<TMultiView *>(Child<TMultiView>(*window, "MultiView"))) {
             Child<QAction>(*window, "miViewAsTheatre")->trigger();
             Settle(300);
-            QVERIFY(window->PreviewLoader()->WaitForIdle(20000));
+            QVERIFY(ResultsPage(*window).PreviewLoader()->WaitForIdle(20000));
             Settle(300);
             QVERIFY(!qftest::SaveWidgetShot(window.get(), QStringLiteral("menus-theatre-") + theme).isEmpty());
             Child<QAction>(*window, "miViewAsTable")->trigger();
@@ -161,7 +161,7 @@ private Q_SLOTS:
             Child<QAction>(*window, "miHelpAbout")->trigger();
             QVERIFY(!watchdog.Fired());
         }
-        window->PreviewLoader()->Stop();
+        ResultsPage(*window).PreviewLoader()->Stop();
         window.reset();
         ScanEngine().SetResults({}, {});
     }

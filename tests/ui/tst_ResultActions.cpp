@@ -257,7 +257,7 @@ private Q_SLOTS:
         QVERIFY2(driver.Texts[0].contains(title), qPrintable(driver.Texts[0]));
         // The row's duplicate was the one checked while the question was open.
         const int duplicate = int(std::find(FResults.Files.begin(), FResults.Files.end(),
-                                            FWindow->GridModel()->PairAt(row)->second) -
+                                            ResultsPage(*FWindow).GridModel()->PairAt(row)->second) -
                                   FResults.Files.begin());
         QString expected(6, QLatin1Char('0'));
         expected[duplicate] = QLatin1Char('1');
@@ -764,7 +764,7 @@ private Q_SLOTS:
     void filterBarShowsTheFilterAndItsCloseTurnsItOff()
     {
         Show(cvGrid);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 4);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 4);
         {
             TDialogDriver driver(QList<TDialogAnswer>{{0, false, [](QDialog *ADialog) {
                                        Child<QCheckBox>(ADialog, "chkFileName")->setChecked(true);
@@ -780,7 +780,7 @@ private Q_SLOTS:
         QCOMPARE(Child<TInfoLabel>(*FWindow, "txtFilterCondition")->text(), ScanEngine().SearchFilter().SearchFilterToText());
         QVERIFY2(Child<TInfoLabel>(*FWindow, "txtFilterCondition")->text().contains(QStringLiteral("*sunset*")),
                  qPrintable(Child<TInfoLabel>(*FWindow, "txtFilterCondition")->text()));
-        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
         QVERIFY(!Child<QToolButton>(*FWindow, "imgFilterClose")->icon().isNull());
 
         // The edit picture opens the dialog again; Cancel changes nothing.
@@ -791,13 +791,13 @@ private Q_SLOTS:
             QCOMPARE(again.Count(), 1);
         }
         QVERIFY(ScanEngine().SearchFilter().FActive);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
 
         Child<QToolButton>(*FWindow, "imgFilterClose")->click();
         Deliver();
         QVERIFY(!ScanEngine().SearchFilter().FActive);
         QVERIFY(!Child<QFrame>(*FWindow, "rcFilter")->isVisibleTo(FWindow.get()));
-        QCOMPARE(FWindow->GridModel()->rowCount(), 4);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 4);
     }
 
     // --- while something runs -----------------------------------------------------------

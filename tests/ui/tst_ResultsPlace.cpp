@@ -99,16 +99,16 @@ class TResultsPlaceTest : public QObject {
     TResultsView *View() const { return FGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree"); }
     TResultsModelBase *Model() const
     {
-        return FGrid ? static_cast<TResultsModelBase *>(FWindow->GridModel()) : FWindow->TreeModel();
+        return FGrid ? static_cast<TResultsModelBase *>(ResultsPage(*FWindow).GridModel()) : ResultsPage(*FWindow).TreeModel();
     }
     // What a row shows: the pair's duplicate, or the file.
     const IFile *ItemAt(int ARow) const
     {
         if (FGrid) {
-            const TFilePair *pair = FWindow->GridModel()->PairAt(ARow);
+            const TFilePair *pair = ResultsPage(*FWindow).GridModel()->PairAt(ARow);
             return pair ? pair->second.get() : nullptr;
         }
-        return FWindow->TreeModel()->FileAt(ARow).get();
+        return ResultsPage(*FWindow).TreeModel()->FileAt(ARow).get();
     }
     QList<const IFile *> Rows() const
     {
@@ -128,7 +128,7 @@ class TResultsPlaceTest : public QObject {
             for (const TFilePair &p : pairs)
                 rows << p.second.get();
         } else {
-            TImageSizeCache *sizes = FWindow->ImageSizes();
+            TImageSizeCache *sizes = ResultsPage(*FWindow).ImageSizes();
             for (const IFilePtr &f : SortTreeRows(ScanEngine().FilteredTree(), AColumn, ADirection,
                                                   [sizes](const IFilePtr &AFile) { return sizes->SizeOf(AFile); }))
                 rows << f.get();
@@ -152,17 +152,17 @@ class TResultsPlaceTest : public QObject {
         Deliver();
         if (!AGrid) {
             // Sizes known before sorting by them: the sort never waits.
-            FWindow->ImageSizes()->Fill(FResults->Files);
-            QVERIFY(FWindow->ImageSizes()->WaitForIdle(5000));
+            ResultsPage(*FWindow).ImageSizes()->Fill(FResults->Files);
+            QVERIFY(ResultsPage(*FWindow).ImageSizes()->WaitForIdle(5000));
             // Some groups open, so members are rows too.
             for (int g = 0; g < 40; g += 3)
                 FResults->Files[size_t(g * 3)]->SetExpanded(true);
             Deliver();
         }
         FGridTester = std::make_unique<QAbstractItemModelTester>(
-            FWindow->GridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            ResultsPage(*FWindow).GridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         FTreeTester = std::make_unique<QAbstractItemModelTester>(
-            FWindow->TreeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            ResultsPage(*FWindow).TreeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void ClickCell(int ARow, int AColumn)
@@ -376,10 +376,10 @@ private Q_SLOTS:
         ScanEngine().UpdateFilter(true);
         Deliver();
         for (int column = 0; column < GridColumnCount; ++column)
-            QCOMPARE(FWindow->GridModel()->SortTag(column), 0);
-        QCOMPARE(FWindow->TreeModel()->SortTag(colFileSize), -1);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 80);
-        QCOMPARE(FWindow->GridModel()->PairAt(0)->second.get(), results->Pairs[0].second.get());
+            QCOMPARE(ResultsPage(*FWindow).GridModel()->SortTag(column), 0);
+        QCOMPARE(ResultsPage(*FWindow).TreeModel()->SortTag(colFileSize), -1);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 80);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->PairAt(0)->second.get(), results->Pairs[0].second.get());
         QVERIFY(Child<TResultsView>(*FWindow, "ResultsGrid")->selectionModel()->selectedRows().isEmpty());
         QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->rowAt(0), 0);
         ScanEngine().SetResults({}, {});
@@ -425,7 +425,7 @@ private Q_SLOTS:
         FWindow->SetCurrentView(cvGrid);
         Deliver();
         settings.IncludeList.Clear();
-        QCOMPARE(FWindow->GridModel()->rowCount(), 6);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 6);
         Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colOrigName);
         Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colOrigName);
         ClickCell(2, colDupName);

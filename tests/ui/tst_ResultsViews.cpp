@@ -60,8 +60,8 @@ QList<TClick> ParseClicks(const QString &AText)
 QStringList GridDuplicates(TfmMain &AWindow)
 {
     QStringList names;
-    for (int row = 0; row < AWindow.GridModel()->rowCount(); ++row)
-        names << AWindow.GridModel()->index(row, colDupName).data().toString().section(QLatin1Char('/'), -1);
+    for (int row = 0; row < ResultsPage(AWindow).GridModel()->rowCount(); ++row)
+        names << ResultsPage(AWindow).GridModel()->index(row, colDupName).data().toString().section(QLatin1Char('/'), -1);
     return names;
 }
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
             ScanEngine().SearchFilter().FSearchByFileName = slAnd;
             ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*sunset*");
             int from = 0;
-            QVERIFY(FWindow->FindNextMatch(from));
+            QVERIFY(ResultsPage(*FWindow).FindNextMatch(from));
             QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->SelectedRow(), 2);
             ScanEngine().SearchFilter() = saved;
         } else if (action == QLatin1String("remove resolved")) {
@@ -179,7 +179,7 @@ private Q_SLOTS:
             QVERIFY(ScanEngine().RemoveResolved().Started());
             QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
             Deliver();
-            QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+            QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
         } else if (action == QLatin1String("new scan")) {
             FResults = LoadResults(cvGrid);
             ShowResultsOfFinishedScan(*FWindow);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         Open(TCurrentView(view));
         FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
-        FWindow->CheckCurrentItem(TCheckAction(action), {});
+        ResultsPage(*FWindow).CheckCurrentItem(TCheckAction(action), {});
         QCOMPARE(FResults.Checked(), after);
     }
 
@@ -270,14 +270,14 @@ private Q_SLOTS:
         QHeaderView *header = Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader();
         header->sectionClicked(colSimilarity);
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"IMG_0001 (1).jpg", "sunset.jpg", "Copy of IMG_0001.jpg", "sunset-2.jpg"}));
-        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));
         header->sectionClicked(colSimilarity);
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
-        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25BC Similarity"));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25BC Similarity"));
         // The number column only takes the arrows away.
         header->sectionClicked(colRowNo);
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
-        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
     }
 
     void gridSortIsKeptWhenTheResultsChange()
@@ -288,13 +288,13 @@ private Q_SLOTS:
         ScanEngine().UpdateFilter(true); // back to the engine's own order
         Deliver();
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
-        QCOMPARE(FWindow->GridModel()->SortTag(colSimilarity), -1);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->SortTag(colSimilarity), -1);
     }
 
     void treeExpandKeepsTheSelectedFile()
     {
         Open(cvTree);
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         // Entering the results opened the first group: O1 D1 D2 O2.
         QCOMPARE(tree->rowCount(), 4);
         // Clicking a group's mark selects it and opens it; it stays selected.
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QFETCH(QString, rows);
         const QStringList names{"O1", "D1", "D2", "O2", "D3", "D4"};
         Open(cvTree);
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         for (int i = 0; i < clicks; ++i)
             Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(column);
         ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), tree->RowOf(&FResults[D1]), colCheck);
@@ -366,7 +366,7 @@ private Q_SLOTS:
     void treeCheckClickSetsTheCustomRule()
     {
         Open(cvTree);
-        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), FWindow->TreeModel()->RowOf(&FResults[D2]), colCheck);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), ResultsPage(*FWindow).TreeModel()->RowOf(&FResults[D2]), colCheck);
         QCOMPARE(FResults.Checked(), QStringLiteral("001000"));
         QVERIFY(Child<TInfoLabel>(*FWindow, "txtStatus")->text().startsWith(QStringLiteral("Current selection mode: Custom")));
     }
@@ -380,7 +380,7 @@ private Q_SLOTS:
         FResults = LoadResults(cvTree);
         ScanEngine().UpdateFilter(true);
         Deliver();
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         QCOMPARE(tree->FileAt(0).get(), &FResults[O2]);
         QCOMPARE(tree->SortTag(colFileSize), -1);
         QCOMPARE(tree->headerData(colFileSize, Qt::Horizontal).toString(), QStringLiteral("\u25BC File size"));
@@ -390,7 +390,7 @@ private Q_SLOTS:
     {
         Open(cvTree);
         Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(colOrigSimilarity);
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         QCOMPARE(tree->FileAt(0).get(), &FResults[O2]); // weakest 80 %
         Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(colOrigSimilarity);
         QCOMPARE(tree->FileAt(0).get(), &FResults[O1]); // strongest 100 %
@@ -419,12 +419,12 @@ private Q_SLOTS:
         TResultsView *shown = view == cvGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree");
         int from = -5;
         for (const int row : rows) {
-            QVERIFY(FWindow->FindNextMatch(from));
+            QVERIFY(ResultsPage(*FWindow).FindNextMatch(from));
             QCOMPARE(shown->SelectedRow(), row);
             QCOMPARE(from, row + 1);
         }
         const int last = from;
-        QVERIFY(!FWindow->FindNextMatch(from));
+        QVERIFY(!ResultsPage(*FWindow).FindNextMatch(from));
         QCOMPARE(from, last);
         ScanEngine().SearchFilter() = saved;
     }
@@ -435,10 +435,10 @@ private Q_SLOTS:
         ScanEngine().SetResults({}, {});
         ScanEngine().SetCurrentView(cvGrid);
         FWindow->GoToStep(3);
-        FWindow->ResultsGridSelChanged();
+        ResultsPage(*FWindow).ResultsGridSelChanged();
         QVERIFY(!Child<QTimer>(*FWindow, "SelectionTimer")->isActive());
         int from = 0;
-        QVERIFY(!FWindow->FindNextMatch(from));
+        QVERIFY(!ResultsPage(*FWindow).FindNextMatch(from));
     }
 };
 

@@ -476,7 +476,7 @@ private Q_SLOTS:
     {
         LoadResults(cvGrid);
         FWindow->GoToStep(1);
-        const int rows = FWindow->GridModel()->rowCount();
+        const int rows = ResultsPage(*FWindow).GridModel()->rowCount();
         QVERIFY(rows > 0);
         AppSettings().SetDeleteChoice(dcTrash);
         qftest::TDialogDriver driver;
@@ -487,7 +487,7 @@ private Q_SLOTS:
         QCOMPARE(driver.Buttons[0], QStringList{QStringLiteral("OK")});
         QTest::qWait(50);
         QCOMPARE(driver.Count(), 1);
-        QCOMPARE(FWindow->GridModel()->rowCount(), rows);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), rows);
         QCOMPARE(AppSettings().DeleteChoice(), dcTrash);
         QCOMPARE(FWindow->CurrentStep(), 1);
         QVERIFY(!Child<QTimer>(*FWindow, "StatusTimer")->isActive());
@@ -505,7 +505,7 @@ private Q_SLOTS:
         blocking->SetIsChecked(true);
         Settings().IncludeList.Assign({FRoot.path()});
         AppSettings().SetDeleteChoice(dcTrash);
-        const int rows = FWindow->GridModel()->rowCount();
+        const int rows = ResultsPage(*FWindow).GridModel()->rowCount();
         QCOMPARE(rows, 1);
         QTemporaryDir target;
         TBlockingFile::Started = false;
@@ -522,7 +522,7 @@ private Q_SLOTS:
             QCOMPARE(driver.Count(), 1);
             QVERIFY(driver.Texts[0].contains(QStringLiteral("while files are being processed")));
         }
-        QCOMPARE(FWindow->GridModel()->rowCount(), rows);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), rows);
         QCOMPARE(AppSettings().DeleteChoice(), dcTrash);
         QCOMPARE(ScanEngine().Status(), ssIdle);
         TBlockingFile::Release = true;
@@ -542,13 +542,13 @@ private Q_SLOTS:
         log.Start(qftest::HomeDir() + QStringLiteral("/logs/"));
         LoadResults(cvGrid);
         FWindow->GoToStep(1);
-        QVERIFY(FWindow->GridModel()->rowCount() > 0);
+        QVERIFY(ResultsPage(*FWindow).GridModel()->rowCount() > 0);
         Child<QFrame>(*FWindow, "rcFilter")->show();
         AppSettings().SetDeleteChoice(dcDelete);
         QDir().mkpath(P("empty"));
         Settings().IncludeList.Assign({P("empty")});
         Child<QPushButton>(*FWindow, "btnStartScan")->click();
-        QTRY_COMPARE(FWindow->GridModel()->rowCount(), 0);
+        QTRY_COMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 0);
         QVERIFY(Child<QFrame>(*FWindow, "rcFilter")->isHidden());
         QCOMPARE(AppSettings().DeleteChoice(), dcAsk);
         WaitForScanEnd();
@@ -603,7 +603,7 @@ private Q_SLOTS:
         QStringList expected{groupA.join(QLatin1Char('|')), groupB.join(QLatin1Char('|'))};
         expected.sort();
         QCOMPARE(pairs, expected);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
         QCOMPARE(ScanEngine().FileStats().Duplicates, 2);
         Settings().IncludeList.Clear();
     }
