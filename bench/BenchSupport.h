@@ -4,6 +4,7 @@
 #include "engine/uImageFile.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -14,6 +15,17 @@
 // Points HOME and the XDG folders at ARoot and sends the log there, so a run
 // never touches the user's settings, logs or Trash.
 void IsolateBenchEnvironment(const QString &ARoot);
+
+// The control of AOwner named AName (windows keep their controls private and
+// give each its member name as object name); a missing one ends the run.
+template <class T>
+T *Control(const QObject &AOwner, const char *AName)
+{
+    T *control = AOwner.findChild<T *>(QString::fromLatin1(AName));
+    if (!control)
+        qFatal("No control named %s", AName);
+    return control;
+}
 
 // The middle value of a non-empty list of timings.
 inline double Median(std::vector<double> AValues)

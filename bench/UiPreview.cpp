@@ -29,6 +29,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 #include "ui/uPreviewLoader.h"
 #include "ui/uResultsView.h"
 
@@ -100,7 +101,7 @@ void Deliver()
 
 bool WaitForPreview(TfmMain &AWindow)
 {
-    const bool idle = AWindow.PreviewLoader()->WaitForIdle(60000);
+    const bool idle = Control<TResultsPage>(AWindow, "tiStep3")->PreviewLoader()->WaitForIdle(60000);
     Deliver();
     return idle;
 }
@@ -171,33 +172,35 @@ int UiPreview(const QStringList &AArgs)
     window->show();
     Deliver();
     window->GoToStep(3);
-    window->ResultsGrid->SelectRow(0);
+    TResultsView *grid = Control<TResultsView>(*window, "ResultsGrid");
+    TPreviewLoader *loader = Control<TResultsPage>(*window, "tiStep3")->PreviewLoader();
+    grid->SelectRow(0);
     WaitForPreview(*window);
     // One full round first, so that every photo's metadata is known and the
     // caches the libraries keep are warm.
     for (int i = 0; i < 40; ++i) {
-        window->ResultsGrid->SelectRow(i);
+        grid->SelectRow(i);
         WaitForPreview(*window);
     }
-    window->ResultsGrid->SelectRow(0);
+    grid->SelectRow(0);
     WaitForPreview(*window);
     const double before = ResidentMb();
-    const int decodesBefore = window->PreviewLoader()->DecodesStarted();
+    const int decodesBefore = loader->DecodesStarted();
     double longest = 0;
     for (int i = 1; i <= changes; ++i) {
         QElapsedTimer turn;
         turn.start();
-        window->ResultsGrid->SelectRow(i);
+        grid->SelectRow(i);
         QCoreApplication::processEvents();
         longest = std::max(longest, turn.nsecsElapsed() / 1e6);
     }
     WaitForPreview(*window);
     const double after = ResidentMb();
     out << "ui-preview\tmemory_growth_mb=" << Ms(after - before) << "\tchanges=" << changes << "\tbefore_mb=" << Ms(before)
-        << "\tafter_mb=" << Ms(after) << "\tdecodes=" << window->PreviewLoader()->DecodesStarted() - decodesBefore
+        << "\tafter_mb=" << Ms(after) << "\tdecodes=" << loader->DecodesStarted() - decodesBefore
         << "\ttarget_mb=150\n";
     out << "ui-preview\tlongest_turn_ms=" << Ms(longest) << "\tchanges=" << changes << '\n';
-    window->PreviewLoader()->Stop();
+    loader->Stop();
     window.reset();
     ScanEngine().SetResults({}, {});
     return 0;
@@ -228,7 +231,7 @@ int UiWindowTheme(const QStringList &AArgs)
     window->show();
     Deliver();
     window->GoToStep(3);
-    window->ResultsGrid->SelectRow(0);
+    Control<TResultsView>(*window, "ResultsGrid")->SelectRow(0);
     WaitForPreview(*window);
     window->grab();
 
@@ -263,7 +266,7 @@ int UiWindowTheme(const QStringList &AArgs)
         << "\tswitches=" << switches << "\ttarget_ms=150\n";
     out << "ui-window-theme\tcheck_ms_max=" << Ms(checkTimes.last(), 3)
         << "\tcheck_us_median=" << Ms(Median(checkTimes) * 1000, 1) << "\tchecks=" << checks << "\ttarget_ms=5\n";
-    window->PreviewLoader()->Stop();
+    Control<TResultsPage>(*window, "tiStep3")->PreviewLoader()->Stop();
     window.reset();
     ScanEngine().SetResults({}, {});
     return 0;

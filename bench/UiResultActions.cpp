@@ -31,6 +31,7 @@
 #include "foundation/uAppSettings.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 #include "ui/uResultColumns.h"
 #include "ui/uResultsView.h"
 
@@ -111,7 +112,7 @@ void Deliver()
 
 QAction *SelectItem(TfmMain &AWindow, TAutoSelectMode AMode)
 {
-    for (QAction *item : AWindow.miSelect->actions())
+    for (QAction *item : Control<QMenu>(AWindow, "miSelect")->actions())
         if (!item->isSeparator() && item->data().toInt() == int(AMode))
             return item;
     return nullptr;
@@ -122,7 +123,10 @@ QAction *SelectItem(TfmMain &AWindow, TAutoSelectMode AMode)
 void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
 {
     const QString count = QString::number(APairs);
-    QWidget *grid = AWindow.ResultsGrid->viewport();
+    QWidget *grid = Control<TResultsView>(AWindow, "ResultsGrid")->viewport();
+    QAction *symLink = Control<QAction>(AWindow, "miSymLink");
+    QToolButton *filterClose = Control<QToolButton>(AWindow, "imgFilterClose");
+    TResultsPage &page = *Control<TResultsPage>(AWindow, "tiStep3");
     QTemporaryDir target;
     TAnswerer answerer(target.path());
     const auto line = [&](const char *AName, double AMs, const QString &AExtra = QString()) {
@@ -134,7 +138,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     // Selection rules: the slowest one.
     QString slowestRule;
     double slowest = -1;
-    for (QAction *item : AWindow.miSelect->actions()) {
+    for (QAction *item : Control<QMenu>(AWindow, "miSelect")->actions()) {
         if (item->isSeparator() || item->menu())
             continue;
         std::vector<double> runs;
@@ -169,7 +173,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     };
     command("delete_ms", [&] { AWindow.btnDeleteClick(); });
     command("move_ms", [&] { AWindow.btnMoveClick(); });
-    command("link_ms", [&] { AWindow.ReplaceWithLink(AWindow.miSymLink); });
+    command("link_ms", [&] { AWindow.ReplaceWithLink(symLink); });
 
     // Search: a name no file has, so each step passes over the whole list.
     ScanEngine().SearchFilter().FSearchByFileName = slAnd;
@@ -180,7 +184,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
         std::vector<double> runs;
         for (int run = 0; run < kRuns; ++run) {
             int start = 0;
-            runs.push_back(TimeMs([&] { AWindow.FindNextMatch(start); }));
+            runs.push_back(TimeMs([&] { page.FindNextMatch(start); }));
         }
         line("search_step_ms", Median(runs), view == cvGrid ? QStringLiteral("\tview=grid") : QStringLiteral("\tview=tree"));
     }
@@ -197,7 +201,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
             grid->repaint();
         }));
         off.push_back(TimeMs([&] {
-            AWindow.imgFilterClose->click();
+            filterClose->click();
             Deliver();
             grid->repaint();
         }));
@@ -210,7 +214,7 @@ void MeasureResultActions(TfmMain &AWindow, int APairs, QTextStream &AOut)
     Deliver();
     std::vector<double> removal;
     for (int run = 0; run < kRuns; ++run) {
-        AWindow.ResultsGridCellClick(colDupCheck, 1, Qt::NoModifier);
+        page.ResultsGridCellClick(colDupCheck, 1, Qt::NoModifier);
         Deliver();
         removal.push_back(TimeMs([&] {
             AWindow.miRemoveSelectedClick();

@@ -38,6 +38,7 @@
 #include "engine/uScanEngine.h"
 #include "foundation/uAppSettings.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
@@ -115,14 +116,16 @@ void WaitForRunEnd(TfmMain &AWindow)
 double SortedRemovalMs(TfmMain &AWindow)
 {
     AppSettings().SetSuccessfulCompletionPopup(false);
-    TResultsGridModel &model = *AWindow.GridModel();
+    TResultsPage &page = *Control<TResultsPage>(AWindow, "tiStep3");
+    TResultsGridModel &model = *page.GridModel();
     if (model.SortTag(colOrigName) != 1)
-        AWindow.ResultsGridHeaderClick(colOrigName);
+        page.ResultsGridHeaderClick(colOrigName);
     Deliver();
-    QWidget *grid = AWindow.ResultsGrid->viewport();
+    TResultsView *view = Control<TResultsView>(AWindow, "ResultsGrid");
+    QWidget *grid = view->viewport();
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
-        AWindow.ResultsGrid->SelectRow(model.rowCount() / 2);
+        view->SelectRow(model.rowCount() / 2);
         const int step = std::max(1, model.rowCount() / 1000);
         for (int row = run; row < model.rowCount() && row / step < 1000; row += step)
             model.PairAt(row)->second->SetResolved(true);
@@ -138,7 +141,7 @@ double SortedRemovalMs(TfmMain &AWindow)
                 pair.second->SetResolved(false);
     }
     // The later figures meet the grid as before: no arrow.
-    AWindow.ResultsGridHeaderClick(colRowNo);
+    page.ResultsGridHeaderClick(colRowNo);
     Deliver();
     return Median(runs);
 }
@@ -171,12 +174,14 @@ int RunUiResults(const QStringList &AArgs)
     Deliver();
     window->GoToStep(3);
     Deliver();
-    QWidget *grid = window->ResultsGrid->viewport();
+    QWidget *grid = Control<TResultsView>(*window, "ResultsGrid")->viewport();
+    TInfoLabel *status = Control<TInfoLabel>(*window, "txtStatus");
+    TResultsPage &page = *Control<TResultsPage>(*window, "tiStep3");
     std::vector<double> reset, changed, sort, check;
     for (int run = 0; run < kRuns; ++run)
         reset.push_back(TimeMs([&] {
-            window->GridModel()->BeginRebuild();
-            window->GridModel()->EndRebuild();
+            page.GridModel()->BeginRebuild();
+            page.GridModel()->EndRebuild();
             grid->repaint();
         }));
     // Unsorted first: once a column is sorted every rebuild sorts again.
@@ -188,12 +193,12 @@ int RunUiResults(const QStringList &AArgs)
         }));
     for (int run = 0; run < kRuns; ++run) {
         sort.push_back(TimeMs([&] {
-            window->ResultsGridHeaderClick(colOrigName);
+            page.ResultsGridHeaderClick(colOrigName);
             grid->repaint();
         }));
         check.push_back(TimeMs([&] {
-            window->ResultsGridCellClick(colDupCheck, 3 + run, Qt::NoModifier);
-            window->txtStatus->repaint();
+            page.ResultsGridCellClick(colDupCheck, 3 + run, Qt::NoModifier);
+            status->repaint();
             grid->repaint();
         }));
     }
@@ -209,17 +214,17 @@ int RunUiResults(const QStringList &AArgs)
 
     window->SetCurrentView(cvTree);
     Deliver();
-    window->ResultsTreeHeaderClick(colFileSize);
+    page.ResultsTreeHeaderClick(colFileSize);
     Deliver();
-    QWidget *tree = window->ResultsTree->viewport();
+    QWidget *tree = Control<TResultsView>(*window, "ResultsTree")->viewport();
     std::vector<double> expand;
     int row = 0;
     for (int run = 0; run < kRuns; ++run) {
         // Every run opens a group: the next closed head down the list (a
         // click on a member's row would open nothing and time nothing).
-        row = NextClosedHead(*window->TreeModel(), row);
+        row = NextClosedHead(*page.TreeModel(), row);
         expand.push_back(TimeMs([&] {
-            window->ResultsTreeCellClick(colExpand, row);
+            page.ResultsTreeCellClick(colExpand, row);
             Deliver();
             tree->repaint();
         }));

@@ -1,5 +1,6 @@
 // Step 3: the actions on the checked results (delete, move, link, undo,
-// search and filter, automatic selection, removal from the list).
+// search and filter, automatic selection, removal from the list) and the
+// selection line of the status panel.
 //
 // Every command leaves the selection as it found it unless the engine takes
 // the run: a file the command checked for itself (nothing was checked) is
@@ -16,15 +17,14 @@
 #include "foundation/Common.AppLog.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
+#include "foundation/uCodeUtils.h"
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uControlUtils.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uEngineBridge.h"
-#include "ui/uMultiView.h"
-#include "ui/uResultsModels.h"
-#include "ui/uResultsView.h"
+#include "ui/uResultsPage.h"
 #include "ui/uTextFormat.h"
 
 #include <QAction>
@@ -60,14 +60,6 @@ void TfmMain::ConnectActions()
     ConnectCommands();
     connect(pmLink, &QMenu::aboutToShow, this, &TfmMain::pmLinkPopup);
     miHardLink->setVisible(IsHardLinkSupported());
-    // The filter bar's close picture, as on the dialogs' caption bars.
-    const auto closePicture = [this] {
-        imgFilterClose->setIcon(
-            TBitmapHelper::LoadIcon(ThemeColors().Dark ? QStringLiteral("Close_Wh") : QStringLiteral("Close_Dk")));
-        imgFilterClose->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    };
-    closePicture();
-    connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, closePicture);
 }
 
 // --- shared steps --------------------------------------------------------------------
@@ -79,24 +71,6 @@ void TfmMain::ShowNothingSelected()
                               {Translate("OK")}, 1, false);
 }
 
-IFilePtr TfmMain::CurrentItemFile() const
-{
-    switch (CurrentView()) {
-    case cvGrid:
-        if (const TFilePair *pair = FGridModel->PairAt(ResultsGrid->SelectedRow()))
-            return pair->second;
-        return nullptr;
-    case cvTree:
-        return FTreeModel->FileAt(ResultsTree->SelectedRow());
-    case cvMulti:
-    case cvTheatre:
-        return MultiView->CurrentFile();
-    case cvUnknown:
-        break;
-    }
-    return nullptr;
-}
-
 bool TfmMain::TakeSelection(TSelectionInfo &AInfo, IFilePtr &AAutoChecked)
 {
     TScanEngine &engine = ScanEngine();
@@ -104,8 +78,8 @@ bool TfmMain::TakeSelection(TSelectionInfo &AInfo, IFilePtr &AAutoChecked)
     AInfo = engine.SelectionInfo();
     if (AInfo.SelectedCount == 0) {
         FModeBeforeAutoCheck = FCurrentSelMode;
-        AAutoChecked = CurrentItemFile();
-        CheckCurrentItem(caCheck, Qt::NoModifier);
+        AAutoChecked = FResultsPage->CurrentItemFile();
+        FResultsPage->CheckCurrentItem(caCheck, Qt::NoModifier);
         AInfo = engine.SelectionInfo();
     }
     if (AInfo.SelectedCount > 0)
@@ -128,10 +102,7 @@ void TfmMain::UndoAutoCheck(const IFilePtr &AAutoChecked)
 void TfmMain::RefreshChecks()
 {
     ShowSelectionMode();
-    if (CurrentView() == cvMulti || CurrentView() == cvTheatre)
-        UpdateMulti(false);
-    else
-        UpdateCurrentView();
+    FResultsPage->RefreshChecks();
 }
 
 bool TfmMain::ConfirmWholeGroups(TSelectionInfo &AInfo, const IFilePtr &AAutoChecked)
@@ -299,6 +270,23 @@ void TfmMain::btnUndoClick()
         StartedOrShown(ScanEngine().UndoLastAction());
 }
 
+// --- the selection line ------------------------------------------------------------
+
+void TfmMain::ShowSelectionMode()
+{
+    QString rule = Translate(QStringLiteral("Custom"));
+    if (FCurrentSelMode != asmCustom)
+        for (QAction *item : miSelect->actions())
+            if (!item->isSeparator() && item->data().value<TAutoSelectMode>() == FCurrentSelMode)
+                rule = item->text();
+    const TSelectionInfo info = ScanEngine().SelectionInfo();
+    txtStatus->setText(Translate(QStringLiteral("Current selection mode")) + QStringLiteral(": ") + rule +
+                       QStringLiteral(" (") +
+                       FillPlaceholders(Translate(QStringLiteral("%d items / %s selected")),
+                                        {QString::number(info.SelectedCount), FormatFileSize(info.SelectedSize)}) +
+                       QLatin1Char(')'));
+}
+
 // --- selection rules and removal -------------------------------------------------------
 
 void TfmMain::AutoSelect(QAction *ASender)
@@ -308,10 +296,7 @@ void TfmMain::AutoSelect(QAction *ASender)
     const TAppSettings &settings = AppSettings();
     ScanEngine().AutoSelect(ASender->data().value<TAutoSelectMode>(), settings.SafeSelection(),
                             settings.CumulativeSelection());
-    if (CurrentView() == cvMulti || CurrentView() == cvTheatre)
-        UpdateMulti(false);
-    else
-        UpdateCurrentView();
+    FResultsPage->RefreshChecks();
 }
 
 void TfmMain::miRemoveSelectedClick()
@@ -364,27 +349,13 @@ void TfmMain::btnSearchClick()
     SetDisableFade(true);
     const auto restoreFade = qScopeGuard([this] { SetDisableFade(false); });
     // The search goes on after the current item of the view in front.
-    int current = -1;
-    switch (CurrentView()) {
-    case cvGrid:
-        current = ResultsGrid->SelectedRow();
-        break;
-    case cvTree:
-        current = ResultsTree->SelectedRow();
-        break;
-    case cvMulti:
-    case cvTheatre:
-        current = MultiView->currentIndex().isValid() ? MultiView->currentIndex().row() : -1;
-        break;
-    case cvUnknown:
-        break;
-    }
-    const TSearchFilterDialogResult answer =
-        ShowSearchFilterDialog([this](int &AStartFrom) { return FindNextMatch(AStartFrom); }, std::max(current, -1) + 1);
+    const int current = FResultsPage->CurrentRow();
+    const TSearchFilterDialogResult answer = ShowSearchFilterDialog(
+        [this](int &AStartFrom) { return FResultsPage->FindNextMatch(AStartFrom); }, std::max(current, -1) + 1);
     if (answer != sfFilter)
         return;
     ScanEngine().SetFilterActive(true);
-    ShowFilterBar(true);
+    FResultsPage->ShowFilterBar(true);
 }
 
 void TfmMain::imgFilterCloseClick()
@@ -392,14 +363,5 @@ void TfmMain::imgFilterCloseClick()
     if (!ResultActionsAllowed())
         return;
     ScanEngine().SetFilterActive(false);
-    ShowFilterBar(false);
-}
-
-void TfmMain::ShowFilterBar(bool AShow)
-{
-    if (AShow) {
-        txtFilterCondition->setText(ScanEngine().SearchFilter().SearchFilterToText());
-        txtFilterCondition->setToolTip(txtFilterCondition->text());
-    }
-    rcFilter->setVisible(AShow);
+    FResultsPage->ShowFilterBar(false);
 }

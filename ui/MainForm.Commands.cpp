@@ -11,6 +11,7 @@
 #include "ui/MainForm.h"
 
 #include "engine/uScanEngine.h"
+#include "ui/uResultsPage.h"
 
 #include <QAction>
 #include <QFrame>
@@ -35,8 +36,10 @@ void TfmMain::CreateCommands()
         action->setShortcut(AKey);
         // The button is one way to the command: a click triggers it, and it
         // is enabled exactly while the command is.
-        connect(AButton, &QToolButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::enabledChanged, AButton, &QWidget::setEnabled);
+        if (AButton) {
+            connect(AButton, &QToolButton::clicked, action, &QAction::trigger);
+            connect(action, &QAction::enabledChanged, AButton, &QWidget::setEnabled);
+        }
         return action;
     };
     FDeleteCommand = command("acDelete", QStringLiteral("Delete"), btnDelete, QKeySequence(Qt::Key_Delete));
@@ -44,10 +47,9 @@ void TfmMain::CreateCommands()
     FLinkCommand = command("acLink", QStringLiteral("Link"), btnLink);
     FUndoCommand = command("acUndo", QStringLiteral("Undo"), btnUndo, QKeySequence::Undo);
     FSearchCommand = command("acSearch", QStringLiteral("Search"), btnSearch, QKeySequence::Find);
-    FFilterCloseCommand = command("acFilterClose", QStringLiteral("Remove filter"), imgFilterClose);
-    // The filter bar's edit picture opens the search too.
-    connect(imgFilterEdit, &QToolButton::clicked, FSearchCommand, &QAction::trigger);
-    connect(FSearchCommand, &QAction::enabledChanged, imgFilterEdit, &QWidget::setEnabled);
+    FFilterCloseCommand = command("acFilterClose", QStringLiteral("Remove filter"), nullptr);
+    // The filter bar's pictures: its edit picture opens the search too.
+    FResultsPage->BindFilterCommands(FSearchCommand, FFilterCloseCommand);
 
     for (QAction *action : Commands()) {
         if (action->shortcut().isEmpty())
@@ -55,7 +57,7 @@ void TfmMain::CreateCommands()
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         // Shown also where a menu opens on its own (not from the bar).
         action->setShortcutVisibleInContextMenu(true);
-        tiStep3->addAction(action);
+        FResultsPage->addAction(action);
         ltManageDups->addAction(action);
     }
     UpdateCommandStates();
@@ -104,6 +106,6 @@ void TfmMain::UpdateCommandStates()
     // runs; during a scan the step is not shown, and what it shows besides
     // the commands (the preview's Show) stays usable.
     MainMenu->setEnabled(allowed);
-    for (QWidget *area : {ltManageDups, static_cast<QWidget *>(tcViewMode), static_cast<QWidget *>(rcFilter)})
-        area->setEnabled(!FRunPending);
+    ltManageDups->setEnabled(!FRunPending);
+    FResultsPage->SetViewsEnabled(!FRunPending);
 }

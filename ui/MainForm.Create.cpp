@@ -1,16 +1,13 @@
-// The main window's widgets and their layout. Every control gets its
+// The main window's own widgets (menus, toolbar, status panel, the steps)
+// and their layout; each step's page lays out its own. Every control gets its
 // component name as object name and a readable accessible name, so screen
 // readers and UI automation can find and drive it.
 #include "ui/MainForm.h"
 
 #include "foundation/uTranslationSupport.h"
-#include "foundation/widgets/uElidedLabel.h"
-#include "ui/uBusyIndicator.h"
 #include "ui/uFormBuild.h"
-#include "ui/uMultiView.h"
-#include "ui/uPreviewImage.h"
 #include "ui/uProgressPage.h"
-#include "ui/uResultsView.h"
+#include "ui/uResultsPage.h"
 #include "ui/uSetupPage.h"
 
 #include <QAction>
@@ -49,9 +46,7 @@ QAction *AddAction(QMenu *AMenu, const char *AName, const QString &AText, int AT
     return action;
 }
 
-// The Select menu, in its order: each item applies its rule (carried as the
-// item's data), the rules that compare a group's files after a separator.
-// A new rule needs its row here, beside its enum entry and its logic.
+// One item of the Select menu (the table is in CreateMenus).
 struct TSelectItem {
     const char *Name;
     const char *Caption;
@@ -60,27 +55,6 @@ struct TSelectItem {
     // The window's own pointer to the item, where it keeps one.
     QAction *TfmMain::*Member = nullptr;
     bool SeparatorBefore = false;
-};
-
-const TSelectItem kSelectItems[] = {
-    {"miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D, &TfmMain::miSelectDuplicates},
-    {"miSelectOriginals", "Select originals", asmOriginals, Qt::CTRL | Qt::SHIFT | Qt::Key_D,
-     &TfmMain::miSelectOriginals},
-    {"miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A, &TfmMain::miClearSelection},
-    {"miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I, &TfmMain::miReverseSelection},
-    {"miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, &TfmMain::miSelectHiRes, true},
-    {"miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2, &TfmMain::miSelectLowRes},
-    {"miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3, &TfmMain::miSelectLargest},
-    {"miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4, &TfmMain::miSelectSmallest},
-    {"miSelectAllButOldest", "Select all but oldest", asmKeepOldest, Qt::ALT | Qt::Key_5,
-     &TfmMain::miSelectAllButOldest},
-    {"miSelectAllButNewest", "Select all but newest", asmKeepNewest, Qt::ALT | Qt::Key_6,
-     &TfmMain::miSelectAllButNewest},
-    {"miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7, &TfmMain::miSelectWithTags},
-    {"miSelectWithoutTags", "Select images without tags", asmWithoutTags, Qt::ALT | Qt::Key_8,
-     &TfmMain::miSelectWithoutTags},
-    {"miSelectOriginalNames", "Select files with original names", asmOriginalName, Qt::ALT | Qt::Key_9,
-     &TfmMain::miSelectOriginalNames},
 };
 
 QMenu *AddMenu(QMenuBar *ABar, const char *AName, const QString &ATitle)
@@ -116,6 +90,30 @@ void TfmMain::CreateMenus()
     }
     miViewAsTable->setChecked(true);
 
+    // The Select menu, in its order: each item applies its rule (carried as
+    // the item's data), the rules that compare a group's files after a
+    // separator. A new rule needs its row here, beside its enum entry and its
+    // logic. (Inside the window: the members it fills are private.)
+    static const TSelectItem kSelectItems[] = {
+        {"miSelectDuplicates", "Select duplicates", asmDuplicates, Qt::CTRL | Qt::Key_D, &TfmMain::miSelectDuplicates},
+        {"miSelectOriginals", "Select originals", asmOriginals, Qt::CTRL | Qt::SHIFT | Qt::Key_D,
+         &TfmMain::miSelectOriginals},
+        {"miClearSelection", "Clear selection", asmClear, Qt::CTRL | Qt::SHIFT | Qt::Key_A, &TfmMain::miClearSelection},
+        {"miReverseSelection", "Reverse selection", asmReverse, Qt::CTRL | Qt::Key_I, &TfmMain::miReverseSelection},
+        {"miSelectHiRes", "Select high resolution images", asmHiRes, Qt::ALT | Qt::Key_1, &TfmMain::miSelectHiRes, true},
+        {"miSelectLowRes", "Select low resolution images", asmLoRes, Qt::ALT | Qt::Key_2, &TfmMain::miSelectLowRes},
+        {"miSelectLargest", "Select the largest file size", asmLargest, Qt::ALT | Qt::Key_3, &TfmMain::miSelectLargest},
+        {"miSelectSmallest", "Select the smallest file size", asmSmallest, Qt::ALT | Qt::Key_4, &TfmMain::miSelectSmallest},
+        {"miSelectAllButOldest", "Select all but oldest", asmKeepOldest, Qt::ALT | Qt::Key_5,
+         &TfmMain::miSelectAllButOldest},
+        {"miSelectAllButNewest", "Select all but newest", asmKeepNewest, Qt::ALT | Qt::Key_6,
+         &TfmMain::miSelectAllButNewest},
+        {"miSelectWithTags", "Select images with tags", asmWithTags, Qt::ALT | Qt::Key_7, &TfmMain::miSelectWithTags},
+        {"miSelectWithoutTags", "Select images without tags", asmWithoutTags, Qt::ALT | Qt::Key_8,
+         &TfmMain::miSelectWithoutTags},
+        {"miSelectOriginalNames", "Select files with original names", asmOriginalName, Qt::ALT | Qt::Key_9,
+         &TfmMain::miSelectOriginalNames},
+    };
     miSelect = AddMenu(MainMenu, "miSelect", QStringLiteral("Select"));
     for (const TSelectItem &item : kSelectItems) {
         if (item.SeparatorBefore)
@@ -205,141 +203,6 @@ void TfmMain::CreateStatusPanel(QWidget *AParent)
     row->addWidget(txtStatus, 1);
 }
 
-QWidget *TfmMain::CreateResultsTable()
-{
-    auto *tables = new QWidget;
-    auto *stack = VBox(tables);
-    ltGrid = Named(new QWidget(tables), "ltGrid", QStringLiteral("Results table"));
-    VBox(ltGrid)->addWidget(ResultsGrid = Named(new TResultsView(ltGrid), "ResultsGrid", QStringLiteral("Results")));
-    ltTree = Named(new QWidget(tables), "ltTree", QStringLiteral("Results tree"));
-    VBox(ltTree)->addWidget(ResultsTree =
-                                Named(new TResultsView(ltTree), "ResultsTree", QStringLiteral("Result groups")));
-    ResultsTree->setShowGrid(false);
-    stack->addWidget(ltGrid);
-    stack->addWidget(ltTree);
-    return tables;
-}
-
-QWidget *TfmMain::CreatePreviewPane()
-{
-    gplPreview = Named(new QWidget, "gplPreview", QStringLiteral("Preview"));
-    auto *grid = new QGridLayout(gplPreview);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(4);
-    auto side = [&](int AColumn, QLabel *&ACaption, const char *ACaptionName, const QString &ACaptionText,
-                    QLabel *&AImage, const char *AImageName, TBusyIndicator *&ABusy, const char *ABusyName,
-                    TInfoLabel *&AFileName, const char *AFileNameName, TInfoLabel *&AInfo, const char *AInfoName) {
-        ACaption = Label(gplPreview, ACaptionName, ACaptionText);
-        ACaption->setAlignment(Qt::AlignCenter);
-        AImage = Named(new TPreviewImage(gplPreview), AImageName, ACaptionText + QStringLiteral(" preview"));
-        ABusy = Named(new TBusyIndicator(AImage), ABusyName, QStringLiteral("Loading"));
-        ABusy->hide();
-        // Shortened rather than cut at both ends when the window is narrow:
-        // a path keeps its start and its file name, the details their start.
-        AFileName = Named(new TElidedLabel(Qt::ElideMiddle, gplPreview), AFileNameName,
-                          ACaptionText + QStringLiteral(" file name"));
-        AFileName->setAlignment(Qt::AlignCenter);
-        AFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        AInfo = Named(new TElidedLabel(Qt::ElideRight, gplPreview), AInfoName, ACaptionText + QStringLiteral(" details"));
-        AInfo->setAlignment(Qt::AlignCenter);
-        AInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        grid->addWidget(ACaption, 0, AColumn);
-        grid->addWidget(AImage, 1, AColumn);
-        grid->addWidget(AFileName, 2, AColumn);
-        grid->addWidget(AInfo, 3, AColumn);
-        grid->setColumnStretch(AColumn, 1);
-    };
-    side(0, txtPreviewOriginalText, "txtPreviewOriginalText", QStringLiteral("Original"), imgPreviewLeft,
-         "imgPreviewLeft", AniIndicatorLeft, "AniIndicatorLeft", txtPreviewFileNameLeft, "txtPreviewFileNameLeft",
-         txtPreviewInfoLeft, "txtPreviewInfoLeft");
-    side(2, txtPreviewDuplicateText, "txtPreviewDuplicateText", QStringLiteral("Duplicate"), imgPreviewRight,
-         "imgPreviewRight", AniIndicatorRight, "AniIndicatorRight", txtPreviewFileNameRight,
-         "txtPreviewFileNameRight", txtPreviewInfoRight, "txtPreviewInfoRight");
-    grid->setRowStretch(1, 1);
-
-    auto *middle = new QWidget(gplPreview);
-    auto *middleColumn = VBox(middle, 0, 8);
-    txtSimilarityValue = InfoLabel(middle, "txtSimilarityValue", QString(), QStringLiteral("Similarity"));
-    txtSimilarityValue->setAlignment(Qt::AlignCenter);
-    elSwap = ToolButton(middle, "elSwap", QStringLiteral("\u21C4"));
-    elSwap->setAccessibleName(QStringLiteral("Swap images"));
-    elSwap->setFixedSize(40, 40);
-    middleColumn->addStretch(1);
-    middleColumn->addWidget(txtSimilarityValue);
-    middleColumn->addWidget(elSwap, 0, Qt::AlignHCenter);
-    middleColumn->addStretch(1);
-    grid->addWidget(middle, 1, 1);
-
-    ltOperations = Named(new QWidget(gplPreview), "ltOperations", QStringLiteral("File actions"));
-    auto *ops = HBox(ltOperations, 0, 2);
-    btnOperMove = ToolButton(ltOperations, "btnOperMove", QStringLiteral("Move"));
-    btnOperDelete = ToolButton(ltOperations, "btnOperDelete", QStringLiteral("Delete"));
-    btnOperShow = ToolButton(ltOperations, "btnOperShow", QStringLiteral("Show"));
-    for (QToolButton *b : {btnOperMove, btnOperDelete, btnOperShow})
-        ops->addWidget(b);
-    ltOperations->hide();
-    return gplPreview;
-}
-
-QWidget *TfmMain::CreateMultiPage()
-{
-    tiMulti = Named(new QWidget, "tiMulti", QStringLiteral("Thumbnails"));
-    auto *column = VBox(tiMulti, 0, 4);
-    TheatreImage = Named(new TPreviewImage(tiMulti), "TheatreImage", QStringLiteral("Selected image"));
-    AniIndicatorTheatre = Named(new TBusyIndicator(TheatreImage), "AniIndicatorTheatre", QStringLiteral("Loading"));
-    AniIndicatorTheatre->hide();
-    TheatreImage->hide();
-    MultiView = Named(new TMultiView(tiMulti), "MultiView", QStringLiteral("Thumbnails"));
-    column->addWidget(TheatreImage, 1);
-    column->addWidget(MultiView, 1);
-    return tiMulti;
-}
-
-QWidget *TfmMain::CreateStep3()
-{
-    tiStep3 = Named(new QWidget, "tiStep3", QStringLiteral("Results"));
-    auto *column = VBox(tiStep3, 8, 6);
-
-    auto *stats = new QWidget(tiStep3);
-    auto *statsRow = HBox(stats, 0, 8);
-    txtStatsTotal = InfoLabel(stats, "txtStatsTotal", QString(), QStringLiteral("Total files"));
-    txtStatsDups = InfoLabel(stats, "txtStatsDups", QString(), QStringLiteral("Duplicates"));
-    statsRow->addWidget(txtStatsTotal);
-    statsRow->addWidget(txtStatsDups);
-    statsRow->addStretch(1);
-    column->addWidget(stats);
-
-    rcFilter = Named(new QFrame(tiStep3), "rcFilter", QStringLiteral("Filter"));
-    auto *filterRow = HBox(rcFilter, 6, 6);
-    txtFilterCondition = InfoLabel(rcFilter, "txtFilterCondition", QString(), QStringLiteral("Filter condition"));
-    txtFilterCondition->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    imgFilterEdit = ToolButton(rcFilter, "imgFilterEdit", QStringLiteral("Edit filter"));
-    imgFilterClose = ToolButton(rcFilter, "imgFilterClose", QStringLiteral("Remove filter"));
-    filterRow->addWidget(txtFilterCondition, 1);
-    filterRow->addWidget(imgFilterEdit);
-    filterRow->addWidget(imgFilterClose);
-    column->addWidget(rcFilter);
-
-    tcViewMode = Named(new QTabWidget(tiStep3), "tcViewMode", QStringLiteral("Result views"));
-    tcViewMode->tabBar()->hide();
-    tcViewMode->setFocusPolicy(Qt::NoFocus);
-    tcViewMode->setDocumentMode(true);
-    tiTable = Named(new QWidget, "tiTable", QStringLiteral("Table"));
-    auto *tableColumn = VBox(tiTable);
-    splResults = Named(new QSplitter(Qt::Vertical, tiTable), "splResults", QStringLiteral("Results and preview"));
-    splResults->addWidget(CreateResultsTable());
-    splResults->addWidget(CreatePreviewPane());
-    splResults->setStretchFactor(0, 3);
-    splResults->setStretchFactor(1, 2);
-    splResults->setChildrenCollapsible(false);
-    tableColumn->addWidget(splResults);
-    tcViewMode->addTab(tiTable, QStringLiteral("Table"));
-    tcViewMode->addTab(CreateMultiPage(), QStringLiteral("Thumbnails"));
-    column->addWidget(tcViewMode, 1);
-    return tiStep3;
-}
-
 void TfmMain::CreateSteps(QWidget *AParent)
 {
     tcMain = Named(new QTabWidget(AParent), "tcMain", QStringLiteral("Steps"));
@@ -351,7 +214,7 @@ void TfmMain::CreateSteps(QWidget *AParent)
     tcMain->setDocumentMode(true);
     tcMain->addTab(FSetupPage = new TSetupPage, QStringLiteral("1"));
     tcMain->addTab(FProgressPage = new TProgressPage, QStringLiteral("2"));
-    tcMain->addTab(CreateStep3(), QStringLiteral("3"));
+    tcMain->addTab(FResultsPage = new TResultsPage, QStringLiteral("3"));
     ConnectSetupControls();
 }
 
@@ -361,8 +224,7 @@ void TfmMain::SetTabOrder()
     QList<QWidget *> order{txtImportScan, btnUndo, btnDelete, btnLink, btnMove, btnSearch, btnScanMode, btnSettings};
     order << FSetupPage->TabOrder();
     order << FProgressPage->TabOrder();
-    order << QList<QWidget *>{imgFilterEdit, imgFilterClose, ResultsGrid, ResultsTree, elSwap,
-                              btnOperMove,   btnOperDelete,  btnOperShow, MultiView};
+    order << FResultsPage->TabOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -377,8 +239,6 @@ void TfmMain::CreateTimers()
     };
     CheckUpdateTimer = timer("CheckUpdateTimer", 1000, true);
     StatusTimer = timer("StatusTimer", 100, false);
-    PreviewWaitTimer = timer("PreviewWaitTimer", 500, true);
     ThemeTimer = timer("ThemeTimer", 1000, false);
-    SelectionTimer = timer("SelectionTimer", 50, true);
 
 }

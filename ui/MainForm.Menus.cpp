@@ -17,13 +17,10 @@
 #include "ui/frFragment.h"
 #include "ui/frLibrary.h"
 #include "ui/frStandard.h"
-#include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uFadeOverlay.h"
-#include "ui/uFormBuild.h"
-#include "ui/uMultiView.h"
-#include "ui/uPreviewImage.h"
 #include "ui/uProgressPage.h"
+#include "ui/uResultsPage.h"
 #include "ui/uSetupPage.h"
 
 #include <QAbstractButton>
@@ -41,8 +38,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-
-using formbuild::SetFontSize;
 
 namespace {
 
@@ -74,8 +69,6 @@ QFont MenuFont(int APixels)
     return font;
 }
 
-bool IsScanRunning(TScannerStatus AStatus) { return AStatus >= ssScanning && AStatus <= ssGrouping; }
-
 } // namespace
 
 void TfmMain::ConnectMenus()
@@ -106,14 +99,15 @@ void TfmMain::ConnectMenus()
         FSetupPage->LayOutStartButton();
     });
 
-    // Keys the thumbnail view would take for itself, and keys no control
+    // Keys the result views would take for themselves, and keys no control
     // took, reach the window's key handler.
-    MultiView->installEventFilter(this);
+    FResultsPage->SetKeyHandler(
+        [this](int AKey, Qt::KeyboardModifiers AShift) { return FormKeyDown(AKey, AShift); });
     installEventFilter(this);
 
     if (!SilentUpdateCheck())
         SilentUpdateCheck() = [] { CheckForUpdatesSilently(); };
-    ConnectPreview();
+    FResultsPage->ConnectPreview(*FBridge);
 }
 
 // --- commands ----------------------------------------------------------------------
@@ -163,7 +157,7 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
         return false;
     switch (AKey) {
     case Qt::Key_Space:
-        CheckCurrentItem(caToggle, AShift);
+        FResultsPage->CheckCurrentItem(caToggle, AShift);
         return true;
     case Qt::Key_Delete:
         btnDeleteClick();
@@ -178,8 +172,8 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
             return true;
         settings.SetMVThumbnailSize(size);
         // Requests of the old size are of no use any more.
-        MultiView->ClearLoaderQueue();
-        ApplyThumbnailSize();
+        FResultsPage->ClearThumbnailRequests();
+        FResultsPage->ApplyThumbnailSize();
         return true;
     }
     default:
@@ -189,10 +183,7 @@ bool TfmMain::FormKeyDown(int AKey, Qt::KeyboardModifiers AShift)
 
 bool TfmMain::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AEvent->type() == QEvent::Resize && (AWatched == imgPreviewLeft || AWatched == TheatreImage) &&
-        FPreviewResizeTimer && FCurrentStep == 3)
-        FPreviewResizeTimer->start();
-    if (AEvent->type() == QEvent::KeyPress && (AWatched == MultiView || AWatched == this)) {
+    if (AEvent->type() == QEvent::KeyPress && AWatched == this) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
         if (FormKeyDown(key->key(), key->modifiers())) {
             key->accept();
@@ -256,16 +247,7 @@ void TfmMain::LoadThemePictures()
             if (auto *tool = qobject_cast<QToolButton *>(button))
                 tool->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
         }
-    elSwap->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("Swap")));
-    elSwap->setToolButtonStyle(elSwap->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    LoadSimilarityPicture();
-    btnOperMove->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperMove")));
-    btnOperDelete->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperDelete")));
-    btnOperShow->setIcon(TBitmapHelper::LoadIcon(QStringLiteral("OperShow")));
-    for (QToolButton *b : {btnOperMove, btnOperDelete, btnOperShow})
-        b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-    for (TBusyIndicator *busy : {AniIndicatorLeft, AniIndicatorRight, AniIndicatorTheatre})
-        busy->SetColor(colors.SummaryCount);
+    FResultsPage->LoadThemePictures();
     for (QLabel *label : {txtTimer, txtStatus}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colors.StatusText);
@@ -275,11 +257,7 @@ void TfmMain::LoadThemePictures()
     // The setup frames carry pictures and colours of the theme with their
     // texts.
     FSetupPage->UpdateFrameTranslations();
-    // The unavailable picture of the previews is drawn in the theme's ink.
-    for (QWidget *image : {imgPreviewLeft, imgPreviewRight, TheatreImage})
-        image->update();
-    if (FCurrentStep == 3)
-        UpdateCurrentView();
+    FResultsPage->RepaintForTheme();
     // Its summary in the theme's colours too.
     FProgressPage->ApplyThemeColors();
 }
@@ -317,13 +295,9 @@ void TfmMain::SetUpStyle()
         SetThemeRole(button, TThemeRole::ToolbarButton);
     SetThemeRole(rcStatusPanel, TThemeRole::StatusPanel);
     FSetupPage->SetUpStyle();
-    SetThemeRole(txtStatsTotal, TThemeRole::StatsTotal);
-    SetThemeRole(txtStatsDups, TThemeRole::StatsDuplicates);
+    FResultsPage->SetUpStyle();
     ltToolbar->setAttribute(Qt::WA_StyledBackground);
     rcStatusPanel->setAttribute(Qt::WA_StyledBackground);
-    SetFontSize(txtStatsTotal, 14, true);
-    SetFontSize(txtStatsDups, 14, true);
-    SetFontSize(txtSimilarityValue, 16, true);
     FProgressPage->SetUpStyle();
     FSetupPage->LayOutStartButton();
     connect(&TAppTheme::Instance(), &TAppTheme::ThemeChanged, this, &TfmMain::LoadThemePictures);
@@ -348,14 +322,4 @@ void TfmMain::SetDisableFade(bool ADisable)
 {
     FDisableFade = ADisable;
     FFade->SetDisableFade(ADisable);
-}
-
-// --- helpers shared with the preview -----------------------------------------------
-
-TMultiView *TfmMain::Thumbnails() const { return MultiView; }
-
-bool TfmMain::FileActionsAllowed() const
-{
-    const TScanEngine &engine = ScanEngine();
-    return !IsScanRunning(engine.Status()) && engine.Status() != ssPaused && !engine.IsOperationRunning();
 }

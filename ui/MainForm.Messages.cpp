@@ -13,14 +13,11 @@
 #include "foundation/uTranslationSupport.h"
 #include "foundation/widgets/uAppDialog.h"
 #include "foundation/widgets/uTranslationSupport.h"
-#include "ui/uBusyIndicator.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uImageSizeCache.h"
-#include "ui/uMultiView.h"
 #include "ui/uOperationResult.h"
 #include "ui/uProgressPage.h"
-#include "ui/uResultsModels.h"
-#include "ui/uResultsView.h"
+#include "ui/uResultsPage.h"
 #include "ui/uTextFormat.h"
 
 #include <QAction>
@@ -116,17 +113,11 @@ void TfmMain::SubscribeMessages()
         connect(e, &TScanEngineEvents::scanModeChanging, this, &TfmMain::HandleChangeScanMode, Qt::DirectConnection),
         connect(
             e, &TScanEngineEvents::resultsAboutToRebuild, this,
-            [this] {
-                FGridModel->BeginRebuild();
-                FTreeModel->BeginRebuild();
-            },
+            [this] { FResultsPage->BeginRebuild(); },
             Qt::DirectConnection),
         connect(
             e, &TScanEngineEvents::resultsRebuilt, this,
-            [this] {
-                FGridModel->EndRebuild();
-                FTreeModel->EndRebuild();
-            },
+            [this] { FResultsPage->EndRebuild(); },
             Qt::DirectConnection),
     };
 }
@@ -140,7 +131,7 @@ void TfmMain::UnsubscribeMessages()
 
 // --- the reactions -----------------------------------------------------------------
 
-void TfmMain::HandleThumbnailSizeChanged() { ClearImageCache(); }
+void TfmMain::HandleThumbnailSizeChanged() { FResultsPage->ClearImageCache(); }
 
 void TfmMain::HandleSettingsChanged() { LoadSettingsToControls(); }
 
@@ -163,16 +154,8 @@ void TfmMain::HandleUndoAvailable(bool AAvailable)
 void TfmMain::HandleViewChanged(TCurrentView AView)
 {
     UpdateViewMode();
-    if (FCurrentStep != 3)
-        return;
-    // The list of a view is built when the view becomes current (its model
-    // sorts it as its header shows): its first row becomes current when
-    // none is, so the preview shows something.
-    if (AView == cvTree && FOpenFirstTreeGroup)
-        OpenFirstTreeGroup();
-    TResultsView *view = AView == cvGrid ? ResultsGrid : AView == cvTree ? ResultsTree : nullptr;
-    if (view && view->SelectedRow() < 0 && view->model()->rowCount() > 0)
-        view->SelectRow(0);
+    if (FCurrentStep == 3)
+        FResultsPage->ViewChanged(AView);
 }
 
 void TfmMain::HandlePhotosLibraryDetected()
@@ -209,9 +192,9 @@ void TfmMain::HandleChangeScanMode(TChangeScanModeEvent AEvent)
 
 void TfmMain::HandleResultsChanged()
 {
-    UpdateCurrentView();
+    FResultsPage->UpdateCurrentView();
     ShowSelectionMode();
-    UpdatePreview();
+    FResultsPage->UpdatePreview();
     if (FCurrentStep == 2 || FCurrentStep == 3)
         UpdateTopStats();
 }
@@ -222,8 +205,8 @@ void TfmMain::HandleTreeExpansionChanged(const IFile *AGroup)
     // changed, so the selection line and the statistics stand (each is a
     // pass over every file). The tree's model sorted the new rows already.
     Q_UNUSED(AGroup);
-    UpdateCurrentView();
-    UpdatePreview();
+    FResultsPage->UpdateCurrentView();
+    FResultsPage->UpdatePreview();
 }
 
 void TfmMain::HandleImportScan()
@@ -257,7 +240,7 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
     switch (AValue) {
     case ssScanning:
         StopSound();
-        FImageSizes->Clear();
+        FResultsPage->ImageSizes()->Clear();
         FProgressPage->BeginScan();
         GoToStep(2);
         FProgressPage->ShowScanButtons();
@@ -279,7 +262,7 @@ void TfmMain::HandleScanStatus(TScannerStatus AValue)
         StopSound();
         FProgressPage->ResetPause();
         PlayStatusSound(AValue);
-        FImageSizes->Fill(engine.Files());
+        FResultsPage->ImageSizes()->Fill(engine.Files());
         ShowScanFinished();
         break;
     case ssIdle:
@@ -340,9 +323,7 @@ void TfmMain::ShowScanFinished()
 
 void TfmMain::UpdateTopStats()
 {
-    const TFileStats stats = ScanEngine().FileStats();
-    txtStatsTotal->setText(FillPlaceholders(Translate(QStringLiteral("Total files: %d")), {QString::number(stats.TotalFiles)}));
-    txtStatsDups->setText(FillPlaceholders(Translate(QStringLiteral("Duplicates: %d")), {QString::number(stats.Duplicates)}));
+    FResultsPage->UpdateStats();
 }
 
 // --- pause and stop ----------------------------------------------------------------
@@ -435,14 +416,10 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         ShowScanStatus(false, 0);
         break;
     case osInProgress:
-        tcViewMode->hide();
+        FResultsPage->HideViews();
         ltManageDups->hide();
         // The pie borrows the results step while the operation runs.
-        if (QWidget *pie = FProgressPage->PieCell(); pie->parentWidget() != tiStep3) {
-            static_cast<QVBoxLayout *>(tiStep3->layout())->insertWidget(tiStep3->layout()->indexOf(tcViewMode), pie, 1,
-                                                                        Qt::AlignCenter);
-            pie->show();
-        }
+        FResultsPage->HoldPie(FProgressPage->PieCell());
         FProgressPage->SetCaption(Translate(QStringLiteral("PROCESSING")));
         ShowScanStatus(true, AProgress.Progress);
         break;
@@ -450,12 +427,12 @@ void TfmMain::HandleOperationProgress(const TOperationProgress &AProgress)
         ShowScanStatus(false, 100);
         FProgressPage->TakeBackPieCell();
         ltManageDups->setVisible(FCurrentStep == 3);
-        tcViewMode->show();
+        FResultsPage->ShowViews();
         FRunPending = false;
         UpdateCommandStates();
-        UpdateCurrentView();
+        FResultsPage->UpdateCurrentView();
         ShowSelectionMode();
-        UpdatePreview();
+        FResultsPage->UpdatePreview();
         // A run may have removed files from the lists (a removal, resolved
         // files taken out by the setting) or brought them back (an undo).
         if (FCurrentStep == 2 || FCurrentStep == 3)
@@ -500,15 +477,12 @@ void TfmMain::TranslateCaptions()
     TranslateComponent(this);
     TranslateMenuItems(MainMenu);
     TranslateMenuItems(pmLink);
-    txtPreviewOriginalText->setText(Translate(QStringLiteral("Original")));
-    txtPreviewDuplicateText->setText(Translate(QStringLiteral("Duplicate")));
+    FResultsPage->TranslateCaptions();
     DescribeKeys();
-    FGridModel->RetranslateHeaders();
-    FTreeModel->RetranslateHeaders();
     UpdateScanModeButton();
     if (FCurrentStep == 2 || FCurrentStep == 3) {
         UpdateTopStats();
-        UpdatePreview();
+        FResultsPage->UpdatePreview();
     }
 }
 
@@ -527,18 +501,7 @@ void TfmMain::DescribeKeys()
         }
         button->setToolTip(text);
     }
-    // Space and the thumbnail sizes belong to no command: they are told
-    // where a keyboard user and a screen reader meet what they act on.
-    const QString deletes = Translate(QStringLiteral("Delete deletes the checked files."));
-    ResultsGrid->setAccessibleDescription(
-        Translate(QStringLiteral("Space checks the duplicate of the selected row, Shift+Space its original.")) +
-        QLatin1Char(' ') + deletes);
-    ResultsTree->setAccessibleDescription(Translate(QStringLiteral("Space checks the selected file.")) +
-                                          QLatin1Char(' ') + deletes);
-    MultiView->setAccessibleDescription(
-        Translate(QStringLiteral("Space checks the selected picture; Ctrl+L and Ctrl+S make the pictures larger "
-                                 "and smaller.")) +
-        QLatin1Char(' ') + deletes);
+    FResultsPage->DescribeKeys();
 }
 
 void TfmMain::UpdateViewMode()
@@ -548,15 +511,7 @@ void TfmMain::UpdateViewMode()
     miViewAsTree->setChecked(view == cvTree);
     miViewAsMulti->setChecked(view == cvMulti);
     miViewAsTheatre->setChecked(view == cvTheatre);
-    ltGrid->setVisible(view == cvGrid);
-    ltTree->setVisible(view == cvTree);
-    if (view == cvMulti || view == cvTheatre) {
-        tcViewMode->setCurrentWidget(tiMulti);
-        UpdateMultiLayout();
-    } else {
-        tcViewMode->setCurrentWidget(tiTable);
-    }
-    UpdateCurrentView();
+    FResultsPage->UpdateViewMode();
 }
 
 void TfmMain::CheckUpdateTimerTimer()

@@ -11,7 +11,7 @@
 #include "foundation/widgets/uAppTheme.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uProgressPage.h"
-#include "ui/uResultsModels.h"
+#include "ui/uResultsPage.h"
 #include "ui/uSetupPage.h"
 
 #include <QAction>
@@ -54,7 +54,7 @@ void TfmMain::LoadSettingsToControls()
         ThemeTimer->start();
     else
         ThemeTimer->stop();
-    ApplyThumbnailSize();
+    FResultsPage->ApplyThumbnailSize();
     btnSettings->setEnabled(settingsWindow);
     UpdateScanModeButton();
     FSetupPage->UpdateStartButton();
@@ -175,15 +175,8 @@ void TfmMain::StartScan(const QStringList &AFilesToScan)
         FSetupPage->UpdateStartButton();
         return;
     }
-    // The results of another scan: no row, selection or place of the last
-    // one stays, and a new result tree comes sorted by file size, largest
-    // first.
-    ClearResults();
-    FGridModel->Clear();
-    FTreeModel->Clear();
-    FGridModel->ResetSortTags();
-    FTreeModel->SetSortTag(colFileSize, -1);
-    rcFilter->hide();
+    // The results of another scan.
+    FResultsPage->ResetForNewScan();
     FProgressPage->HideSummary();
     // The remembered delete answer belonged to the results just cleared.
     AppSettings().SetDeleteChoice(dcAsk);

@@ -15,13 +15,9 @@
 #include "ui/uApplication.h"
 #include "ui/uEngineBridge.h"
 #include "ui/uFadeOverlay.h"
-#include "ui/uImageSizeCache.h"
-#include "ui/uMultiView.h"
-#include "ui/uPreviewLoader.h"
 #include "ui/uProgressPage.h"
+#include "ui/uResultsPage.h"
 #include "ui/uSetupPage.h"
-#include "ui/uResultsModels.h"
-#include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
 #include "ui/uWindowGeometry.h"
 
@@ -106,13 +102,13 @@ void TfmMain::FormCreate()
     column->addWidget(rcStatusPanel);
     FFade = new TFadeController(this);
     CreateTimers();
-    CreateResultViews();
+    FResultsPage->CreateResultViews();
     // 5: the wizard buttons' outline.
     SetUpStyle();
     // 6: messages, in the order the reactions expect.
     SubscribeMessages();
     // 7-8: thumbnail cache and loader, the progress and summary frames.
-    ClearImageCache();
+    FResultsPage->ClearImageCache();
     FProgressPage->CreateFrames();
     // 9: caption.
     setWindowTitle(GetAppTitle());
@@ -128,7 +124,7 @@ void TfmMain::FormCreate()
     TranslateCaptions();
     LoadSettingsToControls();
     UpdateViewMode();
-    rcFilter->hide();
+    FResultsPage->ShowFilterBar(false);
     GoToStep(1);
     RestoreWindowPosition();
     AppSettingsLinks().NormalWindowGeometry = [this] { return NormalWindowGeometry(); };
@@ -137,8 +133,7 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
-    if (FPreviewLoader)
-        FPreviewLoader->Stop();
+    FResultsPage->StopPreview();
     UnsubscribeMessages();
     if (AppSettingsLinks().NormalWindowGeometry)
         AppSettingsLinks().NormalWindowGeometry = nullptr;
@@ -217,9 +212,15 @@ void TfmMain::ConnectControls()
     connect(FProgressPage, &TProgressPage::pauseClicked, this, &TfmMain::btnPauseClick);
     connect(StatusTimer, &QTimer::timeout, this, &TfmMain::StatusTimerTimer);
     connect(CheckUpdateTimer, &QTimer::timeout, this, &TfmMain::CheckUpdateTimerTimer);
+    // The selection line follows the checks made in the results.
+    connect(FResultsPage, &TResultsPage::checksChanged, this, [this](bool AByHand) {
+        if (AByHand)
+            FCurrentSelMode = asmCustom;
+        ShowSelectionMode();
+    });
     ConnectMenus();
     ConnectActions();
-    ConnectMultiView();
+    FResultsPage->ConnectThumbnails();
 }
 
 // --- steps -------------------------------------------------------------------------
@@ -231,7 +232,7 @@ void TfmMain::GoToStep(int AStep)
     if (AStep == FCurrentStep)
         return;
     FCurrentStep = AStep;
-    FOpenFirstTreeGroup = false;
+    FResultsPage->StepChanged(AStep);
     txtImportScan->setVisible(AStep == 1);
     btnScanMode->setVisible(AStep == 1);
     for (QMenu *menu : {miSelect, miExport, miClear})
@@ -245,24 +246,12 @@ void TfmMain::GoToStep(int AStep)
         break;
     case 2:
         tcMain->setCurrentWidget(FProgressPage);
-        ltOperations->hide();
+        FResultsPage->HideFileActions();
         break;
-    case 3: {
-        tcMain->setCurrentWidget(tiStep3);
-        txtSimilarityValue->clear();
-        const TScanMode mode = ScanEngine().ScanMode();
-        elSwap->setVisible(mode != smFolderComparison && mode != smFragmentSearch);
-        FGridModel->Update();
-        if (FGridModel->rowCount() > 0) {
-            ResultsGrid->SelectRow(0);
-            ResultsGridSelChanged();
-        }
-        FTreeModel->Update();
-        FOpenFirstTreeGroup = true;
-        if (CurrentView() == cvTree)
-            OpenFirstTreeGroup();
+    case 3:
+        tcMain->setCurrentWidget(FResultsPage);
+        FResultsPage->Enter();
         break;
-    }
     default:
         break;
     }
@@ -277,20 +266,7 @@ void TfmMain::FocusStep()
         target = FSetupPage->FocusTarget();
         break;
     case 3:
-        switch (CurrentView()) {
-        case cvGrid:
-            target = ResultsGrid;
-            break;
-        case cvTree:
-            target = ResultsTree;
-            break;
-        case cvMulti:
-        case cvTheatre:
-            target = MultiView;
-            break;
-        case cvUnknown:
-            break;
-        }
+        target = FResultsPage->FocusTarget(CurrentView());
         break;
     default:
         break;
@@ -384,7 +360,7 @@ void TfmMain::FinishWorkBeforeClose()
     UnsubscribeMessages();
     StatusTimer->stop();
     FProgressPage->StopThumbnails();
-    MultiView->StopLoader();
+    FResultsPage->StopThumbnails();
     // An export or a save under way ends with its file written whole; its
     // finish step still tells the user of a failure.
     FCommandJobs.WaitAll();

@@ -11,23 +11,19 @@
 //   MainForm.Create.cpp    the widgets and their layout
 //   MainForm.Messages.cpp  reactions to messages, scan status, timers, sounds
 //   MainForm.Setup.cpp     step 1: the setup page, scan-mode menu, StartScan
-//   MainForm.Actions.cpp   step 3: result actions
+//   MainForm.Actions.cpp   step 3: result actions, the selection line
 //   MainForm.Commands.cpp  the commands as actions, their keys, when they run
 //   MainForm.Menus.cpp     menus, commands, keys, theme, fading
-//   MainForm.Grid.cpp      the results grid and what acts on the current view
-//   MainForm.Tree.cpp      the results tree
-//   MainForm.Multi.cpp     thumbnail and theatre view
-//   MainForm.Preview.cpp   the preview pane and the theatre image
 // and the pages the window composes, each keeping its controls to itself:
 //   uSetupPage.h           step 1: the setup frames and the scan options
 //   uProgressPage.h        step 2: the progress pie, the scan's summary
+//   uResultsPage.h         step 3: the result views, the preview, the filter bar
 //
 // Threads: everything here runs on the main thread.
 
 #include "engine/uScanTypes.h"
 #include "foundation/Common.Jobs.h"
 #include "foundation/widgets/uInfoLabel.h"
-#include "ui/uPreviewLoader.h"
 #include "ui/uFileSizeLimits.h"
 #include "ui/uResultColumns.h"
 #include "ui/uResultSorting.h"
@@ -42,28 +38,18 @@
 class QAction;
 class QAudioOutput;
 class QFrame;
-class QGridLayout;
-class QLabel;
-class QListView;
 class QMediaPlayer;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class TBusyIndicator;
 class TEngineBridge;
 class TFadeController;
-class TImageSizeCache;
-class TMultiView;
-class TPreviewImage;
 class TProgressPage;
+class TResultsPage;
 class TSetupPage;
-class TResultsGridModel;
-class TResultsTreeModel;
-class TResultsView;
 class TfrFragmentSearch;
 class TfrSetupFrame;
 struct TOperationProgress;
@@ -167,6 +153,9 @@ public:
     void miRemoveSelectedClick();
     void miRemoveResolvedClick();
     void imgFilterCloseClick();
+    // The selection line of the status panel: the rule that made the
+    // selection and what is checked.
+    void ShowSelectionMode();
     // False while a scan or a file operation runs (or a run has started and
     // its final progress message has not arrived yet).
     bool ResultActionsAllowed() const;
@@ -208,57 +197,14 @@ public:
     void SetDisableFade(bool ADisable);
     TFadeController *FadeController() const { return FFade; }
 
-    // ===== Results grid and the current view (MainForm.Grid.cpp) ===============
-    void UpdateGrid();
-    void ClearGrid();
-    void UpdateCurrentView();
-    void ClearResults();
-    void CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShift);
-    bool FindNextMatch(int &AStartFrom);
-    void ShowSelectionMode();
-    void ResultsGridHeaderClick(int AColumn);
-    void ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers AModifiers);
-    void ResultsGridSelChanged();
-    void SelectionTimerTimer();
-    TResultsGridModel *GridModel() const { return FGridModel; }
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
 
-    // ===== Results tree (MainForm.Tree.cpp) ====================================
-    void UpdateTree();
-    void ClearTree();
-    void ResultsTreeHeaderClick(int AColumn);
-    void ResultsTreeCellClick(int AColumn, int ARow);
-    void ResultsTreeSelChanged();
-    TResultsTreeModel *TreeModel() const { return FTreeModel; }
-    TImageSizeCache *ImageSizes() const { return FImageSizes; }
-
-    // ===== Thumbnail and theatre view (MainForm.Multi.cpp) =====================
-    void UpdateMulti(bool ARebuild);
-    void UpdateMultiLayout();
-    void ApplyThumbnailSize();
-    void ClearMultiView();
-    void ClearImageCache();
-
-    // ===== Preview pane (MainForm.Preview.cpp) =================================
-    // Starts the preview of the current selection of the current view: the
-    // files are resolved here, the pictures decoded by the preview loader;
-    // only the answer to the last request is shown.
-    void UpdatePreview();
-    void PreviewWaitTimerTimer();
-    void elSwapClick();
-    void btnOperMoveClick();
-    void btnOperDeleteClick();
-    void btnOperShowClick();
-    // The preview decoder of windows made from now on (tests: a slow or
-    // failing fake); the scanner's when empty.
-    static TPreviewDecoder &PreviewDecoder();
-    TPreviewLoader *PreviewLoader() const { return FPreviewLoader; }
-    quint64 PreviewGeneration() const { return FPreviewGeneration; }
-    // The image that holds the hover buttons, or nullptr.
-    QWidget *OperationsHost() const { return FOperationsHost; }
-
+private:
     // ===== Components ==========================================================
-    // Named as the rest of the program and its tests address them; every one
-    // also carries that name as its object name.
+    // Private to the window: each carries its member name as its object
+    // name, which is how UI automation and the tests find it.
     QMenuBar *MainMenu = nullptr;
     QMenu *miFile = nullptr, *miView = nullptr, *miSelect = nullptr, *miExport = nullptr, *miClear = nullptr,
           *miHelp = nullptr;
@@ -288,41 +234,10 @@ public:
     TInfoLabel *txtTimer = nullptr, *txtStatus = nullptr;
     // steps
     QTabWidget *tcMain = nullptr;
-    QWidget *tiStep3 = nullptr;
-    // step 3
-    TInfoLabel *txtStatsTotal = nullptr, *txtStatsDups = nullptr;
-    QFrame *rcFilter = nullptr;
-    TInfoLabel *txtFilterCondition = nullptr;
-    QToolButton *imgFilterEdit = nullptr, *imgFilterClose = nullptr;
-    QTabWidget *tcViewMode = nullptr;
-    QWidget *tiTable = nullptr, *tiMulti = nullptr;
-    QSplitter *splResults = nullptr;
-    QWidget *ltGrid = nullptr, *ltTree = nullptr;
-    TResultsView *ResultsGrid = nullptr, *ResultsTree = nullptr;
-    QWidget *gplPreview = nullptr;
-    QLabel *imgPreviewLeft = nullptr, *imgPreviewRight = nullptr;
-    TBusyIndicator *AniIndicatorLeft = nullptr, *AniIndicatorRight = nullptr;
-    TInfoLabel *txtPreviewInfoLeft = nullptr, *txtPreviewInfoRight = nullptr;
-    TInfoLabel *txtPreviewFileNameLeft = nullptr, *txtPreviewFileNameRight = nullptr;
-    QLabel *txtPreviewOriginalText = nullptr, *txtPreviewDuplicateText = nullptr;
-    TInfoLabel *txtSimilarityValue = nullptr;
-    QLabel *imgSimilarity = nullptr; // above the similarity, drawn per theme
-    QToolButton *elSwap = nullptr;
-    QWidget *ltOperations = nullptr;
-    QToolButton *btnOperMove = nullptr, *btnOperDelete = nullptr, *btnOperShow = nullptr;
-    TMultiView *MultiView = nullptr;
-    QLabel *TheatreImage = nullptr;
-    TBusyIndicator *AniIndicatorTheatre = nullptr;
     // timers and sound
-    QTimer *CheckUpdateTimer = nullptr, *StatusTimer = nullptr, *PreviewWaitTimer = nullptr,
-           *ThemeTimer = nullptr, *SelectionTimer = nullptr;
+    QTimer *CheckUpdateTimer = nullptr, *StatusTimer = nullptr, *ThemeTimer = nullptr;
     QMediaPlayer *MediaPlayer = nullptr; // made when the first sound plays
 
-protected:
-    void showEvent(QShowEvent *AEvent) override;
-    void closeEvent(QCloseEvent *AEvent) override;
-
-private:
     // ----- creation (MainForm.cpp, MainForm.Create.cpp)
     void FormCreate();
     void FormShow();
@@ -332,20 +247,14 @@ private:
     void CreateToolbar(QWidget *AParent);
     void CreateStatusPanel(QWidget *AParent);
     void CreateSteps(QWidget *AParent);
-    QWidget *CreateStep3();
-    QWidget *CreateResultsTable();
-    QWidget *CreatePreviewPane();
-    QWidget *CreateMultiPage();
     void CreateTimers();
     // The Tab key follows the layout, step by step.
     void SetTabOrder();
     // The keyboard's place when a step is entered: what the step is for.
     void FocusStep();
-    void CreateResultViews();
     void ConnectControls();
     void ConnectActions();
     void ConnectMenus();
-    void ConnectMultiView();
     void SetUpStyle();
     void LoadThemePictures();
     // Waits for a running scan and file operation before the window goes.
@@ -376,32 +285,10 @@ private:
     QMediaPlayer *Player();
     void StopSound();
 
-    // ----- grid and tree (MainForm.Grid.cpp, MainForm.Tree.cpp)
-    void ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers);
-    void ResultsGridResize();
-    void ResultsTreeResize();
-    void OpenFirstTreeGroup();
-    void ToggleCheck(IFile &AFile);
-    void AfterManualCheck();
-
     // ----- menus, theme (MainForm.Menus.cpp)
     void ApplyMenuLook();
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
-    // ----- preview (MainForm.Preview.cpp)
-    void ConnectPreview();
-    void ApplyPreview(quint64 AGeneration, const TPreviewPictures &APictures);
-    void ShowPreviewBusy(bool ABusy);
-    void LoadSimilarityPicture();
-    void imgPreviewMouseEnter(TPreviewImage *AImage);
-    void imgPreviewMouseLeave(TPreviewImage *AImage);
-    void HideOperations();
-    // The files the selection of the current view shows: left and right of
-    // the pair, or the theatre file in ALeft.
-    void SelectedPreviewFiles(IFilePtr &ALeft, IFilePtr &ARight) const;
-    TMultiView *Thumbnails() const;
-    bool FileActionsAllowed() const;
-    void RunFileAction(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder = {});
     // ----- commands (MainForm.Commands.cpp)
     void CreateCommands();
     void ConnectCommands();
@@ -414,8 +301,6 @@ private:
     void UpdateCommandStates();
 
     // ----- result actions (MainForm.Actions.cpp)
-    // The file CheckCurrentItem acts on (with no Shift held), or null.
-    IFilePtr CurrentItemFile() const;
     // The checked files to act on. With nothing checked the current item is
     // checked for the command and returned in AAutoChecked, so that a command
     // that does not run unchecks it again. False, after telling the user,
@@ -431,7 +316,6 @@ private:
     bool StartedOrShown(const TStartResult &AResult);
     // The views after checks changed without a manual click.
     void RefreshChecks();
-    void ShowFilterBar(bool AShow);
 
     // ----- step 1 (MainForm.Setup.cpp)
     void ConnectSetupControls();
@@ -441,34 +325,21 @@ private:
 
     TEngineBridge *FBridge = nullptr;
     QList<QMetaObject::Connection> FBridgeConnections;
-    TResultsGridModel *FGridModel = nullptr;
-    TResultsTreeModel *FTreeModel = nullptr;
-    TImageSizeCache *FImageSizes = nullptr;
     QAudioOutput *FAudioOutput = nullptr;
 
     // Step 1 with the setup frames and the scan options.
     TSetupPage *FSetupPage = nullptr;
     // Step 2; its pie is borrowed by step 3 while a file operation runs.
     TProgressPage *FProgressPage = nullptr;
+    // Step 3 with the result views and the preview.
+    TResultsPage *FResultsPage = nullptr;
 
     TFadeController *FFade = nullptr;
     bool FThemeDark = false;        // the darkness the window last applied
-    TPreviewLoader *FPreviewLoader = nullptr;
-    quint64 FPreviewGeneration = 0;
-    IFilePtr FPreviewLeft, FPreviewRight; // asked for by the last request
-    QPointer<QWidget> FOperationsHost;
-    QTimer *FPreviewResizeTimer = nullptr; // a new preview once resizing pauses
     int FCurrentStep = 0;
     TAutoSelectMode FCurrentSelMode = asmCustom;
     bool FDisableFade = false;
-    // Entering the results opens the tree's first group; when the tree is not
-    // the current view its list is not built yet, so it opens once it is.
-    bool FOpenFirstTreeGroup = false;
     TScanMode FPrevScanMode = smStandard;
-    int FLastSelectedRow = 0;
-    int FLastColClicked = -1;
-    // The modifiers of the click or key that started SelectionTimer.
-    Qt::KeyboardModifiers FRangeModifiers = Qt::NoModifier;
     bool FClosing = false;
     // The export, "Save scan" and the import of a scan file; waited for
     // before the window goes.

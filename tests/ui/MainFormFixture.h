@@ -8,8 +8,10 @@
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
+#include "support/Controls.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -105,16 +107,12 @@ inline QString MenuItemText(const QMenu *AMenu, const QAction *AItem)
     return option.text;
 }
 
-// A control of the window found by its object name, as a user's tools find
-// it; a test that names a control the window lacks stops there and says so.
-template <class T = QWidget>
-T *Child(const QObject &AOwner, const char *AName)
-{
-    T *child = AOwner.findChild<T *>(QString::fromLatin1(AName));
-    if (!child)
-        qFatal("No control named %s of the expected kind", AName);
-    return child;
-}
+// Controls are found by their object names (support/Controls.h).
+using qftest::Child;
+using qftest::ChildIfMade;
+
+// The results step of AWindow: its views, models and preview.
+inline TResultsPage &ResultsPage(const QObject &AWindow) { return *Child<TResultsPage>(AWindow, "tiStep3"); }
 
 inline QString KeyText(const QKeySequence &AKey) { return AKey.toString(QKeySequence::NativeText); }
 

@@ -7,6 +7,7 @@
 #include "ui/uResultsView.h"
 
 #include <QAccessible>
+#include <QTimer>
 
 using namespace mainformfixture;
 using namespace resultsfixture;
@@ -46,7 +47,7 @@ class TAccessibleResultsTest : public QObject {
         FResults = LoadResults(AView);
         ScanEngine().SetScanMode(AMode);
         ShowResultsOfFinishedScan(*FWindow);
-        QTRY_VERIFY(!FWindow->SelectionTimer->isActive());
+        QTRY_VERIFY(!Child<QTimer>(*FWindow, "SelectionTimer")->isActive());
     }
 
 private Q_SLOTS:
@@ -60,15 +61,15 @@ private Q_SLOTS:
     void gridIsATableOfNamedCells()
     {
         Open(cvGrid);
-        QAccessibleTableInterface *table = Table(FWindow->ResultsGrid);
+        QAccessibleTableInterface *table = Table(Child<TResultsView>(*FWindow, "ResultsGrid"));
         QVERIFY(table);
-        QCOMPARE(qftest::Accessible(FWindow->ResultsGrid)->role(), QAccessible::Table);
+        QCOMPARE(qftest::Accessible(Child<TResultsView>(*FWindow, "ResultsGrid"))->role(), QAccessible::Table);
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(table->columnCount(), int(GridColumnCount));
-        QCOMPARE(Cell(FWindow->ResultsGrid, 1, colDupName)->text(QAccessible::Name), FResults[D2].GetDisplayName());
-        QCOMPARE(Cell(FWindow->ResultsGrid, 1, colSimilarity)->text(QAccessible::Name), QStringLiteral("90%"));
+        QCOMPARE(Cell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, colDupName)->text(QAccessible::Name), FResults[D2].GetDisplayName());
+        QCOMPARE(Cell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, colSimilarity)->text(QAccessible::Name), QStringLiteral("90%"));
         // A check cell says whose box it is; its header says what it checks.
-        QAccessibleInterface *check = Cell(FWindow->ResultsGrid, 1, colOrigCheck);
+        QAccessibleInterface *check = Cell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, colOrigCheck);
         QCOMPARE(check->text(QAccessible::Name), FResults[O1].GetDisplayName());
         const QList<QAccessibleInterface *> headers = check->tableCellInterface()->columnHeaderCells();
         QCOMPARE(headers.size(), 1);
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(table->columnDescription(colDupName), QStringLiteral("Duplicate"));
         // The cells are the view's children, numbered as the view's own
         // events number them.
-        QAccessibleInterface *view = qftest::Accessible(FWindow->ResultsGrid);
+        QAccessibleInterface *view = qftest::Accessible(Child<TResultsView>(*FWindow, "ResultsGrid"));
         QCOMPARE(view->indexOfChild(check), view->indexOfChild(view->child(view->indexOfChild(check))));
         QCOMPARE(view->child(view->indexOfChild(check)), check);
     }
@@ -114,9 +115,9 @@ private Q_SLOTS:
         Open(cvGrid, TScanMode(mode));
         FResults.Apply(resolved, [](IFile &f, bool v) { f.SetResolved(v); });
         FResults.Apply(masters, [](IFile &f, bool v) { f.SetMaster(v); });
-        FWindow->UpdateGrid();
+        ResultsPage(*FWindow).UpdateGrid();
         // Row 1 is O1 and D2.
-        QAccessibleInterface *cell = Cell(FWindow->ResultsGrid, 1, column);
+        QAccessibleInterface *cell = Cell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, column);
         QVERIFY(cell);
         QCOMPARE(bool(cell->state().checkable), checkable);
         QCOMPARE(bool(cell->state().disabled), !checkable);
@@ -126,8 +127,8 @@ private Q_SLOTS:
         QCOMPARE(bool(cell->state().checked), after.contains(QLatin1Char('1')));
         if (after.contains(QLatin1Char('1'))) {
             // A manual change: the selection line says so.
-            QVERIFY2(FWindow->txtStatus->text().contains(QStringLiteral("Custom")), qPrintable(FWindow->txtStatus->text()));
-            QVERIFY(FWindow->txtStatus->text().contains(QStringLiteral("1 items")));
+            QVERIFY2(Child<TInfoLabel>(*FWindow, "txtStatus")->text().contains(QStringLiteral("Custom")), qPrintable(Child<TInfoLabel>(*FWindow, "txtStatus")->text()));
+            QVERIFY(Child<TInfoLabel>(*FWindow, "txtStatus")->text().contains(QStringLiteral("1 items")));
             Toggle(cell);
             QCOMPARE(FResults.Checked(), QStringLiteral("000000"));
         }
@@ -136,8 +137,8 @@ private Q_SLOTS:
     void treeCellsCheckAndOpenGroups()
     {
         Open(cvTree);
-        TResultsView *tree = FWindow->ResultsTree;
-        TResultsTreeModel *model = FWindow->TreeModel();
+        TResultsView *tree = Child<TResultsView>(*FWindow, "ResultsTree");
+        TResultsTreeModel *model = ResultsPage(*FWindow).TreeModel();
         const int head = model->RowOf(&FResults[O2]);
         QVERIFY(head >= 0);
         QAccessibleInterface *expand = Cell(tree, head, colExpand);
@@ -161,10 +162,10 @@ private Q_SLOTS:
     void otherCellsSelectTheirRow()
     {
         Open(cvGrid);
-        QAccessibleInterface *name = Cell(FWindow->ResultsGrid, 2, colDupName);
+        QAccessibleInterface *name = Cell(Child<TResultsView>(*FWindow, "ResultsGrid"), 2, colDupName);
         QVERIFY(!name->state().checkable);
         Toggle(name);
-        QCOMPARE(Table(FWindow->ResultsGrid)->selectedRows(), QList<int>{2});
+        QCOMPARE(Table(Child<TResultsView>(*FWindow, "ResultsGrid"))->selectedRows(), QList<int>{2});
         QVERIFY(name->state().selected);
         QCOMPARE(FResults.Checked(), QStringLiteral("000000"));
     }
@@ -187,7 +188,7 @@ private Q_SLOTS:
             QSKIP("accessibility was switched on by an earlier row");
         for (const TCurrentView view : {cvGrid, cvTree}) {
             Open(view);
-            TResultsView *results = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+            TResultsView *results = view == cvGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree");
             QAccessibleInterface *table = qftest::Accessible(results);
             QList<QAccessible::Id> ids;
             for (int i = 0; i < table->childCount(); ++i) {
@@ -208,7 +209,7 @@ private Q_SLOTS:
             ScanEngine().SetCurrentView(cvUnknown);
             ScanEngine().SetCurrentView(view);
             Deliver();
-            FWindow->UpdateCurrentView();
+            ResultsPage(*FWindow).UpdateCurrentView();
             Deliver();
             QCOMPARE(table->tableInterface()->rowCount(), view == cvGrid ? 1 : results->model()->rowCount());
             for (const QAccessible::Id id : ids) {

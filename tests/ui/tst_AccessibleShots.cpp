@@ -109,7 +109,7 @@ private Q_SLOTS:
         window->btnGoFixThemClick();
         Deliver();
         results[D2].SetResolved(true);
-        window->UpdateGrid();
+        ResultsPage(*window).UpdateGrid();
         Settle(400);
         Shot(window.get(), QStringLiteral("results"));
     }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -100,12 +101,12 @@ private Q_SLOTS:
         ShowResultsOfFinishedScan(*window);
         // The status line and the summary say that the scan finished and
         // what it found.
-        QCOMPARE(qftest::AccessibleText(window->txtStatus, QAccessible::Name), QStringLiteral("Status"));
-        QCOMPARE(Value(window->txtStatus), window->txtStatus->text());
-        QCOMPARE(qftest::AccessibleText(window->txtStatus, QAccessible::Description), window->txtStatus->text());
-        QCOMPARE(qftest::TextInterfaceText(window->txtStatus), window->txtStatus->text());
-        QVERIFY(qftest::CountAccessibleEvents(QAccessible::TextUpdated, window->txtStatus) > 0);
-        QVERIFY(qftest::CountAccessibleEvents(QAccessible::DescriptionChanged, window->txtStatus) > 0);
+        QCOMPARE(qftest::AccessibleText(Child<TInfoLabel>(*window, "txtStatus"), QAccessible::Name), QStringLiteral("Status"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtStatus")), Child<TInfoLabel>(*window, "txtStatus")->text());
+        QCOMPARE(qftest::AccessibleText(Child<TInfoLabel>(*window, "txtStatus"), QAccessible::Description), Child<TInfoLabel>(*window, "txtStatus")->text());
+        QCOMPARE(qftest::TextInterfaceText(Child<TInfoLabel>(*window, "txtStatus")), Child<TInfoLabel>(*window, "txtStatus")->text());
+        QVERIFY(qftest::CountAccessibleEvents(QAccessible::TextUpdated, Child<TInfoLabel>(*window, "txtStatus")) > 0);
+        QVERIFY(qftest::CountAccessibleEvents(QAccessible::DescriptionChanged, Child<TInfoLabel>(*window, "txtStatus")) > 0);
         QCOMPARE(Value(Child<QLabel>(*window, "txtProgress")), QStringLiteral("100%"));
         auto *summary = window->findChild<TfrScanSummary *>();
         QVERIFY(summary);
@@ -121,30 +122,30 @@ private Q_SLOTS:
         QVERIFY2(found.startsWith(QStringLiteral("4 Matches found. A total of")), qPrintable(found));
 
         // Step 3: the statistics, the pair in the preview and its similarity.
-        QCOMPARE(Value(window->txtStatsTotal), QStringLiteral("Total files: 6"));
-        QCOMPARE(Value(window->txtStatsDups), QStringLiteral("Duplicates: 4"));
-        QTRY_COMPARE(Value(window->txtPreviewFileNameRight), QStringLiteral("/b/IMG_0001 (1).jpg"));
-        QCOMPARE(Value(window->txtPreviewFileNameLeft), QStringLiteral("/a/IMG_0001.jpg"));
-        QCOMPARE(Value(window->txtSimilarityValue), QStringLiteral("100%"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtStatsTotal")), QStringLiteral("Total files: 6"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtStatsDups")), QStringLiteral("Duplicates: 4"));
+        QTRY_COMPARE(Value(Child<TInfoLabel>(*window, "txtPreviewFileNameRight")), QStringLiteral("/b/IMG_0001 (1).jpg"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtPreviewFileNameLeft")), QStringLiteral("/a/IMG_0001.jpg"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtSimilarityValue")), QStringLiteral("100%"));
         qftest::AccessibleEvents().clear();
-        window->ResultsGrid->SelectRow(3);
-        QTRY_COMPARE(Value(window->txtPreviewFileNameRight), QStringLiteral("/b/sunset-2.jpg"));
-        QCOMPARE(Value(window->txtPreviewFileNameLeft), QStringLiteral("/a/sunset.jpg"));
-        QCOMPARE(Value(window->txtSimilarityValue), QStringLiteral("80%"));
-        QVERIFY(qftest::CountAccessibleEvents(QAccessible::TextUpdated, window->txtPreviewFileNameRight) > 0);
+        Child<TResultsView>(*window, "ResultsGrid")->SelectRow(3);
+        QTRY_COMPARE(Value(Child<TInfoLabel>(*window, "txtPreviewFileNameRight")), QStringLiteral("/b/sunset-2.jpg"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtPreviewFileNameLeft")), QStringLiteral("/a/sunset.jpg"));
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtSimilarityValue")), QStringLiteral("80%"));
+        QVERIFY(qftest::CountAccessibleEvents(QAccessible::TextUpdated, Child<TInfoLabel>(*window, "txtPreviewFileNameRight")) > 0);
         // The details are read whole, also where the label shortens them.
         window->resize(window->minimumSize());
         Deliver();
-        QTRY_VERIFY(!Value(window->txtPreviewInfoRight).isEmpty());
-        QCOMPARE(Value(window->txtPreviewInfoRight), window->txtPreviewInfoRight->text());
+        QTRY_VERIFY(!Value(Child<TInfoLabel>(*window, "txtPreviewInfoRight")).isEmpty());
+        QCOMPARE(Value(Child<TInfoLabel>(*window, "txtPreviewInfoRight")), Child<TInfoLabel>(*window, "txtPreviewInfoRight")->text());
 
         // The keys of the results are told where they act.
-        QVERIFY(qftest::AccessibleText(window->ResultsGrid, QAccessible::Description).contains(QStringLiteral("Space")));
-        QVERIFY(window->btnDelete->toolTip().contains(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText)));
+        QVERIFY(qftest::AccessibleText(Child<TResultsView>(*window, "ResultsGrid"), QAccessible::Description).contains(QStringLiteral("Space")));
+        QVERIFY(Child<QToolButton>(*window, "btnDelete")->toolTip().contains(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText)));
 
         // A check changes the selection line, which is read too.
-        window->CheckCurrentItem(caToggle, Qt::NoModifier);
-        QVERIFY2(Value(window->txtStatus).contains(QStringLiteral("1 items")), qPrintable(Value(window->txtStatus)));
+        ResultsPage(*window).CheckCurrentItem(caToggle, Qt::NoModifier);
+        QVERIFY2(Value(Child<TInfoLabel>(*window, "txtStatus")).contains(QStringLiteral("1 items")), qPrintable(Value(Child<TInfoLabel>(*window, "txtStatus"))));
     }
 
     void filterConditionIsRead()
@@ -162,9 +163,9 @@ private Q_SLOTS:
                                                                    }}});
         window->btnSearchClick();
         QCOMPARE(driver.Count(), 1);
-        QCOMPARE(qftest::AccessibleText(window->txtFilterCondition, QAccessible::Name), QStringLiteral("Filter condition"));
-        QVERIFY2(Value(window->txtFilterCondition).contains(QStringLiteral("*sunset*")),
-                 qPrintable(Value(window->txtFilterCondition)));
+        QCOMPARE(qftest::AccessibleText(Child<TInfoLabel>(*window, "txtFilterCondition"), QAccessible::Name), QStringLiteral("Filter condition"));
+        QVERIFY2(Value(Child<TInfoLabel>(*window, "txtFilterCondition")).contains(QStringLiteral("*sunset*")),
+                 qPrintable(Value(Child<TInfoLabel>(*window, "txtFilterCondition"))));
         window->imgFilterCloseClick();
     }
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         results[D1].GetUndoList().push(TUndoInformation{opTrash, results[D1].GetFileName(), {}});
         ScanEngine().PushUndo({results.Ptr(D1)});
         Deliver();
-        QVERIFY(window->btnUndo->isEnabled());
+        QVERIFY(Child<QToolButton>(*window, "btnUndo")->isEnabled());
         QAccessibleInterface *iface = nullptr;
         if (menuItem) {
             auto *action = window->findChild<QAction *>(control);

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,8 +36,8 @@ class TCommandsTest : public QObject {
         Deliver();
         FWindow->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
-        FWindow->ResultsGrid->setFocus();
-        QTRY_VERIFY(FWindow->ResultsGrid->hasFocus());
+        Child<TResultsView>(*FWindow, "ResultsGrid")->setFocus();
+        QTRY_VERIFY(Child<TResultsView>(*FWindow, "ResultsGrid")->hasFocus());
     }
 
     void ResetChecks() const
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(FWindow->Commands().contains(action));
         QCOMPARE(action->shortcut(), key);
         if (button.isEmpty()) {
-            QCOMPARE(MenuItemText(FWindow->miView, action), action->text() + QLatin1Char('\t') + KeyText(key));
+            QCOMPARE(MenuItemText(Child<QMenu>(*FWindow, "miView"), action), action->text() + QLatin1Char('\t') + KeyText(key));
             return;
         }
         auto *tool = FWindow->findChild<QToolButton *>(button);
@@ -103,8 +104,8 @@ private Q_SLOTS:
             {Qt::Key_2, cvTree}, {Qt::Key_3, cvMulti}, {Qt::Key_4, cvTheatre}, {Qt::Key_1, cvGrid}};
         for (const auto &[key, view] : keys) {
             // Wherever the keyboard is in the results page.
-            FWindow->tiStep3->setFocus();
-            QTest::keyClick(FWindow->tiStep3, key, Qt::ControlModifier);
+            Child<QWidget>(*FWindow, "tiStep3")->setFocus();
+            QTest::keyClick(Child<QWidget>(*FWindow, "tiStep3"), key, Qt::ControlModifier);
             Deliver();
             QCOMPARE(FWindow->CurrentView(), view);
         }
@@ -141,11 +142,11 @@ private Q_SLOTS:
             QVERIFY2(Command(name), name);
             QVERIFY2(commands.contains(Command(name)), name);
         }
-        for (QMenu *menu : {FWindow->miView, FWindow->miSelect, FWindow->miExport, FWindow->miClear, FWindow->pmLink})
+        for (QMenu *menu : {Child<QMenu>(*FWindow, "miView"), Child<QMenu>(*FWindow, "miSelect"), Child<QMenu>(*FWindow, "miExport"), Child<QMenu>(*FWindow, "miClear"), Child<QMenu>(*FWindow, "pmLink")})
             for (QAction *item : menu->actions())
                 QVERIFY2(item->isSeparator() || commands.contains(item), qPrintable(item->objectName()));
-        QVERIFY(!commands.contains(FWindow->miFileExit));
-        QVERIFY(!commands.contains(FWindow->miHelpAbout));
+        QVERIFY(!commands.contains(Child<QAction>(*FWindow, "miFileExit")));
+        QVERIFY(!commands.contains(Child<QAction>(*FWindow, "miHelpAbout")));
     }
 
     // While a scan runs (any state but idle and finished) or a file
@@ -162,21 +163,21 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         ShowGrid();
-        const QList<QToolButton *> buttons{FWindow->btnDelete,     FWindow->btnMove,       FWindow->btnLink,
-                                           FWindow->btnUndo,       FWindow->btnSearch,     FWindow->imgFilterEdit,
-                                           FWindow->imgFilterClose};
+        const QList<QToolButton *> buttons{Child<QToolButton>(*FWindow, "btnDelete"),     Child<QToolButton>(*FWindow, "btnMove"),       Child<QToolButton>(*FWindow, "btnLink"),
+                                           Child<QToolButton>(*FWindow, "btnUndo"),       Child<QToolButton>(*FWindow, "btnSearch"),     Child<QToolButton>(*FWindow, "imgFilterEdit"),
+                                           Child<QToolButton>(*FWindow, "imgFilterClose")};
         const auto expectEnabled = [&](bool AEnabled, bool AUndo) {
             for (QAction *command : FWindow->Commands()) {
                 const bool expected = command == Command("acUndo") ? AEnabled && AUndo : AEnabled;
                 QVERIFY2(command->isEnabled() == expected, qPrintable(command->objectName()));
             }
             for (QToolButton *button : buttons) {
-                const bool expected = button == FWindow->btnUndo ? AEnabled && AUndo : AEnabled;
+                const bool expected = button == Child<QToolButton>(*FWindow, "btnUndo") ? AEnabled && AUndo : AEnabled;
                 QVERIFY2(button->isEnabledTo(button->parentWidget()) == expected,
                          qPrintable(button->objectName()));
             }
-            QCOMPARE(FWindow->MainMenu->isEnabled(), AEnabled);
-            QCOMPARE(FWindow->ltManageDups->isEnabled(), AEnabled || status >= 0);
+            QCOMPARE(Child<QMenuBar>(*FWindow, "MainMenu")->isEnabled(), AEnabled);
+            QCOMPARE(Child<QWidget>(*FWindow, "ltManageDups")->isEnabled(), AEnabled || status >= 0);
         };
         expectEnabled(true, false);
         // Something to undo.
@@ -198,8 +199,8 @@ private Q_SLOTS:
         // A key of a disabled command does nothing.
         ResetChecks();
         FWindow->GoToStep(3);
-        FWindow->ResultsGrid->setFocus();
-        PressKey(FWindow->ResultsGrid, QKeySequence(Qt::CTRL | Qt::Key_D));
+        Child<TResultsView>(*FWindow, "ResultsGrid")->setFocus();
+        PressKey(Child<TResultsView>(*FWindow, "ResultsGrid"), QKeySequence(Qt::CTRL | Qt::Key_D));
         Deliver();
         QCOMPARE(FResults.Checked(), kStart);
 

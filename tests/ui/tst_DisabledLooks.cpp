@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QMenuBar>
 #include <QPushButton>
@@ -78,7 +79,7 @@ class TDisabledLooksTest : public QObject {
         for (int master : {O1, O2})
             results[master].SetMaster(true);
         ShowResultsOfFinishedScan(*FWindow);
-        FWindow->ResultsGrid->SelectRow(3);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->SelectRow(3);
         Deliver();
         return results;
     }
@@ -121,10 +122,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, dark);
         Open(dark);
-        const QImage enabled = FWindow->MainMenu->grab().toImage();
+        const QImage enabled = Child<QMenuBar>(*FWindow, "MainMenu")->grab().toImage();
         SetStatus(ssScanning);
-        QVERIFY(!FWindow->MainMenu->isEnabled());
-        const QImage disabled = FWindow->MainMenu->grab().toImage();
+        QVERIFY(!Child<QMenuBar>(*FWindow, "MainMenu")->isEnabled());
+        const QImage disabled = Child<QMenuBar>(*FWindow, "MainMenu")->grab().toImage();
         const QRect area(0, 0, std::min(enabled.width(), 400), enabled.height());
         const double on = InkContrast(enabled, area), off = InkContrast(disabled, area);
         QVERIFY2(on >= 4.5, qPrintable(QString::number(on)));
@@ -150,11 +151,11 @@ private Q_SLOTS:
         // Checked before the masters were locked (a mask, as a rule checks).
         results.Apply(checked ? QStringLiteral("110000") : QStringLiteral("000000"),
                       [](IFile &f, bool on) { f.SetIsChecked(on); });
-        FWindow->UpdateGrid();
-        TResultsGridModel *grid = FWindow->GridModel();
+        ResultsPage(*FWindow).UpdateGrid();
+        TResultsGridModel *grid = ResultsPage(*FWindow).GridModel();
         QVERIFY(!grid->index(0, colOrigCheck).data(ResultRoles::CheckEnabled).toBool());
         QVERIFY(grid->index(0, colDupCheck).data(ResultRoles::CheckEnabled).toBool());
-        TResultsView *view = FWindow->ResultsGrid;
+        TResultsView *view = Child<TResultsView>(*FWindow, "ResultsGrid");
         const QImage shot = view->viewport()->grab().toImage();
         const auto cell = [&](int AColumn) { return view->visualRect(grid->index(0, AColumn)).adjusted(1, 1, -1, -1); };
         const double on = InkContrast(shot, cell(colDupCheck)), off = InkContrast(shot, cell(colOrigCheck));
@@ -197,7 +198,7 @@ private Q_SLOTS:
         Child<QPushButton>(*FWindow, "btnPause")->click();
         Deliver();
         QTest::qWait(300);
-        QVERIFY(!FWindow->MainMenu->isEnabled());
+        QVERIFY(!Child<QMenuBar>(*FWindow, "MainMenu")->isEnabled());
         QVERIFY(!Shot(FWindow.get(), QStringLiteral("menu-disabled-during-scan-") + theme).isEmpty());
         Child<QPushButton>(*FWindow, "btnStop")->click();
         QVERIFY(ScanEngine().WaitForScan(60000));

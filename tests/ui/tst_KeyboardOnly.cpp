@@ -12,9 +12,11 @@
 #include "ui/uResultsView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -233,18 +235,18 @@ private Q_SLOTS:
         // 4. Check by rule: Alt takes the keyboard to the menu bar, the arrows
         //    to "Select" and its first rule, Enter applies it.
         Key(Qt::Key_Alt);
-        QTRY_VERIFY(window->MainMenu->hasFocus());
-        const QList<QAction *> bar = window->MainMenu->actions();
+        QTRY_VERIFY(Child<QMenuBar>(*window, "MainMenu")->hasFocus());
+        const QList<QAction *> bar = Child<QMenuBar>(*window, "MainMenu")->actions();
         for (QAction *menu : bar) {
-            if (menu == window->miSelect->menuAction())
+            if (menu == Child<QMenu>(*window, "miSelect")->menuAction())
                 break;
             if (menu->isVisible())
                 Key(Qt::Key_Right);
         }
-        QCOMPARE(window->MainMenu->activeAction(), window->miSelect->menuAction());
+        QCOMPARE(Child<QMenuBar>(*window, "MainMenu")->activeAction(), Child<QMenu>(*window, "miSelect")->menuAction());
         Key(Qt::Key_Down);
-        QTRY_VERIFY(window->miSelect->isVisible());
-        QTRY_COMPARE(window->miSelect->activeAction(), window->miSelectDuplicates);
+        QTRY_VERIFY(Child<QMenu>(*window, "miSelect")->isVisible());
+        QTRY_COMPARE(Child<QMenu>(*window, "miSelect")->activeAction(), Child<QAction>(*window, "miSelectDuplicates"));
         Key(Qt::Key_Return);
         QTRY_COMPARE(ScanEngine().SelectionInfo().SelectedCount, 2);
         QTRY_COMPARE(FocusName(), QStringLiteral("ResultsGrid"));
@@ -272,7 +274,7 @@ private Q_SLOTS:
 
         // 6. Undo: Tab to the toolbar's Undo, Space; the question defaults to
         //    "Cancel", so Tab on to "Yes". Then the completion message.
-        QTRY_VERIFY(window->btnUndo->isEnabled());
+        QTRY_VERIFY(Child<QToolButton>(*window, "btnUndo")->isEnabled());
         QVERIFY2(TabTo(QStringLiteral("btnUndo")), qPrintable(FocusName()));
         TKeyAnswers answers([](QWidget *) {
             QVERIFY(TabToButton(QStringLiteral("Yes")));

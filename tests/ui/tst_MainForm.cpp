@@ -13,8 +13,10 @@
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,10 +108,10 @@ private Q_SLOTS:
         QCOMPARE(window->CurrentStep(), 1);
         QCOMPARE(window->windowTitle(), GetAppTitle());
         QCOMPARE(window->minimumSize(), QSize(827, 620));
-        QCOMPARE(window->tcMain->currentWidget(), Child(*window, "tiStep1"));
-        QVERIFY(window->rcFilter->isHidden());
-        QCOMPARE(window->txtStatus->text(), QStringLiteral("Ready"));
-        QCOMPARE(window->txtTimer->text(), QStringLiteral("00:00:00"));
+        QCOMPARE(Child<QTabWidget>(*window, "tcMain")->currentWidget(), Child(*window, "tiStep1"));
+        QVERIFY(Child<QFrame>(*window, "rcFilter")->isHidden());
+        QCOMPARE(Child<TInfoLabel>(*window, "txtStatus")->text(), QStringLiteral("Ready"));
+        QCOMPARE(Child<TInfoLabel>(*window, "txtTimer")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(Child<QPushButton>(*window, "btnStartScan")->text(), QStringLiteral("START SCAN"));
     }
 
@@ -132,16 +134,16 @@ private Q_SLOTS:
         auto window = NewWindow();
         window->GoToStep(step);
         QCOMPARE(window->CurrentStep(), step);
-        QCOMPARE(window->tcMain->currentIndex(), step - 1);
-        QCOMPARE(window->txtImportScan->isVisible(), setupControls);
-        QCOMPARE(window->btnScanMode->isVisible(), setupControls);
-        QCOMPARE(window->ltManageDups->isVisible(), resultControls);
-        for (QMenu *menu : {window->miSelect, window->miExport, window->miClear})
+        QCOMPARE(Child<QTabWidget>(*window, "tcMain")->currentIndex(), step - 1);
+        QCOMPARE(Child<QPushButton>(*window, "txtImportScan")->isVisible(), setupControls);
+        QCOMPARE(Child<QToolButton>(*window, "btnScanMode")->isVisible(), setupControls);
+        QCOMPARE(Child<QWidget>(*window, "ltManageDups")->isVisible(), resultControls);
+        for (QMenu *menu : {Child<QMenu>(*window, "miSelect"), Child<QMenu>(*window, "miExport"), Child<QMenu>(*window, "miClear")})
             QCOMPARE(menu->menuAction()->isVisible(), resultControls);
-        QCOMPARE(window->miFileScan->text(), fileScan);
+        QCOMPARE(Child<QAction>(*window, "miFileScan")->text(), fileScan);
         // The File menu's first item leads back to step 1 from anywhere else.
         if (step != 1) {
-            window->miFileScan->trigger();
+            Child<QAction>(*window, "miFileScan")->trigger();
             QTRY_COMPARE(window->CurrentStep(), 1);
         }
     }
@@ -158,20 +160,20 @@ private Q_SLOTS:
         QFETCH(bool, treeLater);
         auto window = NewWindow();
         TResultsFixture results = LoadResults(treeLater ? cvGrid : cvTree);
-        window->txtSimilarityValue->setText(QStringLiteral("old"));
+        Child<TInfoLabel>(*window, "txtSimilarityValue")->setText(QStringLiteral("old"));
         window->GoToStep(3);
         Deliver();
         if (treeLater) {
-            QCOMPARE(window->ResultsGrid->SelectedRow(), 0);
+            QCOMPARE(Child<TResultsView>(*window, "ResultsGrid")->SelectedRow(), 0);
             window->SetCurrentView(cvTree);
             Deliver();
         }
-        QCOMPARE(window->ResultsTree->SelectedRow(), 0);
-        QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
+        QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
+        QVERIFY(ResultsPage(*window).TreeModel()->FileAt(0)->GetExpanded());
         // The opened group's members now follow it.
-        QCOMPARE(window->TreeModel()->rowCount(), 4);
-        QCOMPARE(window->ResultsTree->SelectedRow(), 0);
-        QVERIFY(window->txtSimilarityValue->text() != QStringLiteral("old"));
+        QCOMPARE(ResultsPage(*window).TreeModel()->rowCount(), 4);
+        QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
+        QVERIFY(Child<TInfoLabel>(*window, "txtSimilarityValue")->text() != QStringLiteral("old"));
     }
 
     void enteringEmptyResultsSelectsNothing()
@@ -180,10 +182,10 @@ private Q_SLOTS:
         ScanEngine().SetResults({}, {});
         ScanEngine().UpdateFilter(false);
         window->GoToStep(3);
-        QCOMPARE(window->GridModel()->rowCount(), 0);
-        QCOMPARE(window->ResultsGrid->SelectedRow(), -1);
-        QCOMPARE(window->ResultsTree->SelectedRow(), -1);
-        QCOMPARE(window->txtSimilarityValue->text(), QString());
+        QCOMPARE(ResultsPage(*window).GridModel()->rowCount(), 0);
+        QCOMPARE(Child<TResultsView>(*window, "ResultsGrid")->SelectedRow(), -1);
+        QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), -1);
+        QCOMPARE(Child<TInfoLabel>(*window, "txtSimilarityValue")->text(), QString());
     }
 
     void swapButtonOnlyWhereBothSidesMayChange_data()
@@ -202,7 +204,7 @@ private Q_SLOTS:
         AppSettings().SetScanMode(mode);
         Deliver();
         window->GoToStep(3);
-        QCOMPARE(window->elSwap->isVisible(), visible);
+        QCOMPARE(Child<QToolButton>(*window, "elSwap")->isVisible(), visible);
         AppSettings().SetScanMode(smStandard);
         Deliver();
     }
@@ -335,7 +337,7 @@ private Q_SLOTS:
         const TFileDialogHook previous = FileDialogHook();
         FileDialogHook() = [file](const TFileDialogRequest &) { return file; };
         qftest::TRecordingOpener opener;
-        window->miExportDataClick(window->miExportAllCsv);
+        window->miExportDataClick(Child<QAction>(*window, "miExportAllCsv"));
         FileDialogHook() = previous;
         QVERIFY(window->close());
         QVERIFY(QFileInfo(file).size() > 0);

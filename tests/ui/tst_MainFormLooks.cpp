@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace mainformfixture;
 
@@ -98,36 +99,36 @@ private Q_SLOTS:
         Child<QPushButton>(*window, "btnGoFixThem")->click();
         window->SetCurrentView(cvGrid);
         Deliver();
-        QVERIFY(window->GridModel()->rowCount() >= 12);
-        QCOMPARE(window->ResultsGrid->SelectedRow(), 0);
+        QVERIFY(ResultsPage(*window).GridModel()->rowCount() >= 12);
+        QCOMPARE(Child<TResultsView>(*window, "ResultsGrid")->SelectedRow(), 0);
         // One duplicate checked by a click on its box, so both kinds of box show.
-        const QRect box = window->ResultsGrid->visualRect(window->GridModel()->index(1, colDupCheck));
-        QTest::mouseClick(window->ResultsGrid->viewport(), Qt::LeftButton, {}, box.center());
-        QTRY_VERIFY(!window->SelectionTimer->isActive());
-        QCOMPARE(window->GridModel()->index(1, colDupCheck).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QRect box = Child<TResultsView>(*window, "ResultsGrid")->visualRect(ResultsPage(*window).GridModel()->index(1, colDupCheck));
+        QTest::mouseClick(Child<TResultsView>(*window, "ResultsGrid")->viewport(), Qt::LeftButton, {}, box.center());
+        QTRY_VERIFY(!Child<QTimer>(*window, "SelectionTimer")->isActive());
+        QCOMPARE(ResultsPage(*window).GridModel()->index(1, colDupCheck).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QVERIFY(!Shot(window.get(), QStringLiteral("main-grid-") + theme).isEmpty());
         window->SetCurrentView(cvTree);
         Deliver();
-        QVERIFY(window->TreeModel()->rowCount() >= 12);
+        QVERIFY(ResultsPage(*window).TreeModel()->rowCount() >= 12);
         // A new scan's tree comes sorted by size, largest group first.
-        QCOMPARE(window->TreeModel()->SortTag(colFileSize), -1);
-        QCOMPARE(window->ResultsTree->SelectedRow(), 0);
+        QCOMPARE(ResultsPage(*window).TreeModel()->SortTag(colFileSize), -1);
+        QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
         // Shown after the grid, the tree still opens its first group.
-        QVERIFY(window->TreeModel()->FileAt(0)->GetExpanded());
+        QVERIFY(ResultsPage(*window).TreeModel()->FileAt(0)->GetExpanded());
         QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-") + theme).isEmpty());
         // A second group opened by a click on its mark: its members come in
         // under it, sorted by size like the rest, and it stays selected.
-        TResultsTreeModel *tree = window->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*window).TreeModel();
         int second = 1;
         while (second < tree->rowCount() && tree->FileAt(second)->HasOriginal())
             ++second;
         QVERIFY(second < tree->rowCount());
         const IFilePtr head = tree->FileAt(second);
-        const QRect mark = window->ResultsTree->visualRect(tree->index(second, colExpand));
-        QTest::mouseClick(window->ResultsTree->viewport(), Qt::LeftButton, {}, mark.center());
+        const QRect mark = Child<TResultsView>(*window, "ResultsTree")->visualRect(tree->index(second, colExpand));
+        QTest::mouseClick(Child<TResultsView>(*window, "ResultsTree")->viewport(), Qt::LeftButton, {}, mark.center());
         Deliver();
         QVERIFY(head->GetExpanded());
-        QCOMPARE(tree->FileAt(window->ResultsTree->SelectedRow()), head);
+        QCOMPARE(tree->FileAt(Child<TResultsView>(*window, "ResultsTree")->SelectedRow()), head);
         QVERIFY(tree->FileAt(second + 1) && tree->FileAt(second + 1)->OriginalIs(head.get()));
         for (int row = second + 2; row < tree->rowCount() && tree->FileAt(row)->HasOriginal(); ++row)
             QVERIFY(tree->FileAt(row - 1)->GetFileSize() >= tree->FileAt(row)->GetFileSize());

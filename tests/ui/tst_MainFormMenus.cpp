@@ -20,6 +20,7 @@
 #include "ui/uResultsView.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QBuffer>
 #include <QLabel>
 #include <QDialog>
@@ -126,9 +127,9 @@ private Q_SLOTS:
         // The item is held back with every command; called all the same (a
         // stale click), the export refuses and says why. It runs from the
         // event loop, as the item's does, while the scan still runs.
-        QVERIFY(!window->miExportAllCsv->isEnabled());
+        QVERIFY(!Child<QAction>(*window, "miExportAllCsv")->isEnabled());
         QMetaObject::invokeMethod(
-            window.get(), [&window] { window->miExportDataClick(window->miExportAllCsv); }, Qt::QueuedConnection);
+            window.get(), [&window] { window->miExportDataClick(Child<QAction>(*window, "miExportAllCsv")); }, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         SetStatus(ssFinished);
         QCOMPARE(dialogs.Asked.size(), 0);
@@ -140,15 +141,15 @@ private Q_SLOTS:
     void importScanAsksForAScanFile()
     {
         auto window = NewWindow();
-        QVERIFY(window->txtImportScan->isVisible());
+        QVERIFY(Child<QPushButton>(*window, "txtImportScan")->isVisible());
         TFileDialogs dialogs;
-        QTest::mouseClick(window->txtImportScan, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*window, "txtImportScan"), Qt::LeftButton);
         Deliver();
         QTRY_COMPARE(dialogs.Asked.size(), 1);
         QCOMPARE(dialogs.Asked[0].ObjectName, QStringLiteral("dlgImportScan"));
         QCOMPARE(dialogs.Asked[0].Save, false);
         window->GoToStep(3);
-        QVERIFY(!window->txtImportScan->isVisible());
+        QVERIFY(!Child<QPushButton>(*window, "txtImportScan")->isVisible());
     }
 
     // A scan file whose settings switch the scan mode: the folders the user
@@ -251,7 +252,7 @@ private Q_SLOTS:
             return true;
         });
         qftest::TDialogDriver driver;
-        window->miHelpGuide->trigger();
+        Child<QAction>(*window, "miHelpGuide")->trigger();
         QCoreApplication::processEvents();
         SetUrlOpener(previous);
         // Built with the program: the English guide, or a warning when the
@@ -271,16 +272,16 @@ private Q_SLOTS:
         auto window = NewWindow();
         LoadResults(cvTree);
         window->GoToStep(3);
-        window->miViewAsTable->setChecked(true); // left behind by hand
-        Q_EMIT window->miView->aboutToShow();
-        QVERIFY(window->miViewAsTree->isChecked());
-        QVERIFY(!window->miViewAsTable->isChecked());
+        Child<QAction>(*window, "miViewAsTable")->setChecked(true); // left behind by hand
+        Q_EMIT Child<QMenu>(*window, "miView")->aboutToShow();
+        QVERIFY(Child<QAction>(*window, "miViewAsTree")->isChecked());
+        QVERIFY(!Child<QAction>(*window, "miViewAsTable")->isChecked());
         QCOMPARE(window->CurrentView(), cvTree);
-        window->miViewAsTheatre->trigger();
+        Child<QAction>(*window, "miViewAsTheatre")->trigger();
         Deliver();
         QCOMPARE(window->CurrentView(), cvTheatre);
-        QVERIFY(window->miViewAsTheatre->isChecked());
-        QCOMPARE(window->tcViewMode->currentWidget(), window->tiMulti);
+        QVERIFY(Child<QAction>(*window, "miViewAsTheatre")->isChecked());
+        QCOMPARE(Child<QTabWidget>(*window, "tcViewMode")->currentWidget(), Child<QWidget>(*window, "tiMulti"));
         window->miViewClick(nullptr); // the checked of table or tree: neither, so the tree
         Deliver();
         QCOMPARE(window->CurrentView(), cvTree);
@@ -327,7 +328,7 @@ private Q_SLOTS:
         auto window = NewWindow();
         TResultsFixture results = LoadResults(cvGrid);
         window->GoToStep(3);
-        window->ResultsGrid->SelectRow(0);
+        Child<TResultsView>(*window, "ResultsGrid")->SelectRow(0);
         window->GoToStep(step);
         AppSettings().SetMVThumbnailSize(sizeBefore);
         const QString checks = results.Checked();
@@ -347,13 +348,13 @@ private Q_SLOTS:
         TResultsFixture results = LoadResults(cvGrid);
         window->GoToStep(3);
         AppSettings().SetMVThumbnailSize(256);
-        window->ResultsGrid->setFocus();
-        QTest::keyClick(window->ResultsGrid, Qt::Key_L, Qt::ControlModifier);
+        Child<TResultsView>(*window, "ResultsGrid")->setFocus();
+        QTest::keyClick(Child<TResultsView>(*window, "ResultsGrid"), Qt::Key_L, Qt::ControlModifier);
         QCOMPARE(AppSettings().MVThumbnailSize(), 320);
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(AppSettings().MVThumbnailSize(), 256);
         const QString checks = results.Checked();
-        QTest::keyClick(window->ResultsGrid, Qt::Key_Space);
+        QTest::keyClick(Child<TResultsView>(*window, "ResultsGrid"), Qt::Key_Space);
         QVERIFY(results.Checked() != checks);
     }
 
@@ -374,8 +375,8 @@ private Q_SLOTS:
     void menuFonts()
     {
         auto window = NewWindow();
-        QCOMPARE(window->MainMenu->font().pixelSize(), 17);
-        for (QMenu *menu : {window->miFile, window->miView, window->miExport, window->miHelp})
+        QCOMPARE(Child<QMenuBar>(*window, "MainMenu")->font().pixelSize(), 17);
+        for (QMenu *menu : {Child<QMenu>(*window, "miFile"), Child<QMenu>(*window, "miView"), Child<QMenu>(*window, "miExport"), Child<QMenu>(*window, "miHelp")})
             QCOMPARE(menu->font().pixelSize(), 14);
     }
 
@@ -401,8 +402,8 @@ private Q_SLOTS:
         const QString suffix = dark ? QStringLiteral("_w") : QStringLiteral("_b");
         const QString otherSuffix = dark ? QStringLiteral("_b") : QStringLiteral("_w");
         const std::pair<QAbstractButton *, const char *> buttons[] = {
-            {window->btnSearch, "Search"}, {window->btnDelete, "Trash"}, {window->btnUndo, "Undo"},
-            {window->btnSettings, "Settings"}};
+            {Child<QToolButton>(*window, "btnSearch"), "Search"}, {Child<QToolButton>(*window, "btnDelete"), "Trash"}, {Child<QToolButton>(*window, "btnUndo"), "Undo"},
+            {Child<QToolButton>(*window, "btnSettings"), "Settings"}};
         for (const auto &[button, picture] : buttons) {
             const QString name = QString::fromLatin1(picture);
             QVERIFY2(image(button->icon()) == image(TBitmapHelper::LoadIcon(name + suffix)), picture);
@@ -413,8 +414,8 @@ private Q_SLOTS:
                                                                : QStringLiteral("SimilarityProgress_w")));
         QVERIFY(TBitmapHelper::LoadFromResource(other, dark ? QStringLiteral("SimilarityProgress_w")
                                                             : QStringLiteral("SimilarityProgress_b")));
-        QVERIFY(window->imgSimilarity);
-        const QImage shown = window->imgSimilarity->pixmap().toImage();
+        QVERIFY(Child<QLabel>(*window, "imgSimilarity"));
+        const QImage shown = Child<QLabel>(*window, "imgSimilarity")->pixmap().toImage();
         QCOMPARE(shown, expected.toImage());
         QVERIFY(shown != other.toImage());
     }

@@ -15,6 +15,7 @@
 #include "ui/uProgressPie.h"
 #include "ui/uResultsView.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -104,15 +105,15 @@ private Q_SLOTS:
         SetStatus(ssScanning);
         QCOMPARE(FWindow->CurrentStep(), 2);
         SetStatus(TScannerStatus(status));
-        QCOMPARE(FWindow->StatusTimer->isActive(), timerRuns);
-        QCOMPARE(FWindow->StatusTimer->interval(), interval);
-        QCOMPARE(FWindow->MainMenu->isEnabled(), menu);
+        QCOMPARE(Child<QTimer>(*FWindow, "StatusTimer")->isActive(), timerRuns);
+        QCOMPARE(Child<QTimer>(*FWindow, "StatusTimer")->interval(), interval);
+        QCOMPARE(Child<QMenuBar>(*FWindow, "MainMenu")->isEnabled(), menu);
         QCOMPARE(Child(*FWindow, "PauseProgress")->isVisible(), pauseMarks);
         QCOMPARE(Child(*FWindow, "PauseButtons")->isVisible(), pauseMarks);
         QCOMPARE(Child(*FWindow, "ltProgressInfo")->isVisible(), !pauseMarks);
         QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), caption);
         if (status == ssPaused)
-            QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan paused"));
+            QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), QStringLiteral("Scan paused"));
         // While running the stop and pause buttons show, the finish buttons not.
         QCOMPARE(Child<QPushButton>(*FWindow, "btnStop")->isVisible(), status != ssFinished);
         QCOMPARE(Child(*FWindow, "btnGoBack")->isVisible() || Child(*FWindow, "btnGoFixThem")->isVisible(),
@@ -132,11 +133,11 @@ private Q_SLOTS:
         if (duplicates)
             Load(ScanEngine(), MakeResults());
         SetStatus(ssFinished);
-        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan finished"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), QStringLiteral("Scan finished"));
         QCOMPARE(Child<QPushButton>(*FWindow, "btnGoBack")->isVisible(), !duplicates);
         QCOMPARE(Child<QPushButton>(*FWindow, "btnGoFixThem")->isVisible(), duplicates);
-        QCOMPARE(FWindow->txtStatsTotal->text(), duplicates ? QStringLiteral("Total files: 6") : QStringLiteral("Total files: 0"));
-        QCOMPARE(FWindow->txtStatsDups->text(), duplicates ? QStringLiteral("Duplicates: 4") : QStringLiteral("Duplicates: 0"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), duplicates ? QStringLiteral("Total files: 6") : QStringLiteral("Total files: 0"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsDups")->text(), duplicates ? QStringLiteral("Duplicates: 4") : QStringLiteral("Duplicates: 0"));
         QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("100%"));
         Child<QPushButton>(*FWindow, "btnGoFixThem")->click();
         if (duplicates)
@@ -156,7 +157,7 @@ private Q_SLOTS:
         SetStatus(ssFinished);
         QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("30%"));
         QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("STOPPED"));
-        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Scan stopped"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), QStringLiteral("Scan stopped"));
         QLabel *caption = FWindow->findChild<QLabel *>(QStringLiteral("txtMatchesFound"));
         QLabel *info = FWindow->findChild<QLabel *>(QStringLiteral("txtInfo"));
         QVERIFY(caption && info);
@@ -232,14 +233,14 @@ private Q_SLOTS:
         AppSettings().SetSoundPathsScanned(FDir.filePath(QStringLiteral("gone.wav")));
         SetStatus(ssScanning);
         SetStatus(ssProcessing); // its sound file does not exist
-        QVERIFY(!FWindow->MediaPlayer);
+        QVERIFY(!ChildIfMade<QMediaPlayer>(*FWindow, "MediaPlayer"));
         SetStatus(ssMatching);
-        QVERIFY(FWindow->MediaPlayer);
-        QCOMPARE(FWindow->MediaPlayer->source().toLocalFile(), chime);
+        QVERIFY(ChildIfMade<QMediaPlayer>(*FWindow, "MediaPlayer"));
+        QCOMPARE(ChildIfMade<QMediaPlayer>(*FWindow, "MediaPlayer")->source().toLocalFile(), chime);
         // A failure is reported by signal, logged, and stops the player.
         qftest::TLogCapture log;
         log.Start(qftest::HomeDir() + QStringLiteral("/logs/"));
-        Q_EMIT FWindow->MediaPlayer->errorOccurred(QMediaPlayer::FormatError, QStringLiteral("not a sound"));
+        Q_EMIT ChildIfMade<QMediaPlayer>(*FWindow, "MediaPlayer")->errorOccurred(QMediaPlayer::FormatError, QStringLiteral("not a sound"));
         QVERIFY(log.Contains(QStringLiteral("[Error]: Failed to play sound: ") + chime));
         AppSettings().SetSoundAllProcessed(QString());
     }
@@ -331,23 +332,23 @@ private Q_SLOTS:
         Load(ScanEngine(), results);
         ScanEngine().SetCurrentView(cvGrid);
         ShowResultsOfFinishedScan(*FWindow);
-        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: 6"));
-        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 4"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), QStringLiteral("Total files: 6"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsDups")->text(), QStringLiteral("Duplicates: 4"));
         results[D1].SetIsChecked(true);
         QVERIFY(ScanEngine().RemoveSelected().Started());
         QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
         Deliver();
-        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: 5"));
-        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 3"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), QStringLiteral("Total files: 5"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsDups")->text(), QStringLiteral("Duplicates: 3"));
         QVERIFY(ScanEngine().UndoLastAction().Started());
         QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
         Deliver();
-        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: 6"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), QStringLiteral("Total files: 6"));
         results[D4].SetResolved(true);
         QVERIFY(ScanEngine().RemoveResolved().Started());
         QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
         Deliver();
-        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: 3"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsDups")->text(), QStringLiteral("Duplicates: 3"));
     }
 
     // A move that failed for a full destination says so in its result, not
@@ -394,23 +395,23 @@ private Q_SLOTS:
         TOperationProgress p = Done(opTrash, false, 0, 4);
         p.Status = osPrepare;
         Announce(&TScanEngineEvents::operationProgress, p);
-        QVERIFY(!FWindow->MainMenu->isEnabled());
-        QVERIFY(!FWindow->ltManageDups->isEnabled());
+        QVERIFY(!Child<QMenuBar>(*FWindow, "MainMenu")->isEnabled());
+        QVERIFY(!Child<QWidget>(*FWindow, "ltManageDups")->isEnabled());
         p.Status = osInProgress;
         p.Progress = 40;
         Announce(&TScanEngineEvents::operationProgress, p);
-        QVERIFY(!FWindow->tcViewMode->isVisible());
+        QVERIFY(!Child<QTabWidget>(*FWindow, "tcViewMode")->isVisible());
         auto *pie = Child<TProgressPie>(*FWindow, "ProgressPie");
         QVERIFY(pie->isVisible());
-        QVERIFY(FWindow->tiStep3->isAncestorOf(pie));
+        QVERIFY(Child<QWidget>(*FWindow, "tiStep3")->isAncestorOf(pie));
         QCOMPARE(Child<QLabel>(*FWindow, "txtProgressInfo")->text(), QStringLiteral("PROCESSING"));
         QCOMPARE(Child<QLabel>(*FWindow, "txtProgress")->text(), QStringLiteral("40%"));
         p.Status = osDone;
         Announce(&TScanEngineEvents::operationProgress, p);
-        QVERIFY(FWindow->tcViewMode->isVisible());
+        QVERIFY(Child<QTabWidget>(*FWindow, "tcViewMode")->isVisible());
         QVERIFY(Child(*FWindow, "gplStep2")->isAncestorOf(pie));
-        QVERIFY(FWindow->MainMenu->isEnabled());
-        QVERIFY(FWindow->ltManageDups->isVisible() && FWindow->ltManageDups->isEnabled());
+        QVERIFY(Child<QMenuBar>(*FWindow, "MainMenu")->isEnabled());
+        QVERIFY(Child<QWidget>(*FWindow, "ltManageDups")->isVisible() && Child<QWidget>(*FWindow, "ltManageDups")->isEnabled());
     }
 
     void importScanFile_data()
@@ -506,17 +507,17 @@ private Q_SLOTS:
     void undoButtonFollowsTheUndoStack()
     {
         Announce(&TScanEngineEvents::undoAvailableChanged, true);
-        QVERIFY(FWindow->btnUndo->isEnabled());
+        QVERIFY(Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
         Announce(&TScanEngineEvents::undoAvailableChanged, false);
-        QVERIFY(!FWindow->btnUndo->isEnabled());
+        QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
     }
 
     void automaticSelectionNamesItsRule()
     {
         Load(ScanEngine(), MakeResults());
         Announce(&TScanEngineEvents::autoSelected, asmDuplicates);
-        QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: Select duplicates (")),
-                 qPrintable(FWindow->txtStatus->text()));
+        QVERIFY2(Child<TInfoLabel>(*FWindow, "txtStatus")->text().startsWith(QStringLiteral("Current selection mode: Select duplicates (")),
+                 qPrintable(Child<TInfoLabel>(*FWindow, "txtStatus")->text()));
     }
 
     void settingsChangeReloadsTheControls()
@@ -544,15 +545,15 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvUnknown);
         ScanEngine().SetCurrentView(TCurrentView(view));
         Deliver();
-        QCOMPARE(FWindow->miViewAsTable->isChecked(), view == cvGrid);
-        QCOMPARE(FWindow->miViewAsTree->isChecked(), view == cvTree);
-        QCOMPARE(FWindow->miViewAsMulti->isChecked(), view == cvMulti);
-        QCOMPARE(FWindow->miViewAsTheatre->isChecked(), view == cvTheatre);
-        QCOMPARE(FWindow->ResultsGrid->isVisible(), view == cvGrid);
-        QCOMPARE(FWindow->ResultsTree->isVisible(), view == cvTree);
-        QCOMPARE(FWindow->tcViewMode->currentWidget(), view >= cvMulti ? FWindow->tiMulti : FWindow->tiTable);
+        QCOMPARE(Child<QAction>(*FWindow, "miViewAsTable")->isChecked(), view == cvGrid);
+        QCOMPARE(Child<QAction>(*FWindow, "miViewAsTree")->isChecked(), view == cvTree);
+        QCOMPARE(Child<QAction>(*FWindow, "miViewAsMulti")->isChecked(), view == cvMulti);
+        QCOMPARE(Child<QAction>(*FWindow, "miViewAsTheatre")->isChecked(), view == cvTheatre);
+        QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->isVisible(), view == cvGrid);
+        QCOMPARE(Child<TResultsView>(*FWindow, "ResultsTree")->isVisible(), view == cvTree);
+        QCOMPARE(Child<QTabWidget>(*FWindow, "tcViewMode")->currentWidget(), view >= cvMulti ? Child<QWidget>(*FWindow, "tiMulti") : Child<QWidget>(*FWindow, "tiTable"));
         // Choosing from the View menu switches the engine's view.
-        FWindow->miViewAsTree->trigger();
+        Child<QAction>(*FWindow, "miViewAsTree")->trigger();
         Deliver();
         QCOMPARE(ScanEngine().CurrentView(), cvTree);
         QCOMPARE(AppSettings().ViewMode(), int(cvTree));
@@ -569,7 +570,7 @@ private Q_SLOTS:
         ScanEngine().SetScanMode(smFolderComparison);
         Deliver();
         QCOMPARE(FWindow->CurrentStep(), 1);
-        QVERIFY(FWindow->btnScanMode->text().endsWith(Translate(ScanEngine().CurrentScanner().GetName())));
+        QVERIFY(Child<QToolButton>(*FWindow, "btnScanMode")->text().endsWith(Translate(ScanEngine().CurrentScanner().GetName())));
         ScanEngine().SetScanMode(smStandard);
         Deliver();
     }
@@ -643,7 +644,7 @@ private Q_SLOTS:
         FWindow = NewWindow();
         QTest::qWait(1300);
         QCOMPARE(checks, wanted ? 1 : 0);
-        QVERIFY(!FWindow->CheckUpdateTimer->isActive());
+        QVERIFY(!Child<QTimer>(*FWindow, "CheckUpdateTimer")->isActive());
     }
 };
 

@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWaitCondition>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,7 +113,7 @@ QColor ShownColour(QLabel *ALabel)
 bool WaitForPreview(TfmMain &AWindow)
 {
     qftest::TDeadlockGuard guard(kWaitMs + 5000, "preview");
-    if (!AWindow.PreviewLoader()->WaitForIdle(kWaitMs))
+    if (!ResultsPage(AWindow).PreviewLoader()->WaitForIdle(kWaitMs))
         return false;
     Deliver();
     return true;
@@ -125,10 +126,10 @@ bool WaitForPreview(TfmMain &AWindow)
 bool WaitForSettledPreview(TfmMain &AWindow)
 {
     for (int turn = 0; turn < 20; ++turn) {
-        const int started = AWindow.PreviewLoader()->RequestsStarted();
+        const int started = ResultsPage(AWindow).PreviewLoader()->RequestsStarted();
         if (!WaitForPreview(AWindow))
             return false;
-        if (AWindow.PreviewLoader()->RequestsStarted() == started)
+        if (ResultsPage(AWindow).PreviewLoader()->RequestsStarted() == started)
             return true;
     }
     return false;
@@ -178,7 +179,7 @@ class TMainFormPreviewTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { TfmMain::PreviewDecoder() = FakeDecode; }
+    void initTestCase() { TResultsPage::PreviewDecoder() = FakeDecode; }
     void init()
     {
         Decoder().DelayMs = 0;
@@ -189,7 +190,7 @@ private Q_SLOTS:
     void cleanup()
     {
         if (FWindow)
-            FWindow->PreviewLoader()->Stop();
+            ResultsPage(*FWindow).PreviewLoader()->Stop();
         FWindow.reset();
         ScanEngine().SetResults({}, {});
     }
@@ -199,17 +200,17 @@ private Q_SLOTS:
     {
         TResultsFixture r;
         TfmMain &w = Window(cvGrid, &r);
-        w.ResultsGrid->SelectRow(3); // O2 > D4 (80 %)
+        Child<TResultsView>(w, "ResultsGrid")->SelectRow(3); // O2 > D4 (80 %)
         QVERIFY(WaitForPreview(w));
-        QCOMPARE(Image(w.imgPreviewLeft)->File(), r.Ptr(O2));
-        QCOMPARE(Image(w.imgPreviewRight)->File(), r.Ptr(D4));
-        QCOMPARE(ShownColour(w.imgPreviewLeft), ColourOf(r.Ptr(O2)));
-        QCOMPARE(ShownColour(w.imgPreviewRight), ColourOf(r.Ptr(D4)));
-        QCOMPARE(w.txtPreviewFileNameLeft->text(), r[O2].GetDisplayName());
-        QCOMPARE(w.txtPreviewFileNameRight->text(), r[D4].GetDisplayName());
-        QCOMPARE(w.txtPreviewInfoRight->text(), r[D4].GetShortInfo());
-        QCOMPARE(w.imgPreviewRight->toolTip(), r[D4].GetDetails());
-        QCOMPARE(w.txtSimilarityValue->text(), QStringLiteral("80%"));
+        QCOMPARE(Image(Child<QLabel>(w, "imgPreviewLeft"))->File(), r.Ptr(O2));
+        QCOMPARE(Image(Child<QLabel>(w, "imgPreviewRight"))->File(), r.Ptr(D4));
+        QCOMPARE(ShownColour(Child<QLabel>(w, "imgPreviewLeft")), ColourOf(r.Ptr(O2)));
+        QCOMPARE(ShownColour(Child<QLabel>(w, "imgPreviewRight")), ColourOf(r.Ptr(D4)));
+        QCOMPARE(Child<TInfoLabel>(w, "txtPreviewFileNameLeft")->text(), r[O2].GetDisplayName());
+        QCOMPARE(Child<TInfoLabel>(w, "txtPreviewFileNameRight")->text(), r[D4].GetDisplayName());
+        QCOMPARE(Child<TInfoLabel>(w, "txtPreviewInfoRight")->text(), r[D4].GetShortInfo());
+        QCOMPARE(Child<QLabel>(w, "imgPreviewRight")->toolTip(), r[D4].GetDetails());
+        QCOMPARE(Child<TInfoLabel>(w, "txtSimilarityValue")->text(), QStringLiteral("80%"));
     }
 
     // In the tree a duplicate stands beside its original; an original is
@@ -234,19 +235,19 @@ private Q_SLOTS:
         TResultsFixture r;
         TfmMain &w = Window(cvTree, &r);
         QVERIFY(WaitForPreview(w));
-        w.ResultsTree->SelectRow(row);
+        Child<TResultsView>(w, "ResultsTree")->SelectRow(row);
         // The selection asks for its own preview; counted are only the
         // decodes of the requests below, per request, whatever the
         // machine's speed (a slow answer may be asked for once more).
         QVERIFY(WaitForSettledPreview(w));
         Decoder().Calls = 0;
-        const int before = w.PreviewLoader()->RequestsStarted();
-        w.UpdatePreview();
+        const int before = ResultsPage(w).PreviewLoader()->RequestsStarted();
+        ResultsPage(w).UpdatePreview();
         QVERIFY(WaitForSettledPreview(w));
-        QCOMPARE(Image(w.imgPreviewLeft)->File(), r.Ptr(left));
-        QCOMPARE(Image(w.imgPreviewRight)->File(), r.Ptr(right));
-        QCOMPARE(w.txtSimilarityValue->text(), similarity);
-        const int requests = w.PreviewLoader()->RequestsStarted() - before;
+        QCOMPARE(Image(Child<QLabel>(w, "imgPreviewLeft"))->File(), r.Ptr(left));
+        QCOMPARE(Image(Child<QLabel>(w, "imgPreviewRight"))->File(), r.Ptr(right));
+        QCOMPARE(Child<TInfoLabel>(w, "txtSimilarityValue")->text(), similarity);
+        const int requests = ResultsPage(w).PreviewLoader()->RequestsStarted() - before;
         QVERIFY(requests >= 1);
         QCOMPARE(Decoder().Calls.load(), decodes * requests);
     }
@@ -259,14 +260,14 @@ private Q_SLOTS:
         TfmMain &w = Window(cvGrid, &r);
         QVERIFY(WaitForPreview(w));
         Decoder().DelayMs = 150;
-        w.ResultsGrid->SelectRow(0);
-        w.ResultsGrid->SelectRow(2); // O2 > D3
-        QCOMPARE(w.txtPreviewFileNameRight->text(), r[D3].GetDisplayName());
-        QVERIFY(!Image(w.imgPreviewRight)->HasPicture());
+        Child<TResultsView>(w, "ResultsGrid")->SelectRow(0);
+        Child<TResultsView>(w, "ResultsGrid")->SelectRow(2); // O2 > D3
+        QCOMPARE(Child<TInfoLabel>(w, "txtPreviewFileNameRight")->text(), r[D3].GetDisplayName());
+        QVERIFY(!Image(Child<QLabel>(w, "imgPreviewRight"))->HasPicture());
         QVERIFY(WaitForPreview(w));
-        QCOMPARE(Image(w.imgPreviewRight)->File(), r.Ptr(D3));
-        QCOMPARE(ShownColour(w.imgPreviewLeft), ColourOf(r.Ptr(O2)));
-        QCOMPARE(ShownColour(w.imgPreviewRight), ColourOf(r.Ptr(D3)));
+        QCOMPARE(Image(Child<QLabel>(w, "imgPreviewRight"))->File(), r.Ptr(D3));
+        QCOMPARE(ShownColour(Child<QLabel>(w, "imgPreviewLeft")), ColourOf(r.Ptr(O2)));
+        QCOMPARE(ShownColour(Child<QLabel>(w, "imgPreviewRight")), ColourOf(r.Ptr(D3)));
     }
 
     // Holding the down arrow over a thousand rows decodes a handful of
@@ -297,15 +298,15 @@ private Q_SLOTS:
         // first row's pair, and every later row only replaces the one
         // request that waits.
         Decoder().Calls = 0;
-        const int requestsBefore = w.PreviewLoader()->RequestsStarted();
+        const int requestsBefore = ResultsPage(w).PreviewLoader()->RequestsStarted();
         Decoder().Hold();
         auto release = qScopeGuard([] { Decoder().Release(); });
-        w.ResultsGrid->setFocus();
+        Child<TResultsView>(w, "ResultsGrid")->setFocus();
         for (int i = 0; i < 999; ++i) {
-            QTest::keyClick(w.ResultsGrid, Qt::Key_Down);
+            QTest::keyClick(Child<TResultsView>(w, "ResultsGrid"), Qt::Key_Down);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(w.ResultsGrid->SelectedRow(), 999);
+        QCOMPARE(Child<TResultsView>(w, "ResultsGrid")->SelectedRow(), 999);
         QVERIFY2(Decoder().Calls.load() <= 2, qPrintable(QString::number(Decoder().Calls.load())));
         release.dismiss();
         Decoder().Release();
@@ -313,9 +314,9 @@ private Q_SLOTS:
         QVERIFY(!Decoder().HoldExpired);
         // The pair in progress and the last row's pair.
         QVERIFY2(Decoder().Calls.load() <= 4, qPrintable(QString::number(Decoder().Calls.load())));
-        QVERIFY(w.PreviewLoader()->RequestsStarted() - requestsBefore <= 2);
-        QCOMPARE(Image(w.imgPreviewRight)->File(), pairs.back().second);
-        QCOMPARE(ShownColour(w.imgPreviewRight), ColourOf(pairs.back().second));
+        QVERIFY(ResultsPage(w).PreviewLoader()->RequestsStarted() - requestsBefore <= 2);
+        QCOMPARE(Image(Child<QLabel>(w, "imgPreviewRight"))->File(), pairs.back().second);
+        QCOMPARE(ShownColour(Child<QLabel>(w, "imgPreviewRight")), ColourOf(pairs.back().second));
     }
 
     // The theatre view shows the selected tile's file large; after quick
@@ -324,25 +325,25 @@ private Q_SLOTS:
     {
         TfmMain &w = Window(cvTheatre);
         QVERIFY(WaitForPreview(w));
-        auto *theatre = Image(w.TheatreImage);
-        QTRY_VERIFY(w.MultiView->CurrentFile());
+        auto *theatre = Image(Child<QLabel>(w, "TheatreImage"));
+        QTRY_VERIFY(Child<TMultiView>(w, "MultiView")->CurrentFile());
         QVERIFY(WaitForPreview(w));
-        QCOMPARE(theatre->File(), w.MultiView->CurrentFile());
+        QCOMPARE(theatre->File(), Child<TMultiView>(w, "MultiView")->CurrentFile());
         // Held decoder: the second change only replaces the waiting request.
         Decoder().Calls = 0;
         Decoder().Hold();
         auto release = qScopeGuard([] { Decoder().Release(); });
-        w.MultiView->SelectRow(2);
-        w.MultiView->SelectRow(4);
+        Child<TMultiView>(w, "MultiView")->SelectRow(2);
+        Child<TMultiView>(w, "MultiView")->SelectRow(4);
         QVERIFY(!theatre->HasPicture());
         QVERIFY2(Decoder().Calls.load() <= 1, qPrintable(QString::number(Decoder().Calls.load())));
         release.dismiss();
         Decoder().Release();
         QVERIFY(WaitForPreview(w));
         QVERIFY(!Decoder().HoldExpired);
-        const IFilePtr shown = w.MultiView->CurrentFile();
+        const IFilePtr shown = Child<TMultiView>(w, "MultiView")->CurrentFile();
         QCOMPARE(theatre->File(), shown);
-        QCOMPARE(ShownColour(w.TheatreImage), ColourOf(shown));
+        QCOMPARE(ShownColour(Child<QLabel>(w, "TheatreImage")), ColourOf(shown));
         QCOMPARE(theatre->toolTip(), shown->GetDetails());
     }
 
@@ -353,15 +354,15 @@ private Q_SLOTS:
         TfmMain &w = Window(cvGrid);
         QVERIFY(WaitForPreview(w));
         Decoder().DelayMs = 1200;
-        w.ResultsGrid->SelectRow(1);
+        Child<TResultsView>(w, "ResultsGrid")->SelectRow(1);
         QTest::qWait(200);
-        QVERIFY(!w.AniIndicatorLeft->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(w.AniIndicatorLeft->isVisible() && w.AniIndicatorRight->isVisible(), 1000);
-        QVERIFY(w.AniIndicatorLeft->IsRunning());
+        QVERIFY(!Child<TBusyIndicator>(w, "AniIndicatorLeft")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(Child<TBusyIndicator>(w, "AniIndicatorLeft")->isVisible() && Child<TBusyIndicator>(w, "AniIndicatorRight")->isVisible(), 1000);
+        QVERIFY(Child<TBusyIndicator>(w, "AniIndicatorLeft")->IsRunning());
         QVERIFY(WaitForPreview(w));
-        QVERIFY(!w.AniIndicatorLeft->isVisible());
-        QVERIFY(!w.AniIndicatorRight->isVisible());
-        QVERIFY(Image(w.imgPreviewRight)->HasPicture());
+        QVERIFY(!Child<TBusyIndicator>(w, "AniIndicatorLeft")->isVisible());
+        QVERIFY(!Child<TBusyIndicator>(w, "AniIndicatorRight")->isVisible());
+        QVERIFY(Image(Child<QLabel>(w, "imgPreviewRight"))->HasPicture());
     }
 
     // A file that cannot be read shows the unavailable picture, still with
@@ -379,11 +380,11 @@ private Q_SLOTS:
         Deliver();
         FWindow->GoToStep(3);
         QVERIFY(WaitForPreview(*FWindow));
-        TPreviewImage *right = Image(FWindow->imgPreviewRight);
+        TPreviewImage *right = Image(Child<QLabel>(*FWindow, "imgPreviewRight"));
         QVERIFY(right->IsUnavailable());
         QCOMPARE(right->File(), IFilePtr(duplicate));
-        QVERIFY(!Image(FWindow->imgPreviewLeft)->IsUnavailable());
-        QCOMPARE(FWindow->txtPreviewInfoRight->text(), duplicate->GetShortInfo());
+        QVERIFY(!Image(Child<QLabel>(*FWindow, "imgPreviewLeft"))->IsUnavailable());
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtPreviewInfoRight")->text(), duplicate->GetShortInfo());
     }
 
     // A resize asks for a picture of the new size; the pair stays shown
@@ -392,10 +393,10 @@ private Q_SLOTS:
     {
         TfmMain &w = Window(cvGrid);
         QVERIFY(WaitForPreview(w));
-        const QSize before = Image(w.imgPreviewLeft)->PictureSize();
+        const QSize before = Image(Child<QLabel>(w, "imgPreviewLeft"))->PictureSize();
         w.resize(w.width() + 200, w.height() + 100);
-        QVERIFY(Image(w.imgPreviewLeft)->HasPicture());
-        const QSize after = Image(w.imgPreviewLeft)->PictureSize();
+        QVERIFY(Image(Child<QLabel>(w, "imgPreviewLeft"))->HasPicture());
+        const QSize after = Image(Child<QLabel>(w, "imgPreviewLeft"))->PictureSize();
         QVERIFY(after != before);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -404,7 +405,7 @@ private Q_SLOTS:
             }(),
             kWaitMs);
         QVERIFY(WaitForPreview(w));
-        QVERIFY(Image(w.imgPreviewLeft)->HasPicture());
+        QVERIFY(Image(Child<QLabel>(w, "imgPreviewLeft"))->HasPicture());
     }
 
     // Nothing selected: nothing shown, nothing waited for.
@@ -415,12 +416,12 @@ private Q_SLOTS:
         ScanEngine().SetResults({}, {});
         ScanEngine().UpdateFilter(true);
         Deliver();
-        w.UpdatePreview();
-        QVERIFY(!Image(w.imgPreviewLeft)->HasPicture());
-        QVERIFY(!Image(w.imgPreviewLeft)->File());
-        QVERIFY(w.txtPreviewFileNameLeft->text().isEmpty());
-        QVERIFY(w.txtSimilarityValue->text().isEmpty());
-        QVERIFY(!w.PreviewWaitTimer->isActive());
+        ResultsPage(w).UpdatePreview();
+        QVERIFY(!Image(Child<QLabel>(w, "imgPreviewLeft"))->HasPicture());
+        QVERIFY(!Image(Child<QLabel>(w, "imgPreviewLeft"))->File());
+        QVERIFY(Child<TInfoLabel>(w, "txtPreviewFileNameLeft")->text().isEmpty());
+        QVERIFY(Child<TInfoLabel>(w, "txtSimilarityValue")->text().isEmpty());
+        QVERIFY(!Child<QTimer>(w, "PreviewWaitTimer")->isActive());
     }
 
     // Swap: the grid asks and swaps; the tree swaps a duplicate with its
@@ -455,17 +456,17 @@ private Q_SLOTS:
         FWindow->GoToStep(3);
         TfmMain &w = *FWindow;
         QVERIFY(WaitForPreview(w));
-        (view == cvTree ? w.ResultsTree : w.ResultsGrid)->SelectRow(row);
+        (view == cvTree ? Child<TResultsView>(w, "ResultsTree") : Child<TResultsView>(w, "ResultsGrid"))->SelectRow(row);
         const QString originalName = disk.Files[0]->GetFileName();
-        QCOMPARE(w.elSwap->toolTip(), QStringLiteral("Swap images"));
+        QCOMPARE(Child<QToolButton>(w, "elSwap")->toolTip(), QStringLiteral("Swap images"));
         qftest::TDialogDriver driver({qftest::TDialogAnswer{answer, false}});
-        w.elSwap->click();
+        Child<QToolButton>(w, "elSwap")->click();
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY2(driver.Texts[0].contains(asked), qPrintable(driver.Texts[0]));
         QCOMPARE(disk.Files[0]->GetFileName() != originalName, swapped);
         // The preview follows: the new original is on the left.
         QVERIFY(WaitForPreview(w));
-        QCOMPARE(w.txtPreviewFileNameLeft->text(), disk.Files[0]->GetDisplayName());
+        QCOMPARE(Child<TInfoLabel>(w, "txtPreviewFileNameLeft")->text(), disk.Files[0]->GetDisplayName());
     }
 
     // Swapping exchanges the two file objects' data; the pixel sizes the
@@ -506,36 +507,36 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvTree);
         Deliver();
         w.GoToStep(3);
-        w.ImageSizes()->Fill(files);
-        QVERIFY(w.ImageSizes()->WaitForIdle(kWaitMs));
-        w.ResultsTree->horizontalHeader()->sectionClicked(colWidth);
-        QCOMPARE(w.TreeModel()->rowCount(), 3);
+        ResultsPage(w).ImageSizes()->Fill(files);
+        QVERIFY(ResultsPage(w).ImageSizes()->WaitForIdle(kWaitMs));
+        Child<TResultsView>(w, "ResultsTree")->horizontalHeader()->sectionClicked(colWidth);
+        QCOMPARE(ResultsPage(w).TreeModel()->rowCount(), 3);
         // The duplicate of 80x60 pixels and its original change places.
         if (view == cvGrid) {
             ScanEngine().SetCurrentView(cvGrid);
             Deliver();
-            w.ResultsGrid->SelectRow(0);
-            QCOMPARE(w.GridModel()->PairAt(0)->second.get(), files[1].get());
+            Child<TResultsView>(w, "ResultsGrid")->SelectRow(0);
+            QCOMPARE(ResultsPage(w).GridModel()->PairAt(0)->second.get(), files[1].get());
         } else {
-            w.ResultsTree->SelectRow(w.TreeModel()->RowOf(files[1].get()));
+            Child<TResultsView>(w, "ResultsTree")->SelectRow(ResultsPage(w).TreeModel()->RowOf(files[1].get()));
         }
         qftest::TDialogDriver driver({qftest::TDialogAnswer{1, false}});
-        w.elSwap->click();
+        Child<QToolButton>(w, "elSwap")->click();
         QTRY_COMPARE(driver.Count(), 1);
         QVERIFY(sizeOf.value(files[0]->GetFileName()) == QSize(80, 60));
         if (view == cvGrid) {
             ScanEngine().SetCurrentView(cvTree);
             Deliver();
         }
-        QVERIFY(w.ImageSizes()->WaitForIdle(kWaitMs));
+        QVERIFY(ResultsPage(w).ImageSizes()->WaitForIdle(kWaitMs));
         Deliver();
         QStringList shown, expected;
         QList<int> memberWidths;
-        for (int row = 0; row < w.TreeModel()->rowCount(); ++row) {
-            const IFilePtr file = w.TreeModel()->FileAt(row);
+        for (int row = 0; row < ResultsPage(w).TreeModel()->rowCount(); ++row) {
+            const IFilePtr file = ResultsPage(w).TreeModel()->FileAt(row);
             const QSize real = sizeOf.value(file->GetFileName());
-            shown << w.TreeModel()->index(row, colWidth).data().toString() + QLatin1Char('x') +
-                         w.TreeModel()->index(row, colHeight).data().toString();
+            shown << ResultsPage(w).TreeModel()->index(row, colWidth).data().toString() + QLatin1Char('x') +
+                         ResultsPage(w).TreeModel()->index(row, colHeight).data().toString();
             expected << QStringLiteral("%1 pxx%2 px").arg(real.width()).arg(real.height());
             if (file->GetOriginal())
                 memberWidths << real.width();
@@ -551,22 +552,22 @@ private Q_SLOTS:
     {
         TfmMain &w = Window(cvGrid); // files that are not on disk
         QVERIFY(WaitForPreview(w));
-        TPreviewImage *left = Image(w.imgPreviewLeft);
+        TPreviewImage *left = Image(Child<QLabel>(w, "imgPreviewLeft"));
         Q_EMIT left->mouseEntered();
-        QCOMPARE(w.OperationsHost(), static_cast<QWidget *>(left));
-        QCOMPARE(w.ltOperations->parentWidget(), static_cast<QWidget *>(left));
-        QVERIFY(w.ltOperations->isVisible());
-        QVERIFY(!w.btnOperMove->isHidden());
-        QVERIFY(!w.btnOperDelete->isEnabled());
-        QVERIFY(!w.btnOperShow->isEnabled());
-        QVERIFY(left->rect().contains(w.ltOperations->geometry()));
+        QCOMPARE(ResultsPage(w).OperationsHost(), static_cast<QWidget *>(left));
+        QCOMPARE(Child<QWidget>(w, "ltOperations")->parentWidget(), static_cast<QWidget *>(left));
+        QVERIFY(Child<QWidget>(w, "ltOperations")->isVisible());
+        QVERIFY(!Child<QToolButton>(w, "btnOperMove")->isHidden());
+        QVERIFY(!Child<QToolButton>(w, "btnOperDelete")->isEnabled());
+        QVERIFY(!Child<QToolButton>(w, "btnOperShow")->isEnabled());
+        QVERIFY(left->rect().contains(Child<QWidget>(w, "ltOperations")->geometry()));
         Q_EMIT left->mouseLeft();
-        QCOMPARE(w.OperationsHost(), nullptr);
-        QVERIFY(!w.ltOperations->isVisible());
+        QCOMPARE(ResultsPage(w).OperationsHost(), nullptr);
+        QVERIFY(!Child<QWidget>(w, "ltOperations")->isVisible());
         // No picture, no buttons.
         left->ClearPicture();
         Q_EMIT left->mouseEntered();
-        QCOMPARE(w.OperationsHost(), nullptr);
+        QCOMPARE(ResultsPage(w).OperationsHost(), nullptr);
     }
 
     // The buttons act on their one file through the engine: the Trash and a
@@ -589,13 +590,13 @@ private Q_SLOTS:
         FWindow->GoToStep(3);
         TfmMain &w = *FWindow;
         QVERIFY(WaitForPreview(w));
-        TPreviewImage *right = Image(w.imgPreviewRight);
+        TPreviewImage *right = Image(Child<QLabel>(w, "imgPreviewRight"));
         const IFilePtr file = right->File();
         QVERIFY(file);
         const QString path = file->GetFileName();
         Q_EMIT right->mouseEntered();
-        QVERIFY(w.btnOperDelete->isEnabled());
-        QVERIFY(w.btnOperShow->isEnabled());
+        QVERIFY(Child<QToolButton>(w, "btnOperDelete")->isEnabled());
+        QVERIFY(Child<QToolButton>(w, "btnOperShow")->isEnabled());
         const QString target = disk.Dir.filePath(QStringLiteral("moved"));
         QDir().mkpath(target);
 
@@ -614,7 +615,7 @@ private Q_SLOTS:
             }
             driver = std::make_unique<qftest::TDialogDriver>(QList<qftest::TDialogAnswer>{{1, true}});
         });
-        (action == 0 ? w.btnOperMove : w.btnOperDelete)->click();
+        (action == 0 ? Child<QToolButton>(w, "btnOperMove") : Child<QToolButton>(w, "btnOperDelete"))->click();
         QTRY_VERIFY(driver);
         QVERIFY(ScanEngine().WaitForOperation(kWaitMs));
         QTRY_COMPARE(driver->Count(), 1);
@@ -626,7 +627,7 @@ private Q_SLOTS:
         if (action == 0)
             QVERIFY(QFileInfo::exists(QDir(target).filePath(QFileInfo(path).fileName())));
         QCOMPARE(ScanEngine().LastActionDescription(), undo);
-        QVERIFY(!w.btnUndo->isEnabled() == undo.isEmpty());
+        QVERIFY(!Child<QToolButton>(w, "btnUndo")->isEnabled() == undo.isEmpty());
         if (!undo.isEmpty()) {
             ScanEngine().UndoLastAction();
             QVERIFY(ScanEngine().WaitForOperation(kWaitMs));
@@ -647,9 +648,9 @@ private Q_SLOTS:
         FWindow->GoToStep(3);
         TfmMain &w = *FWindow;
         QVERIFY(WaitForPreview(w));
-        TPreviewImage *right = Image(w.imgPreviewRight);
+        TPreviewImage *right = Image(Child<QLabel>(w, "imgPreviewRight"));
         Q_EMIT right->mouseEntered();
-        QVERIFY(w.btnOperMove->isEnabled());
+        QVERIFY(Child<QToolButton>(w, "btnOperMove")->isEnabled());
         // Gone after the buttons were shown.
         QVERIFY(QFile::remove(right->File()->GetFileName()));
         const QString target = disk.Dir.filePath(QStringLiteral("moved"));
@@ -661,7 +662,7 @@ private Q_SLOTS:
             ADialog->findChild<QPushButton *>(QStringLiteral("btnContinue"))->click();
             driver = std::make_unique<qftest::TDialogDriver>(QList<qftest::TDialogAnswer>{{1, false}});
         });
-        w.btnOperMove->click();
+        Child<QToolButton>(w, "btnOperMove")->click();
         QTRY_VERIFY(driver);
         QVERIFY(ScanEngine().WaitForOperation(kWaitMs));
         QTRY_COMPARE(driver->Count(), 1);
@@ -680,10 +681,10 @@ private Q_SLOTS:
         TfmMain &w = *FWindow;
         QVERIFY(WaitForPreview(w));
         SetStatus(ssProcessing);
-        Q_EMIT Image(w.imgPreviewRight)->mouseEntered();
-        QVERIFY(!w.btnOperMove->isEnabled());
-        QVERIFY(!w.btnOperDelete->isEnabled());
-        QVERIFY(w.btnOperShow->isEnabled());
+        Q_EMIT Image(Child<QLabel>(w, "imgPreviewRight"))->mouseEntered();
+        QVERIFY(!Child<QToolButton>(w, "btnOperMove")->isEnabled());
+        QVERIFY(!Child<QToolButton>(w, "btnOperDelete")->isEnabled());
+        QVERIFY(Child<QToolButton>(w, "btnOperShow")->isEnabled());
         SetStatus(ssFinished);
     }
 };

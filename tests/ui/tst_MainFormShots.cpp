@@ -13,7 +13,9 @@
 #include "ui/uPreviewImage.h"
 #include "ui/uResultsView.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -107,31 +109,31 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvGrid);
         Deliver();
         ShowResultsOfFinishedScan(*window);
-        QCOMPARE(window->txtStatsTotal->text(),
+        QCOMPARE(Child<TInfoLabel>(*window, "txtStatsTotal")->text(),
                  QStringLiteral("Total files: %1").arg(ScanEngine().FileStats().TotalFiles));
-        window->ResultsGrid->SelectRow(1);
+        Child<TResultsView>(*window, "ResultsGrid")->SelectRow(1);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QVERIFY(window->PreviewLoader()->WaitForIdle(20000));
+        QVERIFY(ResultsPage(*window).PreviewLoader()->WaitForIdle(20000));
         Settle();
-        QVERIFY(qobject_cast<TPreviewImage *>(window->imgPreviewLeft)->HasPicture());
+        QVERIFY(qobject_cast<TPreviewImage *>(Child<QLabel>(*window, "imgPreviewLeft"))->HasPicture());
         QVERIFY(!qftest::SaveWidgetShot(window.get(), QStringLiteral("menus-results-") + theme).isEmpty());
 
         // The buttons over the duplicate's picture.
-        auto *right = qobject_cast<TPreviewImage *>(window->imgPreviewRight);
+        auto *right = qobject_cast<TPreviewImage *>(Child<QLabel>(*window, "imgPreviewRight"));
         Q_EMIT right->mouseEntered();
         Settle(50);
-        QVERIFY(window->ltOperations->isVisible());
-        QVERIFY(!qftest::SaveWidgetShot(window->gplPreview, QStringLiteral("menus-hover-pane-") + theme).isEmpty());
+        QVERIFY(Child<QWidget>(*window, "ltOperations")->isVisible());
+        QVERIFY(!qftest::SaveWidgetShot(Child<QWidget>(*window, "gplPreview"), QStringLiteral("menus-hover-pane-") + theme).isEmpty());
         Q_EMIT right->mouseLeft();
 
         // The theatre view, once the thumbnail view drives it.
-        if (qobject_cast<TMultiView *>(window->MultiView)) {
-            window->miViewAsTheatre->trigger();
+        if (qobject_cast<TMultiView *>(Child<TMultiView>(*window, "MultiView"))) {
+            Child<QAction>(*window, "miViewAsTheatre")->trigger();
             Settle(300);
-            QVERIFY(window->PreviewLoader()->WaitForIdle(20000));
+            QVERIFY(ResultsPage(*window).PreviewLoader()->WaitForIdle(20000));
             Settle(300);
             QVERIFY(!qftest::SaveWidgetShot(window.get(), QStringLiteral("menus-theatre-") + theme).isEmpty());
-            window->miViewAsTable->trigger();
+            Child<QAction>(*window, "miViewAsTable")->trigger();
             Settle();
         }
 
@@ -139,14 +141,14 @@ private Q_SLOTS:
             // The menus of the bar open over the window, with their keys.
             window->activateWindow();
             const std::pair<QMenu *, const char *> menus[] = {
-                {window->miSelect, "select"}, {window->miExport, "export"}, {window->miView, "view"}};
+                {Child<QMenu>(*window, "miSelect"), "select"}, {Child<QMenu>(*window, "miExport"), "export"}, {Child<QMenu>(*window, "miView"), "view"}};
             for (const auto &[menu, name] : menus) {
                 QTimer::singleShot(400, [&, menu = menu, name = name] {
                     QVERIFY(!qftest::SaveScreenShot(QStringLiteral("menus-%1-menu-").arg(QLatin1String(name)) + theme)
                                  .isEmpty());
                     menu->close();
                 });
-                menu->exec(window->mapToGlobal(window->MainMenu->actionGeometry(menu->menuAction()).bottomLeft()));
+                menu->exec(window->mapToGlobal(Child<QMenuBar>(*window, "MainMenu")->actionGeometry(menu->menuAction()).bottomLeft()));
             }
             // The About box over the dimmed window.
             qftest::TModalWatchdog watchdog;
@@ -156,10 +158,10 @@ private Q_SLOTS:
                     QTest::keyClick(AModal, Qt::Key_Escape);
                 });
             });
-            window->miHelpAbout->trigger();
+            Child<QAction>(*window, "miHelpAbout")->trigger();
             QVERIFY(!watchdog.Fired());
         }
-        window->PreviewLoader()->Stop();
+        ResultsPage(*window).PreviewLoader()->Stop();
         window.reset();
         ScanEngine().SetResults({}, {});
     }

@@ -15,7 +15,9 @@
 #include "ui/uFadeOverlay.h"
 #include "ui/uResultsView.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,8 +105,8 @@ private Q_SLOTS:
         // The counters over the results are part of every shot of the window.
         const TFileStats stats = ScanEngine().FileStats();
         QVERIFY(stats.TotalFiles > 0 && stats.Duplicates > 0);
-        QCOMPARE(FWindow->txtStatsTotal->text(), QStringLiteral("Total files: %1").arg(stats.TotalFiles));
-        QCOMPARE(FWindow->txtStatsDups->text(), QStringLiteral("Duplicates: %1").arg(stats.Duplicates));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), QStringLiteral("Total files: %1").arg(stats.TotalFiles));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsDups")->text(), QStringLiteral("Duplicates: %1").arg(stats.Duplicates));
     }
     void cleanupTestCase()
     {
@@ -156,7 +158,7 @@ private Q_SLOTS:
             // First the choice of link kind, then the question.
             TDialogDriver driver(QList<TDialogAnswer>{Shoot(QStringLiteral("actions-link-") + theme)});
             QString menuShot;
-            const qftest::TPopupChooser chooser(FWindow->miSymLink, [&](QMenu *AMenu) {
+            const qftest::TPopupChooser chooser(Child<QAction>(*FWindow, "miSymLink"), [&](QMenu *AMenu) {
                 menuShot = qftest::SaveWidgetShot(AMenu, QStringLiteral("actions-linkmenu-") + theme);
             });
             FWindow->btnLinkClick();
@@ -194,16 +196,16 @@ private Q_SLOTS:
             QCOMPARE(driver.Count(), 1);
         }
         Deliver();
-        QVERIFY(FWindow->rcFilter->isVisible());
-        QVERIFY(FWindow->imgFilterClose->isVisible());
-        QVERIFY(!FWindow->imgFilterClose->icon().isNull());
-        QVERIFY(!FWindow->imgFilterEdit->icon().isNull());
+        QVERIFY(Child<QFrame>(*FWindow, "rcFilter")->isVisible());
+        QVERIFY(Child<QToolButton>(*FWindow, "imgFilterClose")->isVisible());
+        QVERIFY(!Child<QToolButton>(*FWindow, "imgFilterClose")->icon().isNull());
+        QVERIFY(!Child<QToolButton>(*FWindow, "imgFilterEdit")->icon().isNull());
         QVERIFY(!qftest::SaveWidgetShot(FWindow.get(), QStringLiteral("actions-filterbar-") + ThemeName(dark)).isEmpty());
-        QVERIFY(!qftest::SaveWidgetShot(FWindow->rcFilter, QStringLiteral("actions-filterbar-only-") + ThemeName(dark))
+        QVERIFY(!qftest::SaveWidgetShot(Child<QFrame>(*FWindow, "rcFilter"), QStringLiteral("actions-filterbar-only-") + ThemeName(dark))
                      .isEmpty());
-        FWindow->imgFilterClose->click();
+        Child<QToolButton>(*FWindow, "imgFilterClose")->click();
         Deliver();
-        QVERIFY(!FWindow->rcFilter->isVisible());
+        QVERIFY(!Child<QFrame>(*FWindow, "rcFilter")->isVisible());
     }
 };
 

@@ -14,7 +14,9 @@
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,7 +146,7 @@ class TResultActionsTest : public QObject {
             w.btnMoveClick();
         else if (AName == QLatin1String("link") || AName == QLatin1String("linkHard")) {
             // The link command first asks for the kind of link.
-            const qftest::TPopupChooser chooser(AName == QLatin1String("link") ? w.miSymLink : w.miHardLink);
+            const qftest::TPopupChooser chooser(AName == QLatin1String("link") ? Child<QAction>(w, "miSymLink") : Child<QAction>(w, "miHardLink"));
             w.btnLinkClick();
             FPopupItems = chooser.Shown;
         }
@@ -159,7 +161,7 @@ class TResultActionsTest : public QObject {
         else if (AName == QLatin1String("filterClose"))
             w.imgFilterCloseClick();
         else if (AName == QLatin1String("selectDuplicates"))
-            w.AutoSelect(w.miSelectDuplicates);
+            w.AutoSelect(Child<QAction>(w, "miSelectDuplicates"));
         else if (AName == QLatin1String("deleteKey"))
             w.FormKeyDown(Qt::Key_Delete, Qt::NoModifier);
         else
@@ -202,9 +204,9 @@ private Q_SLOTS:
         Show(cvGrid);
         // No current item, and the keyboard elsewhere: a view that gets the
         // keyboard back (after the link kind's popup) picks a current item.
-        FWindow->ResultsGrid->clearFocus();
-        FWindow->ResultsGrid->selectionModel()->clearCurrentIndex();
-        QCOMPARE(FWindow->ResultsGrid->SelectedRow(), -1);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->clearFocus();
+        Child<TResultsView>(*FWindow, "ResultsGrid")->selectionModel()->clearCurrentIndex();
+        QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->SelectedRow(), -1);
         TProgressRecorder runs;
         TDialogDriver driver(QList<TDialogAnswer>{{1}});
         Command(command);
@@ -235,12 +237,12 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, title);
         Show(cvGrid);
-        FWindow->miSelectDuplicates->trigger();
-        FWindow->miClearSelection->trigger();
+        Child<QAction>(*FWindow, "miSelectDuplicates")->trigger();
+        Child<QAction>(*FWindow, "miClearSelection")->trigger();
         Deliver();
-        const QString modeBefore = FWindow->txtStatus->text();
+        const QString modeBefore = Child<TInfoLabel>(*FWindow, "txtStatus")->text();
         QVERIFY(modeBefore.contains(QStringLiteral("Clear selection")));
-        FWindow->ResultsGrid->SelectRow(row);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->SelectRow(row);
         TProgressRecorder runs;
         QString checkedWhileAsked;
         TDialogDriver driver(QList<TDialogAnswer>{{0, false, [&](QDialog *ADialog) {
@@ -255,13 +257,13 @@ private Q_SLOTS:
         QVERIFY2(driver.Texts[0].contains(title), qPrintable(driver.Texts[0]));
         // The row's duplicate was the one checked while the question was open.
         const int duplicate = int(std::find(FResults.Files.begin(), FResults.Files.end(),
-                                            FWindow->GridModel()->PairAt(row)->second) -
+                                            ResultsPage(*FWindow).GridModel()->PairAt(row)->second) -
                                   FResults.Files.begin());
         QString expected(6, QLatin1Char('0'));
         expected[duplicate] = QLatin1Char('1');
         QCOMPARE(checkedWhileAsked, expected);
         QCOMPARE(FResults.Checked(), QStringLiteral("000000"));
-        QCOMPARE(FWindow->txtStatus->text(), modeBefore);
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), modeBefore);
         QCOMPARE(runs.Count(), 0);
     }
 
@@ -269,7 +271,7 @@ private Q_SLOTS:
     {
         Show(cvGrid);
         AppSettings().SetDeleteChoice(dcTrash);
-        FWindow->ResultsGrid->SelectRow(2); // O2 > D3
+        Child<TResultsView>(*FWindow, "ResultsGrid")->SelectRow(2); // O2 > D3
         TProgressRecorder runs;
         // The test files are not on disk: the run takes the current item,
         // finds it missing, and the window says so.
@@ -494,7 +496,7 @@ private Q_SLOTS:
         QFETCH(int, treeRow);
         Show(treeRow < 0 ? cvGrid : cvTree);
         if (treeRow >= 0)
-            FWindow->ResultsTree->SelectRow(treeRow);
+            Child<TResultsView>(*FWindow, "ResultsTree")->SelectRow(treeRow);
         FResults.Apply(checked, [](IFile &f, bool v) { f.SetIsChecked(v); });
         TProgressRecorder runs;
         TDialogDriver driver(QList<TDialogAnswer>{{1}});
@@ -561,7 +563,7 @@ private Q_SLOTS:
     {
         Show(cvGrid);
         DrainUndo();
-        QVERIFY(!FWindow->btnUndo->isEnabled());
+        QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
         {
             // Nothing recorded: no question at all.
             TDialogDriver driver;
@@ -572,7 +574,7 @@ private Q_SLOTS:
         TProgressRecorder runs;
         Command(QStringLiteral("removeSelected"));
         FinishRun();
-        QVERIFY(FWindow->btnUndo->isEnabled());
+        QVERIFY(Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
         QCOMPARE(FResults.Mask([](IFile &f) { return f.GetRemoved(); }), QStringLiteral("010010"));
         const QString question = QStringLiteral("Are you sure you want to UNDO the following action?\n \u25CF Remove 2 "
                                                 "selected items from the results list");
@@ -598,7 +600,7 @@ private Q_SLOTS:
         }
         QCOMPARE(Runs(runs), QStringList({Run(opRemoveSelected, 2, 0), Run(opRemoveSelected, 2, 0, true)}));
         QCOMPARE(FResults.Mask([](IFile &f) { return f.GetRemoved(); }), QStringLiteral("000000"));
-        QVERIFY(!FWindow->btnUndo->isEnabled());
+        QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
     }
 
     // --- selection rules and removal ---------------------------------------------------
@@ -657,11 +659,11 @@ private Q_SLOTS:
         QFETCH(bool, byKey);
         auto *action = FWindow->findChild<QAction *>(item);
         QVERIFY(action);
-        QVERIFY(FWindow->miSelect->actions().contains(action));
+        QVERIFY(Child<QMenu>(*FWindow, "miSelect")->actions().contains(action));
         QCOMPARE(action->data().metaType(), QMetaType::fromType<TAutoSelectMode>());
         QCOMPARE(int(action->data().value<TAutoSelectMode>()), rule);
         QCOMPARE(action->shortcut(), key);
-        QCOMPARE(MenuItemText(FWindow->miSelect, action), action->text() + QLatin1Char('\t') + KeyText(key));
+        QCOMPARE(MenuItemText(Child<QMenu>(*FWindow, "miSelect"), action), action->text() + QLatin1Char('\t') + KeyText(key));
 
         Show(cvGrid);
         AppSettings().SetSafeSelection(safe);
@@ -676,17 +678,17 @@ private Q_SLOTS:
             // The key, where the keyboard is in the results.
             FWindow->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
-            FWindow->ResultsGrid->setFocus();
-            QTRY_VERIFY(FWindow->ResultsGrid->hasFocus());
-            PressKey(FWindow->ResultsGrid, key);
+            Child<TResultsView>(*FWindow, "ResultsGrid")->setFocus();
+            QTRY_VERIFY(Child<TResultsView>(*FWindow, "ResultsGrid")->hasFocus());
+            PressKey(Child<TResultsView>(*FWindow, "ResultsGrid"), key);
         } else {
             action->trigger();
         }
         Deliver();
         QCOMPARE(FResults.Checked(), expected);
-        QVERIFY2(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: ") + action->text() +
+        QVERIFY2(Child<TInfoLabel>(*FWindow, "txtStatus")->text().startsWith(QStringLiteral("Current selection mode: ") + action->text() +
                                                        QStringLiteral(" (")),
-                 qPrintable(FWindow->txtStatus->text()));
+                 qPrintable(Child<TInfoLabel>(*FWindow, "txtStatus")->text()));
     }
 
     void removeResolvedLooksOnlyAtTheCurrentView_data()
@@ -740,7 +742,7 @@ private Q_SLOTS:
         QFETCH(int, view);
         QFETCH(int, current);
         Show(TCurrentView(view));
-        TResultsView *table = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+        TResultsView *table = view == cvGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree");
         if (current < 0)
             table->selectionModel()->clearCurrentIndex();
         else
@@ -755,14 +757,14 @@ private Q_SLOTS:
         QCOMPARE(driver.Count(), 1);
         // Every item matches: the search lands on the item after the current one.
         QCOMPARE(found, current + 1);
-        QVERIFY(!FWindow->rcFilter->isVisibleTo(FWindow.get()));
+        QVERIFY(!Child<QFrame>(*FWindow, "rcFilter")->isVisibleTo(FWindow.get()));
         QVERIFY(!ScanEngine().SearchFilter().FActive);
     }
 
     void filterBarShowsTheFilterAndItsCloseTurnsItOff()
     {
         Show(cvGrid);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 4);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 4);
         {
             TDialogDriver driver(QList<TDialogAnswer>{{0, false, [](QDialog *ADialog) {
                                        Child<QCheckBox>(ADialog, "chkFileName")->setChecked(true);
@@ -774,28 +776,28 @@ private Q_SLOTS:
             QCOMPARE(driver.Count(), 1);
         }
         QVERIFY(ScanEngine().SearchFilter().FActive);
-        QVERIFY(FWindow->rcFilter->isVisibleTo(FWindow.get()));
-        QCOMPARE(FWindow->txtFilterCondition->text(), ScanEngine().SearchFilter().SearchFilterToText());
-        QVERIFY2(FWindow->txtFilterCondition->text().contains(QStringLiteral("*sunset*")),
-                 qPrintable(FWindow->txtFilterCondition->text()));
-        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
-        QVERIFY(!FWindow->imgFilterClose->icon().isNull());
+        QVERIFY(Child<QFrame>(*FWindow, "rcFilter")->isVisibleTo(FWindow.get()));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtFilterCondition")->text(), ScanEngine().SearchFilter().SearchFilterToText());
+        QVERIFY2(Child<TInfoLabel>(*FWindow, "txtFilterCondition")->text().contains(QStringLiteral("*sunset*")),
+                 qPrintable(Child<TInfoLabel>(*FWindow, "txtFilterCondition")->text()));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
+        QVERIFY(!Child<QToolButton>(*FWindow, "imgFilterClose")->icon().isNull());
 
         // The edit picture opens the dialog again; Cancel changes nothing.
         {
             TDialogDriver again(QList<TDialogAnswer>{kEscape});
-            FWindow->imgFilterEdit->click();
+            Child<QToolButton>(*FWindow, "imgFilterEdit")->click();
             Deliver();
             QCOMPARE(again.Count(), 1);
         }
         QVERIFY(ScanEngine().SearchFilter().FActive);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
 
-        FWindow->imgFilterClose->click();
+        Child<QToolButton>(*FWindow, "imgFilterClose")->click();
         Deliver();
         QVERIFY(!ScanEngine().SearchFilter().FActive);
-        QVERIFY(!FWindow->rcFilter->isVisibleTo(FWindow.get()));
-        QCOMPARE(FWindow->GridModel()->rowCount(), 4);
+        QVERIFY(!Child<QFrame>(*FWindow, "rcFilter")->isVisibleTo(FWindow.get()));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 4);
     }
 
     // --- while something runs -----------------------------------------------------------
@@ -813,7 +815,7 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvGrid);
         FWindow->GoToStep(3);
         Deliver();
-        FWindow->rcFilter->show();
+        Child<QFrame>(*FWindow, "rcFilter")->show();
         slow->SetIsChecked(true);
         AppSettings().SetDeleteChoice(dcTrash);
 
@@ -827,9 +829,9 @@ private Q_SLOTS:
         slow->Started.acquire();
         Deliver();
         QVERIFY(!FWindow->ResultActionsAllowed());
-        for (QWidget *w : std::initializer_list<QWidget *>{FWindow->btnDelete, FWindow->btnMove, FWindow->btnLink,
-                                                           FWindow->btnSearch, FWindow->btnUndo, FWindow->MainMenu,
-                                                           FWindow->imgFilterEdit, FWindow->imgFilterClose})
+        for (QWidget *w : std::initializer_list<QWidget *>{Child<QToolButton>(*FWindow, "btnDelete"), Child<QToolButton>(*FWindow, "btnMove"), Child<QToolButton>(*FWindow, "btnLink"),
+                                                           Child<QToolButton>(*FWindow, "btnSearch"), Child<QToolButton>(*FWindow, "btnUndo"), Child<QMenuBar>(*FWindow, "MainMenu"),
+                                                           Child<QToolButton>(*FWindow, "imgFilterEdit"), Child<QToolButton>(*FWindow, "imgFilterClose")})
             QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         // Called all the same (a key, a stale click): nothing happens.
         slow->SetIsChecked(false);
@@ -838,14 +840,14 @@ private Q_SLOTS:
             Command(QString::fromLatin1(command));
         QCOMPARE(driver.Count(), 0);
         QVERIFY(!slow->GetIsChecked());
-        QVERIFY(FWindow->rcFilter->isVisibleTo(FWindow.get()));
+        QVERIFY(Child<QFrame>(*FWindow, "rcFilter")->isVisibleTo(FWindow.get()));
 
         slow->Proceed.release();
         FinishRun();
         QCOMPARE(Runs(runs), QStringList{Run(opTrash, 1, 0)});
-        for (QWidget *w : std::initializer_list<QWidget *>{FWindow->btnDelete, FWindow->btnMove, FWindow->btnLink,
-                                                           FWindow->btnSearch, FWindow->btnUndo, FWindow->MainMenu,
-                                                           FWindow->imgFilterEdit, FWindow->imgFilterClose})
+        for (QWidget *w : std::initializer_list<QWidget *>{Child<QToolButton>(*FWindow, "btnDelete"), Child<QToolButton>(*FWindow, "btnMove"), Child<QToolButton>(*FWindow, "btnLink"),
+                                                           Child<QToolButton>(*FWindow, "btnSearch"), Child<QToolButton>(*FWindow, "btnUndo"), Child<QMenuBar>(*FWindow, "MainMenu"),
+                                                           Child<QToolButton>(*FWindow, "imgFilterEdit"), Child<QToolButton>(*FWindow, "imgFilterClose")})
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         DrainUndo();
     }
@@ -884,7 +886,7 @@ private Q_SLOTS:
         ScanEngine().SetCurrentView(cvGrid);
         FWindow->GoToStep(3);
         Deliver();
-        FWindow->ResultsGrid->SelectRow(0);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->SelectRow(0);
 
         const qftest::TDeadlockGuard guard("refused delete", 60000);
         TProgressRecorder runs;

@@ -14,6 +14,7 @@
 #include "support/TrashFixture.h"
 #include "ui/uApplication.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
@@ -116,7 +117,7 @@ class TResultActionsEndToEndTest : public QObject {
 
     void SelectDuplicates()
     {
-        FWindow->miSelectDuplicates->trigger();
+        Child<QAction>(*FWindow, "miSelectDuplicates")->trigger();
         Deliver();
         QStringList checked;
         for (const IFilePtr &f : ScanEngine().Files())
@@ -195,11 +196,11 @@ private Q_SLOTS:
                          Child<QPushButton>(d, "btnYes")->click();
                      }}});
         VerifyFiles(Without(FInitial, FDuplicates), {}, Contents(Only(FInitial, FDuplicates)), "moved to the Trash");
-        QVERIFY(FWindow->btnUndo->isEnabled());
+        QVERIFY(Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
 
         RunCommand([this] { FWindow->btnUndoClick(); }, {{1}});
         VerifyFiles(FInitial, {}, {}, "Trash undone");
-        QVERIFY(!FWindow->btnUndo->isEnabled());
+        QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
     }
 
     // With no usable Trash the window asks before anything goes for good;
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(driver.Buttons.at(1), QStringList({QStringLiteral("Yes"), QStringLiteral("No")}));
         QCOMPARE(driver.Defaults.at(1), 2);
         VerifyFiles(FInitial, {}, {}, "the Trash not available, answered No");
-        QVERIFY(!FWindow->btnUndo->isEnabled());
+        QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
     }
 
     void moveThenUndo()
@@ -266,7 +267,7 @@ private Q_SLOTS:
                      }}});
         VerifyFiles(Without(FInitial, FDuplicates), {}, {}, "deleted permanently");
         // A permanent deletion is not offered for undo.
-        QVERIFY(!FWindow->btnUndo->isEnabled());
+        QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
         {
             TDialogDriver driver;
             FWindow->btnUndoClick();

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace mainformfixture;
 using qftest::TDialogAnswer;
@@ -95,19 +96,19 @@ class TResultsPlaceTest : public QObject {
     std::unique_ptr<QAbstractItemModelTester> FGridTester, FTreeTester;
     bool FGrid = true;
 
-    TResultsView *View() const { return FGrid ? FWindow->ResultsGrid : FWindow->ResultsTree; }
+    TResultsView *View() const { return FGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree"); }
     TResultsModelBase *Model() const
     {
-        return FGrid ? static_cast<TResultsModelBase *>(FWindow->GridModel()) : FWindow->TreeModel();
+        return FGrid ? static_cast<TResultsModelBase *>(ResultsPage(*FWindow).GridModel()) : ResultsPage(*FWindow).TreeModel();
     }
     // What a row shows: the pair's duplicate, or the file.
     const IFile *ItemAt(int ARow) const
     {
         if (FGrid) {
-            const TFilePair *pair = FWindow->GridModel()->PairAt(ARow);
+            const TFilePair *pair = ResultsPage(*FWindow).GridModel()->PairAt(ARow);
             return pair ? pair->second.get() : nullptr;
         }
-        return FWindow->TreeModel()->FileAt(ARow).get();
+        return ResultsPage(*FWindow).TreeModel()->FileAt(ARow).get();
     }
     QList<const IFile *> Rows() const
     {
@@ -127,7 +128,7 @@ class TResultsPlaceTest : public QObject {
             for (const TFilePair &p : pairs)
                 rows << p.second.get();
         } else {
-            TImageSizeCache *sizes = FWindow->ImageSizes();
+            TImageSizeCache *sizes = ResultsPage(*FWindow).ImageSizes();
             for (const IFilePtr &f : SortTreeRows(ScanEngine().FilteredTree(), AColumn, ADirection,
                                                   [sizes](const IFilePtr &AFile) { return sizes->SizeOf(AFile); }))
                 rows << f.get();
@@ -151,17 +152,17 @@ class TResultsPlaceTest : public QObject {
         Deliver();
         if (!AGrid) {
             // Sizes known before sorting by them: the sort never waits.
-            FWindow->ImageSizes()->Fill(FResults->Files);
-            QVERIFY(FWindow->ImageSizes()->WaitForIdle(5000));
+            ResultsPage(*FWindow).ImageSizes()->Fill(FResults->Files);
+            QVERIFY(ResultsPage(*FWindow).ImageSizes()->WaitForIdle(5000));
             // Some groups open, so members are rows too.
             for (int g = 0; g < 40; g += 3)
                 FResults->Files[size_t(g * 3)]->SetExpanded(true);
             Deliver();
         }
         FGridTester = std::make_unique<QAbstractItemModelTester>(
-            FWindow->GridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            ResultsPage(*FWindow).GridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         FTreeTester = std::make_unique<QAbstractItemModelTester>(
-            FWindow->TreeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            ResultsPage(*FWindow).TreeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
     void ClickCell(int ARow, int AColumn)
@@ -170,7 +171,7 @@ class TResultsPlaceTest : public QObject {
         QVERIFY(cell.isValid());
         QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, cell.center());
         Deliver();
-        QTRY_VERIFY(!FWindow->SelectionTimer->isActive());
+        QTRY_VERIFY(!Child<QTimer>(*FWindow, "SelectionTimer")->isActive());
     }
 
     // The place the user left: scrolled down, a row a few below the top
@@ -366,8 +367,8 @@ private Q_SLOTS:
     void newScanStartsAfresh()
     {
         Open(true);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
-        FWindow->ResultsGrid->verticalScrollBar()->setValue(10);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colSimilarity);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->verticalScrollBar()->setValue(10);
         ClickCell(View()->rowAt(0) + 3, colDupName);
         QVERIFY(RunEmptyScan(*FWindow));
         auto results = MakePlaceResults();
@@ -375,12 +376,12 @@ private Q_SLOTS:
         ScanEngine().UpdateFilter(true);
         Deliver();
         for (int column = 0; column < GridColumnCount; ++column)
-            QCOMPARE(FWindow->GridModel()->SortTag(column), 0);
-        QCOMPARE(FWindow->TreeModel()->SortTag(colFileSize), -1);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 80);
-        QCOMPARE(FWindow->GridModel()->PairAt(0)->second.get(), results->Pairs[0].second.get());
-        QVERIFY(FWindow->ResultsGrid->selectionModel()->selectedRows().isEmpty());
-        QCOMPARE(FWindow->ResultsGrid->rowAt(0), 0);
+            QCOMPARE(ResultsPage(*FWindow).GridModel()->SortTag(column), 0);
+        QCOMPARE(ResultsPage(*FWindow).TreeModel()->SortTag(colFileSize), -1);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 80);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->PairAt(0)->second.get(), results->Pairs[0].second.get());
+        QVERIFY(Child<TResultsView>(*FWindow, "ResultsGrid")->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->rowAt(0), 0);
         ScanEngine().SetResults({}, {});
     }
 
@@ -424,9 +425,9 @@ private Q_SLOTS:
         FWindow->SetCurrentView(cvGrid);
         Deliver();
         settings.IncludeList.Clear();
-        QCOMPARE(FWindow->GridModel()->rowCount(), 6);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colOrigName);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colOrigName);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 6);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colOrigName);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colOrigName);
         ClickCell(2, colDupName);
         const TPlace before = Place();
         QVERIFY(!qftest::SaveWidgetShot(FWindow.get(), QStringLiteral("place-%1-sorted").arg(dark ? "dark" : "light")).isEmpty());

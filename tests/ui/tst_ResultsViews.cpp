@@ -60,8 +60,8 @@ QList<TClick> ParseClicks(const QString &AText)
 QStringList GridDuplicates(TfmMain &AWindow)
 {
     QStringList names;
-    for (int row = 0; row < AWindow.GridModel()->rowCount(); ++row)
-        names << AWindow.GridModel()->index(row, colDupName).data().toString().section(QLatin1Char('/'), -1);
+    for (int row = 0; row < ResultsPage(AWindow).GridModel()->rowCount(); ++row)
+        names << ResultsPage(AWindow).GridModel()->index(row, colDupName).data().toString().section(QLatin1Char('/'), -1);
     return names;
 }
 
@@ -80,7 +80,7 @@ class TResultsViewsTest : public QObject {
         Deliver();
         WaitForSelectionTimer();
     }
-    void WaitForSelectionTimer() { QTRY_VERIFY(!FWindow->SelectionTimer->isActive()); }
+    void WaitForSelectionTimer() { QTRY_VERIFY(!Child<QTimer>(*FWindow, "SelectionTimer")->isActive()); }
 
 private Q_SLOTS:
     void cleanup()
@@ -117,7 +117,7 @@ private Q_SLOTS:
         Open(cvGrid);
         FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
         for (const TClick &click : ParseClicks(clicks)) {
-            ClickCell(FWindow->ResultsGrid, click.Row, click.Column, click.Modifiers);
+            ClickCell(Child<TResultsView>(*FWindow, "ResultsGrid"), click.Row, click.Column, click.Modifiers);
             WaitForSelectionTimer();
         }
         QCOMPARE(FResults.Checked(), after);
@@ -126,12 +126,12 @@ private Q_SLOTS:
     void shiftReleasedBeforeTheDeferredRangeStillCounts()
     {
         Open(cvGrid);
-        ClickCell(FWindow->ResultsGrid, 3, colDupName);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsGrid"), 3, colDupName);
         WaitForSelectionTimer();
-        ClickCell(FWindow->ResultsGrid, 1, colDupName, Qt::ShiftModifier);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, colDupName, Qt::ShiftModifier);
         // The key goes up before the range handler runs 50 ms later.
-        QTest::keyRelease(FWindow->ResultsGrid, Qt::Key_Shift);
-        QVERIFY(FWindow->SelectionTimer->isActive());
+        QTest::keyRelease(Child<TResultsView>(*FWindow, "ResultsGrid"), Qt::Key_Shift);
+        QVERIFY(Child<QTimer>(*FWindow, "SelectionTimer")->isActive());
         WaitForSelectionTimer();
         QCOMPARE(FResults.Checked(), QStringLiteral("001011"));
     }
@@ -161,25 +161,25 @@ private Q_SLOTS:
         AppSettings().SetSuccessfulCompletionPopup(false);
         FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
         for (const TClick &click : ParseClicks(clicks)) {
-            ClickCell(FWindow->ResultsGrid, click.Row, click.Column, click.Modifiers);
+            ClickCell(Child<TResultsView>(*FWindow, "ResultsGrid"), click.Row, click.Column, click.Modifiers);
             WaitForSelectionTimer();
         }
         const TSearchFilterCondition saved = ScanEngine().SearchFilter();
         if (action == QLatin1String("sort")) {
-            FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colDupName);
+            Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colDupName);
         } else if (action == QLatin1String("search")) {
             ScanEngine().SearchFilter().FSearchByFileName = slAnd;
             ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*sunset*");
             int from = 0;
-            QVERIFY(FWindow->FindNextMatch(from));
-            QCOMPARE(FWindow->ResultsGrid->SelectedRow(), 2);
+            QVERIFY(ResultsPage(*FWindow).FindNextMatch(from));
+            QCOMPARE(Child<TResultsView>(*FWindow, "ResultsGrid")->SelectedRow(), 2);
             ScanEngine().SearchFilter() = saved;
         } else if (action == QLatin1String("remove resolved")) {
             FResults[O1].SetResolved(true);
             QVERIFY(ScanEngine().RemoveResolved().Started());
             QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
             Deliver();
-            QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+            QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
         } else if (action == QLatin1String("new scan")) {
             FResults = LoadResults(cvGrid);
             ShowResultsOfFinishedScan(*FWindow);
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, after);
         Open(TCurrentView(view));
-        TResultsView *shown = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+        TResultsView *shown = view == cvGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree");
         QCOMPARE(shown->SelectedRow(), 0);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(shown);
         QVERIFY(table && table->tableInterface());
@@ -220,22 +220,22 @@ private Q_SLOTS:
     void manualChecksShowTheCustomRuleAndTheSelection()
     {
         Open(cvGrid);
-        ClickCell(FWindow->ResultsGrid, 1, colDupCheck);
-        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Current selection mode: Custom (1 items / 200 B selected)"));
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsGrid"), 1, colDupCheck);
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), QStringLiteral("Current selection mode: Custom (1 items / 200 B selected)"));
     }
 
     void spaceTogglesTheCurrentItemOnce()
     {
         Open(cvGrid);
-        ClickCell(FWindow->ResultsGrid, 2, colDupName);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsGrid"), 2, colDupName);
         WaitForSelectionTimer();
-        QTest::keyClick(FWindow->ResultsGrid, Qt::Key_Space);
+        QTest::keyClick(Child<TResultsView>(*FWindow, "ResultsGrid"), Qt::Key_Space);
         QCOMPARE(FResults.Checked(), QStringLiteral("000010"));
-        QTest::keyClick(FWindow->ResultsGrid, Qt::Key_Space, Qt::ShiftModifier);
+        QTest::keyClick(Child<TResultsView>(*FWindow, "ResultsGrid"), Qt::Key_Space, Qt::ShiftModifier);
         QCOMPARE(FResults.Checked(), QStringLiteral("000110"));
         // Only the results step reacts to keys.
         FWindow->GoToStep(1);
-        QTest::keyClick(FWindow->ResultsGrid, Qt::Key_Space);
+        QTest::keyClick(Child<TResultsView>(*FWindow, "ResultsGrid"), Qt::Key_Space);
         QCOMPARE(FResults.Checked(), QStringLiteral("000110"));
     }
 
@@ -260,56 +260,56 @@ private Q_SLOTS:
         QFETCH(QString, after);
         Open(TCurrentView(view));
         FResults.Apply(before, [](IFile &f, bool on) { f.SetIsChecked(on); });
-        FWindow->CheckCurrentItem(TCheckAction(action), {});
+        ResultsPage(*FWindow).CheckCurrentItem(TCheckAction(action), {});
         QCOMPARE(FResults.Checked(), after);
     }
 
     void gridHeaderSorts()
     {
         Open(cvGrid);
-        QHeaderView *header = FWindow->ResultsGrid->horizontalHeader();
+        QHeaderView *header = Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader();
         header->sectionClicked(colSimilarity);
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"IMG_0001 (1).jpg", "sunset.jpg", "Copy of IMG_0001.jpg", "sunset-2.jpg"}));
-        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));
         header->sectionClicked(colSimilarity);
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
-        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25BC Similarity"));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25BC Similarity"));
         // The number column only takes the arrows away.
         header->sectionClicked(colRowNo);
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
-        QCOMPARE(FWindow->GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
     }
 
     void gridSortIsKeptWhenTheResultsChange()
     {
         Open(cvGrid);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
-        FWindow->ResultsGrid->horizontalHeader()->sectionClicked(colSimilarity);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colSimilarity);
+        Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colSimilarity);
         ScanEngine().UpdateFilter(true); // back to the engine's own order
         Deliver();
         QCOMPARE(GridDuplicates(*FWindow), (QStringList{"sunset-2.jpg", "Copy of IMG_0001.jpg", "sunset.jpg", "IMG_0001 (1).jpg"}));
-        QCOMPARE(FWindow->GridModel()->SortTag(colSimilarity), -1);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->SortTag(colSimilarity), -1);
     }
 
     void treeExpandKeepsTheSelectedFile()
     {
         Open(cvTree);
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         // Entering the results opened the first group: O1 D1 D2 O2.
         QCOMPARE(tree->rowCount(), 4);
         // Clicking a group's mark selects it and opens it; it stays selected.
-        ClickCell(FWindow->ResultsTree, 3, colExpand);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), 3, colExpand);
         Deliver();
         QCOMPARE(tree->rowCount(), 6);
-        QCOMPARE(tree->FileAt(FWindow->ResultsTree->SelectedRow()).get(), &FResults[O2]);
+        QCOMPARE(tree->FileAt(Child<TResultsView>(*FWindow, "ResultsTree")->SelectedRow()).get(), &FResults[O2]);
         // Another group closing moves the selected file up; it stays selected.
         FResults[O1].SetExpanded(false);
         Deliver();
         QCOMPARE(tree->rowCount(), 4);
-        QCOMPARE(FWindow->ResultsTree->SelectedRow(), 1);
+        QCOMPARE(Child<TResultsView>(*FWindow, "ResultsTree")->SelectedRow(), 1);
         QCOMPARE(tree->FileAt(1).get(), &FResults[O2]);
         // Members carry no expand mark: a click there changes nothing.
-        ClickCell(FWindow->ResultsTree, 2, colExpand);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), 2, colExpand);
         Deliver();
         QCOMPARE(tree->rowCount(), 4);
     }
@@ -336,16 +336,16 @@ private Q_SLOTS:
         QFETCH(QString, rows);
         const QStringList names{"O1", "D1", "D2", "O2", "D3", "D4"};
         Open(cvTree);
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         for (int i = 0; i < clicks; ++i)
-            FWindow->ResultsTree->horizontalHeader()->sectionClicked(column);
-        ClickCell(FWindow->ResultsTree, tree->RowOf(&FResults[D1]), colCheck);
+            Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(column);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), tree->RowOf(&FResults[D1]), colCheck);
         Deliver();
-        const QString line = FWindow->txtStatus->text();
+        const QString line = Child<TInfoLabel>(*FWindow, "txtStatus")->text();
         QCOMPARE(line, QStringLiteral("Current selection mode: Custom (1 items / 300 B selected)"));
-        const QString total = FWindow->txtStatsTotal->text(), duplicates = FWindow->txtStatsDups->text();
+        const QString total = Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), duplicates = Child<TInfoLabel>(*FWindow, "txtStatsDups")->text();
 
-        ClickCell(FWindow->ResultsTree, tree->RowOf(&FResults[O2]), colExpand);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), tree->RowOf(&FResults[O2]), colExpand);
         Deliver();
         QStringList shown;
         for (int row = 0; row < tree->rowCount(); ++row)
@@ -353,22 +353,22 @@ private Q_SLOTS:
                                             [&](const auto &f) { return f.get() == tree->FileAt(row).get(); }) -
                                FResults.Files.begin())];
         QCOMPARE(shown.join(QLatin1Char(' ')), rows);
-        QCOMPARE(tree->FileAt(FWindow->ResultsTree->SelectedRow()).get(), &FResults[O2]);
-        QCOMPARE(FWindow->txtStatus->text(), line);
-        QCOMPARE(FWindow->txtStatsTotal->text(), total);
-        QCOMPARE(FWindow->txtStatsDups->text(), duplicates);
+        QCOMPARE(tree->FileAt(Child<TResultsView>(*FWindow, "ResultsTree")->SelectedRow()).get(), &FResults[O2]);
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), line);
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsTotal")->text(), total);
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatsDups")->text(), duplicates);
 
-        ClickCell(FWindow->ResultsTree, tree->RowOf(&FResults[D3]), colCheck);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), tree->RowOf(&FResults[D3]), colCheck);
         QCOMPARE(FResults.Checked(), QStringLiteral("010010"));
-        QCOMPARE(FWindow->txtStatus->text(), QStringLiteral("Current selection mode: Custom (2 items / 700 B selected)"));
+        QCOMPARE(Child<TInfoLabel>(*FWindow, "txtStatus")->text(), QStringLiteral("Current selection mode: Custom (2 items / 700 B selected)"));
     }
 
     void treeCheckClickSetsTheCustomRule()
     {
         Open(cvTree);
-        ClickCell(FWindow->ResultsTree, FWindow->TreeModel()->RowOf(&FResults[D2]), colCheck);
+        ClickCell(Child<TResultsView>(*FWindow, "ResultsTree"), ResultsPage(*FWindow).TreeModel()->RowOf(&FResults[D2]), colCheck);
         QCOMPARE(FResults.Checked(), QStringLiteral("001000"));
-        QVERIFY(FWindow->txtStatus->text().startsWith(QStringLiteral("Current selection mode: Custom")));
+        QVERIFY(Child<TInfoLabel>(*FWindow, "txtStatus")->text().startsWith(QStringLiteral("Current selection mode: Custom")));
     }
 
     void treeIsSortedBySizeDescendingAfterEveryScan()
@@ -380,7 +380,7 @@ private Q_SLOTS:
         FResults = LoadResults(cvTree);
         ScanEngine().UpdateFilter(true);
         Deliver();
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         QCOMPARE(tree->FileAt(0).get(), &FResults[O2]);
         QCOMPARE(tree->SortTag(colFileSize), -1);
         QCOMPARE(tree->headerData(colFileSize, Qt::Horizontal).toString(), QStringLiteral("\u25BC File size"));
@@ -389,14 +389,14 @@ private Q_SLOTS:
     void treeSimilaritySortOrdersGroupsByTheirWeakestMember()
     {
         Open(cvTree);
-        FWindow->ResultsTree->horizontalHeader()->sectionClicked(colOrigSimilarity);
-        TResultsTreeModel *tree = FWindow->TreeModel();
+        Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(colOrigSimilarity);
+        TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
         QCOMPARE(tree->FileAt(0).get(), &FResults[O2]); // weakest 80 %
-        FWindow->ResultsTree->horizontalHeader()->sectionClicked(colOrigSimilarity);
+        Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(colOrigSimilarity);
         QCOMPARE(tree->FileAt(0).get(), &FResults[O1]); // strongest 100 %
         QCOMPARE(tree->FileAt(1).get(), &FResults[D1]);
         // The check column's header only removes the arrows.
-        FWindow->ResultsTree->horizontalHeader()->sectionClicked(colCheck);
+        Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(colCheck);
         QCOMPARE(tree->FileAt(0).get(), &FResults[O1]);
         QCOMPARE(tree->SortTag(colOrigSimilarity), 0);
     }
@@ -416,15 +416,15 @@ private Q_SLOTS:
         const TSearchFilterCondition saved = ScanEngine().SearchFilter();
         ScanEngine().SearchFilter().FSearchByFileName = slAnd;
         ScanEngine().SearchFilter().FFileNamePattern = QStringLiteral("*sunset*");
-        TResultsView *shown = view == cvGrid ? FWindow->ResultsGrid : FWindow->ResultsTree;
+        TResultsView *shown = view == cvGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree");
         int from = -5;
         for (const int row : rows) {
-            QVERIFY(FWindow->FindNextMatch(from));
+            QVERIFY(ResultsPage(*FWindow).FindNextMatch(from));
             QCOMPARE(shown->SelectedRow(), row);
             QCOMPARE(from, row + 1);
         }
         const int last = from;
-        QVERIFY(!FWindow->FindNextMatch(from));
+        QVERIFY(!ResultsPage(*FWindow).FindNextMatch(from));
         QCOMPARE(from, last);
         ScanEngine().SearchFilter() = saved;
     }
@@ -435,10 +435,10 @@ private Q_SLOTS:
         ScanEngine().SetResults({}, {});
         ScanEngine().SetCurrentView(cvGrid);
         FWindow->GoToStep(3);
-        FWindow->ResultsGridSelChanged();
-        QVERIFY(!FWindow->SelectionTimer->isActive());
+        ResultsPage(*FWindow).ResultsGridSelChanged();
+        QVERIFY(!Child<QTimer>(*FWindow, "SelectionTimer")->isActive());
         int from = 0;
-        QVERIFY(!FWindow->FindNextMatch(from));
+        QVERIFY(!ResultsPage(*FWindow).FindNextMatch(from));
     }
 };
 

@@ -20,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLayout>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -33,6 +34,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QEnterEvent>
 #include <QDoubleSpinBox>
@@ -409,7 +411,7 @@ private Q_SLOTS:
         SetMode(smFolderComparison);
         FWindow->pmScanModePopup();
         QStringList visible, checked;
-        for (QAction *item : FWindow->pmScanMode->actions()) {
+        for (QAction *item : Child<QMenu>(*FWindow, "pmScanMode")->actions()) {
             if (item->isVisible())
                 visible << item->objectName();
             if (item->isChecked())
@@ -452,8 +454,8 @@ private Q_SLOTS:
                 shown << f->objectName();
         QCOMPARE(shown, QStringList{frame});
         QVERIFY(folders->layout()->indexOf(FWindow->CurrentSetupFrame()) >= 0);
-        QVERIFY(FWindow->btnScanMode->text().endsWith(FWindow->GetScanModeCaption()));
-        QCOMPARE(FWindow->btnMove->isVisibleTo(FWindow->ltManageDups), linkAndMove);
+        QVERIFY(Child<QToolButton>(*FWindow, "btnScanMode")->text().endsWith(FWindow->GetScanModeCaption()));
+        QCOMPARE(Child<QToolButton>(*FWindow, "btnMove")->isVisibleTo(Child<QWidget>(*FWindow, "ltManageDups")), linkAndMove);
         Deliver();
         // The frame follows the mode's settings after the switch.
         Settings().IncludeList.Assign({P("a")});
@@ -474,7 +476,7 @@ private Q_SLOTS:
     {
         LoadResults(cvGrid);
         FWindow->GoToStep(1);
-        const int rows = FWindow->GridModel()->rowCount();
+        const int rows = ResultsPage(*FWindow).GridModel()->rowCount();
         QVERIFY(rows > 0);
         AppSettings().SetDeleteChoice(dcTrash);
         qftest::TDialogDriver driver;
@@ -485,10 +487,10 @@ private Q_SLOTS:
         QCOMPARE(driver.Buttons[0], QStringList{QStringLiteral("OK")});
         QTest::qWait(50);
         QCOMPARE(driver.Count(), 1);
-        QCOMPARE(FWindow->GridModel()->rowCount(), rows);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), rows);
         QCOMPARE(AppSettings().DeleteChoice(), dcTrash);
         QCOMPARE(FWindow->CurrentStep(), 1);
-        QVERIFY(!FWindow->StatusTimer->isActive());
+        QVERIFY(!Child<QTimer>(*FWindow, "StatusTimer")->isActive());
     }
 
     void startIsRefusedWhileAFileOperationRuns()
@@ -503,7 +505,7 @@ private Q_SLOTS:
         blocking->SetIsChecked(true);
         Settings().IncludeList.Assign({FRoot.path()});
         AppSettings().SetDeleteChoice(dcTrash);
-        const int rows = FWindow->GridModel()->rowCount();
+        const int rows = ResultsPage(*FWindow).GridModel()->rowCount();
         QCOMPARE(rows, 1);
         QTemporaryDir target;
         TBlockingFile::Started = false;
@@ -520,7 +522,7 @@ private Q_SLOTS:
             QCOMPARE(driver.Count(), 1);
             QVERIFY(driver.Texts[0].contains(QStringLiteral("while files are being processed")));
         }
-        QCOMPARE(FWindow->GridModel()->rowCount(), rows);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), rows);
         QCOMPARE(AppSettings().DeleteChoice(), dcTrash);
         QCOMPARE(ScanEngine().Status(), ssIdle);
         TBlockingFile::Release = true;
@@ -540,14 +542,14 @@ private Q_SLOTS:
         log.Start(qftest::HomeDir() + QStringLiteral("/logs/"));
         LoadResults(cvGrid);
         FWindow->GoToStep(1);
-        QVERIFY(FWindow->GridModel()->rowCount() > 0);
-        FWindow->rcFilter->show();
+        QVERIFY(ResultsPage(*FWindow).GridModel()->rowCount() > 0);
+        Child<QFrame>(*FWindow, "rcFilter")->show();
         AppSettings().SetDeleteChoice(dcDelete);
         QDir().mkpath(P("empty"));
         Settings().IncludeList.Assign({P("empty")});
         Child<QPushButton>(*FWindow, "btnStartScan")->click();
-        QTRY_COMPARE(FWindow->GridModel()->rowCount(), 0);
-        QVERIFY(FWindow->rcFilter->isHidden());
+        QTRY_COMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 0);
+        QVERIFY(Child<QFrame>(*FWindow, "rcFilter")->isHidden());
         QCOMPARE(AppSettings().DeleteChoice(), dcAsk);
         WaitForScanEnd();
         const QStringList lines = log.Lines();
@@ -601,7 +603,7 @@ private Q_SLOTS:
         QStringList expected{groupA.join(QLatin1Char('|')), groupB.join(QLatin1Char('|'))};
         expected.sort();
         QCOMPARE(pairs, expected);
-        QCOMPARE(FWindow->GridModel()->rowCount(), 2);
+        QCOMPARE(ResultsPage(*FWindow).GridModel()->rowCount(), 2);
         QCOMPARE(ScanEngine().FileStats().Duplicates, 2);
         Settings().IncludeList.Clear();
     }

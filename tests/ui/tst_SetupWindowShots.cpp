@@ -159,10 +159,10 @@ private Q_SLOTS:
         const QString name = QStringLiteral("step1-scan-mode-menu-") + Theme();
         QString path;
         QTimer::singleShot(400, this, [&] {
-            path = display ? qftest::SaveScreenShot(name) : qftest::SaveWidgetShot(FWindow->pmScanMode, name);
-            FWindow->pmScanMode->close();
+            path = display ? qftest::SaveScreenShot(name) : qftest::SaveWidgetShot(Child<QMenu>(*FWindow, "pmScanMode"), name);
+            Child<QMenu>(*FWindow, "pmScanMode")->close();
         });
-        FWindow->btnScanMode->showMenu(); // returns once the menu closed
+        Child<QToolButton>(*FWindow, "btnScanMode")->showMenu(); // returns once the menu closed
         QVERIFY2(!path.isEmpty(), qPrintable(name));
         QVERIFY2(qftest::ShowsSomething(path), qPrintable(path));
     }

@@ -1,6 +1,6 @@
 // The results tree: each original heads its group, and its duplicates follow
 // while the group is expanded. A flat table over the engine's flat tree list.
-#include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-void TfmMain::UpdateTree()
+void TResultsPage::UpdateTree()
 {
     try {
         FTreeModel->Update();
@@ -23,7 +23,7 @@ void TfmMain::UpdateTree()
     }
 }
 
-void TfmMain::ClearTree()
+void TResultsPage::ClearTree()
 {
     try {
         FTreeModel->Clear();
@@ -33,7 +33,7 @@ void TfmMain::ClearTree()
     }
 }
 
-void TfmMain::OpenFirstTreeGroup()
+void TResultsPage::OpenFirstTreeGroup()
 {
     FOpenFirstTreeGroup = false;
     const IFilePtr first = FTreeModel->rowCount() > 0 ? FTreeModel->FileAt(0) : nullptr;
@@ -44,7 +44,7 @@ void TfmMain::OpenFirstTreeGroup()
     first->SetExpanded(true);
 }
 
-void TfmMain::ResultsTreeResize()
+void TResultsPage::ResultsTreeResize()
 {
     QHeaderView *header = ResultsTree->horizontalHeader();
     int others = 0;
@@ -54,7 +54,7 @@ void TfmMain::ResultsTreeResize()
     header->resizeSection(colFileName, std::max(120, ResultsTree->viewport()->width() - others - 23));
 }
 
-void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
+void TResultsPage::ResultsTreeCellClick(int AColumn, int ARow)
 {
     const IFilePtr file = FTreeModel->FileAt(ARow);
     if (!file)
@@ -72,8 +72,7 @@ void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
         if (!FTreeModel->IsCheckable(*file))
             return;
         ToggleCheck(*file);
-        FCurrentSelMode = asmCustom;
-        ShowSelectionMode();
+        Q_EMIT checksChanged(true);
         break;
     default:
         return;
@@ -81,8 +80,8 @@ void TfmMain::ResultsTreeCellClick(int AColumn, int ARow)
     UpdateTree();
 }
 
-void TfmMain::ResultsTreeSelChanged() { UpdatePreview(); }
+void TResultsPage::ResultsTreeSelChanged() { UpdatePreview(); }
 
 // The model sorts and keeps its sort through every rebuild of the list,
 // groups opening and closing included.
-void TfmMain::ResultsTreeHeaderClick(int AColumn) { FTreeModel->ToggleSort(AColumn); }
+void TResultsPage::ResultsTreeHeaderClick(int AColumn) { FTreeModel->ToggleSort(AColumn); }

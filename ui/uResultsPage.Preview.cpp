@@ -8,7 +8,7 @@
 // answer to the last request and the selection still resolves to the same
 // files, so a slow old preview never overwrites the current one and a list
 // change never shows another pair.
-#include "ui/MainForm.h"
+#include "ui/uResultsPage.h"
 
 #include "dialogs/Delete.h"
 #include "dialogs/MoveTo.h"
@@ -65,22 +65,22 @@ QString OperationsStyle()
 
 } // namespace
 
-TPreviewDecoder &TfmMain::PreviewDecoder()
+TPreviewDecoder &TResultsPage::PreviewDecoder()
 {
     static TPreviewDecoder decoder;
     return decoder;
 }
 
-void TfmMain::ConnectPreview()
+void TResultsPage::ConnectPreview(TEngineBridge &ABridge)
 {
     FPreviewLoader = new TPreviewLoader(this, PreviewDecoder());
-    connect(FPreviewLoader, &TPreviewLoader::previewDelivered, this, &TfmMain::ApplyPreview);
-    connect(PreviewWaitTimer, &QTimer::timeout, this, &TfmMain::PreviewWaitTimerTimer);
+    connect(FPreviewLoader, &TPreviewLoader::previewDelivered, this, &TResultsPage::ApplyPreview);
+    connect(PreviewWaitTimer, &QTimer::timeout, this, &TResultsPage::PreviewWaitTimerTimer);
     // Each asks in a dialog first: queued, so a screen reader's press returns.
-    connect(elSwap, &QToolButton::clicked, this, &TfmMain::elSwapClick, Qt::QueuedConnection);
-    connect(btnOperMove, &QToolButton::clicked, this, &TfmMain::btnOperMoveClick, Qt::QueuedConnection);
-    connect(btnOperDelete, &QToolButton::clicked, this, &TfmMain::btnOperDeleteClick, Qt::QueuedConnection);
-    connect(btnOperShow, &QToolButton::clicked, this, &TfmMain::btnOperShowClick);
+    connect(elSwap, &QToolButton::clicked, this, &TResultsPage::elSwapClick, Qt::QueuedConnection);
+    connect(btnOperMove, &QToolButton::clicked, this, &TResultsPage::btnOperMoveClick, Qt::QueuedConnection);
+    connect(btnOperDelete, &QToolButton::clicked, this, &TResultsPage::btnOperDeleteClick, Qt::QueuedConnection);
+    connect(btnOperShow, &QToolButton::clicked, this, &TResultsPage::btnOperShowClick);
     for (QLabel *label : {imgPreviewLeft, imgPreviewRight})
         if (TPreviewImage *image = AsPreviewImage(label)) {
             connect(image, &TPreviewImage::mouseEntered, this, [this, image] { imgPreviewMouseEnter(image); });
@@ -93,7 +93,7 @@ void TfmMain::ConnectPreview()
         btnOperShow->setToolTip(Translate(QStringLiteral("Show in folder")));
     };
     translate();
-    connect(FBridge, &TEngineBridge::translationsUpdated, this, translate);
+    connect(&ABridge, &TEngineBridge::translationsUpdated, this, translate);
     // The picture above the pair's similarity; its ink follows the theme.
     imgSimilarity = new QLabel(txtSimilarityValue->parentWidget());
     imgSimilarity->setObjectName(QStringLiteral("imgSimilarity"));
@@ -117,14 +117,14 @@ void TfmMain::ConnectPreview()
     FPreviewResizeTimer->setSingleShot(true);
     FPreviewResizeTimer->setInterval(60);
     connect(FPreviewResizeTimer, &QTimer::timeout, this, [this] {
-        if (FCurrentStep == 3)
+        if (FActive)
             UpdatePreview();
     });
     imgPreviewLeft->installEventFilter(this);
     TheatreImage->installEventFilter(this);
 }
 
-void TfmMain::LoadSimilarityPicture()
+void TResultsPage::LoadSimilarityPicture()
 {
     // Made after the first theme was applied; reloaded on every switch.
     if (!imgSimilarity)
@@ -137,7 +137,7 @@ void TfmMain::LoadSimilarityPicture()
 
 // --- the request -------------------------------------------------------------------
 
-void TfmMain::SelectedPreviewFiles(IFilePtr &ALeft, IFilePtr &ARight) const
+void TResultsPage::SelectedPreviewFiles(IFilePtr &ALeft, IFilePtr &ARight) const
 {
     ALeft.reset();
     ARight.reset();
@@ -165,7 +165,7 @@ void TfmMain::SelectedPreviewFiles(IFilePtr &ALeft, IFilePtr &ARight) const
         ALeft = ARight->GetOriginal() ? ARight->GetOriginal() : ARight;
 }
 
-void TfmMain::UpdatePreview()
+void TResultsPage::UpdatePreview()
 {
     if (!FPreviewLoader)
         return;
@@ -232,7 +232,7 @@ void TfmMain::UpdatePreview()
 
 // --- the answer --------------------------------------------------------------------
 
-void TfmMain::ApplyPreview(quint64 AGeneration, const TPreviewPictures &APictures)
+void TResultsPage::ApplyPreview(quint64 AGeneration, const TPreviewPictures &APictures)
 {
     if (AGeneration != FPreviewGeneration)
         return;
@@ -274,7 +274,7 @@ void TfmMain::ApplyPreview(quint64 AGeneration, const TPreviewPictures &APicture
     }
 }
 
-void TfmMain::PreviewWaitTimerTimer()
+void TResultsPage::PreviewWaitTimerTimer()
 {
     PreviewWaitTimer->stop();
     if (CurrentView() == cvTheatre)
@@ -282,7 +282,7 @@ void TfmMain::PreviewWaitTimerTimer()
     ShowPreviewBusy(true);
 }
 
-void TfmMain::ShowPreviewBusy(bool ABusy)
+void TResultsPage::ShowPreviewBusy(bool ABusy)
 {
     const bool theatre = CurrentView() == cvTheatre;
     const std::pair<TBusyIndicator *, bool> indicators[] = {
@@ -297,7 +297,7 @@ void TfmMain::ShowPreviewBusy(bool ABusy)
 
 // --- swap --------------------------------------------------------------------------
 
-void TfmMain::elSwapClick()
+void TResultsPage::elSwapClick()
 {
     const TCurrentView view = CurrentView();
     if ((view != cvGrid && view != cvTree) || !FileActionsAllowed())
@@ -338,15 +338,15 @@ void TfmMain::elSwapClick()
     FGridModel->Resort();
     FTreeModel->Resort();
     UpdateCurrentView();
-    ShowSelectionMode();
+    Q_EMIT checksChanged(false);
     UpdatePreview();
 }
 
 // --- the buttons over a picture ----------------------------------------------------
 
-void TfmMain::imgPreviewMouseEnter(TPreviewImage *AImage)
+void TResultsPage::imgPreviewMouseEnter(TPreviewImage *AImage)
 {
-    if (!AImage || !AImage->File() || FCurrentStep != 3) {
+    if (!AImage || !AImage->File() || !FActive) {
         HideOperations();
         return;
     }
@@ -376,7 +376,7 @@ void TfmMain::imgPreviewMouseEnter(TPreviewImage *AImage)
     ltOperations->raise();
 }
 
-void TfmMain::imgPreviewMouseLeave(TPreviewImage *AImage)
+void TResultsPage::imgPreviewMouseLeave(TPreviewImage *AImage)
 {
     // Leaving onto a button over the picture keeps the buttons.
     if (!AImage || FOperationsHost != AImage || AImage->rect().contains(AImage->mapFromGlobal(QCursor::pos())))
@@ -384,7 +384,7 @@ void TfmMain::imgPreviewMouseLeave(TPreviewImage *AImage)
     HideOperations();
 }
 
-void TfmMain::HideOperations()
+void TResultsPage::HideOperations()
 {
     ltOperations->hide();
     if (ltOperations->parentWidget() != gplPreview)
@@ -392,7 +392,7 @@ void TfmMain::HideOperations()
     FOperationsHost = nullptr;
 }
 
-void TfmMain::btnOperMoveClick()
+void TResultsPage::btnOperMoveClick()
 {
     auto *image = AsPreviewImage(FOperationsHost.data());
     if (!image || !image->File())
@@ -404,7 +404,7 @@ void TfmMain::btnOperMoveClick()
         RunFileAction(opMove, file, folder);
 }
 
-void TfmMain::btnOperDeleteClick()
+void TResultsPage::btnOperDeleteClick()
 {
     auto *image = AsPreviewImage(FOperationsHost.data());
     if (!image || !image->File())
@@ -424,7 +424,7 @@ void TfmMain::btnOperDeleteClick()
     }
 }
 
-void TfmMain::btnOperShowClick()
+void TResultsPage::btnOperShowClick()
 {
     auto *image = AsPreviewImage(FOperationsHost.data());
     if (!image || !image->File())
@@ -436,7 +436,7 @@ void TfmMain::btnOperShowClick()
     }
 }
 
-void TfmMain::RunFileAction(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder)
+void TResultsPage::RunFileAction(TOperation AOperation, const IFilePtr &AFile, const QString &AFolder)
 {
     // The run reports like every file operation: its final progress message
     // refreshes the views and the preview and tells the user how it went
@@ -445,4 +445,15 @@ void TfmMain::RunFileAction(TOperation AOperation, const IFilePtr &AFile, const 
     const TStartResult started = ScanEngine().ProcessFile(AOperation, AFile, AFolder);
     if (!started.Started() && !started.Reason.isEmpty())
         TAppDialog::ShowMsgDialog(mtWarning, Translate(started.Reason), {Translate(QStringLiteral("OK"))}, 1, false);
+}
+
+// --- helpers -----------------------------------------------------------------------
+
+TMultiView *TResultsPage::Thumbnails() const { return MultiView; }
+
+bool TResultsPage::FileActionsAllowed() const
+{
+    const TScanEngine &engine = ScanEngine();
+    const TScannerStatus status = engine.Status();
+    return !(status >= ssScanning && status <= ssGrouping) && status != ssPaused && !engine.IsOperationRunning();
 }

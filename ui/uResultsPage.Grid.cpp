@@ -1,8 +1,7 @@
 // The results grid (one row per pair, the original left and its duplicate
 // right) and the routines that act on whichever result view is current:
-// refresh, clear, change the current item's check, find the next match, and
-// the selection line of the status panel.
-#include "ui/MainForm.h"
+// refresh, clear, change the current item's check, find the next match.
+#include "ui/uResultsPage.h"
 
 #include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
@@ -45,7 +44,7 @@ void ApplyCheckAction(IFile &AFile, TCheckAction AAction)
 
 } // namespace
 
-void TfmMain::CreateResultViews()
+void TResultsPage::CreateResultViews()
 {
     TScanEngine &engine = ScanEngine();
     FImageSizes = new TImageSizeCache(this);
@@ -66,14 +65,14 @@ void TfmMain::CreateResultViews()
     ResultsTree->horizontalHeader()->resizeSection(
         colModified, ResultsTree->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00 PM")) + 16);
 
-    connect(ResultsGrid, &TResultsView::cellPressed, this, &TfmMain::ResultsGridCellPressed);
+    connect(ResultsGrid, &TResultsView::cellPressed, this, &TResultsPage::ResultsGridCellPressed);
     connect(ResultsGrid, &TResultsView::cellClicked, this,
             [this](int ARow, int AColumn, Qt::KeyboardModifiers AModifiers) {
                 ResultsGridCellClick(AColumn, ARow, AModifiers);
             });
-    connect(ResultsGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmMain::ResultsGridHeaderClick);
+    connect(ResultsGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TResultsPage::ResultsGridHeaderClick);
     connect(ResultsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfmMain::ResultsGridSelChanged);
+            &TResultsPage::ResultsGridSelChanged);
     // The models keep the selection and the current row on their pairs
     // through every sort and rebuild; a Shift range then starts from where
     // the current row went, as from a row the program selected.
@@ -81,26 +80,26 @@ void TfmMain::CreateResultViews()
         if (const int row = ResultsGrid->SelectedRow(); row >= 0 && !SelectionTimer->isActive())
             FLastSelectedRow = row;
     });
-    connect(ResultsGrid, &TResultsView::resized, this, &TfmMain::ResultsGridResize);
-    connect(SelectionTimer, &QTimer::timeout, this, &TfmMain::SelectionTimerTimer);
+    connect(ResultsGrid, &TResultsView::resized, this, &TResultsPage::ResultsGridResize);
+    connect(SelectionTimer, &QTimer::timeout, this, &TResultsPage::SelectionTimerTimer);
 
     connect(ResultsTree, &TResultsView::cellClicked, this,
             [this](int ARow, int AColumn, Qt::KeyboardModifiers) { ResultsTreeCellClick(AColumn, ARow); });
-    connect(ResultsTree->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmMain::ResultsTreeHeaderClick);
+    connect(ResultsTree->horizontalHeader(), &QHeaderView::sectionClicked, this, &TResultsPage::ResultsTreeHeaderClick);
     connect(ResultsTree->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfmMain::ResultsTreeSelChanged);
-    connect(ResultsTree, &TResultsView::resized, this, &TfmMain::ResultsTreeResize);
+            &TResultsPage::ResultsTreeSelChanged);
+    connect(ResultsTree, &TResultsView::resized, this, &TResultsPage::ResultsTreeResize);
 
     for (TResultsView *view : {ResultsGrid, ResultsTree})
         connect(view, &TResultsView::keyPressed, this, [this](QKeyEvent *AEvent) {
-            if (FormKeyDown(AEvent->key(), AEvent->modifiers()))
+            if (KeyDown(AEvent->key(), AEvent->modifiers()))
                 AEvent->accept();
         });
 }
 
 // --- update and clear --------------------------------------------------------------
 
-void TfmMain::UpdateGrid()
+void TResultsPage::UpdateGrid()
 {
     try {
         FGridModel->Update();
@@ -109,7 +108,7 @@ void TfmMain::UpdateGrid()
     }
 }
 
-void TfmMain::ClearGrid()
+void TResultsPage::ClearGrid()
 {
     try {
         FGridModel->Clear();
@@ -119,7 +118,7 @@ void TfmMain::ClearGrid()
     }
 }
 
-void TfmMain::UpdateCurrentView()
+void TResultsPage::UpdateCurrentView()
 {
     switch (CurrentView()) {
     case cvGrid:
@@ -137,7 +136,7 @@ void TfmMain::UpdateCurrentView()
     }
 }
 
-void TfmMain::ClearResults()
+void TResultsPage::ClearResults()
 {
     switch (CurrentView()) {
     case cvGrid:
@@ -155,7 +154,7 @@ void TfmMain::ClearResults()
     }
 }
 
-void TfmMain::ResultsGridResize()
+void TResultsPage::ResultsGridResize()
 {
     const int fixed = kRowNoWidth + 2 * kCheckWidth + kSimilarityWidth;
     const int name = std::max(60, (ResultsGrid->viewport()->width() - fixed - 4) / 2 - 12);
@@ -163,42 +162,26 @@ void TfmMain::ResultsGridResize()
     ResultsGrid->horizontalHeader()->resizeSection(colDupName, name);
 }
 
-// --- selection line ----------------------------------------------------------------
+// --- checks by hand ---------------------------------------------------------------
 
-void TfmMain::ShowSelectionMode()
+void TResultsPage::AfterManualCheck()
 {
-    QString rule = Translate(QStringLiteral("Custom"));
-    if (FCurrentSelMode != asmCustom)
-        for (QAction *item : miSelect->actions())
-            if (!item->isSeparator() && item->data().value<TAutoSelectMode>() == FCurrentSelMode)
-                rule = item->text();
-    const TSelectionInfo info = ScanEngine().SelectionInfo();
-    txtStatus->setText(Translate(QStringLiteral("Current selection mode")) + QStringLiteral(": ") + rule +
-                       QStringLiteral(" (") +
-                       FillPlaceholders(Translate(QStringLiteral("%d items / %s selected")),
-                                        {QString::number(info.SelectedCount), FormatFileSize(info.SelectedSize)}) +
-                       QLatin1Char(')'));
-}
-
-void TfmMain::AfterManualCheck()
-{
-    FCurrentSelMode = asmCustom;
-    ShowSelectionMode();
+    Q_EMIT checksChanged(true);
     UpdateCurrentView();
 }
 
-void TfmMain::ToggleCheck(IFile &AFile) { AFile.SetIsChecked(!AFile.GetIsChecked()); }
+void TResultsPage::ToggleCheck(IFile &AFile) { AFile.SetIsChecked(!AFile.GetIsChecked()); }
 
 // --- clicks ------------------------------------------------------------------------
 
-void TfmMain::ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers)
+void TResultsPage::ResultsGridCellPressed(int ARow, int AColumn, Qt::KeyboardModifiers AModifiers)
 {
     FLastColClicked = AColumn;
     Q_UNUSED(ARow);
     Q_UNUSED(AModifiers);
 }
 
-void TfmMain::ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers AModifiers)
+void TResultsPage::ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers AModifiers)
 {
     FLastColClicked = AColumn;
     const TFilePair *pair = FGridModel->PairAt(ARow);
@@ -224,7 +207,7 @@ void TfmMain::ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModifiers 
     AfterManualCheck();
 }
 
-void TfmMain::ResultsGridSelChanged()
+void TResultsPage::ResultsGridSelChanged()
 {
     if (FGridModel->rowCount() < 1)
         return;
@@ -244,7 +227,7 @@ void TfmMain::ResultsGridSelChanged()
     UpdatePreview();
 }
 
-void TfmMain::SelectionTimerTimer()
+void TResultsPage::SelectionTimerTimer()
 {
     SelectionTimer->stop();
     const int count = FGridModel->rowCount();
@@ -279,19 +262,18 @@ void TfmMain::SelectionTimerTimer()
         if (i == row)
             break;
     }
-    FCurrentSelMode = asmCustom;
-    ShowSelectionMode();
+    Q_EMIT checksChanged(true);
     UpdateGrid();
 }
 
 // --- sorting -----------------------------------------------------------------------
 
 // The model sorts and keeps its sort through every rebuild of the list.
-void TfmMain::ResultsGridHeaderClick(int AColumn) { FGridModel->ToggleSort(AColumn); }
+void TResultsPage::ResultsGridHeaderClick(int AColumn) { FGridModel->ToggleSort(AColumn); }
 
 // --- current item ------------------------------------------------------------------
 
-void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShift)
+void TResultsPage::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShift)
 {
     switch (CurrentView()) {
     case cvGrid: {
@@ -299,8 +281,7 @@ void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShif
         if (!pair)
             return;
         ApplyCheckAction(AShift & Qt::ShiftModifier ? *pair->first : *pair->second, AAction);
-        FCurrentSelMode = asmCustom;
-        ShowSelectionMode();
+        Q_EMIT checksChanged(true);
         UpdateGrid();
         break;
     }
@@ -309,8 +290,7 @@ void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShif
         if (!file)
             return;
         ApplyCheckAction(*file, AAction);
-        FCurrentSelMode = asmCustom;
-        ShowSelectionMode();
+        Q_EMIT checksChanged(true);
         UpdateTree();
         break;
     }
@@ -321,8 +301,7 @@ void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShif
             return;
         ApplyCheckAction(*file, AAction);
         MultiView->UpdateMulti(false);
-        FCurrentSelMode = asmCustom;
-        ShowSelectionMode();
+        Q_EMIT checksChanged(true);
         break;
     }
     case cvUnknown:
@@ -332,7 +311,7 @@ void TfmMain::CheckCurrentItem(TCheckAction AAction, Qt::KeyboardModifiers AShif
 
 // A step that finds nothing passes over the whole list: on every core, as
 // a loop from AStartFrom would, so the first match after it is found.
-bool TfmMain::FindNextMatch(int &AStartFrom)
+bool TResultsPage::FindNextMatch(int &AStartFrom)
 {
     if (AStartFrom < 0)
         AStartFrom = 0;
@@ -378,4 +357,48 @@ bool TfmMain::FindNextMatch(int &AStartFrom)
         break;
     }
     return false;
+}
+
+// --- what the window's commands act on ---------------------------------------------
+
+IFilePtr TResultsPage::CurrentItemFile() const
+{
+    switch (CurrentView()) {
+    case cvGrid:
+        if (const TFilePair *pair = FGridModel->PairAt(ResultsGrid->SelectedRow()))
+            return pair->second;
+        return nullptr;
+    case cvTree:
+        return FTreeModel->FileAt(ResultsTree->SelectedRow());
+    case cvMulti:
+    case cvTheatre:
+        return MultiView->CurrentFile();
+    case cvUnknown:
+        break;
+    }
+    return nullptr;
+}
+
+int TResultsPage::CurrentRow() const
+{
+    switch (CurrentView()) {
+    case cvGrid:
+        return ResultsGrid->SelectedRow();
+    case cvTree:
+        return ResultsTree->SelectedRow();
+    case cvMulti:
+    case cvTheatre:
+        return MultiView->currentIndex().isValid() ? MultiView->currentIndex().row() : -1;
+    case cvUnknown:
+        break;
+    }
+    return -1;
+}
+
+void TResultsPage::RefreshChecks()
+{
+    if (CurrentView() == cvMulti || CurrentView() == cvTheatre)
+        UpdateMulti(false);
+    else
+        UpdateCurrentView();
 }
