@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <map>
@@ -171,12 +172,11 @@ void TResultsModelBase::Clear()
     endResetModel();
 }
 
-std::vector<TResultsModelBase::TRowKey> TResultsModelBase::ListKeys() const
+void TResultsModelBase::ReadListKeys(std::vector<TRowKey> &AKeys) const
 {
-    std::vector<TRowKey> keys(static_cast<size_t>(ListCount()));
-    for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = KeyOf(int(i));
-    return keys;
+    AKeys.resize(static_cast<size_t>(ListCount()));
+    for (size_t i = 0; i < AKeys.size(); ++i)
+        AKeys[i] = KeyOf(int(i));
 }
 
 std::vector<int> TResultsModelBase::OrderFor(int AColumn, int ADirection)
@@ -220,16 +220,22 @@ void TResultsModelBase::BeginRebuild()
     // The rows keep their count and order meanwhile, and nothing is painted
     // before the end of the rebuild.
     FRebuilding = true;
-    FListBefore = ListKeys();
+    ReadListKeys(FListBefore);
 }
 
 void TResultsModelBase::EndRebuild()
 {
     if (!FRebuilding)
         return;
-    const std::vector<TRowKey> before = std::move(FListBefore);
-    FListBefore.clear();
-    const std::vector<TRowKey> list = ListKeys();
+    // Taken out while the views hear of the change (a receiver may start
+    // another rebuild) and given back afterwards, for their storage.
+    std::vector<TRowKey> before = std::move(FListBefore);
+    std::vector<TRowKey> list = std::move(FListAfter);
+    const auto giveBack = qScopeGuard([&] {
+        FListBefore = std::move(before);
+        FListAfter = std::move(list);
+    });
+    ReadListKeys(list);
     FRebuilding = false;
     // Whether the rows followed the list so far and their order stands for
     // the entries that stay (no sort waits, no file was renamed by a move).
@@ -304,9 +310,9 @@ void TResultsModelBase::RebuildLayout(const std::vector<TRowKey> &ABefore, const
         return i >= 0 && i < int(ABefore.size()) ? i : -1;
     };
     std::vector<int> stay;
-    if (AInStep && FSortColumn >= 0 && !oldOrder.empty() && OrderStandsWhenRowsLeave(FSortColumn))
+    if (AInStep && FSortColumn >= 0 && !oldOrder.empty())
         stay = IndexesOfRowsThatStay(ABefore, AList);
-    const bool onlyLeft = !stay.empty();
+    const bool onlyLeft = !stay.empty() && OrderStandsWhenRowsLeave(FSortColumn, stay);
     FRowCount = int(AList.size());
     if (onlyLeft) {
         FOrder.reserve(AList.size());
@@ -639,6 +645,25 @@ bool TResultsTreeModel::PlaceInserted(int AAt, int ACount, bool ASorted, int &AR
     // A member of the group listed twice would not be placed: the layout
     // changes then.
     return int(AIndexes.size()) == ACount;
+}
+
+bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const
+{
+    if (AColumn != colDuplicates && AColumn != colOrigSimilarity)
+        return true;
+    // One group closed and nothing else changed: one run of rows left, right
+    // after a head that stays and is closed now, up to the next head.
+    const auto first = std::find(AStay.begin(), AStay.end(), -1);
+    if (first == AStay.begin() || first == AStay.end())
+        return false;
+    const auto end = std::find_if(first, AStay.end(), [](int AIndex) { return AIndex >= 0; });
+    if (std::find(end, AStay.end(), -1) != AStay.end())
+        return false;
+    const TFileList &list = FEngine.FilteredTree();
+    const IFilePtr &head = list[size_t(*(first - 1))];
+    if (head->HasOriginal() || head->GetExpanded())
+        return false;
+    return end == AStay.end() || !list[size_t(*end)]->HasOriginal();
 }
 
 QVariant TResultsTreeModel::SizeText(const IFilePtr &AFile, bool AWidth) const

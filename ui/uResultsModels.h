@@ -100,8 +100,10 @@ protected:
     virtual std::vector<int> SortedOrder(int AColumn, int ADirection) = 0;
     // Whether the column's order of the rows that stay stands when others
     // leave the list and no file was renamed (their values do not depend
-    // on the rows that left).
-    virtual bool OrderStandsWhenRowsLeave(int AColumn) const = 0;
+    // on the rows that left). AStay gives each old entry's index in the
+    // list, -1 for one that left (whose file may be gone: only the entries
+    // that stay may be read).
+    virtual bool OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const = 0;
     // Entries came into the list at AAt (ACount of them, every other entry
     // as it was): the row they come in at, when they take neighbouring rows
     // there and the other rows keep their order, and with ASorted their list
@@ -130,7 +132,10 @@ protected:
     QStringList FSpokenHeaders;
 
 private:
-    std::vector<TRowKey> ListKeys() const;
+    // The identities of the engine's list, into AKeys (whose storage is
+    // kept from one rebuild to the next: fresh pages for a million keys
+    // cost more than reading them).
+    void ReadListKeys(std::vector<TRowKey> &AKeys) const;
     std::vector<int> OrderFor(int AColumn, int ADirection);
     // For each entry of ABefore its index in AList, -1 for one that left;
     // empty when AList is not ABefore less some entries.
@@ -161,8 +166,9 @@ private:
     bool FRebuilding = false;
     bool FResortPending = false;
     quint64 FNameChangesAtSort = 0; // FileNameChanges() when FOrder was sorted
-    // The engine's list as the rebuild found it, by identity.
-    std::vector<TRowKey> FListBefore;
+    // The engine's list as the rebuild found it and as it left it, by
+    // identity.
+    std::vector<TRowKey> FListBefore, FListAfter;
 };
 
 // One row per pair of the engine's filtered pair list.
@@ -184,7 +190,7 @@ protected:
     bool IsCheckColumn(int AColumn) const override { return AColumn == colOrigCheck || AColumn == colDupCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
-    bool OrderStandsWhenRowsLeave(int) const override { return true; }
+    bool OrderStandsWhenRowsLeave(int, const std::vector<int> &) const override { return true; }
 
 private:
     TOriginalNameRanks FNameRanks; // kept from one name sort to the next
@@ -212,11 +218,8 @@ protected:
     // the head's row, sorted among themselves.
     bool PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes) override;
     // A group's member count and its members' similarities change as
-    // members leave.
-    bool OrderStandsWhenRowsLeave(int AColumn) const override
-    {
-        return AColumn != colDuplicates && AColumn != colOrigSimilarity;
-    }
+    // members leave, but not when a group closes.
+    bool OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const override;
 
 private:
     QVariant SizeText(const IFilePtr &AFile, bool AWidth) const;

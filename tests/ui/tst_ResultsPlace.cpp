@@ -419,6 +419,12 @@ private Q_SLOTS:
         QVERIFY(Model()->headerData(column, Qt::Horizontal).toString().startsWith(direction > 0 ? QStringLiteral("\u25B2 ")
                                                                                                 : QStringLiteral("\u25BC ")));
         QVERIFY(Rows() == SortedAsTheHeaderShows(column, direction));
+        // Closed again: the rows are the ones it started from.
+        ClickCell(head, colExpand);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(Rows(), before);
+        QCOMPARE(View()->SelectedRow(), head);
+        QCOMPARE(Model()->SortTag(column), direction);
     }
 
     // "Remove resolved" in a sorted grid takes the resolved rows out and
