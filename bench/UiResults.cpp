@@ -27,8 +27,9 @@
 //       the grid sorted by the original's name with a row selected: 1,000
 //       duplicates resolved (as a run to the Trash leaves them) and taken
 //       out by "Remove resolved", from the command until the run's end has
-//       rebuilt the list, the model has sorted it again keeping the
-//       selection and its place, and the grid has painted
+//       rebuilt the list, the model has taken their rows out (the others
+//       keep their sorted order) keeping the selection and its place, and
+//       the grid has painted
 // followed by the step-3 commands' figures (UiResultActions.cpp).
 #include "BenchCommand.h"
 #include "BenchSupport.h"

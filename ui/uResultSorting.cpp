@@ -111,7 +111,8 @@ void SortByPositions(std::vector<T> &AItems, Less ALess, bool AParallel)
 // The positions 0..n-1 ordered by AKeys (each in 0..AKeyCount-1), ascending
 // for ASign 1 and descending for -1, equal keys in their order: what a
 // stable sort by the keys gives, counted in one pass instead of compared.
-std::vector<uint32_t> CountingOrder(const std::vector<qint64> &AKeys, qint64 AKeyCount, int ASign)
+template <class TIndex = uint32_t>
+std::vector<TIndex> CountingOrder(const std::vector<qint64> &AKeys, qint64 AKeyCount, int ASign)
 {
     std::vector<uint32_t> starts(size_t(AKeyCount) + 1, 0);
     const auto slot = [&](qint64 AKey) { return size_t(ASign > 0 ? AKey : AKeyCount - 1 - AKey); };
@@ -119,9 +120,9 @@ std::vector<uint32_t> CountingOrder(const std::vector<qint64> &AKeys, qint64 AKe
         ++starts[slot(key) + 1];
     for (size_t k = 1; k < starts.size(); ++k)
         starts[k] += starts[k - 1];
-    std::vector<uint32_t> order(AKeys.size());
+    std::vector<TIndex> order(AKeys.size());
     for (size_t i = 0; i < AKeys.size(); ++i)
-        order[starts[slot(AKeys[i])]++] = uint32_t(i);
+        order[starts[slot(AKeys[i])]++] = TIndex(i);
     return order;
 }
 
@@ -250,6 +251,42 @@ std::vector<TNameKey> SortedNameKeys(const std::vector<TLowerName> &ANames)
     return keys;
 }
 
+// Each name's rank in the order comparing the names gives (equal names,
+// equal ranks), in the names' order.
+std::vector<qint64> NameRanks(const std::vector<TLowerName> &ANames)
+{
+    const std::vector<TNameKey> sorted = SortedNameKeys(ANames);
+    std::vector<qint64> ranks(ANames.size());
+    qint64 rank = 0;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && (sorted[i].Words != sorted[i - 1].Words ||
+                      CompareLower(ANames[sorted[i].Name], ANames[sorted[i - 1].Name]) != 0))
+            ++rank;
+        ranks[sorted[i].Name] = rank;
+    }
+    return ranks;
+}
+
+// The rank of each pair's duplicate by lower-cased name, in pair order, and
+// how many ranks there are: one sort of packed name keys on every core,
+// after which the pairs compare numbers.
+std::vector<qint64> DuplicateNameRanks(const TFilePairs &APairs, qint64 &ACount)
+{
+    constexpr int kChunk = 1024;
+    const int count = int(APairs.size());
+    std::vector<TLowerName> names(APairs.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                names[size_t(i)] = TLowerName(APairs[size_t(i)].second->GetFileName());
+        },
+        kChunk);
+    std::vector<qint64> ranks = NameRanks(names);
+    ACount = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+    return ranks;
+}
+
 // The rank of each pair's original by lower-cased name (equal names, equal
 // ranks), in pair order. An original repeats once per duplicate, in a run of
 // neighbouring pairs: its name is lowered and sorted once per run, and the
@@ -278,15 +315,7 @@ std::vector<qint64> OriginalNameRanks(const TFilePairs &APairs)
                 names[size_t(n)] = TLowerName(APairs[firstPairOfName[size_t(n)]].first->GetFileName());
         },
         kChunk);
-    const std::vector<TNameKey> sorted = SortedNameKeys(names);
-    std::vector<qint64> rankOfName(names.size());
-    qint64 rank = 0;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && (sorted[i].Words != sorted[i - 1].Words ||
-                      CompareLower(names[sorted[i].Name], names[sorted[i - 1].Name]) != 0))
-            ++rank;
-        rankOfName[sorted[i].Name] = rank;
-    }
+    const std::vector<qint64> rankOfName = NameRanks(names);
     std::vector<qint64> ranks;
     ranks.reserve(APairs.size());
     for (const uint32_t name : nameOfPair)
@@ -422,6 +451,60 @@ void SortPairs(TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRan
     SortPairsByRanks(APairs, AColumn, ADirection, ranks, count);
 }
 
+std::vector<int> SortedPairOrder(const TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks,
+                                 const TFilePairs &AAll)
+{
+    if (!IsPairSortColumn(AColumn)) {
+        std::vector<int> order(APairs.size());
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+    const int sign = ADirection < 0 ? -1 : 1;
+    qint64 originals = 0, duplicates = 0;
+    std::vector<qint64> originalRanks, duplicateRanks;
+    if (AColumn != colDupName)
+        originalRanks = ARanks.RanksOf(APairs, AAll, originals);
+    if (AColumn != colOrigName)
+        duplicateRanks = DuplicateNameRanks(APairs, duplicates);
+    // A name column's rank is its whole key.
+    if (AColumn == colOrigName)
+        return CountingOrder<int>(originalRanks, originals, sign);
+    if (AColumn == colDupName)
+        return CountingOrder<int>(duplicateRanks, duplicates, sign);
+    // Similarity: the most similar first when ascending, ties by the
+    // original's name, then the duplicate's. The first two parts make one
+    // number (the rank is below the count of ranks).
+    struct TEntry {
+        qint64 Primary = 0;
+        qint64 Secondary = 0;
+        int Index = 0;
+    };
+    constexpr int kChunk = 8192;
+    const int count = int(APairs.size());
+    std::vector<TEntry> entries(APairs.size());
+    ParallelFor(
+        count, ParallelThreadsFor(count, kChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i) {
+                const size_t at = size_t(i);
+                const qint64 similarity = PairSimilarity(APairs[at]);
+                entries[at] = {-similarity * originals + originalRanks[at], duplicateRanks[at], i};
+            }
+        },
+        kChunk);
+    ParallelStableSort(entries, [sign](const TEntry &A, const TEntry &B) {
+        if (A.Primary != B.Primary)
+            return (A.Primary < B.Primary) == (sign > 0);
+        if (A.Secondary != B.Secondary)
+            return (A.Secondary < B.Secondary) == (sign > 0);
+        return false;
+    });
+    std::vector<int> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].Index;
+    return order;
+}
+
 // --- kept ranks --------------------------------------------------------------
 
 namespace {
@@ -551,6 +634,24 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
         rows.insert(rows.end(), members.begin(), members.end());
     }
     return rows;
+}
+
+std::vector<int> SortedTreeGroupOrder(const TFileList &ARows, size_t AHeadRow, size_t ACount, int AColumn,
+                                      int ADirection, const TImageSizeLookup &ASize)
+{
+    std::vector<int> positions;
+    if (AHeadRow >= ARows.size())
+        return positions;
+    const size_t end = std::min(ARows.size(), AHeadRow + 1 + ACount);
+    for (size_t i = AHeadRow + 1; i < end; ++i)
+        positions.push_back(int(i));
+    if (IsTreeSortColumn(AColumn) && positions.size() > 1) {
+        const IFilePtr &head = ARows[AHeadRow];
+        SortByKeys(
+            positions, [&](size_t i) { return MemberKey(head, ARows[size_t(positions[i])], AColumn, ASize); },
+            ADirection < 0 ? -1 : 1, false);
+    }
+    return positions;
 }
 
 TFileList SortedTreeGroup(const TFileList &ARows, size_t AHeadRow, int AColumn, int ADirection,

@@ -57,6 +57,14 @@ private:
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection);
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks, const TFilePairs &AAll);
 
+// The positions of APairs in the order SortPairs with ARanks puts the pairs
+// (the i-th pair of the sorted list is APairs[order[i]]), worked out on
+// every core without copying or moving a pair: each part of a key becomes
+// an integer (a name its rank among the names) before the sort. The
+// positions in order for a column that does not sort.
+std::vector<int> SortedPairOrder(const TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks,
+                                 const TFilePairs &AAll);
+
 // How the tree learns a file's pixel size: never from disk on the caller's
 // thread (the main thread paints while it sorts). Unknown sizes read as 0x0.
 using TImageSizeLookup = std::function<QSize(const IFilePtr &)>;
@@ -82,3 +90,10 @@ TFileList SortTreeMembers(const TFileList &ARows, int AColumn, int ADirection, c
 // in the list.
 TFileList SortedTreeGroup(const TFileList &ARows, size_t AHeadRow, int AColumn, int ADirection,
                           const TImageSizeLookup &ASize);
+
+// The positions of the ACount rows after the head at AHeadRow (its
+// members, as a group that just opened lists them), ordered as
+// SortedTreeGroup orders those members: what the tree needs to place one
+// opened group's rows without sorting the rest again.
+std::vector<int> SortedTreeGroupOrder(const TFileList &ARows, size_t AHeadRow, size_t ACount, int AColumn,
+                                      int ADirection, const TImageSizeLookup &ASize);

@@ -11,8 +11,11 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
@@ -126,8 +129,20 @@ int TResultsModelBase::ListIndex(int ARow) const
 {
     if (ARow < 0 || ARow >= FRowCount)
         return -1;
-    const int index = FOrder.empty() ? ARow : ARow < int(FOrder.size()) ? FOrder[size_t(ARow)] : -1;
+    int index = ARow;
+    if (!FOrder.empty())
+        index = ARow < int(FOrder.size()) ? FOrder[size_t(ARow)] : -1;
+    else if (FGapAt >= 0 && ARow >= FGapAt)
+        index = ARow + FGapCount;
     return index >= 0 && index < ListCount() ? index : -1;
+}
+
+int TResultsModelBase::RowOfListIndex(int AIndex) const
+{
+    if (FOrder.empty())
+        return AIndex >= 0 && AIndex < FRowCount ? AIndex : -1;
+    const auto at = std::find(FOrder.begin(), FOrder.end(), AIndex);
+    return at == FOrder.end() ? -1 : int(at - FOrder.begin());
 }
 
 void TResultsModelBase::Update()
@@ -157,12 +172,11 @@ void TResultsModelBase::Clear()
     endResetModel();
 }
 
-std::vector<TResultsModelBase::TRowKey> TResultsModelBase::ListKeys() const
+void TResultsModelBase::ReadListKeys(std::vector<TRowKey> &AKeys) const
 {
-    std::vector<TRowKey> keys(static_cast<size_t>(ListCount()));
-    for (size_t i = 0; i < keys.size(); ++i)
-        keys[i] = KeyOf(int(i));
-    return keys;
+    AKeys.resize(static_cast<size_t>(ListCount()));
+    for (size_t i = 0; i < AKeys.size(); ++i)
+        AKeys[i] = KeyOf(int(i));
 }
 
 std::vector<int> TResultsModelBase::OrderFor(int AColumn, int ADirection)
@@ -185,142 +199,227 @@ std::vector<int> TResultsModelBase::OrderFor(int AColumn, int ADirection)
     return order;
 }
 
+std::vector<int> TResultsModelBase::RowsOfIndexes(const std::vector<int> &AOrder, int ACount)
+{
+    std::vector<int> rows(size_t(std::max(0, ACount)), -1);
+    if (AOrder.empty()) {
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    }
+    for (int row = int(AOrder.size()) - 1; row >= 0; --row)
+        if (const int i = AOrder[size_t(row)]; i >= 0 && i < ACount)
+            rows[size_t(i)] = row;
+    return rows;
+}
+
 void TResultsModelBase::BeginRebuild()
 {
     if (FRebuilding)
         return;
+    // Nothing is told yet: what the views hear depends on what changed.
+    // The rows keep their count and order meanwhile, and nothing is painted
+    // before the end of the rebuild.
     FRebuilding = true;
-    FListBefore = ListKeys();
-    Q_EMIT layoutAboutToBeChanged();
+    ReadListKeys(FListBefore);
 }
 
 void TResultsModelBase::EndRebuild()
 {
     if (!FRebuilding)
         return;
+    // Taken out while the views hear of the change (a receiver may start
+    // another rebuild) and given back afterwards, for their storage.
     std::vector<TRowKey> before = std::move(FListBefore);
-    FListBefore.clear();
-    std::vector<TRowKey> list = ListKeys();
-    const auto rowKeys = [&](const std::vector<TRowKey> &AList) {
-        std::vector<TRowKey> rows(static_cast<size_t>(FRowCount));
-        for (int row = 0; row < FRowCount; ++row) {
-            const int i = FOrder.empty() ? row : row < int(FOrder.size()) ? FOrder[size_t(row)] : -1;
-            rows[size_t(row)] = i >= 0 && i < int(AList.size()) ? AList[size_t(i)] : TRowKey{};
-        }
-        return rows;
-    };
-    // The same entries in the same order (a check, a colour changed): the
-    // rows stand as they are, unless a file was renamed (a move).
+    std::vector<TRowKey> list = std::move(FListAfter);
+    const auto giveBack = qScopeGuard([&] {
+        FListBefore = std::move(before);
+        FListAfter = std::move(list);
+    });
+    ReadListKeys(list);
+    FRebuilding = false;
+    // Whether the rows followed the list so far and their order stands for
+    // the entries that stay (no sort waits, no file was renamed by a move).
     const bool renamed = FSortColumn >= 0 && FNameChangesAtSort != FileNameChanges();
-    if (list == before && FRowCount == int(list.size()) && !FResortPending && !renamed) {
-        FRebuilding = false;
-        Q_EMIT layoutChanged();
+    const bool inStep = !FResortPending && !renamed && FRowCount == int(before.size());
+    if (inStep && list == before) {
+        // The same entries in the same order (a check, a colour changed):
+        // only the cells are painted again.
+        if (FRowCount > 0)
+            Q_EMIT dataChanged(index(0, 0), index(FRowCount - 1, FColumnCount - 1));
         return;
     }
-    const std::vector<TRowKey> oldRows = rowKeys(before);
-    const bool onlyLeft = !FResortPending && !renamed && FSortColumn >= 0 && !FOrder.empty() &&
-                          FRowCount == int(before.size()) && OrderStandsWhenRowsLeave(FSortColumn) &&
-                          KeepOrderOfRowsThatStay(before, list);
-    FRowCount = int(list.size());
-    if (!onlyLeft)
+    if (inStep && list.size() > before.size() && InsertRows(before, list))
+        return;
+    RebuildLayout(before, list, inStep);
+}
+
+// One run of entries came into the list, the rest as it was (a group of the
+// tree opened): the views hear of the new rows alone, so the selection, the
+// current row and every other row stay as they are.
+bool TResultsModelBase::InsertRows(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList)
+{
+    const bool sorted = FSortColumn >= 0 && !FOrder.empty() && int(FOrder.size()) == FRowCount;
+    // Rows in the engine's order, or sorted as the header shows; not those
+    // the arrow left (the next rebuild shows the engine's order) nor an
+    // empty model with an arrow (the new rows are sorted whole).
+    if (!sorted && (FSortColumn >= 0 || !FOrder.empty()))
+        return false;
+    size_t at = 0;
+    while (at < ABefore.size() && ABefore[at] == AList[at])
+        ++at;
+    const size_t count = AList.size() - ABefore.size();
+    if (!std::equal(ABefore.begin() + std::ptrdiff_t(at), ABefore.end(), AList.begin() + std::ptrdiff_t(at + count)))
+        return false;
+    int row = -1;
+    std::vector<int> indexes;
+    if (!PlaceInserted(int(at), int(count), sorted, row, indexes))
+        return false;
+    if (sorted) {
+        // The rows keep showing their entries, at their indexes in the new
+        // list.
+        for (int &i : FOrder)
+            if (i >= int(at))
+                i += int(count);
+    } else {
+        FGapAt = int(at);
+        FGapCount = int(count);
+    }
+    beginInsertRows({}, row, row + int(count) - 1);
+    if (sorted)
+        FOrder.insert(FOrder.begin() + row, indexes.begin(), indexes.end());
+    FGapAt = -1;
+    FGapCount = 0;
+    FRowCount = int(AList.size());
+    endInsertRows();
+    return true;
+}
+
+// Any other change of the list: a layout change. Rows that only left (a
+// removal, a filter, files resolved and taken out) leave the others in their
+// order, with no sort at all; otherwise the new list is sorted as the header
+// shows.
+void TResultsModelBase::RebuildLayout(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList,
+                                      bool AInStep)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    const int oldRowCount = FRowCount;
+    const std::vector<int> oldOrder = std::move(FOrder);
+    FOrder.clear();
+    const auto oldIndexOf = [&](int ARow) {
+        const int i = oldOrder.empty() ? ARow : ARow < int(oldOrder.size()) ? oldOrder[size_t(ARow)] : -1;
+        return i >= 0 && i < int(ABefore.size()) ? i : -1;
+    };
+    std::vector<int> stay;
+    if (AInStep && FSortColumn >= 0 && !oldOrder.empty())
+        stay = IndexesOfRowsThatStay(ABefore, AList);
+    const bool onlyLeft = !stay.empty() && OrderStandsWhenRowsLeave(FSortColumn, stay);
+    FRowCount = int(AList.size());
+    if (onlyLeft) {
+        FOrder.reserve(AList.size());
+        for (const int i : oldOrder)
+            if (i >= 0 && i < int(stay.size()) && stay[size_t(i)] >= 0)
+                FOrder.push_back(stay[size_t(i)]);
+    } else {
         FOrder = OrderFor(FSortColumn, FSortDirection);
+    }
     FResortPending = false;
-    MovePersistentIndexes(oldRows, rowKeys(list));
-    FRebuilding = false;
+    const std::vector<int> newRowOf = RowsOfIndexes(FOrder, int(AList.size()));
+    if (onlyLeft) {
+        MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
+            const int i = oldIndexOf(AOldRow);
+            const int j = i >= 0 && i < int(stay.size()) ? stay[size_t(i)] : -1;
+            return j >= 0 ? newRowOf[size_t(j)] : -1;
+        });
+    } else {
+        // By identity: the entry's index in the new list, looked for where
+        // it was first, then along the list, until so many searches were
+        // needed that a map of all entries is quicker.
+        struct THash {
+            size_t operator()(const TRowKey &AKey) const
+            {
+                return std::hash<const void *>()(AKey.First) * 31u ^ std::hash<const void *>()(AKey.Second);
+            }
+        };
+        std::unordered_map<TRowKey, int, THash> indexOf;
+        int searches = 0;
+        MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
+            const int i = oldIndexOf(AOldRow);
+            if (i < 0 || ABefore[size_t(i)] == TRowKey{})
+                return -1;
+            const TRowKey &key = ABefore[size_t(i)];
+            int j = -1;
+            if (i < int(AList.size()) && AList[size_t(i)] == key) {
+                j = i;
+            } else {
+                if (indexOf.empty() && ++searches > 8) {
+                    indexOf.reserve(AList.size());
+                    for (int k = int(AList.size()) - 1; k >= 0; --k)
+                        indexOf[AList[size_t(k)]] = k;
+                }
+                if (!indexOf.empty()) {
+                    const auto found = indexOf.find(key);
+                    j = found == indexOf.end() ? -1 : found->second;
+                } else {
+                    const auto found = std::find(AList.begin(), AList.end(), key);
+                    j = found == AList.end() ? -1 : int(found - AList.begin());
+                }
+            }
+            return j >= 0 ? newRowOf[size_t(j)] : -1;
+        });
+    }
     Q_EMIT layoutChanged();
 }
 
-// Rows only left the list (a removal, a filter, files resolved and taken
-// out): the rows that stay keep their sorted order, with no sort at all.
-// False, leaving the order alone, when the list is not the old one less
-// some entries.
-bool TResultsModelBase::KeepOrderOfRowsThatStay(const std::vector<TRowKey> &ABefore,
-                                                const std::vector<TRowKey> &AList)
+std::vector<int> TResultsModelBase::IndexesOfRowsThatStay(const std::vector<TRowKey> &ABefore,
+                                                          const std::vector<TRowKey> &AList)
 {
     if (AList.size() > ABefore.size())
-        return false;
+        return {};
     std::vector<int> newIndex(ABefore.size(), -1);
     size_t j = 0;
     for (size_t i = 0; i < ABefore.size() && j < AList.size(); ++i)
         if (ABefore[i] == AList[j])
             newIndex[i] = int(j++);
     if (j != AList.size())
-        return false;
-    std::vector<int> order;
-    order.reserve(AList.size());
-    for (const int i : FOrder)
-        if (i >= 0 && i < int(newIndex.size()) && newIndex[size_t(i)] >= 0)
-            order.push_back(newIndex[size_t(i)]);
-    FOrder = std::move(order);
-    return true;
+        return {};
+    return newIndex;
 }
 
-void TResultsModelBase::ChangeLayout(const std::vector<TRowKey> &AList, std::vector<int> ANewOrder)
+void TResultsModelBase::ChangeLayout(std::vector<int> ANewOrder)
 {
-    const auto rowKeys = [&] {
-        std::vector<TRowKey> rows(static_cast<size_t>(FRowCount));
-        for (int row = 0; row < FRowCount; ++row)
-            rows[size_t(row)] = AList[size_t(FOrder.empty() ? row : FOrder[size_t(row)])];
-        return rows;
-    };
+    // The list stays: each row's entry is found through the orders alone.
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<TRowKey> oldRows = rowKeys();
+    const std::vector<int> oldOrder = std::move(FOrder);
     FOrder = std::move(ANewOrder);
-    MovePersistentIndexes(oldRows, rowKeys());
+    const std::vector<int> newRowOf = RowsOfIndexes(FOrder, ListCount());
+    MovePersistentIndexes(FRowCount, [&](int AOldRow) {
+        const int i = oldOrder.empty() ? AOldRow : AOldRow < int(oldOrder.size()) ? oldOrder[size_t(AOldRow)] : -1;
+        return i >= 0 && i < int(newRowOf.size()) ? newRowOf[size_t(i)] : -1;
+    });
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TResultsModelBase::MovePersistentIndexes(const std::vector<TRowKey> &AOldRows,
-                                              const std::vector<TRowKey> &ANewRows)
+void TResultsModelBase::MovePersistentIndexes(int AOldRowCount, const std::function<int(int)> &ANewRowOf)
 {
     const QModelIndexList from = persistentIndexList();
     if (from.isEmpty())
         return;
-    // Few indexes are persistent (the selection, the current and the top
-    // row): each is looked for along the new rows, until so many searches
-    // were needed that a map of all rows is quicker.
-    struct THash {
-        size_t operator()(const TRowKey &AKey) const
-        {
-            return std::hash<const void *>()(AKey.First) * 31u ^ std::hash<const void *>()(AKey.Second);
-        }
-    };
-    std::unordered_map<TRowKey, int, THash> rowOf;
-    int searches = 0;
-    const auto find = [&](int AOldRow) {
-        const TRowKey &key = AOldRows[size_t(AOldRow)];
-        if (key == TRowKey{})
-            return -1;
-        if (AOldRow < int(ANewRows.size()) && ANewRows[size_t(AOldRow)] == key)
-            return AOldRow;
-        if (rowOf.empty() && ++searches > 8) {
-            rowOf.reserve(ANewRows.size());
-            for (int row = int(ANewRows.size()) - 1; row >= 0; --row)
-                rowOf[ANewRows[size_t(row)]] = row;
-        }
-        if (!rowOf.empty()) {
-            const auto at = rowOf.find(key);
-            return at == rowOf.end() ? -1 : at->second;
-        }
-        const auto at = std::find(ANewRows.begin(), ANewRows.end(), key);
-        return at == ANewRows.end() ? -1 : int(at - ANewRows.begin());
-    };
     std::map<int, int> moved; // old row -> new row, -1 gone
     const auto newRowOf = [&](int AOldRow) {
         if (const auto at = moved.find(AOldRow); at != moved.end())
             return at->second;
-        int row = find(AOldRow);
-        for (int next = AOldRow + 1; row < 0 && next < int(AOldRows.size()); ++next)
-            row = find(next);
+        int row = ANewRowOf(AOldRow);
+        for (int next = AOldRow + 1; row < 0 && next < AOldRowCount; ++next)
+            row = ANewRowOf(next);
         for (int previous = AOldRow - 1; row < 0 && previous >= 0; --previous)
-            row = find(previous);
+            row = ANewRowOf(previous);
         moved.emplace(AOldRow, row);
         return row;
     };
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex &index : from) {
-        const int row = index.row() < int(AOldRows.size()) ? newRowOf(index.row()) : -1;
+        const int row = index.row() < AOldRowCount ? newRowOf(index.row()) : -1;
         to << (row >= 0 ? this->index(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
@@ -369,7 +468,7 @@ void TResultsModelBase::Resort()
         return;
     }
     FResortPending = false;
-    ChangeLayout(ListKeys(), OrderFor(FSortColumn, FSortDirection));
+    ChangeLayout(OrderFor(FSortColumn, FSortDirection));
 }
 
 void TResultsModelBase::RetranslateHeaders() { Q_EMIT headerDataChanged(Qt::Horizontal, 0, FColumnCount - 1); }
@@ -423,12 +522,7 @@ TResultsModelBase::TRowKey TResultsGridModel::KeyOf(int AIndex) const
 
 std::vector<int> TResultsGridModel::SortedOrder(int AColumn, int ADirection)
 {
-    const TFilePairs &list = FEngine.FilteredPairs();
-    TFilePairs sorted = list;
-    SortPairs(sorted, AColumn, ADirection, FNameRanks, FEngine.Pairs());
-    return IndexesOf(list, sorted, [](const TFilePair &APair) {
-        return std::pair<const void *, const void *>(APair.first.get(), APair.second.get());
-    });
+    return SortedPairOrder(FEngine.FilteredPairs(), AColumn, ADirection, FNameRanks, FEngine.Pairs());
 }
 
 QVariant TResultsGridModel::data(const QModelIndex &AIndex, int ARole) const
@@ -520,6 +614,56 @@ std::vector<int> TResultsTreeModel::SortedOrder(int AColumn, int ADirection)
     return IndexesOf(list, sorted, [](const IFilePtr &AFile) {
         return std::pair<const void *, const void *>(AFile.get(), nullptr);
     });
+}
+
+bool TResultsTreeModel::PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes)
+{
+    if (!ASorted) {
+        ARow = AAt;
+        return true;
+    }
+    const TFileList &list = FEngine.FilteredTree();
+    if (AAt < 1 || ACount < 1 || AAt + ACount > int(list.size()))
+        return false;
+    // A group that showed no members opened: its members follow its head in
+    // the list, and in the sorted rows too.
+    const IFilePtr &head = list[size_t(AAt - 1)];
+    if (head->HasOriginal())
+        return false;
+    for (int i = AAt; i < AAt + ACount; ++i)
+        if (!list[size_t(i)]->OriginalIs(head.get()))
+            return false;
+    if (const size_t after = size_t(AAt + ACount); after < list.size() && list[after]->OriginalIs(head.get()))
+        return false;
+    const int headRow = RowOfListIndex(AAt - 1);
+    if (headRow < 0)
+        return false;
+    ARow = headRow + 1;
+    TImageSizeCache &sizes = FSizes;
+    AIndexes = SortedTreeGroupOrder(list, size_t(AAt - 1), size_t(ACount), SortColumn(), SortTag(SortColumn()),
+                                    [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
+    // A member of the group listed twice would not be placed: the layout
+    // changes then.
+    return int(AIndexes.size()) == ACount;
+}
+
+bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const
+{
+    if (AColumn != colDuplicates && AColumn != colOrigSimilarity)
+        return true;
+    // One group closed and nothing else changed: one run of rows left, right
+    // after a head that stays and is closed now, up to the next head.
+    const auto first = std::find(AStay.begin(), AStay.end(), -1);
+    if (first == AStay.begin() || first == AStay.end())
+        return false;
+    const auto end = std::find_if(first, AStay.end(), [](int AIndex) { return AIndex >= 0; });
+    if (std::find(end, AStay.end(), -1) != AStay.end())
+        return false;
+    const TFileList &list = FEngine.FilteredTree();
+    const IFilePtr &head = list[size_t(*(first - 1))];
+    if (head->HasOriginal() || head->GetExpanded())
+        return false;
+    return end == AStay.end() || !list[size_t(*end)]->HasOriginal();
 }
 
 QVariant TResultsTreeModel::SizeText(const IFilePtr &AFile, bool AWidth) const

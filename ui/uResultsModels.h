@@ -9,10 +9,14 @@
 // empty, so a list that shrank under the view never reads out of bounds.
 //
 // The header sort is the model's too: the engine's list stays in the
-// engine's order and the model shows it through its own row order, worked
-// out again by the same sort after every rebuild, so the header's arrow and
-// the rows always agree. A rebuild is announced to the views as a layout
-// change: every persistent index (the selection, the current row, the
+// engine's order and the model shows it through its own row order, so the
+// header's arrow and the rows always agree. A rebuild tells the views what
+// it changed, as narrowly as it can: a list that kept its entries repaints
+// its rows (dataChanged); one group that opened in the tree brings its
+// members in below its head (rows inserted, sorted among themselves); any
+// other change is a layout change, in which the rows that stay keep their
+// order when rows only left, and the list is sorted again otherwise. In a
+// layout change every persistent index (the selection, the current row, the
 // view's top row) follows its pair or file to its new row, and one whose row
 // went moves to the nearest following row that stayed (the nearest before
 // it at the end of the list). Only Clear and a change the model was not told
@@ -28,6 +32,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class TImageSizeCache;
@@ -48,8 +53,8 @@ public:
     void Update();
     // No rows, whatever the list holds.
     void Clear();
-    // Around a change of the list's order or contents: a layout change of
-    // the model, which sorts the new list as its header shows.
+    // Around a change of the list's order or contents: the model notes the
+    // list's entries before and tells the views afterwards what changed.
     void BeginRebuild();
     void EndRebuild();
     bool IsRebuilding() const { return FRebuilding; }
@@ -95,10 +100,29 @@ protected:
     virtual std::vector<int> SortedOrder(int AColumn, int ADirection) = 0;
     // Whether the column's order of the rows that stay stands when others
     // leave the list and no file was renamed (their values do not depend
-    // on the rows that left).
-    virtual bool OrderStandsWhenRowsLeave(int AColumn) const = 0;
+    // on the rows that left). AStay gives each old entry's index in the
+    // list, -1 for one that left (whose file may be gone: only the entries
+    // that stay may be read).
+    virtual bool OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const = 0;
+    // Entries came into the list at AAt (ACount of them, every other entry
+    // as it was): the row they come in at, when they take neighbouring rows
+    // there and the other rows keep their order, and with ASorted their list
+    // indexes in row order. False, changing nothing, when they do not; the
+    // model then changes its layout.
+    virtual bool PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes)
+    {
+        Q_UNUSED(AAt);
+        Q_UNUSED(ACount);
+        Q_UNUSED(ASorted);
+        Q_UNUSED(ARow);
+        Q_UNUSED(AIndexes);
+        return false;
+    }
     // The index into the engine's list that a row shows; -1 outside it.
     int ListIndex(int ARow) const;
+    // The row showing the list's entry AIndex; -1 for none. A pass over the
+    // rows of a sorted model.
+    int RowOfListIndex(int AIndex) const;
     bool IsListRow(int ARow) const { return ListIndex(ARow) >= 0; }
     // The name colours and strike-out shared by both views.
     QVariant NameStyle(const IFile &AFile, int ARole) const;
@@ -108,11 +132,24 @@ protected:
     QStringList FSpokenHeaders;
 
 private:
-    std::vector<TRowKey> ListKeys() const;
+    // The identities of the engine's list, into AKeys (whose storage is
+    // kept from one rebuild to the next: fresh pages for a million keys
+    // cost more than reading them).
+    void ReadListKeys(std::vector<TRowKey> &AKeys) const;
     std::vector<int> OrderFor(int AColumn, int ADirection);
-    bool KeepOrderOfRowsThatStay(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList);
-    void ChangeLayout(const std::vector<TRowKey> &AOldList, std::vector<int> ANewOrder);
-    void MovePersistentIndexes(const std::vector<TRowKey> &AOldRows, const std::vector<TRowKey> &ANewRows);
+    // For each entry of ABefore its index in AList, -1 for one that left;
+    // empty when AList is not ABefore less some entries.
+    static std::vector<int> IndexesOfRowsThatStay(const std::vector<TRowKey> &ABefore,
+                                                  const std::vector<TRowKey> &AList);
+    bool InsertRows(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList);
+    void ChangeLayout(std::vector<int> ANewOrder);
+    void RebuildLayout(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList, bool AInStep);
+    // Row -> the row that shows its entry in ANewOrder: where each list
+    // index stands (the positions in order for an empty order).
+    static std::vector<int> RowsOfIndexes(const std::vector<int> &AOrder, int ACount);
+    // Moves the persistent indexes of AOldRowCount rows by ANewRowOf (old
+    // row -> new row, -1 gone).
+    void MovePersistentIndexes(int AOldRowCount, const std::function<int(int)> &ANewRowOf);
 
     int FColumnCount;
     QStringList FHeaders;
@@ -121,11 +158,17 @@ private:
     // Row -> index into the engine's list; empty: the engine's order.
     std::vector<int> FOrder;
     int FRowCount = 0;
+    // While rows are being inserted into the engine's order: list entries
+    // from FGapAt on read ACount further on, so the rows still show what
+    // they showed.
+    int FGapAt = -1;
+    int FGapCount = 0;
     bool FRebuilding = false;
     bool FResortPending = false;
     quint64 FNameChangesAtSort = 0; // FileNameChanges() when FOrder was sorted
-    // The engine's list as the rebuild found it, by identity.
-    std::vector<TRowKey> FListBefore;
+    // The engine's list as the rebuild found it and as it left it, by
+    // identity.
+    std::vector<TRowKey> FListBefore, FListAfter;
 };
 
 // One row per pair of the engine's filtered pair list.
@@ -147,7 +190,7 @@ protected:
     bool IsCheckColumn(int AColumn) const override { return AColumn == colOrigCheck || AColumn == colDupCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
-    bool OrderStandsWhenRowsLeave(int) const override { return true; }
+    bool OrderStandsWhenRowsLeave(int, const std::vector<int> &) const override { return true; }
 
 private:
     TOriginalNameRanks FNameRanks; // kept from one name sort to the next
@@ -171,12 +214,12 @@ protected:
     bool IsCheckColumn(int AColumn) const override { return AColumn == colCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
+    // One opened group's members, in member order after their head: below
+    // the head's row, sorted among themselves.
+    bool PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes) override;
     // A group's member count and its members' similarities change as
-    // members leave.
-    bool OrderStandsWhenRowsLeave(int AColumn) const override
-    {
-        return AColumn != colDuplicates && AColumn != colOrigSimilarity;
-    }
+    // members leave, but not when a group closes.
+    bool OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const override;
 
 private:
     QVariant SizeText(const IFilePtr &AFile, bool AWidth) const;

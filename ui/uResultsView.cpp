@@ -69,6 +69,10 @@ void TResultsView::setModel(QAbstractItemModel *AModel)
     FModelConnections = {
         connect(AModel, &QAbstractItemModel::layoutAboutToBeChanged, this, &TResultsView::NotePlace),
         connect(AModel, &QAbstractItemModel::layoutChanged, this, &TResultsView::KeepPlace),
+        // Rows that come in above the place (a group opening up there) would
+        // push it down the screen.
+        connect(AModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &TResultsView::NotePlace),
+        connect(AModel, &QAbstractItemModel::rowsInserted, this, &TResultsView::KeepPlace),
     };
 }
 

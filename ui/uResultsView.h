@@ -13,7 +13,7 @@
 // go to the window's key handler first.
 //
 // The view keeps its place when the model's rows change order or come and
-// go (a layout change): a current row that was on screen stays at the same
+// go (a layout change) and when rows come in: a current row that was on screen stays at the same
 // height (the row that took its place when it went), otherwise the row at
 // the top stays at the top.
 //

@@ -397,6 +397,62 @@ private Q_SLOTS:
         SortPairs(fresh, column, direction);
         QVERIFY(kept == fresh);
     }
+
+    // The grid's row order: positions sorted without moving a pair, the
+    // same order as sorting the pairs themselves, ties (folded names, equal
+    // similarities, a pair outside the map) included.
+    void pairOrderIsTheSortedPairs_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("part");
+        const QList<std::pair<int, const char *>> columns{{int(colOrigName), "original name"},
+                                                          {int(colDupName), "duplicate name"},
+                                                          {int(colSimilarity), "similarity"},
+                                                          {int(colRowNo), "row number"}};
+        for (const auto &[column, name] : columns)
+            for (const int direction : {1, -1})
+                for (const bool part : {false, true})
+                    QTest::addRow("%s %s%s", name, direction > 0 ? "ascending" : "descending",
+                                  part ? ", part of the set" : "")
+                        << column << direction << part;
+    }
+    void pairOrderIsTheSortedPairs()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(bool, part);
+        const QStringList stems = {QStringLiteral("IMG_01"), QStringLiteral("img_01"), QStringLiteral("IMG_010"),
+                                   QStringLiteral("\u00C4rger"), QStringLiteral("\u00E4rger"), QStringLiteral("zebra")};
+        QRandomGenerator rng(11);
+        std::vector<IFilePtr> originals;
+        for (int i = 0; i < 700; ++i)
+            originals.push_back(std::make_shared<TTestFile>(QStringLiteral("/p/") + stems[int(rng.bounded(stems.size()))] +
+                                                            QString::number(rng.bounded(20))));
+        TFilePairs all;
+        for (int i = 0; i < 3000; ++i) {
+            const IFilePtr &o = originals[size_t((i / 3) % originals.size())];
+            const IFilePtr d = std::make_shared<TTestFile>(QStringLiteral("/d/") + stems[int(rng.bounded(stems.size()))] +
+                                                           QString::number(rng.bounded(9)));
+            if (i % 97 != 0) // now and then a duplicate the map does not hold: 0 %
+                o->GetSimilarImages().AddOrSetValue(d, 88 + int(rng.bounded(4)));
+            all.push_back({o, d});
+        }
+        TFilePairs pairs;
+        for (size_t i = 0; i < all.size(); i += part ? 3 : 1)
+            pairs.push_back(all[i]);
+        TFilePairs expected = pairs;
+        SortPairs(expected, column, direction);
+        TOriginalNameRanks ranks;
+        const std::vector<int> order = SortedPairOrder(pairs, column, direction, ranks, all);
+        QCOMPARE(order.size(), pairs.size());
+        TFilePairs got;
+        for (const int i : order)
+            got.push_back(pairs[size_t(i)]);
+        QVERIFY(got == expected);
+        for (const TFilePair &p : all)
+            p.first->GetSimilarImages().Clear();
+    }
 };
 
 QF_TEST_GUILESS_MAIN(TResultSortingTest)

@@ -6,6 +6,7 @@
 #include "foundation/uAppSettings.h"
 #include "support/TestSupport.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
 
 #include <QAbstractItemModelTester>
@@ -231,6 +232,56 @@ private Q_SLOTS:
         QVERIFY(!grid.PairAt(3));
         grid.Update();
         QCOMPARE(grid.rowCount(), 2);
+    }
+
+    // What a rebuild tells the views: a list that kept its entries only
+    // repaints; a group that opens brings its members in below its head,
+    // sorted among themselves; a group that closes changes the layout.
+    void rebuildsTellTheViewsWhatChanged()
+    {
+        LoadView(cvTree);
+        TImageSizeCache sizes;
+        TResultsTreeModel tree(Engine(), sizes);
+        QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const TScanEngineEvents *events = &Engine().Events();
+        connect(events, &TScanEngineEvents::resultsAboutToRebuild, &tree, &TResultsModelBase::BeginRebuild,
+                Qt::DirectConnection);
+        connect(events, &TScanEngineEvents::resultsRebuilt, &tree, &TResultsModelBase::EndRebuild,
+                Qt::DirectConnection);
+        tree.Update();
+        QCOMPARE(tree.rowCount(), 2);
+        sizes.Fill(FResults.List());
+        QVERIFY(sizes.WaitForIdle(5000));
+        tree.SetSortTag(colFileSize, -1);
+        QSignalSpy layout(&tree, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&tree, &QAbstractItemModel::modelReset);
+
+        Engine().UpdateFilter(false);
+        QCOMPARE(layout.count(), 0);
+        QCOMPARE(changed.count(), 1);
+
+        const int head = tree.RowOf(&FResults[O1]);
+        FResults[O1].SetExpanded(true);
+        Engine().UpdateTreeExpansion(&FResults[O1]); // nothing more when the message did it
+        QCOMPARE(layout.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), head + 1);
+        QCOMPARE(inserted.first().at(2).toInt(), head + 2);
+        QCOMPARE(tree.rowCount(), 4);
+        const TFileList sorted = SortTreeRows(Engine().FilteredTree(), colFileSize, -1,
+                                              [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
+        for (int row = 0; row < tree.rowCount(); ++row)
+            QCOMPARE(tree.FileAt(row), sorted[size_t(row)]);
+
+        FResults[O1].SetExpanded(false);
+        Engine().UpdateTreeExpansion(&FResults[O1]);
+        QCOMPARE(layout.count(), 1);
+        QCOMPARE(tree.rowCount(), 2);
+        QCOMPARE(tree.RowOf(&FResults[O1]), head);
+        QCOMPARE(reset.count(), 0);
+        disconnect(events, nullptr, &tree, nullptr);
     }
 
     void sortedHeaderShowsTheArrow()

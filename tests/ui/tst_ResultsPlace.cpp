@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -359,6 +360,106 @@ private Q_SLOTS:
             QVERIFY(FileOfRow(View()->SelectedRow()).GetIsChecked());
             VerifyPlace(before, column, direction, "after a check click");
         }
+    }
+
+    // A group that opens in the tree brings its members in below its head
+    // as new rows, sorted among themselves: no layout change, every other
+    // row keeps its order, the arrow stays.
+    void openingAGroupInsertsItsMembersBelowItsHead_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::newRow("unsorted") << -1 << 0;
+        for (const int column :
+             {colFileName, colDuplicates, colWidth, colHeight, colFileSize, colModified, colOrigSimilarity})
+            for (const int direction : {1, -1})
+                QTest::addRow("col %d %s", column, direction > 0 ? "ascending" : "descending") << column << direction;
+    }
+    void openingAGroupInsertsItsMembersBelowItsHead()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        Open(false);
+        QHeaderView *header = View()->horizontalHeader();
+        while (direction != 0 && Model()->SortTag(column) != direction)
+            header->sectionClicked(column);
+        Deliver();
+        QCOMPARE(Model()->SortColumn(), column);
+        QSignalSpy inserted(Model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy layout(Model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(Model(), &QAbstractItemModel::modelReset);
+        int head = 5;
+        while (head < Model()->rowCount() && (ItemAt(head)->HasOriginal() || ItemAt(head)->GetExpanded()))
+            ++head;
+        QVERIFY(head < Model()->rowCount());
+        const IFile *opened = ItemAt(head);
+        const QList<const IFile *> before = Rows();
+        ClickCell(head, colExpand);
+        QCOMPARE(layout.count(), 0);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count(), 1);
+        const int members = Model()->rowCount() - int(before.size());
+        QVERIFY(members > 0);
+        QCOMPARE(inserted.first().at(1).toInt(), head + 1);
+        QCOMPARE(inserted.first().at(2).toInt(), head + members);
+        QList<const IFile *> others = Rows();
+        for (int row = head + members; row > head; --row) {
+            QVERIFY(others[row]->OriginalIs(opened));
+            others.removeAt(row);
+        }
+        QCOMPARE(others, before);
+        QCOMPARE(View()->SelectedRow(), head);
+        if (direction == 0) {
+            QList<const IFile *> list;
+            for (const IFilePtr &f : ScanEngine().FilteredTree())
+                list << f.get();
+            QCOMPARE(Rows(), list);
+            return;
+        }
+        QCOMPARE(Model()->SortTag(column), direction);
+        QVERIFY(Model()->headerData(column, Qt::Horizontal).toString().startsWith(direction > 0 ? QStringLiteral("\u25B2 ")
+                                                                                                : QStringLiteral("\u25BC ")));
+        QVERIFY(Rows() == SortedAsTheHeaderShows(column, direction));
+        // Closed again: the rows are the ones it started from.
+        ClickCell(head, colExpand);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(Rows(), before);
+        QCOMPARE(View()->SelectedRow(), head);
+        QCOMPARE(Model()->SortTag(column), direction);
+    }
+
+    // "Remove resolved" in a sorted grid takes the resolved rows out and
+    // leaves the rest in the same relative order, without a reset.
+    void removeResolvedKeepsTheOrderOfTheRest_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        for (const int column : {colOrigName, colDupName, colSimilarity})
+            for (const int direction : {1, -1})
+                QTest::addRow("col %d %s", column, direction > 0 ? "ascending" : "descending") << column << direction;
+    }
+    void removeResolvedKeepsTheOrderOfTheRest()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        Open(true);
+        while (Model()->SortTag(column) != direction)
+            View()->horizontalHeader()->sectionClicked(column);
+        Deliver();
+        const QList<const IFile *> before = Rows();
+        QList<const IFile *> expected;
+        for (int row = 0; row < before.size(); ++row) {
+            if (row % 7 == 3)
+                FileOfRow(row).SetResolved(true);
+            else
+                expected << before[row];
+        }
+        QSignalSpy reset(Model(), &QAbstractItemModel::modelReset);
+        RunCommand([this] { FWindow->miRemoveResolvedClick(); }, {});
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(Rows(), expected);
+        QCOMPARE(Model()->SortTag(column), direction);
+        QVERIFY(Rows() == SortedAsTheHeaderShows(column, direction));
     }
 
     // Whatever place the last results had, a new scan's results start
