@@ -81,8 +81,9 @@ bool ForListed(const TImageData::TOrientation &AO, F AVisit)
 {
     int p = 0, q = 0;
     bool truncated = false;
+    TImageData::TCellReader cells = AO.Cells();
     for (int t = 0; t < AO.Size; ++t) {
-        const uint16_t cell = AO.Cells[t];
+        const uint16_t cell = cells.Next();
         if ((cell & 1) ? q++ >= AO.ListLength : p++ >= AO.ListLength) {
             truncated = true;
             continue;
@@ -432,8 +433,9 @@ bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
         const TImageData::TOrientation o = data.Orientation(a);
         std::memset(S.Buckets[a], 0, size_t(FBuckets));
         S.Ranks.clear();
+        TImageData::TCellReader cells = o.Cells();
         for (int t = 0; t < o.Size; ++t) {
-            const uint16_t cell = o.Cells[t];
+            const uint16_t cell = cells.Next();
             if ((cell >> 1) == 0)
                 continue;  // no list counts the origin
             const uint16_t rank = RankOf(cell, o.Side);
@@ -597,8 +599,9 @@ int TSignatureIndex::Shared(int AOrientation, int AOther, int AOtherOrientation,
     };
     if (o.Side == FCommonSide && !((other.Truncated >> AOtherOrientation) & 1)) {
         // The usual case: every signed cell is listed.
+        TImageData::TCellReader cells = o.Cells();
         for (int t = 0; t < o.Size; ++t) {
-            const uint16_t cell = o.Cells[t];
+            const uint16_t cell = cells.Next();
             if ((cell >> 1) != 0 && !count(FRankOfCell[cell]))
                 break;
         }
