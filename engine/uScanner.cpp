@@ -16,28 +16,55 @@
 
 namespace {
 
-constexpr int kHeader = 3;  // side, list length, cell count
+// Per orientation: side, list length, cell count and the bytes of its cells.
+constexpr int kHeaderFields = 4;
+constexpr size_t kHeaderBytes = kHeaderFields * 2;
+
+uint16_t HeaderField(const std::vector<uint8_t> &AData, int AOrientation, int AField)
+{
+    const size_t at = size_t(AOrientation) * kHeaderBytes + size_t(AField) * 2;
+    return uint16_t(AData[at] | AData[at + 1] << 8);
+}
+
+void SetHeaderField(std::vector<uint8_t> &AData, size_t AOrientation, int AField, size_t AValue)
+{
+    const size_t at = AOrientation * kHeaderBytes + size_t(AField) * 2;
+    AData[at] = uint8_t(AValue);
+    AData[at + 1] = uint8_t(AValue >> 8);
+}
 
 } // namespace
 
 void TImageData::SetSignature(const std::vector<TSignMatrix> &AMatrices, int ACoefficientCount)
 {
     const int m = std::max(ACoefficientCount, 0);
-    std::vector<uint16_t> cells(AMatrices.size() * kHeader);
+    std::vector<uint8_t> data(AMatrices.size() * kHeaderBytes);
     for (size_t o = 0; o < AMatrices.size(); ++o) {
         const TSignMatrix &s = AMatrices[o];
         if (s.N > MaxSide)
             throw std::invalid_argument("sign matrix too large to keep");
-        const size_t first = cells.size();
+        const size_t first = data.size();
+        int previous = -1, count = 0;
         for (int cell = 0; cell < s.N * s.N; ++cell)
-            if (const int8_t v = s.Cells[size_t(cell)])
-                cells.push_back(uint16_t(cell * 2 + (v < 0 ? 1 : 0)));
-        cells[o * kHeader] = uint16_t(s.N);
-        cells[o * kHeader + 1] = uint16_t(std::min<int64_t>(int64_t(s.N - 1) * (s.N - 1), m));
-        cells[o * kHeader + 2] = uint16_t(cells.size() - first);
+            if (const int8_t v = s.Cells[size_t(cell)]) {
+                const int value = cell * 2 + (v < 0 ? 1 : 0);
+                if (value - previous < 256) {
+                    data.push_back(uint8_t(value - previous));
+                } else {
+                    data.push_back(0);
+                    data.push_back(uint8_t(value));
+                    data.push_back(uint8_t(value >> 8));
+                }
+                previous = value;
+                ++count;
+            }
+        SetHeaderField(data, o, 0, size_t(s.N));
+        SetHeaderField(data, o, 1, size_t(std::min<int64_t>(int64_t(s.N - 1) * (s.N - 1), m)));
+        SetHeaderField(data, o, 2, size_t(count));
+        SetHeaderField(data, o, 3, data.size() - first);
     }
-    cells.shrink_to_fit();
-    FCells = std::move(cells);
+    data.shrink_to_fit();
+    FData = std::move(data);
     FOrientations = uint8_t(AMatrices.size());
     FMatrixFreed = false;
 }
@@ -47,14 +74,13 @@ TImageData::TOrientation TImageData::Orientation(int AOrientation) const
     TOrientation o;
     if (AOrientation < 0 || AOrientation >= FOrientations)
         return o;
-    size_t first = size_t(FOrientations) * kHeader;
+    size_t first = size_t(FOrientations) * kHeaderBytes;
     for (int p = 0; p < AOrientation; ++p)
-        first += FCells[size_t(p) * kHeader + 2];
-    const uint16_t *header = FCells.data() + size_t(AOrientation) * kHeader;
-    o.Side = header[0];
-    o.ListLength = header[1];
-    o.Size = header[2];
-    o.Cells = FCells.data() + first;
+        first += HeaderField(FData, p, 3);
+    o.Side = HeaderField(FData, AOrientation, 0);
+    o.ListLength = HeaderField(FData, AOrientation, 1);
+    o.Size = HeaderField(FData, AOrientation, 2);
+    o.Data = FData.data() + first;
     return o;
 }
 
@@ -66,8 +92,11 @@ TSignMatrix TImageData::GetWaveletMatrix(int AOrientation) const
     TSignMatrix s;
     s.N = o.Side;
     s.Cells.assign(size_t(o.Side) * o.Side, 0);
-    for (int t = 0; t < o.Size; ++t)
-        s.Cells[o.Cells[t] >> 1] = (o.Cells[t] & 1) ? -1 : 1;
+    TCellReader cells = o.Cells();
+    for (int t = 0; t < o.Size; ++t) {
+        const uint16_t value = cells.Next();
+        s.Cells[value >> 1] = (value & 1) ? -1 : 1;
+    }
     return s;
 }
 
@@ -80,10 +109,12 @@ void TImageData::GetCoefficients(int AOrientation, TCoefList &APos, TCoefList &A
     APos.assign(size_t(o.ListLength), TCoefPoint{});
     ANeg.assign(size_t(o.ListLength), TCoefPoint{});
     int p = 0, q = 0;
+    TCellReader cells = o.Cells();
     for (int t = 0; t < o.Size; ++t) {
-        const int cell = o.Cells[t] >> 1;
+        const uint16_t value = cells.Next();
+        const int cell = value >> 1;
         const TCoefPoint point{uint16_t(cell / o.Side), uint16_t(cell % o.Side)};
-        if (!(o.Cells[t] & 1)) {
+        if (!(value & 1)) {
             if (p < o.ListLength)
                 APos[size_t(p++)] = point;
         } else if (q < o.ListLength) {
@@ -98,11 +129,13 @@ int TImageData::Score(const TSignMatrix &AMatrix, int AOrientation) const
     if (o.ListLength == 0)
         return 0;
     int p = 0, q = 0, matches = 0;
+    TCellReader cells = o.Cells();
     for (int t = 0; t < o.Size; ++t) {
-        const bool negative = o.Cells[t] & 1;
+        const uint16_t value = cells.Next();
+        const bool negative = value & 1;
         if (negative ? q++ >= o.ListLength : p++ >= o.ListLength)
             continue;
-        const int cell = o.Cells[t] >> 1;
+        const int cell = value >> 1;
         const int a = cell / o.Side, b = cell % o.Side;
         if (cell == 0 || a >= AMatrix.N || b >= AMatrix.N)
             continue;
@@ -117,8 +150,8 @@ int TImageData::Score(const TSignMatrix &AMatrix, int AOrientation) const
 
 void TImageData::FreeData()
 {
-    FCells.clear();
-    FCells.shrink_to_fit();
+    FData.clear();
+    FData.shrink_to_fit();
     FOrientations = 0;
 }
 

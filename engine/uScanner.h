@@ -28,19 +28,42 @@ class TScanSettings;
 // The signature of one orientation is a sign matrix and its two coefficient
 // lists; the lists are exactly what ExtractTopCoefficients makes of the
 // matrix (the first c positive and the first c negative cells in row-major
-// order, padded with (0, 0) to c entries). So one sorted list of the
-// matrix's signed cells holds both, at 2 bytes a cell: for the usual 200
-// coefficients about 400 bytes an orientation, where a compressed matrix
-// and two padded lists took about 2,400.
+// order, padded with (0, 0) to c entries). So one ascending list of the
+// matrix's signed cells holds both. It is kept as the steps from one cell to
+// the next, a byte each where the step is below 256 (the kept coefficients
+// crowd at the coarse levels, so most are): about 1.2 bytes a cell, where
+// 16-bit cells took 2. With rotation an image keeps four orientations, and a
+// scan of a million photos keeps them all while it matches.
 class TImageData {
 public:
+    // Reads the signed cells of one orientation in ascending order: each is
+    // (a * n + b) * 2, plus 1 for -1.
+    class TCellReader {
+    public:
+        explicit TCellReader(const uint8_t *AData) : FData(AData) {}
+        uint16_t Next()
+        {
+            const uint8_t step = *FData++;
+            if (step != 0) {
+                FCell += step;
+            } else {  // a step of 256 or more: the cell itself follows
+                FCell = int(FData[0] | FData[1] << 8);
+                FData += 2;
+            }
+            return uint16_t(FCell);
+        }
+
+    private:
+        const uint8_t *FData;
+        int FCell = -1;  // so that cell 0 is a step of 1
+    };
     // One orientation as matching reads it.
     struct TOrientation {
         int Side = 0;        // n of the n x n sign matrix
         int ListLength = 0;  // c, the length of each coefficient list
-        // The signed cells, ascending: (a * n + b) * 2, plus 1 for -1.
-        const uint16_t *Cells = nullptr;
-        int Size = 0;
+        int Size = 0;        // signed cells
+        const uint8_t *Data = nullptr;
+        TCellReader Cells() const { return TCellReader(Data); }
     };
     // Sign matrices beyond this side do not fit 16-bit cells; analysis
     // images are at most 128 pixels a side.
@@ -74,14 +97,15 @@ public:
     bool MatrixFreed() const { return FMatrixFreed; }
     void FreeData();
     // Heap bytes the signature takes, for measuring.
-    size_t SignatureBytes() const { return FCells.capacity() * sizeof(uint16_t); }
+    size_t SignatureBytes() const { return FData.capacity(); }
 
     std::any FAuxData; // a scanner's own per-image result; the base never touches it
 
 private:
-    // Per orientation three entries (side, list length, cell count), then
-    // the cells of every orientation back to back: one allocation.
-    std::vector<uint16_t> FCells;
+    // Per orientation a header (side, list length, cell count, bytes of its
+    // cells, 16 bits each), then the cells of every orientation back to
+    // back: one allocation.
+    std::vector<uint8_t> FData;
     uint8_t FOrientations = 0;
     bool FMatrixFreed = false;
     IFilePtr FFile;

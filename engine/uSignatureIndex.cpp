@@ -50,14 +50,15 @@ constexpr uint32_t kKeyCount = 256u * 256u * 2u;
 constexpr uint16_t kNoRank = 0xFFFF;
 constexpr int kMaxBuckets = TSignatureIndex::BucketCount;
 static_assert(TSignatureIndex::Overlap <= kMaxPrefixOverlap && TSignatureIndex::RotationOverlap <= kMaxPrefixOverlap);
-static_assert(TSignatureIndex::RotationBucketCount <= kMaxBuckets && TSignatureIndex::RotationBucketCount % 32 == 0 &&
-              kMaxBuckets % 32 == 0);
+static_assert(TSignatureIndex::RotationBucketCount <= kMaxBuckets && TSignatureIndex::RotationBucketCount % 64 == 0 &&
+              kMaxBuckets % 64 == 0);
 constexpr int kGroupWords = 8;    // 512 images counted at once
 constexpr int kGroupImages = 64 * kGroupWords;
 // Images a worker takes at once: each slab is read from memory once per
-// block, so the larger the block the less the whole index is read again;
+// block, so the larger the block the less the whole index is read again
+// (at a million photos it is hundreds of megabytes, read once per block);
 // short lists get smaller blocks, so that every worker has some.
-constexpr int kBlock = 512;
+constexpr int kBlock = 2048;
 constexpr int kMinBlock = 16;
 
 uint32_t KeyOf(uint16_t ACell, int ASide)
@@ -81,8 +82,9 @@ bool ForListed(const TImageData::TOrientation &AO, F AVisit)
 {
     int p = 0, q = 0;
     bool truncated = false;
+    TImageData::TCellReader cells = AO.Cells();
     for (int t = 0; t < AO.Size; ++t) {
-        const uint16_t cell = AO.Cells[t];
+        const uint16_t cell = cells.Next();
         if ((cell & 1) ? q++ >= AO.ListLength : p++ >= AO.ListLength) {
             truncated = true;
             continue;
@@ -93,36 +95,63 @@ bool ForListed(const TImageData::TOrientation &AO, F AVisit)
     return truncated;
 }
 
-// An upper bound of the tokens two sets share: per bucket, the smaller of
-// their counts, summed. SSE2 is always there on x86-64; AVX2 halves the work
-// where the processor has it.
-int SharedBoundSse2(const uint8_t *A, const uint8_t *B, int ABuckets)
+// Upper bounds of the tokens a query shares with each of AOrientations
+// indexed sets laid out one after the other: per bucket, the smaller of
+// their counts, summed. With rotation most candidates fail all four bounds,
+// so they are taken together, without a call per orientation. SSE2 is always
+// there on x86-64; AVX2 and AVX-512 take wider steps where the processor has
+// them.
+void SharedBoundsSse2(const uint8_t *AQuery, const uint8_t *AOther, int AOrientations, int ABuckets, int *AOut)
 {
     const __m128i zero = _mm_setzero_si128();
-    __m128i sum = zero;
-    for (int k = 0; k < ABuckets; k += 16) {
-        const __m128i m = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(A + k)),
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(B + k)));
-        sum = _mm_add_epi64(sum, _mm_sad_epu8(m, zero));
+    for (int b = 0; b < AOrientations; ++b) {
+        const uint8_t *other = AOther + size_t(b) * size_t(ABuckets);
+        __m128i sum = zero;
+        for (int k = 0; k < ABuckets; k += 16) {
+            const __m128i m = _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(AQuery + k)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i *>(other + k)));
+            sum = _mm_add_epi64(sum, _mm_sad_epu8(m, zero));
+        }
+        AOut[b] = int(_mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
     }
-    return int(_mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
 }
 
-__attribute__((target("avx2"))) int SharedBoundAvx2(const uint8_t *A, const uint8_t *B, int ABuckets)
+__attribute__((target("avx2"))) void SharedBoundsAvx2(const uint8_t *AQuery, const uint8_t *AOther,
+                                                     int AOrientations, int ABuckets, int *AOut)
 {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i sum = zero;
-    for (int k = 0; k < ABuckets; k += 32) {
-        const __m256i m = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(A + k)),
-                                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(B + k)));
-        sum = _mm256_add_epi64(sum, _mm256_sad_epu8(m, zero));
+    for (int b = 0; b < AOrientations; ++b) {
+        const uint8_t *other = AOther + size_t(b) * size_t(ABuckets);
+        __m256i sum = zero;
+        for (int k = 0; k < ABuckets; k += 32) {
+            const __m256i m = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(AQuery + k)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i *>(other + k)));
+            sum = _mm256_add_epi64(sum, _mm256_sad_epu8(m, zero));
+        }
+        const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+        AOut[b] = int(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
     }
-    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    return int(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
-using TSharedBound = int (*)(const uint8_t *, const uint8_t *, int);
-const TSharedBound SharedBound = __builtin_cpu_supports("avx2") ? SharedBoundAvx2 : SharedBoundSse2;
+__attribute__((target("avx512f,avx512bw"))) void SharedBoundsAvx512(const uint8_t *AQuery, const uint8_t *AOther,
+                                                                  int AOrientations, int ABuckets, int *AOut)
+{
+    const __m512i zero = _mm512_setzero_si512();
+    for (int b = 0; b < AOrientations; ++b) {
+        const uint8_t *other = AOther + size_t(b) * size_t(ABuckets);
+        __m512i sum = zero;
+        for (int k = 0; k < ABuckets; k += 64) {
+            const __m512i m = _mm512_min_epu8(_mm512_loadu_si512(AQuery + k), _mm512_loadu_si512(other + k));
+            sum = _mm512_add_epi64(sum, _mm512_sad_epu8(m, zero));
+        }
+        AOut[b] = int(_mm512_reduce_add_epi64(sum));
+    }
+}
+
+using TSharedBounds = void (*)(const uint8_t *, const uint8_t *, int, int, int *);
+const TSharedBounds SharedBounds = __builtin_cpu_supports("avx512bw")
+                                       ? SharedBoundsAvx512
+                                       : __builtin_cpu_supports("avx2") ? SharedBoundsAvx2 : SharedBoundsSse2;
 
 } // namespace
 
@@ -432,8 +461,9 @@ bool TSignatureIndex::LoadQuery(int AIndex, TScratch &S) const
         const TImageData::TOrientation o = data.Orientation(a);
         std::memset(S.Buckets[a], 0, size_t(FBuckets));
         S.Ranks.clear();
+        TImageData::TCellReader cells = o.Cells();
         for (int t = 0; t < o.Size; ++t) {
-            const uint16_t cell = o.Cells[t];
+            const uint16_t cell = cells.Next();
             if ((cell >> 1) == 0)
                 continue;  // no list counts the origin
             const uint16_t rank = RankOf(cell, o.Side);
@@ -566,10 +596,11 @@ int TSignatureIndex::PairScore(int AOrientation, int AOther, const TScratch &S) 
     const uint8_t *queryBuckets = S.Buckets[AOrientation];
     const uint8_t *otherBuckets =
         &FIndexBuckets[size_t(AOther) * size_t(FOptions.MaxOrientation + 1) * size_t(FBuckets)];
+    int bounds[kMaxOrientations];
+    SharedBounds(queryBuckets, otherBuckets, other.IndexCount, FBuckets, bounds);
     for (int b = 0; b < other.IndexCount; ++b) {
         const int need = other.Need[b];
-        if (need <= 0 || other.Listed[b] < need || S.Size[AOrientation] < need ||
-            SharedBound(queryBuckets, otherBuckets + b * FBuckets, FBuckets) < need)
+        if (need <= 0 || other.Listed[b] < need || S.Size[AOrientation] < need || bounds[b] < need)
             continue;
         const int shared = Shared(AOrientation, AOther, b, need, S);
         if (shared >= need)
@@ -597,8 +628,9 @@ int TSignatureIndex::Shared(int AOrientation, int AOther, int AOtherOrientation,
     };
     if (o.Side == FCommonSide && !((other.Truncated >> AOtherOrientation) & 1)) {
         // The usual case: every signed cell is listed.
+        TImageData::TCellReader cells = o.Cells();
         for (int t = 0; t < o.Size; ++t) {
-            const uint16_t cell = o.Cells[t];
+            const uint16_t cell = cells.Next();
             if ((cell >> 1) != 0 && !count(FRankOfCell[cell]))
                 break;
         }

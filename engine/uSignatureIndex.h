@@ -24,6 +24,7 @@
 // Workers compute the matches of the images from the last to the first on
 // their own threads; the caller takes them in that order.
 
+#include "engine/uPrefixCounter.h"
 #include "engine/uScanner.h"
 
 #include <atomic>
@@ -87,10 +88,12 @@ public:
     // The number of prefix tokens two sets that can match share at least.
     // A larger overlap lengthens both prefixes by as many tokens but lets
     // far fewer images through to the bound and the exact count. With
-    // rotation an image's bits stand for all four orientations, so that
-    // needs more.
+    // rotation an image's bits stand for all four orientations, and a turn
+    // flips the signs of most coarse cells, so the union holds the common
+    // tokens of both signs and little but the whole sets (the overlap is
+    // never more than the smallest need) keeps the candidates few.
     static constexpr int Overlap = 48;
-    static constexpr int RotationOverlap = 96;
+    static constexpr int RotationOverlap = kMaxPrefixOverlap;
     // Buckets of the bound: the more, the closer the bound and the fewer
     // exact counts, at a byte per bucket, image and orientation. With
     // rotation the candidates that reach the count are few anyway.

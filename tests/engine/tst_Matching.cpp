@@ -161,6 +161,10 @@ private Q_SLOTS:
         QTest::newRow("64, 175 coefficients") << 64 << 175;
         QTest::newRow("8, a small matrix") << 8 << 175;
         QTest::newRow("32, lists shorter than the signed cells") << 32 << 20;
+        // Cells are kept as steps from one to the next: long steps up to the
+        // last cell of the largest side, and steps of one.
+        QTest::newRow("181, sparse cells far apart") << 181 << 175;
+        QTest::newRow("10, dense cells side by side") << 10 << 175;
     }
     void keptSignatureGivesMatrixListsAndScores()
     {
