@@ -321,16 +321,6 @@ void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
     Q_EMIT FEvents->treeExpansionChanged(AHead);
 }
 
-void TScanEngine::SortFilteredTree(const std::function<void(TFileList &)> &ASort)
-{
-    RebuildResults([&] { ASort(FFilteredTree); });
-}
-
-void TScanEngine::SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort)
-{
-    RebuildResults([&] { ASort(FFilteredPairs); });
-}
-
 void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 {
     RebuildResults([&] {

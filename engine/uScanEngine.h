@@ -205,13 +205,9 @@ public:
     // announced by resultsAboutToRebuild before and resultsRebuilt
     // (carrying the new value) after. Any thread.
     quint64 ResultsGeneration() const { return FResultsGeneration.load(); }
-    // The views' header sorts reorder the current lists in place (main
-    // thread); announced like every rebuild.
-    void SortFilteredPairs(const std::function<void(TFilePairs &)> &ASort);
+    // Puts ARows in place of the tree's list (main thread), announced like
+    // every rebuild.
     void ReplaceFilteredTree(TFileList ARows);
-    // Reorders rows of the tree list in place (the same rows, another
-    // order; main thread), announced like every rebuild.
-    void SortFilteredTree(const std::function<void(TFileList &)> &ASort);
     void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
     TCurrentView CurrentView() const { return FCurrentView; }
