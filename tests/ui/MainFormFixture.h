@@ -9,6 +9,8 @@
 #include "engine/uScanSettings.h"
 #include "foundation/uAppSettings.h"
 #include "support/Controls.h"
+#include "support/DeadlockGuard.h"
+#include "support/DialogDriver.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
 #include "ui/uResultsPage.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // Reaches the engine's status for tests: the scan states otherwise come only
@@ -93,6 +96,22 @@ inline bool RunEmptyScan(TfmMain &AWindow)
     const bool finished = QTest::qWaitFor([] { return ScanEngine().Status() == ssFinished; }, 5000);
     scan.IncludeList.Clear();
     return ended && finished;
+}
+
+// Runs a command of the window that starts a file operation, with the
+// answers to its dialogs, to the run's end and its final message. No dialog
+// but the expected ones may show (a failure report would be one more).
+inline void RunWindowCommand(TfmMain &AWindow, const std::function<void()> &ACommand,
+                             QList<qftest::TDialogAnswer> AAnswers)
+{
+    const int expected = int(AAnswers.size());
+    qftest::TDialogDriver driver(std::move(AAnswers));
+    ACommand();
+    Deliver();
+    QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(30000)));
+    QTRY_VERIFY_WITH_TIMEOUT(AWindow.ResultActionsAllowed(), qftest::ScaledMs(10000));
+    Deliver();
+    QVERIFY2(driver.Count() == expected, qPrintable(driver.Texts.join(QStringLiteral(" | "))));
 }
 
 // What a menu draws for one of its items: its text and, after a tab, its key.

@@ -100,21 +100,6 @@ class TResultActionsEndToEndTest : public QObject {
         QVERIFY2(Contents(Snapshot(FTrashFiles)) == ATrash, AStep);
     }
 
-    // One command of the window with the answers to its dialogs; waits for
-    // the run it starts and its final message. No dialog but the expected
-    // ones may show (a failure report would be one more).
-    void RunCommand(const std::function<void()> &ACommand, QList<TDialogAnswer> AAnswers)
-    {
-        const int expected = int(AAnswers.size());
-        TDialogDriver driver(std::move(AAnswers));
-        ACommand();
-        Deliver();
-        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(30000)));
-        QTRY_VERIFY_WITH_TIMEOUT(FWindow->ResultActionsAllowed(), qftest::ScaledMs(10000));
-        Deliver();
-        QVERIFY2(driver.Count() == expected, qPrintable(driver.Texts.join(QStringLiteral(" | "))));
-    }
-
     void SelectDuplicates()
     {
         Child<QAction>(*FWindow, "miSelectDuplicates")->trigger();
@@ -190,7 +175,7 @@ private Q_SLOTS:
     {
         const qftest::TDeadlockGuard guard("trash and undo", 120000);
         SelectDuplicates();
-        RunCommand([this] { FWindow->btnDeleteClick(); },
+        RunWindowCommand(*FWindow, [this] { FWindow->btnDeleteClick(); },
                    {{0, false, [](QDialog *d) {
                          Child<QRadioButton>(d, "rbRecycle")->click();
                          Child<QPushButton>(d, "btnYes")->click();
@@ -198,7 +183,7 @@ private Q_SLOTS:
         VerifyFiles(Without(FInitial, FDuplicates), {}, Contents(Only(FInitial, FDuplicates)), "moved to the Trash");
         QVERIFY(Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
 
-        RunCommand([this] { FWindow->btnUndoClick(); }, {{1}});
+        RunWindowCommand(*FWindow, [this] { FWindow->btnUndoClick(); }, {{1}});
         VerifyFiles(FInitial, {}, {}, "Trash undone");
         QVERIFY(!Child<QToolButton>(*FWindow, "btnUndo")->isEnabled());
     }
@@ -245,14 +230,14 @@ private Q_SLOTS:
         const qftest::TDeadlockGuard guard("move and undo", 120000);
         SelectDuplicates();
         const QString target = FTarget;
-        RunCommand([this] { FWindow->btnMoveClick(); },
+        RunWindowCommand(*FWindow, [this] { FWindow->btnMoveClick(); },
                    {{0, false, [target](QDialog *d) {
                          Child<QLineEdit>(d, "edMoveDups")->setText(target);
                          Child<QPushButton>(d, "btnContinue")->click();
                      }}});
         VerifyFiles(Without(FInitial, FDuplicates), Contents(Only(FInitial, FDuplicates)), {}, "moved to a folder");
 
-        RunCommand([this] { FWindow->btnUndoClick(); }, {{1}});
+        RunWindowCommand(*FWindow, [this] { FWindow->btnUndoClick(); }, {{1}});
         VerifyFiles(FInitial, {}, {}, "move undone");
     }
 
@@ -260,7 +245,7 @@ private Q_SLOTS:
     {
         const qftest::TDeadlockGuard guard("permanent deletion", 120000);
         SelectDuplicates();
-        RunCommand([this] { FWindow->FormKeyDown(Qt::Key_Delete, Qt::NoModifier); },
+        RunWindowCommand(*FWindow, [this] { FWindow->FormKeyDown(Qt::Key_Delete, Qt::NoModifier); },
                    {{0, false, [](QDialog *d) {
                          Child<QRadioButton>(d, "rbDelete")->click();
                          Child<QPushButton>(d, "btnYes")->click();

@@ -227,19 +227,6 @@ class TResultsPlaceTest : public QObject {
                                                          .arg(top)));
     }
 
-    // Runs a command of the window that starts a file operation, to its end.
-    void RunCommand(const std::function<void()> &ACommand, QList<TDialogAnswer> AAnswers)
-    {
-        const int expected = int(AAnswers.size());
-        TDialogDriver driver(std::move(AAnswers));
-        ACommand();
-        Deliver();
-        QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
-        QTRY_VERIFY_WITH_TIMEOUT(FWindow->ResultActionsAllowed(), qftest::ScaledMs(10000));
-        Deliver();
-        QVERIFY2(driver.Count() == expected, qPrintable(driver.Texts.join(QStringLiteral(" | "))));
-    }
-
     IFile &FileOfRow(int ARow) const { return *const_cast<IFile *>(ItemAt(ARow)); }
 
 private Q_SLOTS:
@@ -306,7 +293,7 @@ private Q_SLOTS:
             // The file of the row above, checked and moved to the Trash
             // through the window's command, its question answered.
             FileOfRow(row - 1).SetIsChecked(true);
-            RunCommand([this] { FWindow->btnDeleteClick(); },
+            RunWindowCommand(*FWindow, [this] { FWindow->btnDeleteClick(); },
                        {TDialogAnswer{0, false, [](QDialog *ADialog) {
                                           ADialog->findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->click();
                                           ADialog->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
@@ -317,7 +304,7 @@ private Q_SLOTS:
             // taken out: the next row that stays becomes current.
             FileOfRow(row).SetResolved(true);
             FileOfRow(row - 2).SetResolved(true);
-            RunCommand([this] { FWindow->miRemoveResolvedClick(); }, {});
+            RunWindowCommand(*FWindow, [this] { FWindow->miRemoveResolvedClick(); }, {});
             QVERIFY(Model()->rowCount() < before.Rows.size());
             VerifyPlace(before, column, direction, "after Remove resolved");
         } else if (change == QLatin1String("filter")) {
@@ -455,7 +442,7 @@ private Q_SLOTS:
                 expected << before[row];
         }
         QSignalSpy reset(Model(), &QAbstractItemModel::modelReset);
-        RunCommand([this] { FWindow->miRemoveResolvedClick(); }, {});
+        RunWindowCommand(*FWindow, [this] { FWindow->miRemoveResolvedClick(); }, {});
         QCOMPARE(reset.count(), 0);
         QCOMPARE(Rows(), expected);
         QCOMPARE(Model()->SortTag(column), direction);
@@ -533,7 +520,7 @@ private Q_SLOTS:
         const TPlace before = Place();
         QVERIFY(!qftest::SaveWidgetShot(FWindow.get(), QStringLiteral("place-%1-sorted").arg(dark ? "dark" : "light")).isEmpty());
         FileOfRow(1).SetIsChecked(true);
-        RunCommand([this] { FWindow->btnDeleteClick(); },
+        RunWindowCommand(*FWindow, [this] { FWindow->btnDeleteClick(); },
                    {TDialogAnswer{0, false, [](QDialog *ADialog) {
                                       ADialog->findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->click();
                                       ADialog->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
