@@ -108,7 +108,14 @@ struct TOperationParams {
     bool RemoveEmptyFolders = false;
     bool RemoveResolvedSetting = false;
     IScannerPtr Scanner; // null when the current scanner could not be had
-    TFileList Files;     // the result files, for an operation
+    // The files an operation acts on (checked, or resolved for "remove
+    // resolved"), in the order of the results list.
+    TFileList Files;
+    // Each file's place in the results list, and the list's length: a run's
+    // progress is how far through the list it has come. Empty Positions:
+    // Files is the whole list.
+    std::vector<qsizetype> Positions;
+    qsizetype ListCount = 0;
     bool EveryFile = false; // process every file of Files, checked or not
     TUndoSteps Entry;    // the popped undo entry, for an undo
     // Trash runs and link replacements: the files whose volume has no
@@ -205,11 +212,13 @@ private:
         FTimer.start();
         std::set<QString, TPathLess> emptied;
         TUndoSteps changed;
-        const qsizetype count = qsizetype(P.Files.size());
-        for (const IFilePtr &file : P.Files) {
-            if (StopRequested())
+        const qsizetype count = P.ListCount;
+        bool stopped = false;
+        for (size_t k = 0; k < P.Files.size(); ++k) {
+            if ((stopped = StopRequested()))
                 break;
-            ++FVisited;
+            FVisited = PlaceOf(k) + 1;
+            const IFilePtr &file = P.Files[k];
             if (!IsToProcess(*file))
                 continue;
             ++FProgress.TotalCount;
@@ -237,6 +246,9 @@ private:
             }
             ReportIfSlow(count);
         }
+        // Every file after the last one acted on was passed over.
+        if (!stopped)
+            FVisited = count;
         RemoveEmptiedFolders(emptied);
         // A permanent deletion cannot be taken back as a whole run.
         if (P.Operation != opDelete)
@@ -334,6 +346,9 @@ private:
             ++FProgress.NoSpaceCount;
     }
 
+    qsizetype PlaceOf(size_t AFile) const { return P.Positions.empty() ? qsizetype(AFile) : P.Positions[AFile]; }
+
+    // A file taken when the run started but unchecked since is left alone.
     bool IsToProcess(const IFile &AFile) const
     {
         if (P.EveryFile)
@@ -538,6 +553,27 @@ TStartResult TScanEngine::RemoveSelected() { return ProcessSelected(opRemoveSele
 
 TStartResult TScanEngine::RemoveResolved() { return ProcessSelected(opRemoveResolved); }
 
+// Main thread: the files the run acts on, with their places in the list,
+// found on every core. Only those are taken: a million references counted
+// one by one, and walked again on the run's thread, would keep the window
+// waiting for a run that touches a thousand files.
+void TScanEngine::TakeFilesToActOn(TOperationParams &AParams) const
+{
+    const bool resolved = AParams.Operation == opRemoveResolved;
+    const TKeptItems acted = ParallelMarkKept(int(FFiles.size()), [&](size_t AIndex) {
+        const IFile &file = *FFiles[AIndex];
+        return resolved ? file.GetResolved() : file.GetIsChecked();
+    });
+    AParams.Files.resize(acted.Offsets.back());
+    AParams.Positions.resize(acted.Offsets.back());
+    ParallelVisitKept(acted, [&](size_t AIndex, size_t AAt) {
+        AParams.Files[AAt] = FFiles[AIndex];
+        AParams.Positions[AAt] = qsizetype(AIndex);
+        return true;
+    });
+    AParams.ListCount = qsizetype(FFiles.size());
+}
+
 TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &AFolder)
 {
     if (TStartResult refused = TOperationRunner::TryBegin(*this, false); !refused.Started())
@@ -548,9 +584,7 @@ TStartResult TScanEngine::ProcessSelected(TOperation AOperation, const QString &
     params.Operation = AOperation;
     if (AOperation == opMove)
         params.Folder = AFolder;
-    // Copied on every core: a million references counted one by one would
-    // keep the window waiting.
-    params.Files = ParallelCopyIf(FFiles, [](size_t) { return true; });
+    TakeFilesToActOn(params);
     params.RemoveResolvedSetting = AppSettings().RemoveResolved();
     try {
         params.Scanner = CurrentScannerPtr();
@@ -662,6 +696,7 @@ TStartResult TScanEngine::ProcessFile(TOperation AOperation, const IFilePtr &AFi
     if (AOperation == opMove)
         params.Folder = AFolder;
     params.Files = {AFile};
+    params.ListCount = 1;
     params.EveryFile = true;
     params.RemoveResolvedSetting = AppSettings().RemoveResolved();
     try {

@@ -314,6 +314,7 @@ private:
     TFileStats FileStatsOf(const TFileList &AFiles); // [any] over lists the caller owns
 
     TStartResult ProcessSelected(TOperation AOperation, const QString &AFolder = {});
+    void TakeFilesToActOn(TOperationParams &AParams) const; // [main]
     QString FindFilesWithoutTrash(TOperationParams &AParams); // [worker] the run's own thread
     void ParkRun(TOperationParams AParams, const QString &AQuestion); // [main] a run's finish step
     void DropWaitingRun(); // [main]

@@ -370,14 +370,52 @@ private Q_SLOTS:
         QCOMPARE(progress.Count(), 2);
     }
 
-    void slowRunReportsProgress()
+    // A run acts on the files that were checked when it was asked for: one
+    // checked meanwhile is not taken, one unchecked meanwhile is left alone.
+    void runTakesTheFilesCheckedAtItsStart()
     {
         TFixture t;
-        t.Add(10);
+        t.Add(3);
         t.Check({0, 1});
-        // The first file alone takes long enough that ten of its kind would
-        // exceed the threshold.
-        t.Files[0]->DelayMs = 400;
+        QSemaphore gate;
+        t.Files[0]->Gate = &gate;
+        TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
+        t.Engine.MoveSelected(QStringLiteral("/dest"));
+        QTRY_VERIFY_WITH_TIMEOUT(t.Files[0]->AtGate.load(), 20000);
+        t.Files[1]->SetIsChecked(false);
+        t.Files[2]->SetIsChecked(true);
+        gate.release();
+        QVERIFY(t.Wait());
+        QCOMPARE(t.Files[0]->GetFileName(), QStringLiteral("/dest/f0.jpg"));
+        QCOMPARE(t.Files[1]->GetFileName(), QStringLiteral("/p/f1.jpg"));
+        QCOMPARE(t.Files[2]->GetFileName(), QStringLiteral("/p/f2.jpg"));
+        QCOMPARE(Last(progress).TotalCount, 1);
+        QCOMPARE(Last(progress).Progress, 100.0f);
+    }
+
+    // A run's progress is how far through the results list it has come,
+    // whichever files it acts on.
+    void slowRunReportsProgress_data()
+    {
+        QTest::addColumn<int>("slow");
+        QTest::addColumn<int>("other");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<float>("percent");
+        // The slow file alone takes long enough that the whole list at its
+        // pace would exceed the threshold.
+        QTest::newRow("first file of the list") << 0 << 1 << 400 << 10.0f;   // 1 of 10 visited
+        QTest::newRow("a file further down") << 3 << 9 << 700 << 40.0f;     // 4 of 10 visited
+    }
+    void slowRunReportsProgress()
+    {
+        QFETCH(int, slow);
+        QFETCH(int, other);
+        QFETCH(int, delayMs);
+        QFETCH(float, percent);
+        TFixture t;
+        t.Add(10);
+        t.Check({slow, other});
+        t.Files[slow]->DelayMs = delayMs;
         TProgressLog progress(&t.Engine.Events(), &TScanEngineEvents::operationProgress);
         t.Engine.MoveSelected(QStringLiteral("/dest"));
         QVERIFY(t.Wait());
@@ -385,7 +423,7 @@ private Q_SLOTS:
         const TOperationProgress first = progress.Seen[1].Value;
         QCOMPARE(first.Status, osInProgress);
         QCOMPARE(first.TotalCount, 1);
-        QCOMPARE(first.Progress, 10.0f); // 1 of 10 visited
+        QCOMPARE(first.Progress, percent);
         QCOMPARE(Last(progress).Status, osDone);
         QCOMPARE(Last(progress).Progress, 100.0f);
     }
