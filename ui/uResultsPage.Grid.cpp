@@ -172,7 +172,8 @@ void TResultsPage::ResultsGridResize()
         if (column.Width.Kind == TColumnWidth::Stretch)
             ++stretching;
         else
-            others += column.Width.Kind == TColumnWidth::Fixed ? column.Width.Pixels : header->sectionSize(column.Column);
+            others +=
+                column.Width.Kind == TColumnWidth::Fixed ? column.Width.Pixels : header->sectionSize(column.Column);
     if (stretching == 0)
         return;
     const int width = std::max(60, (ResultsGrid->viewport()->width() - others - 4) / stretching - 12);
