@@ -142,21 +142,6 @@ qint64 PixelArea(IFile &AFile)
 qint64 FileSize(IFile &AFile) { return AFile.GetFileSize(); }
 QDateTime Modified(IFile &AFile) { return AFile.GetModified(); }
 
-bool IsComparingRule(TAutoSelectMode AMode)
-{
-    switch (AMode) {
-    case asmHiRes:
-    case asmLoRes:
-    case asmLargest:
-    case asmSmallest:
-    case asmKeepOldest:
-    case asmKeepNewest:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // --- original names ----------------------------------------------------------
 
 // A file's name without its folder and its extension, lower-cased, kept on
@@ -221,26 +206,44 @@ struct TRuleScratch {
     std::vector<QDateTime> Moments;
 };
 
-void DecideGroup(IFile &AHead, TAutoSelectMode AMode, TRuleScratch &AScratch, TDecisions &ADecisions)
+// A rule that decides the files of a group together: its decisions for the
+// group in AScratch.Group.
+using TGroupRule = void (*)(TRuleScratch &AScratch, TDecisions &ADecisions);
+
+// The group rule of a selection rule; nullptr for a rule that decides each
+// file on its own (ApplyPerFileRule). Every group rule is listed here only:
+// this is also what makes the engine apply it group by group.
+TGroupRule GroupRuleOf(TAutoSelectMode AMode)
 {
-    GroupOf(AHead, AScratch.Group);
     switch (AMode) {
     case asmOriginalName:
-        return DecideByOriginalName(AScratch.Group, AScratch.Names, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) { DecideByOriginalName(S.Group, S.Names, D); };
     case asmHiRes:
-        return DecideByComparing<qint64>(AScratch.Group, {PixelArea, true, true}, AScratch.Numbers, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) {
+            DecideByComparing<qint64>(S.Group, {PixelArea, true, true}, S.Numbers, D);
+        };
     case asmLoRes:
-        return DecideByComparing<qint64>(AScratch.Group, {PixelArea, false, true}, AScratch.Numbers, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) {
+            DecideByComparing<qint64>(S.Group, {PixelArea, false, true}, S.Numbers, D);
+        };
     case asmLargest:
-        return DecideByComparing<qint64>(AScratch.Group, {FileSize, true, true}, AScratch.Numbers, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) {
+            DecideByComparing<qint64>(S.Group, {FileSize, true, true}, S.Numbers, D);
+        };
     case asmSmallest:
-        return DecideByComparing<qint64>(AScratch.Group, {FileSize, false, true}, AScratch.Numbers, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) {
+            DecideByComparing<qint64>(S.Group, {FileSize, false, true}, S.Numbers, D);
+        };
     case asmKeepOldest:
-        return DecideByComparing<QDateTime>(AScratch.Group, {Modified, false, false}, AScratch.Moments, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) {
+            DecideByComparing<QDateTime>(S.Group, {Modified, false, false}, S.Moments, D);
+        };
     case asmKeepNewest:
-        return DecideByComparing<QDateTime>(AScratch.Group, {Modified, true, false}, AScratch.Moments, ADecisions);
+        return [](TRuleScratch &S, TDecisions &D) {
+            DecideByComparing<QDateTime>(S.Group, {Modified, true, false}, S.Moments, D);
+        };
     default:
-        return;
+        return nullptr;
     }
 }
 
@@ -265,7 +268,7 @@ bool OwnDecisions(const IFile &AHead, const TDecisions &ADecisions, size_t AFrom
 // chunks are applied on every core too; a file decided in several groups
 // (a member in a group other than its original's) takes the last decision,
 // so then they are applied in list order.
-void ApplyGroupRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumulative)
+void ApplyGroupRule(const TFileList &AFiles, TGroupRule ARule, bool ACumulative)
 {
     constexpr int kChunk = 4096;
     const int count = int(AFiles.size());
@@ -286,7 +289,8 @@ void ApplyGroupRule(const TFileList &AFiles, TAutoSelectMode AMode, bool ACumula
                 if (f.GetHiddenByFilter() || f.GetSimilarImages().IsEmpty())
                     continue;
                 const size_t from = chunk.size();
-                DecideGroup(f, AMode, scratch, chunk);
+                GroupOf(f, scratch.Group);
+                ARule(scratch, chunk);
                 own = own && OwnDecisions(f, chunk, from);
             }
             if (!own)
@@ -344,8 +348,8 @@ void SafetyPass(const TFileList &AFiles)
 
 void TScanEngine::AutoSelect(TAutoSelectMode AMode, bool ASafe, bool ACumulative)
 {
-    if (AMode == asmOriginalName || IsComparingRule(AMode)) {
-        ApplyGroupRule(FFiles, AMode, ACumulative);
+    if (const TGroupRule rule = GroupRuleOf(AMode)) {
+        ApplyGroupRule(FFiles, rule, ACumulative);
     } else {
         // Each file decided on its own (every file is listed once), so on
         // every core.

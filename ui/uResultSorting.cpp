@@ -335,55 +335,65 @@ int MemberSimilarity(const IFilePtr &AHead, const IFilePtr &AMember)
     return AHead->GetSimilarImages().TryGetValue(AMember.get(), value) ? value : 0;
 }
 
-bool IsTreeSortColumn(int AColumn) { return AColumn >= colFileName && AColumn <= colOrigSimilarity; }
-
-TKey HeadKey(const IFilePtr &AHead, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+// The sort key of a column of the grid or the tree; None for a column
+// outside its table.
+TSortKey SortKeyOf(TResultColumns ATable, int AColumn)
 {
-    switch (AColumn) {
-    case colFileName:
+    const TResultColumn *column = ColumnOf(ATable, AColumn);
+    return column ? column->Sort : TSortKey::None;
+}
+
+TKey HeadKey(const IFilePtr &AHead, TSortKey ASort, int ADirection, const TImageSizeLookup &ASize)
+{
+    switch (ASort) {
+    case TSortKey::FileName:
         return {0, LowerName(AHead), {}};
-    case colDuplicates:
+    case TSortKey::DuplicateCount:
         return {qint64(AHead->GetDuplicateCount())};
-    case colWidth:
+    case TSortKey::PixelWidth:
         return {qint64(ASize(AHead).width())};
-    case colHeight:
+    case TSortKey::PixelHeight:
         return {qint64(ASize(AHead).height())};
-    case colFileSize:
+    case TSortKey::FileSize:
         return {AHead->GetFileSize()};
-    case colModified:
+    case TSortKey::Modified:
         return {ModifiedKey(AHead)};
-    default:
+    case TSortKey::HeadSimilarity:
         // Not one key in two directions: ascending compares each group's
         // weakest member, descending its strongest (highest first).
         return {qint64(ADirection > 0 ? AHead->GetMinSimilarity() : AHead->GetMaxSimilarity())};
+    default:
+        return {}; // the grid's keys: the tree's table has none
     }
 }
 
-TKey MemberKey(const IFilePtr &AHead, const IFilePtr &AMember, int AColumn, const TImageSizeLookup &ASize)
+TKey MemberKey(const IFilePtr &AHead, const IFilePtr &AMember, TSortKey ASort, const TImageSizeLookup &ASize)
 {
-    switch (AColumn) {
-    case colFileName:
-    case colDuplicates:
+    switch (ASort) {
+    case TSortKey::FileName:
+    case TSortKey::DuplicateCount:
         return {0, LowerName(AMember), {}};
-    case colWidth:
+    case TSortKey::PixelWidth:
         return {qint64(ASize(AMember).width())};
-    case colHeight:
+    case TSortKey::PixelHeight:
         return {qint64(ASize(AMember).height())};
-    case colFileSize:
+    case TSortKey::FileSize:
         return {AMember->GetFileSize()};
-    case colModified:
+    case TSortKey::Modified:
         return {ModifiedKey(AMember)};
-    default:
+    case TSortKey::HeadSimilarity:
         return {qint64(MemberSimilarity(AHead, AMember))};
+    default:
+        return {};
     }
 }
 
 // Sorts one group's members. Stable, so that sorting members again leaves
 // them as they are: opening another group must not move rows with equal keys.
-void SortMembers(TFileList &AMembers, const IFilePtr &AHead, int AColumn, int ASign, const TImageSizeLookup &ASize)
+void SortMembers(TFileList &AMembers, const IFilePtr &AHead, TSortKey ASort, int ASign, const TImageSizeLookup &ASize)
 {
     SortByKeys(
-        AMembers, [&](size_t i) { return MemberKey(AHead, AMembers[i], AColumn, ASize); }, ASign, false);
+        AMembers, [&](size_t i) { return MemberKey(AHead, AMembers[i], ASort, ASize); }, ASign, false);
 }
 
 } // namespace
@@ -398,19 +408,19 @@ namespace {
 
 // The sort itself, with the originals' ranks in pair order (empty for a
 // column that does not use them) and how many ranks there are.
-void SortPairsByRanks(TFilePairs &APairs, int AColumn, int ADirection, const std::vector<qint64> &AOriginalRanks,
+void SortPairsByRanks(TFilePairs &APairs, TSortKey ASort, int ADirection, const std::vector<qint64> &AOriginalRanks,
                       qint64 ARankCount)
 {
     const int sign = ADirection < 0 ? -1 : 1;
-    switch (AColumn) {
-    case colOrigName:
+    switch (ASort) {
+    case TSortKey::OriginalName:
         // The rank is the whole key.
         Gather(APairs, CountingOrder(AOriginalRanks, ARankCount, sign));
         break;
-    case colDupName:
+    case TSortKey::DuplicateName:
         SortByKeys(APairs, [&](size_t i) { return TKey{0, LowerName(APairs[i].second), {}}; }, sign, true);
         break;
-    default:
+    case TSortKey::PairSimilarity:
         // Negated similarity: "ascending" shows the most similar pairs first;
         // ties by the original's name, then the duplicate's.
         SortByKeys(
@@ -420,41 +430,44 @@ void SortPairsByRanks(TFilePairs &APairs, int AColumn, int ADirection, const std
             },
             sign, true);
         break;
+    default:
+        break; // the tree's keys: the grid's table has none
     }
 }
-
-bool IsPairSortColumn(int AColumn) { return AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity; }
 
 } // namespace
 
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection)
 {
-    if (!IsPairSortColumn(AColumn))
+    const TSortKey sort = SortKeyOf(GridColumns, AColumn);
+    if (sort == TSortKey::None)
         return;
     std::vector<qint64> ranks;
     qint64 count = 0;
-    if (AColumn != colDupName) {
+    if (sort != TSortKey::DuplicateName) {
         ranks = OriginalNameRanks(APairs);
         count = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
     }
-    SortPairsByRanks(APairs, AColumn, ADirection, ranks, count);
+    SortPairsByRanks(APairs, sort, ADirection, ranks, count);
 }
 
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks, const TFilePairs &AAll)
 {
-    if (!IsPairSortColumn(AColumn))
+    const TSortKey sort = SortKeyOf(GridColumns, AColumn);
+    if (sort == TSortKey::None)
         return;
     std::vector<qint64> ranks;
     qint64 count = 0;
-    if (AColumn != colDupName)
+    if (sort != TSortKey::DuplicateName)
         ranks = ARanks.RanksOf(APairs, AAll, count);
-    SortPairsByRanks(APairs, AColumn, ADirection, ranks, count);
+    SortPairsByRanks(APairs, sort, ADirection, ranks, count);
 }
 
 std::vector<int> SortedPairOrder(const TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks,
                                  const TFilePairs &AAll)
 {
-    if (!IsPairSortColumn(AColumn)) {
+    const TSortKey sort = SortKeyOf(GridColumns, AColumn);
+    if (sort == TSortKey::None) {
         std::vector<int> order(APairs.size());
         std::iota(order.begin(), order.end(), 0);
         return order;
@@ -462,14 +475,14 @@ std::vector<int> SortedPairOrder(const TFilePairs &APairs, int AColumn, int ADir
     const int sign = ADirection < 0 ? -1 : 1;
     qint64 originals = 0, duplicates = 0;
     std::vector<qint64> originalRanks, duplicateRanks;
-    if (AColumn != colDupName)
+    if (sort != TSortKey::DuplicateName)
         originalRanks = ARanks.RanksOf(APairs, AAll, originals);
-    if (AColumn != colOrigName)
+    if (sort != TSortKey::OriginalName)
         duplicateRanks = DuplicateNameRanks(APairs, duplicates);
     // A name column's rank is its whole key.
-    if (AColumn == colOrigName)
+    if (sort == TSortKey::OriginalName)
         return CountingOrder<int>(originalRanks, originals, sign);
-    if (AColumn == colDupName)
+    if (sort == TSortKey::DuplicateName)
         return CountingOrder<int>(duplicateRanks, duplicates, sign);
     // Similarity: the most similar first when ascending, ties by the
     // original's name, then the duplicate's. The first two parts make one
@@ -609,7 +622,8 @@ std::vector<qint64> TOriginalNameRanks::RanksOf(const TFilePairs &APairs, const 
 
 TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
 {
-    if (!IsTreeSortColumn(AColumn))
+    const TSortKey sort = SortKeyOf(TreeColumns, AColumn);
+    if (sort == TSortKey::None)
         return ARows;
     const int sign = ADirection < 0 ? -1 : 1;
     TFileList heads;
@@ -618,7 +632,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
             heads.push_back(row);
     // The size lookup is the window's cache: one thread only.
     SortByKeys(
-        heads, [&](size_t i) { return HeadKey(heads[i], AColumn, ADirection, ASize); }, sign, false);
+        heads, [&](size_t i) { return HeadKey(heads[i], sort, ADirection, ASize); }, sign, false);
 
     TFileList rows;
     rows.reserve(ARows.size());
@@ -630,7 +644,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
         for (const auto &[member, similarity] : head->GetSimilarImages())
             if (!member->GetHiddenByFilter() && !member->GetRemoved() && member->OriginalIs(head.get()))
                 members.push_back(member);
-        SortMembers(members, head, AColumn, sign, ASize);
+        SortMembers(members, head, sort, sign, ASize);
         rows.insert(rows.end(), members.begin(), members.end());
     }
     return rows;
@@ -645,10 +659,11 @@ std::vector<int> SortedTreeGroupOrder(const TFileList &ARows, size_t AHeadRow, s
     const size_t end = std::min(ARows.size(), AHeadRow + 1 + ACount);
     for (size_t i = AHeadRow + 1; i < end; ++i)
         positions.push_back(int(i));
-    if (IsTreeSortColumn(AColumn) && positions.size() > 1) {
+    const TSortKey sort = SortKeyOf(TreeColumns, AColumn);
+    if (sort != TSortKey::None && positions.size() > 1) {
         const IFilePtr &head = ARows[AHeadRow];
         SortByKeys(
-            positions, [&](size_t i) { return MemberKey(head, ARows[size_t(positions[i])], AColumn, ASize); },
+            positions, [&](size_t i) { return MemberKey(head, ARows[size_t(positions[i])], sort, ASize); },
             ADirection < 0 ? -1 : 1, false);
     }
     return positions;
@@ -662,14 +677,15 @@ TFileList SortedTreeGroup(const TFileList &ARows, size_t AHeadRow, int AColumn, 
         return members;
     for (size_t i = AHeadRow + 1; i < ARows.size() && ARows[i]->HasOriginal(); ++i)
         members.push_back(ARows[i]);
-    if (IsTreeSortColumn(AColumn) && members.size() > 1)
-        SortMembers(members, ARows[AHeadRow], AColumn, ADirection < 0 ? -1 : 1, ASize);
+    const TSortKey sort = SortKeyOf(TreeColumns, AColumn);
+    if (sort != TSortKey::None && members.size() > 1)
+        SortMembers(members, ARows[AHeadRow], sort, ADirection < 0 ? -1 : 1, ASize);
     return members;
 }
 
 TFileList SortTreeMembers(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
 {
-    if (!IsTreeSortColumn(AColumn))
+    if (SortKeyOf(TreeColumns, AColumn) == TSortKey::None)
         return ARows;
     TFileList rows;
     rows.reserve(ARows.size());

@@ -49,11 +49,12 @@ private:
     quint64 FNameChanges = 0;
 };
 
-// Sorts the pairs by colOrigName, colDupName or colSimilarity (most similar
-// first when ascending, ties by the original's then the duplicate's name).
-// Any other column leaves the order alone. With ARanks the originals' name
-// ranks come from there (AAll is the whole result set APairs belongs to);
-// the order is the same either way.
+// Sorts the pairs by the key of a grid column (its row of GridColumns: the
+// original's name, the duplicate's, or the similarity, most similar first
+// when ascending, ties by the original's then the duplicate's name). A
+// column that does not sort leaves the order alone. With ARanks the
+// originals' name ranks come from there (AAll is the whole result set
+// APairs belongs to); the order is the same either way.
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection);
 void SortPairs(TFilePairs &APairs, int AColumn, int ADirection, TOriginalNameRanks &ARanks, const TFilePairs &AAll);
 
@@ -69,10 +70,10 @@ std::vector<int> SortedPairOrder(const TFilePairs &APairs, int AColumn, int ADir
 // thread (the main thread paints while it sorts). Unknown sizes read as 0x0.
 using TImageSizeLookup = std::function<QSize(const IFilePtr &)>;
 
-// The tree list sorted by a tree column: the heads (files without an
-// original) in head order, each followed, when expanded, by its visible
-// members (in its similar-image map, not hidden, not removed, whose original
-// it is) in member order. Similarity: heads by their weakest member
+// The tree list sorted by the key of a tree column (its row of
+// TreeColumns): the heads (files without an original) in head order, each
+// followed, when expanded, by its visible members (in its similar-image
+// map, not hidden, not removed, whose original it is) in member order. Similarity: heads by their weakest member
 // ascending (1) or by their strongest descending (-1), members by their
 // similarity ascending; members with equal keys keep their member order. A
 // column that does not sort returns the list as is.

@@ -76,11 +76,11 @@ std::vector<int> IndexesOf(const TList &AList, const TList &ASorted, TKeyOf AKey
 
 // --- shared ------------------------------------------------------------------------
 
-TResultsModelBase::TResultsModelBase(TScanEngine &AEngine, int AColumnCount, QStringList AHeaders, QObject *AParent)
+TResultsModelBase::TResultsModelBase(TScanEngine &AEngine, TResultColumns AColumns, QObject *AParent)
     : QAbstractTableModel(AParent),
       FEngine(AEngine),
-      FColumnCount(AColumnCount),
-      FHeaders(std::move(AHeaders))
+      FColumns(AColumns),
+      FColumnCount(int(AColumns.size()))
 {
 }
 
@@ -95,7 +95,8 @@ QVariant TResultsModelBase::headerData(int ASection, Qt::Orientation AOrientatio
 {
     if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= FColumnCount)
         return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
-    const QString text = FHeaders.value(ASection);
+    const TResultColumn &column = FColumns[size_t(ASection)];
+    const QString text = QString::fromUtf8(column.Header);
     switch (ARole) {
     case Qt::DisplayRole: {
         if (text.isEmpty())
@@ -106,7 +107,7 @@ QVariant TResultsModelBase::headerData(int ASection, Qt::Orientation AOrientatio
     case Qt::AccessibleTextRole: {
         // The check and expand columns show no header; read aloud they say
         // what their cells are.
-        const QString spoken = text.isEmpty() ? FSpokenHeaders.value(ASection) : text;
+        const QString spoken = text.isEmpty() ? QString::fromUtf8(column.Spoken) : text;
         return spoken.isEmpty() ? QVariant() : QVariant(Translate(spoken));
     }
     default:
@@ -123,6 +124,18 @@ Qt::ItemFlags TResultsModelBase::flags(const QModelIndex &AIndex) const
     // technology, which reads the state.
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     return IsCheckColumn(AIndex.column()) ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+bool TResultsModelBase::IsSortColumn(int AColumn) const
+{
+    const TResultColumn *column = ColumnAt(AColumn);
+    return column && column->Sorts();
+}
+
+bool TResultsModelBase::IsCheckColumn(int AColumn) const
+{
+    const TResultColumn *column = ColumnAt(AColumn);
+    return column && column->IsCheck();
 }
 
 int TResultsModelBase::ListIndex(int ARow) const
@@ -481,6 +494,31 @@ bool TResultsModelBase::IsCheckable(const IFile &AFile) const
     return !(AFile.GetMaster() && (mode == smFolderComparison || mode == smFragmentSearch));
 }
 
+QVariant TResultsModelBase::AlignmentOf(const TResultColumn &AColumn) const
+{
+    return AColumn.Alignment ? QVariant(AColumn.Alignment.toInt()) : QVariant();
+}
+
+QVariant TResultsModelBase::CheckCell(const IFile &AFile, int ARole) const
+{
+    if (ARole == Qt::CheckStateRole)
+        return CheckState(AFile);
+    if (ARole == ResultRoles::CheckEnabled)
+        return IsCheckable(AFile);
+    if (ARole == Qt::AccessibleTextRole)
+        return AFile.GetDisplayName();
+    return {};
+}
+
+QVariant TResultsModelBase::NameCell(const IFile &AFile, int ARole) const
+{
+    if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole)
+        return AFile.GetDisplayName();
+    if (ARole == Qt::ForegroundRole || ARole == Qt::FontRole)
+        return NameStyle(AFile, ARole);
+    return {};
+}
+
 QVariant TResultsModelBase::NameStyle(const IFile &AFile, int ARole) const
 {
     // A resolved file is struck out in red even when it is a master file.
@@ -500,12 +538,8 @@ QVariant TResultsModelBase::NameStyle(const IFile &AFile, int ARole) const
 // --- grid --------------------------------------------------------------------------
 
 TResultsGridModel::TResultsGridModel(TScanEngine &AEngine, QObject *AParent)
-    : TResultsModelBase(AEngine, GridColumnCount,
-                        {QStringLiteral("No."), QString(), QStringLiteral("Original"), QString(),
-                         QStringLiteral("Duplicate"), QStringLiteral("Similarity")},
-                        AParent)
+    : TResultsModelBase(AEngine, GridColumns, AParent)
 {
-    FSpokenHeaders = {QString(), QStringLiteral("Original checked"), QString(), QStringLiteral("Duplicate checked")};
 }
 
 const TFilePair *TResultsGridModel::PairAt(int ARow) const
@@ -528,61 +562,47 @@ std::vector<int> TResultsGridModel::SortedOrder(int AColumn, int ADirection)
 QVariant TResultsGridModel::data(const QModelIndex &AIndex, int ARole) const
 {
     const TFilePair *pair = AIndex.isValid() ? PairAt(AIndex.row()) : nullptr;
-    if (!pair)
+    const TResultColumn *column = pair ? ColumnAt(AIndex.column()) : nullptr;
+    if (!column)
         return {};
-    const int column = AIndex.column();
-    const IFile &file = (column == colOrigCheck || column == colOrigName) ? *pair->first : *pair->second;
-    switch (column) {
-    case colRowNo:
-        if (ARole == Qt::DisplayRole)
-            return AIndex.row() + 1;
-        if (ARole == Qt::TextAlignmentRole)
-            return int(Qt::AlignCenter);
-        return {};
-    case colOrigCheck:
-    case colDupCheck:
-        if (ARole == Qt::CheckStateRole)
-            return CheckState(file);
-        if (ARole == ResultRoles::CheckEnabled)
-            return IsCheckable(file);
-        if (ARole == Qt::AccessibleTextRole)
-            return file.GetDisplayName();
-        return {};
-    case colOrigName:
-    case colDupName:
-        if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole)
-            return file.GetDisplayName();
-        if (ARole == Qt::ForegroundRole || ARole == Qt::FontRole)
-            return NameStyle(file, ARole);
-        return {};
-    case colSimilarity: {
-        const int similarity = PairSimilarity(*pair);
+    if (ARole == Qt::TextAlignmentRole)
+        return AlignmentOf(*column);
+    const IFile &file = column->Side == TPairSide::Original ? *pair->first : *pair->second;
+    switch (column->Cell) {
+    case TCellKind::RowNumber:
+        return ARole == Qt::DisplayRole ? QVariant(AIndex.row() + 1) : QVariant();
+    case TCellKind::Check:
+        return CheckCell(file, ARole);
+    case TCellKind::Name:
+        return NameCell(file, ARole);
+    case TCellKind::PairSimilarity:
         if (ARole == ResultRoles::Similarity)
-            return similarity;
+            return PairSimilarity(*pair);
         if (ARole == Qt::DisplayRole)
-            return QString::number(similarity) + QLatin1Char('%');
+            return QString::number(PairSimilarity(*pair)) + QLatin1Char('%');
         return {};
-    }
     default:
-        return {};
+        return {}; // the tree's kinds (RowsFitTheGrid keeps them out)
     }
 }
 
 // --- tree --------------------------------------------------------------------------
 
 TResultsTreeModel::TResultsTreeModel(TScanEngine &AEngine, TImageSizeCache &ASizes, QObject *AParent)
-    : TResultsModelBase(AEngine, TreeColumnCount,
-                        {QString(), QString(), QStringLiteral("File name"), QStringLiteral("Duplicates"),
-                         QStringLiteral("Width"), QStringLiteral("Height"), QStringLiteral("File size"),
-                         QStringLiteral("Modified"), QStringLiteral("Similarity")},
-                        AParent),
+    : TResultsModelBase(AEngine, TreeColumns, AParent),
       FSizes(ASizes)
 {
-    FSpokenHeaders = {QStringLiteral("Group open"), QStringLiteral("Checked")};
-    connect(&FSizes, &TImageSizeCache::sizesArrived, this, [this] {
+    // The columns that show what the size cache learns.
+    int first = -1, last = -1;
+    for (const TResultColumn &column : TreeColumns)
+        if (column.Cell == TCellKind::PixelWidth || column.Cell == TCellKind::PixelHeight) {
+            first = first < 0 ? column.Column : first;
+            last = column.Column;
+        }
+    connect(&FSizes, &TImageSizeCache::sizesArrived, this, [this, first, last] {
         const int count = rowCount();
-        if (count > 0)
-            Q_EMIT dataChanged(index(0, colWidth), index(count - 1, colHeight), {Qt::DisplayRole});
+        if (count > 0 && first >= 0)
+            Q_EMIT dataChanged(index(0, first), index(count - 1, last), {Qt::DisplayRole});
     });
 }
 
@@ -678,60 +698,44 @@ QVariant TResultsTreeModel::SizeText(const IFilePtr &AFile, bool AWidth) const
 QVariant TResultsTreeModel::data(const QModelIndex &AIndex, int ARole) const
 {
     const IFilePtr file = AIndex.isValid() ? FileAt(AIndex.row()) : nullptr;
-    if (!file)
+    const TResultColumn *column = file ? ColumnAt(AIndex.column()) : nullptr;
+    if (!column)
         return {};
+    if (ARole == Qt::TextAlignmentRole)
+        return AlignmentOf(*column);
     const IFilePtr original = file->GetOriginal();
     const bool head = !original;
-    const int column = AIndex.column();
-    const bool rightAligned = column == colWidth || column == colHeight || column == colFileSize;
-    if (ARole == Qt::TextAlignmentRole)
-        return rightAligned ? int(Qt::AlignRight | Qt::AlignVCenter)
-                            : column == colModified ? int(Qt::AlignCenter) : QVariant();
-    switch (column) {
-    case colExpand:
+    switch (column->Cell) {
+    case TCellKind::Expand:
         if (head && ARole == ResultRoles::Expanded)
             return file->GetExpanded();
         if (head && ARole == Qt::AccessibleTextRole)
             return Translate(file->GetExpanded() ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
         return {};
-    case colCheck:
-        if (ARole == Qt::CheckStateRole)
-            return CheckState(*file);
-        if (ARole == ResultRoles::CheckEnabled)
-            return IsCheckable(*file);
-        if (ARole == Qt::AccessibleTextRole)
-            return file->GetDisplayName();
-        return {};
-    case colFileName:
-        if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole)
-            return file->GetDisplayName();
-        if (ARole == Qt::ForegroundRole || ARole == Qt::FontRole)
-            return NameStyle(*file, ARole);
-        return {};
-    default:
-        break;
-    }
-    if (ARole != Qt::DisplayRole && ARole != ResultRoles::Similarity)
-        return {};
-    switch (column) {
-    case colDuplicates:
+    case TCellKind::Check:
+        return CheckCell(*file, ARole);
+    case TCellKind::Name:
+        return NameCell(*file, ARole);
+    case TCellKind::DuplicateCount:
         return head && ARole == Qt::DisplayRole ? QVariant(file->GetDuplicateCount()) : QVariant();
-    case colWidth:
-    case colHeight:
-        return ARole == Qt::DisplayRole ? SizeText(file, column == colWidth) : QVariant();
-    case colFileSize:
+    case TCellKind::PixelWidth:
+    case TCellKind::PixelHeight:
+        return ARole == Qt::DisplayRole ? SizeText(file, column->Cell == TCellKind::PixelWidth) : QVariant();
+    case TCellKind::FileSize:
         return ARole == Qt::DisplayRole ? QVariant(FormatFileSize(file->GetFileSize())) : QVariant();
-    case colModified:
+    case TCellKind::Modified:
         return ARole == Qt::DisplayRole ? QVariant(QLocale().toString(file->GetModified(), QLocale::ShortFormat))
                                         : QVariant();
-    case colOrigSimilarity: {
+    case TCellKind::HeadSimilarity: {
         int similarity = 0;
+        if (ARole != Qt::DisplayRole && ARole != ResultRoles::Similarity)
+            return {};
         if (head || !original->GetSimilarImages().TryGetValue(file.get(), similarity))
             return {};
         return ARole == Qt::DisplayRole ? QVariant(QString::number(similarity) + QLatin1Char('%'))
                                         : QVariant(similarity);
     }
     default:
-        return {};
+        return {}; // the grid's kinds (RowsFitTheTree keeps them out)
     }
 }

@@ -40,7 +40,9 @@ class TImageSizeCache;
 class TResultsModelBase : public QAbstractTableModel {
     Q_OBJECT
 public:
-    TResultsModelBase(TScanEngine &AEngine, int AColumnCount, QStringList AHeaders, QObject *AParent);
+    // AColumns: the view's table of columns (uResultColumns.h), which the
+    // headers, the sorts and the check columns are read from.
+    TResultsModelBase(TScanEngine &AEngine, TResultColumns AColumns, QObject *AParent);
 
     int rowCount(const QModelIndex &AParent = {}) const override;
     int columnCount(const QModelIndex &AParent = {}) const override;
@@ -75,7 +77,7 @@ public:
     // the files' data without changing the list's rows); a model out of
     // step with the list does it at the end of the next rebuild.
     void Resort();
-    virtual bool IsSortColumn(int AColumn) const = 0;
+    bool IsSortColumn(int AColumn) const;
     // Headers are translated when shown; after a language switch the
     // window asks for them again.
     void RetranslateHeaders();
@@ -93,7 +95,9 @@ protected:
         bool operator==(const TRowKey &) const = default;
     };
     virtual int ListCount() const = 0;
-    virtual bool IsCheckColumn(int AColumn) const = 0;
+    bool IsCheckColumn(int AColumn) const;
+    // The table's row of a column; nullptr outside the table.
+    const TResultColumn *ColumnAt(int AColumn) const { return ColumnOf(FColumns, AColumn); }
     // The identity of the engine's list entry at AIndex.
     virtual TRowKey KeyOf(int AIndex) const = 0;
     // The engine's list indexes in the order of the sort (AColumn sorts).
@@ -124,12 +128,15 @@ protected:
     // rows of a sorted model.
     int RowOfListIndex(int AIndex) const;
     bool IsListRow(int ARow) const { return ListIndex(ARow) >= 0; }
+    // What a cell answers for a role, by the column's kind, where both
+    // views show alike: the alignment, a file's check box, a file's name.
+    QVariant AlignmentOf(const TResultColumn &AColumn) const;
+    QVariant CheckCell(const IFile &AFile, int ARole) const;
+    QVariant NameCell(const IFile &AFile, int ARole) const;
     // The name colours and strike-out shared by both views.
     QVariant NameStyle(const IFile &AFile, int ARole) const;
 
     TScanEngine &FEngine;
-    // What assistive technology reads for a column without a header text.
-    QStringList FSpokenHeaders;
 
 private:
     // The identities of the engine's list, into AKeys (whose storage is
@@ -151,8 +158,8 @@ private:
     // row -> new row, -1 gone).
     void MovePersistentIndexes(int AOldRowCount, const std::function<int(int)> &ANewRowOf);
 
+    TResultColumns FColumns;
     int FColumnCount;
-    QStringList FHeaders;
     int FSortColumn = -1;
     int FSortDirection = 0;
     // Row -> index into the engine's list; empty: the engine's order.
@@ -180,14 +187,9 @@ public:
     // The pair of a row, or nullptr outside the list. Any thread while the
     // main thread changes neither the list nor the model.
     const TFilePair *PairAt(int ARow) const;
-    bool IsSortColumn(int AColumn) const override
-    {
-        return AColumn == colOrigName || AColumn == colDupName || AColumn == colSimilarity;
-    }
 
 protected:
     int ListCount() const override { return int(FEngine.FilteredPairs().size()); }
-    bool IsCheckColumn(int AColumn) const override { return AColumn == colOrigCheck || AColumn == colDupCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
     bool OrderStandsWhenRowsLeave(int, const std::vector<int> &) const override { return true; }
@@ -207,11 +209,9 @@ public:
     IFilePtr FileAt(int ARow) const;
     // The row showing the file, or -1.
     int RowOf(const IFile *AFile) const;
-    bool IsSortColumn(int AColumn) const override { return AColumn >= colFileName && AColumn <= colOrigSimilarity; }
 
 protected:
     int ListCount() const override { return int(FEngine.FilteredTree().size()); }
-    bool IsCheckColumn(int AColumn) const override { return AColumn == colCheck; }
     TRowKey KeyOf(int AIndex) const override;
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
     // One opened group's members, in member order after their head: below

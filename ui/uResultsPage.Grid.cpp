@@ -42,6 +42,25 @@ void ApplyCheckAction(IFile &AFile, TCheckAction AAction)
     }
 }
 
+// Gives each column of a view the width its row asks for: fixed and fitted
+// widths here, stretching ones as the view resizes.
+void SetColumnWidths(TResultsView *AView, TResultColumns AColumns)
+{
+    for (const TResultColumn &column : AColumns)
+        switch (column.Width.Kind) {
+        case TColumnWidth::Fixed:
+            AView->SetFixedColumnWidth(column.Column, column.Width.Pixels);
+            break;
+        case TColumnWidth::Fitted:
+            AView->horizontalHeader()->resizeSection(
+                column.Column,
+                AView->fontMetrics().horizontalAdvance(QString::fromUtf8(column.Width.Sample)) + kFittedColumnMargin);
+            break;
+        case TColumnWidth::Stretch:
+            break;
+        }
+}
+
 } // namespace
 
 void TResultsPage::CreateResultViews()
@@ -52,18 +71,8 @@ void TResultsPage::CreateResultViews()
     FTreeModel = new TResultsTreeModel(engine, *FImageSizes, this);
     ResultsGrid->setModel(FGridModel);
     ResultsTree->setModel(FTreeModel);
-    ResultsGrid->SetFixedColumnWidth(colRowNo, kRowNoWidth);
-    ResultsGrid->SetFixedColumnWidth(colOrigCheck, kCheckWidth);
-    ResultsGrid->SetFixedColumnWidth(colDupCheck, kCheckWidth);
-    ResultsGrid->SetFixedColumnWidth(colSimilarity, kSimilarityWidth);
-    ResultsTree->SetFixedColumnWidth(colExpand, kCheckWidth);
-    ResultsTree->SetFixedColumnWidth(colCheck, kCheckWidth);
-    ResultsTree->SetFixedColumnWidth(colOrigSimilarity, kSimilarityWidth);
-    const int detail = ResultsTree->fontMetrics().horizontalAdvance(QStringLiteral("0000000 px")) + 16;
-    for (const int column : {colDuplicates, colWidth, colHeight, colFileSize})
-        ResultsTree->horizontalHeader()->resizeSection(column, detail);
-    ResultsTree->horizontalHeader()->resizeSection(
-        colModified, ResultsTree->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00 PM")) + 16);
+    SetColumnWidths(ResultsGrid, GridColumns);
+    SetColumnWidths(ResultsTree, TreeColumns);
 
     connect(ResultsGrid, &TResultsView::cellPressed, this, &TResultsPage::ResultsGridCellPressed);
     connect(ResultsGrid, &TResultsView::cellClicked, this,
@@ -154,12 +163,23 @@ void TResultsPage::ClearResults()
     }
 }
 
+// The stretching columns (the names) share what the others leave.
 void TResultsPage::ResultsGridResize()
 {
-    const int fixed = kRowNoWidth + 2 * kCheckWidth + kSimilarityWidth;
-    const int name = std::max(60, (ResultsGrid->viewport()->width() - fixed - 4) / 2 - 12);
-    ResultsGrid->horizontalHeader()->resizeSection(colOrigName, name);
-    ResultsGrid->horizontalHeader()->resizeSection(colDupName, name);
+    QHeaderView *header = ResultsGrid->horizontalHeader();
+    int others = 0, stretching = 0;
+    for (const TResultColumn &column : GridColumns)
+        if (column.Width.Kind == TColumnWidth::Stretch)
+            ++stretching;
+        else
+            others +=
+                column.Width.Kind == TColumnWidth::Fixed ? column.Width.Pixels : header->sectionSize(column.Column);
+    if (stretching == 0)
+        return;
+    const int width = std::max(60, (ResultsGrid->viewport()->width() - others - 4) / stretching - 12);
+    for (const TResultColumn &column : GridColumns)
+        if (column.Width.Kind == TColumnWidth::Stretch)
+            header->resizeSection(column.Column, width);
 }
 
 // --- checks by hand ---------------------------------------------------------------
@@ -189,20 +209,17 @@ void TResultsPage::ResultsGridCellClick(int AColumn, int ARow, Qt::KeyboardModif
         return;
     const bool control = AModifiers & Qt::ControlModifier;
     const bool shift = AModifiers & Qt::ShiftModifier;
-    switch (AColumn) {
-    case colOrigCheck:
-        if (FGridModel->IsCheckable(*pair->first))
-            ToggleCheck(*pair->first);
-        break;
-    case colDupCheck:
-        if (FGridModel->IsCheckable(*pair->second))
-            ToggleCheck(*pair->second);
-        break;
-    default:
+    // A check column's click changes its side's check; Ctrl and a click
+    // anywhere else, the duplicate's.
+    const TResultColumn *column = ColumnOf(GridColumns, AColumn);
+    if (column && column->IsCheck()) {
+        IFile &file = column->Side == TPairSide::Original ? *pair->first : *pair->second;
+        if (FGridModel->IsCheckable(file))
+            ToggleCheck(file);
+    } else {
         if (!control || shift)
             return;
         ToggleCheck(*pair->second);
-        break;
     }
     AfterManualCheck();
 }
@@ -244,7 +261,9 @@ void TResultsPage::SelectionTimerTimer()
         FLastSelectedRow = row;
         return;
     }
-    if (FLastColClicked != colDupCheck && FLastColClicked != colDupName)
+    // A range checks duplicates: only from a click on a duplicate's column.
+    const TResultColumn *clicked = ColumnOf(GridColumns, FLastColClicked);
+    if (!clicked || clicked->Side != TPairSide::Duplicate)
         return;
     const bool control = modifiers & Qt::ControlModifier;
     TScanEngine &engine = ScanEngine();

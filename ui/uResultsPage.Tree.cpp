@@ -44,14 +44,22 @@ void TResultsPage::OpenFirstTreeGroup()
     first->SetExpanded(true);
 }
 
+// The stretching column (the name) takes what the others leave.
 void TResultsPage::ResultsTreeResize()
 {
     QHeaderView *header = ResultsTree->horizontalHeader();
-    int others = 0;
-    for (int column = 0; column < TreeColumnCount; ++column)
-        if (column != colFileName)
-            others += header->sectionSize(column);
-    header->resizeSection(colFileName, std::max(120, ResultsTree->viewport()->width() - others - 23));
+    int others = 0, stretching = 0;
+    for (const TResultColumn &column : TreeColumns)
+        if (column.Width.Kind == TColumnWidth::Stretch)
+            ++stretching;
+        else
+            others += header->sectionSize(column.Column);
+    if (stretching == 0)
+        return;
+    const int width = std::max(120, (ResultsTree->viewport()->width() - others - 23) / stretching);
+    for (const TResultColumn &column : TreeColumns)
+        if (column.Width.Kind == TColumnWidth::Stretch)
+            header->resizeSection(column.Column, width);
 }
 
 void TResultsPage::ResultsTreeCellClick(int AColumn, int ARow)
@@ -59,8 +67,11 @@ void TResultsPage::ResultsTreeCellClick(int AColumn, int ARow)
     const IFilePtr file = FTreeModel->FileAt(ARow);
     if (!file)
         return;
-    switch (AColumn) {
-    case colExpand:
+    const TResultColumn *column = ColumnOf(TreeColumns, AColumn);
+    if (!column)
+        return;
+    switch (column->Cell) {
+    case TCellKind::Expand:
         // Only group heads carry the mark; the engine adds or drops the
         // group's members in the tree list and announces it as a change of
         // the open groups alone. No check changes, so nothing is recounted.
@@ -68,7 +79,7 @@ void TResultsPage::ResultsTreeCellClick(int AColumn, int ARow)
             return;
         file->SetExpanded(!file->GetExpanded());
         break;
-    case colCheck:
+    case TCellKind::Check:
         if (!FTreeModel->IsCheckable(*file))
             return;
         ToggleCheck(*file);

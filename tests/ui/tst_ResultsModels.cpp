@@ -92,6 +92,76 @@ private Q_SLOTS:
             QCOMPARE(value, expected);
     }
 
+    // Each column as a user and assistive technology meet it, written out
+    // here apart from the columns' tables: a row of a table that drifted
+    // from its enum entry (moved, dropped, another column's facts) shows
+    // another header, reads another name aloud, sorts or checks where it
+    // should not.
+    void columnsShowTheirOwnFacts_data()
+    {
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("spoken");
+        QTest::addColumn<bool>("sorts");
+        QTest::addColumn<bool>("check");
+        const auto row = [](const char *AName, bool AGrid, int AColumn, const char *AHeader, const char *ASpoken,
+                            bool ASorts, bool ACheck) {
+            QTest::newRow(AName) << AGrid << AColumn << QString::fromUtf8(AHeader) << QString::fromUtf8(ASpoken)
+                                 << ASorts << ACheck;
+        };
+        row("grid: number", true, colRowNo, "No.", "No.", false, false);
+        row("grid: original's check", true, colOrigCheck, "", "Original checked", false, true);
+        row("grid: original", true, colOrigName, "Original", "Original", true, false);
+        row("grid: duplicate's check", true, colDupCheck, "", "Duplicate checked", false, true);
+        row("grid: duplicate", true, colDupName, "Duplicate", "Duplicate", true, false);
+        row("grid: similarity", true, colSimilarity, "Similarity", "Similarity", true, false);
+        row("tree: open mark", false, colExpand, "", "Group open", false, false);
+        row("tree: check", false, colCheck, "", "Checked", false, true);
+        row("tree: file name", false, colFileName, "File name", "File name", true, false);
+        row("tree: duplicates", false, colDuplicates, "Duplicates", "Duplicates", true, false);
+        row("tree: width", false, colWidth, "Width", "Width", true, false);
+        row("tree: height", false, colHeight, "Height", "Height", true, false);
+        row("tree: file size", false, colFileSize, "File size", "File size", true, false);
+        row("tree: modified", false, colModified, "Modified", "Modified", true, false);
+        row("tree: similarity", false, colOrigSimilarity, "Similarity", "Similarity", true, false);
+    }
+    void columnsShowTheirOwnFacts()
+    {
+        QFETCH(bool, grid);
+        QFETCH(int, column);
+        QFETCH(QString, header);
+        QFETCH(QString, spoken);
+        QFETCH(bool, sorts);
+        QFETCH(bool, check);
+        LoadView(grid ? cvGrid : cvTree);
+        TImageSizeCache sizes;
+        TResultsGridModel gridModel(Engine());
+        TResultsTreeModel treeModel(Engine(), sizes);
+        TResultsModelBase &model = grid ? static_cast<TResultsModelBase &>(gridModel) : treeModel;
+        model.Update();
+        QVERIFY(model.rowCount() > 0);
+        QCOMPARE(model.columnCount(), grid ? int(GridColumnCount) : int(TreeColumnCount));
+
+        // The table's own row for the entry.
+        const TResultColumn *row = ColumnOf(grid ? TResultColumns(GridColumns) : TResultColumns(TreeColumns), column);
+        QVERIFY(row);
+        QCOMPARE(row->Column, column);
+
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), header);
+        const QVariant readAloud = model.headerData(column, Qt::Horizontal, Qt::AccessibleTextRole);
+        QCOMPARE(readAloud.toString(), spoken);
+        QCOMPARE(model.IsSortColumn(column), sorts);
+        QCOMPARE(bool(model.flags(model.index(0, column)) & Qt::ItemIsUserCheckable), check);
+        QCOMPARE(model.index(0, column).data(Qt::CheckStateRole).isValid(), check);
+        // A click on the header sorts a column that sorts, and takes the
+        // arrow away from one that does not.
+        model.ToggleSort(column);
+        QCOMPARE(model.SortTag(column), sorts ? 1 : 0);
+        QCOMPARE(model.headerData(column, Qt::Horizontal).toString(),
+                 sorts ? QStringLiteral("\u25B2 ") + header : header);
+    }
+
     void duplicateMissingFromTheMapShowsZeroInTheGridAndNothingInTheTree()
     {
         LoadView(cvGrid);

@@ -7,12 +7,14 @@
 #include "engine/uSearchFilter.h"
 #include "support/DeadlockGuard.h"
 #include "support/DialogDriver.h"
+#include "support/Screenshot.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -87,6 +89,48 @@ private Q_SLOTS:
     {
         FWindow.reset();
         ScanEngine().SetResults({}, {});
+    }
+
+    // The grid and the tree of fixed results (fixed names, sizes and times,
+    // no pictures on disk), in both themes, unsorted and sorted: unlike the
+    // shots of scanned folders, whose temporary names and times change from
+    // run to run, two builds' shots of these compare pixel by pixel.
+    void gridAndTreeShotsOfFixedResults()
+    {
+        const TAppThemeMode themeBefore = AppSettings().AppTheme();
+        const auto restore = qScopeGuard([themeBefore] { AppSettings().SetAppTheme(themeBefore); });
+        const auto shoot = [this](const QString &AName) {
+            QTest::qWait(100); // the preview's placeholders
+            const QString path = qftest::SaveWidgetShot(FWindow.get(), AName);
+            QVERIFY(qftest::ShowsSomething(path));
+        };
+        for (const bool dark : {false, true}) {
+            AppSettings().SetAppTheme(dark ? TAppThemeMode::Dark : TAppThemeMode::Light);
+            const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+            Open(cvGrid);
+            FWindow->resize(1100, 760);
+            FResults[O1].SetIsChecked(true);
+            FResults[D3].SetMaster(true);
+            FResults[D4].SetResolved(true);
+            ResultsPage(*FWindow).UpdateCurrentView();
+            shoot(QStringLiteral("fixed-grid-") + theme);
+            Child<TResultsView>(*FWindow, "ResultsGrid")->horizontalHeader()->sectionClicked(colSimilarity);
+            shoot(QStringLiteral("fixed-grid-sorted-") + theme);
+            cleanup();
+
+            Open(cvTree);
+            FWindow->resize(1100, 760);
+            FResults[O1].SetExpanded(true);
+            FResults[O2].SetExpanded(true);
+            Deliver();
+            TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
+            QTRY_COMPARE(tree->rowCount(), 6);
+            QTRY_VERIFY(!tree->index(0, colWidth).data().toString().isEmpty());
+            shoot(QStringLiteral("fixed-tree-") + theme);
+            Child<TResultsView>(*FWindow, "ResultsTree")->horizontalHeader()->sectionClicked(colOrigSimilarity);
+            shoot(QStringLiteral("fixed-tree-sorted-") + theme);
+            cleanup();
+        }
     }
 
     // Pairs by row: 0 O1>D1, 1 O1>D2, 2 O2>D3, 3 O2>D4. Masks run over
