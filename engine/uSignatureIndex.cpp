@@ -527,14 +527,16 @@ void TSignatureIndex::MatchBlock(int AHigh, int ALow, std::vector<TScratch> &ASc
                 const size_t lastWord = size_t(i - 1) >> 6;
                 bool anyFound = false;
                 for (int a = 0; a < e.QueryCount; ++a) {
+                    bool some = false;
                     if (FOptions.AllPairs) {
                         std::memcpy(found[a], &FIndexedBits[group * kGroupWords], sizeof found[a]);
-                        if (S.Size[a] < FMinNeed)
-                            std::memset(found[a], 0, sizeof found[a]);
-                    } else if (S.Rows[a].empty()) {
+                        some = S.Size[a] >= FMinNeed;
+                    } else if (!S.Rows[a].empty()) {
+                        some = ImagesInAtLeast(slab, S.Rows[a].data(), int(S.Rows[a].size()), FOverlap, found[a]);
+                    }
+                    if (!some) {  // nearly every slab: no image of it is a candidate
                         std::memset(found[a], 0, sizeof found[a]);
-                    } else {
-                        ImagesInAtLeast(slab, S.Rows[a].data(), int(S.Rows[a].size()), FOverlap, found[a]);
+                        continue;
                     }
                     for (int w = 0; w < kGroupWords; ++w) {
                         const size_t word = group * kGroupWords + size_t(w);

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -158,8 +159,20 @@ private:
     size_t FWords = 0; // 64-bit words of a bitmap over the images, a multiple of 8
     std::vector<int32_t> FRowOfRank;
     int FRowCount = 0;
-    // Slab after slab, one per 512 images: every row's 8 words for them.
-    std::vector<uint64_t> FRows;
+    // Slab after slab, one per 512 images: every row's 8 words for them, on
+    // cache lines of their own: a row that straddles two lines costs the
+    // counting two reads where it needs one.
+    template <class T>
+    struct TCacheLineAllocator {
+        using value_type = T;
+        TCacheLineAllocator() = default;
+        template <class U>
+        TCacheLineAllocator(const TCacheLineAllocator<U> &) {}
+        T *allocate(size_t ACount) { return static_cast<T *>(::operator new(ACount * sizeof(T), std::align_val_t(64))); }
+        void deallocate(T *AData, size_t) { ::operator delete(AData, std::align_val_t(64)); }
+        bool operator==(const TCacheLineAllocator &) const = default;
+    };
+    std::vector<uint64_t, TCacheLineAllocator<uint64_t>> FRows;
     std::vector<uint64_t> FMasterBits;   // master images
     std::vector<uint64_t> FIndexedBits;  // images with indexed lists (all-pairs mode)
 

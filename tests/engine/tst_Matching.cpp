@@ -441,6 +441,76 @@ private Q_SLOTS:
         QCOMPARE(MapsText(fast.List), MapsText(literal.List));
     }
 
+    // Lists of more than one slab of the index (512 images): pairs whose
+    // images lie in different slabs, on both sides of each border and at
+    // the first and last places, sharing from 3 fewer to 2 more cells than
+    // needed, all of them cells that hundreds of other images hold too,
+    // among images that share many cells with each other but never enough.
+    void indexedEqualsPairwiseAcrossSlabs_data()
+    {
+        QTest::addColumn<bool>("rotation");
+        QTest::addColumn<bool>("masterOnly");
+        QTest::newRow("flat") << false << false;
+        QTest::newRow("rotation") << true << false;
+        QTest::newRow("folder comparison") << false << true;
+    }
+    void indexedEqualsPairwiseAcrossSlabs()
+    {
+        QFETCH(bool, rotation);
+        QFETCH(bool, masterOnly);
+        SetMode(rotation, 75, masterOnly ? smFolderComparison : smStandard);
+        const int m = ScanEngine().CoefficientCount();
+        const int need = RequiredMatches(m, 75);
+        std::mt19937 rng(512);
+        auto signedCell = [&](int cell) { return std::pair<int, int>{cell, rng() % 2 ? 1 : -1}; };
+        std::vector<std::pair<int, int>> common;
+        for (int c = 1; c <= 500; ++c)
+            common.push_back(signedCell(c));
+        constexpr int kImages = 1300;
+        std::vector<std::vector<std::pair<int, int>>> cells(kImages);
+        for (auto &c : cells) {
+            c = common;
+            std::shuffle(c.begin(), c.end(), rng);
+            c.resize(size_t(m));
+        }
+        // The two places of each pair, and how many cells more than needed
+        // they share (below 0: they do not match).
+        struct TPair {
+            int First, Second, Extra;
+        };
+        const TPair pairs[] = {{2, 5, 0},        {511, 512, 0},     {510, 513, -1},   {3, 800, 0},
+                               {600, 601, 0},    {1023, 1024, 0},   {1022, 1025, 1},  {520, 1290, -3},
+                               {0, 1299, 2},     {1030, 1031, 1},   {1100, 1298, 0},  {900, 1297, -2},
+                               {1, 1296, m - need}, {700, 1200, -1}};
+        int rare = 501;
+        for (const TPair &p : pairs) {
+            auto shared = common;
+            std::shuffle(shared.begin(), shared.end(), rng);
+            shared.resize(size_t(need + p.Extra));
+            auto a = shared, b = shared;
+            while (int(a.size()) < m)
+                a.push_back(signedCell(rare++));
+            while (int(b.size()) < m)
+                b.push_back(signedCell(rare++));
+            cells[size_t(p.First)] = a;
+            cells[size_t(p.Second)] = b;
+        }
+        std::vector<TSignatureCopy> sigs;
+        for (int f = 0; f < kImages; ++f) {
+            sigs.push_back(FromCells(QStringLiteral("/s/%1.png").arg(f, 4, 10, QLatin1Char('0')), cells[size_t(f)],
+                                     rotation ? 4 : 1));
+            sigs.back().Master = f % 2 == 0;
+        }
+        TRun literal, fast;
+        literal.List = FreshList(sigs);
+        fast.List = FreshList(sigs);
+        Match(*FFx, literal, TWay::Pairwise);
+        Match(*FFx, fast, TWay::Indexed);
+        ScanEngine().SetScanMode(smStandard);
+        QVERIFY2(PairCount(literal.List) >= (masterOnly ? 5 : 10), qPrintable(QString::number(PairCount(literal.List))));
+        QCOMPARE(MapsText(fast.List), MapsText(literal.List));
+    }
+
     void identicalImagesMakeOnePair_data()
     {
         QTest::addColumn<int>("way");

@@ -63,6 +63,18 @@ TSlab MakeSlab(int AListed, int AAtLeast, uint32_t ASeed)
     return slab;
 }
 
+// The way matching counts, and each way it may take on some processor
+// (the AVX-512 one only where this one has it).
+using TKernel = bool (*)(const uint64_t *, const uint32_t *, int, int, uint64_t *);
+std::vector<std::pair<const char *, TKernel>> Kernels()
+{
+    std::vector<std::pair<const char *, TKernel>> kernels = {{"chosen", ImagesInAtLeast},
+                                                             {"portable", ImagesInAtLeastPortable}};
+    if (__builtin_cpu_supports("avx512f"))
+        kernels.push_back({"AVX-512", ImagesInAtLeastAvx512});
+    return kernels;
+}
+
 } // namespace
 
 class TestPrefixCounter : public QObject {
@@ -94,21 +106,54 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QFETCH(int, atLeast);
         const TSlab slab = MakeSlab(rows, atLeast, uint32_t(rows * 1000 + atLeast));
-        uint64_t out[kWords] = {};
-        ImagesInAtLeast(slab.Bits.data(), slab.Rows.data(), rows, atLeast, out);
-        int reached = 0;
-        for (int image = 0; image < kImages; ++image) {
-            const bool expected = slab.Counts[size_t(image)] >= atLeast;
-            const bool got = (out[image / 64] >> (image % 64)) & 1;
-            reached += expected;
-            if (got != expected)
-                QFAIL(qPrintable(QStringLiteral("image %1 set in %2 rows: reported %3")
-                                     .arg(image)
-                                     .arg(slab.Counts[size_t(image)])
-                                     .arg(got)));
+        for (const auto &[name, kernel] : Kernels()) {
+            uint64_t out[kWords] = {};
+            const bool some = kernel(slab.Bits.data(), slab.Rows.data(), rows, atLeast, out);
+            int reached = 0;
+            for (int image = 0; image < kImages; ++image) {
+                const bool expected = slab.Counts[size_t(image)] >= atLeast;
+                const bool got = (out[image / 64] >> (image % 64)) & 1;
+                reached += expected;
+                if (got != expected)
+                    QFAIL(qPrintable(QStringLiteral("%1 kernel: image %2 set in %3 rows: reported %4")
+                                         .arg(QLatin1String(name))
+                                         .arg(image)
+                                         .arg(slab.Counts[size_t(image)])
+                                         .arg(got)));
+            }
+            QVERIFY2(some == (reached > 0), name);
+            if (rows >= atLeast)
+                QVERIFY(reached > 0);
         }
-        if (rows >= atLeast)
-            QVERIFY(reached > 0);
+    }
+
+    // A slab where no image reaches the overlap, however close some come:
+    // the kernels say so, and leave no bit set.
+    void reportsWhenNoImageReachesTheOverlap_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("atLeast");
+        QTest::newRow("97 rows, 48 needed") << 97 << 48;
+        QTest::newRow("20 rows, 1 needed") << 20 << 1;
+        QTest::newRow("255 rows, the largest overlap") << 255 << kMaxPrefixOverlap;
+    }
+    void reportsWhenNoImageReachesTheOverlap()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, atLeast);
+        TSlab slab = MakeSlab(rows, atLeast, uint32_t(rows + atLeast));
+        // Every image one row short of the overlap (or in none at all).
+        std::fill(slab.Bits.begin(), slab.Bits.end(), 0);
+        for (int image = 0; image < kImages; ++image)
+            for (int k = 0; k < std::min(atLeast - 1, rows) && image % 7 != 0; ++k)
+                SetBit(slab, slab.Rows[size_t((k + image) % rows)], image);
+        for (const auto &[name, kernel] : Kernels()) {
+            uint64_t out[kWords];
+            std::fill(std::begin(out), std::end(out), ~uint64_t(0));
+            QVERIFY2(!kernel(slab.Bits.data(), slab.Rows.data(), rows, atLeast, out), name);
+            for (uint64_t w : out)
+                QCOMPARE(w, uint64_t(0));
+        }
     }
 };
 
