@@ -375,12 +375,15 @@ void DescribeMarks(const std::vector<char> &ABefore, const TKeptItems &ANow, TRe
 
 // Takes the entries at AIndexes (ascending) out of the list, the others
 // moved down in their order: no entry that stays is copied, which would
-// count every file's references up and down again.
+// count every file's references up and down again. The entries that leave
+// are let go first, on every core: each is a count change on a file met at
+// random, slow one by one when most of a long list leaves (a filter).
 template <class T>
 void EraseAt(std::vector<T> &AList, const std::vector<int> &AIndexes)
 {
     if (AIndexes.empty())
         return;
+    ForEachIndex(AIndexes.size(), [&](size_t i) { AList[size_t(AIndexes[i])] = T{}; });
     size_t next = 0, into = size_t(AIndexes.front());
     for (size_t i = into; i < AList.size(); ++i) {
         if (next < AIndexes.size() && size_t(AIndexes[next]) == i) {

@@ -298,7 +298,7 @@ void TResultsModelBase::RemoveRows(const TResultsChange &AChange)
             runs.emplace_back(row, row);
     }
     if (int(runs.size()) > FRowRunLimit) {
-        ChangeLayout(AChange, false);
+        ChangeLayout(std::move(order), runs);
         return;
     }
     const bool inEngineOrder = FOrder.empty();
@@ -388,6 +388,31 @@ void TResultsModelBase::ChangeLayout(const TResultsChange &AChange, bool AResort
     MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
         const int j = newIndexOfRow(AOldRow);
         return j >= 0 ? newRowOf[size_t(j)] : -1;
+    });
+    Q_EMIT layoutChanged();
+}
+
+void TResultsModelBase::ChangeLayout(std::vector<int> AOrder, const std::vector<std::pair<int, int>> &ARuns)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    const int oldRowCount = FRowCount;
+    const bool inEngineOrder = FOrder.empty();
+    FOrder = std::move(AOrder);
+    FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), -1), FOrder.end());
+    if (inEngineOrder)
+        FOrder.clear();
+    FRowCount = ListCount();
+    FResortPending = false;
+    // A row that stays moves up by the rows that left above it.
+    std::vector<int> above(ARuns.size() + 1, 0);
+    for (size_t i = 0; i < ARuns.size(); ++i)
+        above[i + 1] = above[i] + ARuns[i].second - ARuns[i].first + 1;
+    MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
+        const auto next = std::upper_bound(ARuns.begin(), ARuns.end(), AOldRow,
+                                           [](int ARow, const std::pair<int, int> &ARun) { return ARow < ARun.first; });
+        if (next != ARuns.begin() && std::prev(next)->second >= AOldRow)
+            return -1;
+        return AOldRow - above[size_t(next - ARuns.begin())];
     });
     Q_EMIT layoutChanged();
 }

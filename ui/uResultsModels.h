@@ -93,8 +93,10 @@ public:
 
     // Beyond this many runs of neighbouring rows leaving at once, the views
     // hear of the change as one layout change instead of one removal per
-    // run: each removal costs the views a pass over their rows.
-    static constexpr int DefaultRowRunLimit = 64;
+    // run: each removal costs Qt's views a pass over their rows (about 2 to
+    // 3 ms a run at 1,000,000 rows, seconds for 1,000 runs), where one layout
+    // change of the whole list costs about as much as a few runs.
+    static constexpr int DefaultRowRunLimit = 8;
     void SetRowRunLimit(int ALimit) { FRowRunLimit = ALimit; }
 
 Q_SIGNALS:
@@ -165,6 +167,10 @@ private:
     // Any other change, as one layout change: the rows that stay keep their
     // order (AResort false, entries only left) or are sorted again.
     void ChangeLayout(const TResultsChange &AChange, bool AResort);
+    // Rows that only left, in more runs (first and last row) than the views
+    // take one by one: AOrder gives each row's new list index, -1 for one
+    // that left.
+    void ChangeLayout(std::vector<int> AOrder, const std::vector<std::pair<int, int>> &ARuns);
     void ChangeLayout(std::vector<int> ANewOrder);
     bool NamesChangedSinceSort() const;
     // Row -> the row that shows its entry in ANewOrder: where each list

@@ -257,6 +257,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("change");
+        // The models' limit of runs of rows removed one by one: high, so every
+        // removal goes run by run, or 1, so most go as one layout change.
+        QTest::addColumn<int>("limit");
         const QStringList changes{"trash", "trashOut", "removeSelected", "removeResolved", "filter", "expand", "check"};
         const QList<std::pair<bool, int>> columns{
             {true, colOrigName},  {true, colDupName},     {true, colSimilarity},  {false, colFileName},
@@ -267,9 +270,13 @@ private Q_SLOTS:
                 for (const QString &change : changes) {
                     if (grid && change == QLatin1String("expand"))
                         continue;
-                    QTest::addRow("%s col %d %s, %s", grid ? "grid" : "tree", column,
-                                  direction > 0 ? "ascending" : "descending", qPrintable(change))
-                        << grid << column << direction << change;
+                    for (const int limit : {1000, 1}) {
+                        if (limit == 1 && change != QLatin1String("removeResolved") && change != QLatin1String("filter"))
+                            continue;
+                        QTest::addRow("%s col %d %s, %s, limit %d", grid ? "grid" : "tree", column,
+                                      direction > 0 ? "ascending" : "descending", qPrintable(change), limit)
+                            << grid << column << direction << change << limit;
+                    }
                 }
     }
     void placeIsKeptThroughChanges()
@@ -278,7 +285,9 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(int, direction);
         QFETCH(QString, change);
+        QFETCH(int, limit);
         Open(grid);
+        Model()->SetRowRunLimit(limit);
         QHeaderView *header = View()->horizontalHeader();
         // A header click, twice for descending (the tree starts unsorted).
         while (Model()->SortTag(column) != direction)
@@ -306,7 +315,12 @@ private Q_SLOTS:
         const bool orderStands = grid || (column != colDuplicates && column != colOrigSimilarity);
         const auto verifyRowsLeft = [&](const char *AStep) {
             QVERIFY2(reset.isEmpty(), AStep);
-            if (orderStands) {
+            if (limit == 1) {
+                // One run of rows may still leave as a removal; more go as
+                // one layout change.
+                QVERIFY2(removed.count() <= 1, AStep);
+                QVERIFY2(!removed.isEmpty() || layout.count() == 1, AStep);
+            } else if (orderStands) {
                 QVERIFY2(!removed.isEmpty(), AStep);
                 QVERIFY2(layout.isEmpty(), AStep);
             } else {
