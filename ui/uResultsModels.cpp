@@ -281,27 +281,42 @@ void TResultsModelBase::RepaintRows()
 
 void TResultsModelBase::RemoveRows(const TResultsChange &AChange)
 {
-    // Each row's entry by its index in the new list, -1 for one that left,
-    // and the runs of neighbouring rows that leave.
-    const std::vector<int> newIndexes = AChange.NewIndexes();
-    std::vector<int> order(static_cast<size_t>(FRowCount));
-    std::vector<std::pair<int, int>> runs; // first and last row
-    for (int row = 0; row < FRowCount; ++row) {
-        const int i = FOrder.empty() ? row : FOrder[size_t(row)];
-        const int j = i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
-        order[size_t(row)] = j;
-        if (j >= 0)
-            continue;
-        if (!runs.empty() && runs.back().second == row - 1)
-            runs.back().second = row;
-        else
-            runs.emplace_back(row, row);
-    }
-    if (int(runs.size()) > FRowRunLimit) {
-        ChangeLayout(std::move(order), runs);
-        return;
-    }
+    // The runs of neighbouring rows that leave (first and last row), and
+    // each row's entry by its index in the new list, -1 for one that left.
     const bool inEngineOrder = FOrder.empty();
+    std::vector<std::pair<int, int>> runs;
+    const auto leaves = [&runs](int ARow) {
+        if (!runs.empty() && runs.back().second == ARow - 1)
+            runs.back().second = ARow;
+        else
+            runs.emplace_back(ARow, ARow);
+    };
+    std::vector<int> order;
+    if (inEngineOrder) {
+        // The rows are the list's entries: the runs are found among the
+        // entries that left alone.
+        for (const int i : AChange.Removed)
+            leaves(i);
+        if (int(runs.size()) > FRowRunLimit) {
+            ChangeLayout({}, runs);
+            return;
+        }
+        order = AChange.NewIndexes();
+    } else {
+        const std::vector<int> newIndexes = AChange.NewIndexes();
+        order.resize(static_cast<size_t>(FRowCount));
+        for (int row = 0; row < FRowCount; ++row) {
+            const int i = FOrder[size_t(row)];
+            const int j = i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
+            order[size_t(row)] = j;
+            if (j < 0)
+                leaves(row);
+        }
+        if (int(runs.size()) > FRowRunLimit) {
+            ChangeLayout(std::move(order), runs);
+            return;
+        }
+    }
     FOrder = std::move(order);
     // The last run first: the rows above it keep their numbers. The rows
     // between it and the run below move to the end of FOrder, in front of
@@ -396,11 +411,10 @@ void TResultsModelBase::ChangeLayout(std::vector<int> AOrder, const std::vector<
 {
     Q_EMIT layoutAboutToBeChanged();
     const int oldRowCount = FRowCount;
-    const bool inEngineOrder = FOrder.empty();
-    FOrder = std::move(AOrder);
-    FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), -1), FOrder.end());
-    if (inEngineOrder)
-        FOrder.clear();
+    if (!FOrder.empty()) {
+        FOrder = std::move(AOrder);
+        FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), -1), FOrder.end());
+    }
     FRowCount = ListCount();
     FResortPending = false;
     // A row that stays moves up by the rows that left above it.

@@ -169,7 +169,7 @@ private:
     void ChangeLayout(const TResultsChange &AChange, bool AResort);
     // Rows that only left, in more runs (first and last row) than the views
     // take one by one: AOrder gives each row's new list index, -1 for one
-    // that left.
+    // that left (none needed in the engine's order).
     void ChangeLayout(std::vector<int> AOrder, const std::vector<std::pair<int, int>> &ARuns);
     void ChangeLayout(std::vector<int> ANewOrder);
     bool NamesChangedSinceSort() const;
