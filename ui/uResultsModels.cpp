@@ -239,12 +239,12 @@ void TResultsModelBase::EndRebuild()
         if (!resort && (FSortColumn < 0 || OrderStandsWhenRowsLeave(FSortColumn, change)))
             RemoveRows(change);
         else
-            ChangeLayout(change, true);
+            ChangeLayout(change);
         return;
     }
     if (!resort && change.Removed.empty() && change.Inserted.size() == 1 && InsertRun(change))
         return;
-    ChangeLayout(change, true);
+    ChangeLayout(change);
 }
 
 bool TResultsModelBase::RowsInOrder() const
@@ -378,7 +378,7 @@ bool TResultsModelBase::InsertRun(const TResultsChange &AChange)
     return true;
 }
 
-void TResultsModelBase::ChangeLayout(const TResultsChange &AChange, bool AResort)
+void TResultsModelBase::ChangeLayout(const TResultsChange &AChange)
 {
     Q_EMIT layoutAboutToBeChanged();
     const std::vector<int> newIndexes = AChange.NewIndexes();
@@ -390,14 +390,7 @@ void TResultsModelBase::ChangeLayout(const TResultsChange &AChange, bool AResort
         return i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
     };
     FRowCount = ListCount();
-    if (AResort) {
-        FOrder = OrderFor(FSortColumn, FSortDirection);
-    } else if (!oldOrder.empty()) {
-        FOrder.reserve(size_t(FRowCount));
-        for (int row = 0; row < oldRowCount; ++row)
-            if (const int j = newIndexOfRow(row); j >= 0)
-                FOrder.push_back(j);
-    }
+    FOrder = OrderFor(FSortColumn, FSortDirection);
     FResortPending = false;
     const std::vector<int> newRowOf = RowsOfIndexes(FOrder, FRowCount);
     MovePersistentIndexes(oldRowCount, [&](int AOldRow) {

@@ -164,9 +164,9 @@ private:
     // One run of entries came in (AChange): rows inserted where the order
     // puts them; false when they do not take neighbouring rows.
     bool InsertRun(const TResultsChange &AChange);
-    // Any other change, as one layout change: the rows that stay keep their
-    // order (AResort false, entries only left) or are sorted again.
-    void ChangeLayout(const TResultsChange &AChange, bool AResort);
+    // Any other change, as one layout change: the list sorted again (or in
+    // the engine's order), every persistent index following its entry.
+    void ChangeLayout(const TResultsChange &AChange);
     // Rows that only left, in more runs (first and last row) than the views
     // take one by one: AOrder gives each row's new list index, -1 for one
     // that left (none needed in the engine's order).
