@@ -516,6 +516,61 @@ void TScanEngine::ListFilteredPairs()
     FListedPairs = std::move(listed.Keep);
 }
 
+void TScanEngine::TakeOutRemoved(const std::vector<const IFile *> &AFiles)
+{
+    Q_ASSERT(IsMainThread());
+    const int listed = int(std::count(FListedPairs.begin(), FListedPairs.end(), 1));
+    if (FCurrentView != cvGrid || FListedPairs.size() != FPairs.size() || listed != int(FFilteredPairs.size())) {
+        UpdateFilter(false);
+        return;
+    }
+    RebuildResults([&] {
+        TResultsChange &change = FResultsChange;
+        change.View = cvGrid;
+        change.OldCount = listed;
+        // The files by address; most pairs hold none of them, which a bitmap
+        // of the addresses tells without a search.
+        std::vector<const IFile *> files = AFiles;
+        std::sort(files.begin(), files.end());
+        std::vector<quint64> bits(1024, 0);
+        const auto bitOf = [](const IFile *AFile) {
+            return size_t((quint64(quintptr(AFile) >> 4) * 0x9E3779B97F4A7C15ull) >> 48);
+        };
+        for (const IFile *f : files)
+            bits[bitOf(f) >> 6] |= quint64(1) << (bitOf(f) & 63);
+        const auto isRemoved = [&](const IFilePtr &AFile) {
+            const size_t bit = bitOf(AFile.get());
+            return ((bits[bit >> 6] >> (bit & 63)) & 1) && std::binary_search(files.begin(), files.end(), AFile.get()) &&
+                   AFile->GetRemoved();
+        };
+        const size_t count = FPairs.size();
+        const TKeptItems gone = ParallelMarkKept(int(count), [&](size_t i) {
+            return FListedPairs[i] && (isRemoved(FPairs[i].first) || isRemoved(FPairs[i].second));
+        });
+        int before = 0; // listed pairs before the one at hand
+        for (size_t chunk = 0; chunk + 1 < gone.Offsets.size(); ++chunk) {
+            const auto begin = FListedPairs.begin() + std::ptrdiff_t(chunk * kCopyChunk);
+            const auto end = FListedPairs.begin() + std::ptrdiff_t(std::min(count, (chunk + 1) * kCopyChunk));
+            if (gone.Offsets[chunk + 1] == gone.Offsets[chunk]) {
+                before += int(std::count(begin, end, 1));
+                continue;
+            }
+            for (auto at = begin; at != end; ++at) {
+                if (!*at)
+                    continue;
+                if (gone.Keep[size_t(at - FListedPairs.begin())]) {
+                    change.Removed.push_back(before);
+                    *at = 0;
+                }
+                ++before;
+            }
+        }
+        EraseAt(FFilteredPairs, change.Removed);
+        change.NewCount = int(FFilteredPairs.size());
+        change.Kind = change.Removed.empty() ? TResultsChange::rcSame : TResultsChange::rcRows;
+    });
+}
+
 void TScanEngine::ListFilteredTree()
 {
     ApplyFilterToFiles(FSearchFilter, FFiles);

@@ -349,6 +349,11 @@ private:
     void ListFilteredPairs();
     // The tree's list rebuilt from the files, the change described.
     void ListFilteredTree();
+    // [main] AFiles were taken out of the results (marked removed) and
+    // nothing else changed: the grid's list loses their pairs, found by the
+    // pairs' addresses alone, without listing every pair again; any other
+    // list is rebuilt as by UpdateFilter(false).
+    void TakeOutRemoved(const std::vector<const IFile *> &AFiles);
 
     TSortedStringList &FolderListOf(TFolderList AList);
     void SubscribeListeners();

@@ -87,6 +87,7 @@ private Q_SLOTS:
         for (const int view : {int(cvGrid), int(cvTree)}) {
             const char *name = view == cvGrid ? "grid" : "tree";
             QTest::addRow("%s: files removed", name) << view << "remove" << rows;
+            QTest::addRow("%s: a removal run", name) << view << "remove selected" << rows;
             QTest::addRow("%s: filter on", name) << view << "filter on" << rows;
             QTest::addRow("%s: filter off", name) << view << "filter off" << rows;
             QTest::addRow("%s: filter changed", name) << view << "filter changed" << rows;
@@ -127,6 +128,11 @@ private Q_SLOTS:
             r[D3].SetRemoved(true);
             r[D1].SetRemoved(true);
             engine.UpdateFilter(false);
+        } else if (step == QLatin1String("remove selected")) {
+            r[D4].SetIsChecked(true);
+            r[D1].SetIsChecked(true);
+            QVERIFY(engine.RemoveSelected().Started());
+            QVERIFY(engine.WaitForOperation(10000));
         } else if (step == QLatin1String("filter on")) {
             FilterByName(engine, QStringLiteral("*IMG*"));
             engine.UpdateFilter(false);
@@ -155,6 +161,12 @@ private Q_SLOTS:
             engine.ReplaceFilteredTree({r.Ptr(O2), r.Ptr(O1)});
         }
         const auto after = ListOf(engine);
+        if (view == cvGrid) {
+            // As listing every pair again gives it.
+            TFilePairs listed;
+            engine.GetDataForExport(listed);
+            QCOMPARE(Paths(engine.FilteredPairs()), Paths(listed));
+        }
         const TResultsChange &change = engine.LastResultsChange();
         QVERIFY(engine.ResultsGeneration() > generation);
         QCOMPARE(change.Generation, engine.ResultsGeneration());
