@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -312,10 +313,19 @@ public:
             FEngine.ParkRun(std::move(P), FQuestion);
             return;
         }
+        // A removal's files are all it changed: the lists lose their entries
+        // without being built again.
+        std::optional<std::vector<const IFile *>> removed;
+        if (FRebuild && !FProgress.IsUndo && IsRemoval(P.Operation)) {
+            removed.emplace();
+            removed->reserve(FChanged.size());
+            for (const TUndoStep &step : FChanged)
+                removed->push_back(step.File.get());
+        }
         if (!FChanged.empty())
             FEngine.PushUndoSteps(std::move(FChanged));
         if (FRebuild)
-            UpdateResults();
+            UpdateResults(removed);
         // The window waits for the end of the run to give its controls back.
         FEngine.FOperationRunning.store(false);
         Publish(osDone, FCount);
@@ -498,11 +508,15 @@ private:
         Publish(osInProgress, ACount);
     }
 
-    // Main thread (the finish step).
-    void UpdateResults()
+    // Main thread (the finish step). With AOnlyRemoved, the files the run
+    // took out of the results were all that changed.
+    void UpdateResults(const std::optional<std::vector<const IFile *>> &AOnlyRemoved)
     {
         try {
-            FEngine.UpdateFilter(false);
+            if (AOnlyRemoved)
+                FEngine.TakeOutRemoved(*AOnlyRemoved);
+            else
+                FEngine.UpdateFilter(false);
         } catch (const std::exception &e) {
             WriteLogException(QStringLiteral("Failed to update the results list"), e);
         }

@@ -104,24 +104,85 @@ size_t EndOfMembers(const TFileList &ARows, size_t AFrom)
 // the heads keep their order (the window may have sorted them) and so do the
 // members of a group that stays open; a group just opened lists its visible
 // duplicates in member order, a closed one none.
-TFileList ApplyTreeExpansion(const TFileList &ARows)
+TFileList ApplyTreeExpansion(const TFileList &ARows, TResultsChange &AChange)
 {
     TFileList rows;
     rows.reserve(ARows.size());
     size_t i = 0;
+    const auto removed = [&](size_t AFrom, size_t ATo) {
+        for (size_t k = AFrom; k < ATo; ++k)
+            AChange.Removed.push_back(int(k));
+    };
     while (i < ARows.size()) {
         const IFilePtr &head = ARows[i];
         const size_t next = EndOfMembers(ARows, i + 1);
         if (!head->HasOriginal()) {
             rows.push_back(head);
-            if (head->GetExpanded() && next > i + 1)
+            if (head->GetExpanded() && next > i + 1) {
                 rows.insert(rows.end(), ARows.begin() + std::ptrdiff_t(i + 1), ARows.begin() + std::ptrdiff_t(next));
-            else if (head->GetExpanded())
+            } else if (head->GetExpanded()) {
+                const size_t at = rows.size();
                 AppendVisibleDuplicates(rows, head);
+                if (rows.size() > at)
+                    AChange.Inserted.push_back({int(at), int(rows.size() - at)});
+            } else {
+                removed(i + 1, next);
+            }
+        } else {
+            removed(i, next); // members without their head (not listed by the engine)
         }
         i = next;
     }
     return rows;
+}
+
+// Notes that an entry came in at new list index AAt, next to the run before
+// it when they touch.
+void AddInserted(TResultsChange &AChange, int AAt)
+{
+    if (!AChange.Inserted.empty()) {
+        TResultsChange::TRun &last = AChange.Inserted.back();
+        if (last.At + last.Count == AAt) {
+            ++last.Count;
+            return;
+        }
+    }
+    AChange.Inserted.push_back({AAt, 1});
+}
+
+// The change from ABefore to ANow, two tree lists as the engine builds them
+// from AFiles: heads in the files' order, each followed by members in member
+// order. Both are walked along the files and their members at once, so an
+// entry that is in one list only is found without looking anything up.
+// False when the lists are not such lists (an entry was not met on the way).
+bool DescribeTreeChange(const TFileList &AFiles, const TFileList &ABefore, const TFileList &ANow,
+                        TResultsChange &AChange)
+{
+    size_t before = 0, now = 0;
+    const auto step = [&](const IFile *AFile) {
+        const bool was = before < ABefore.size() && ABefore[before].get() == AFile;
+        const bool is = now < ANow.size() && ANow[now].get() == AFile;
+        if (was && !is)
+            AChange.Removed.push_back(int(before));
+        else if (is && !was)
+            AddInserted(AChange, int(now));
+        before += was;
+        now += is;
+    };
+    const auto memberFollows = [](const TFileList &AList, size_t AAt) {
+        return AAt < AList.size() && AList[AAt]->HasOriginal();
+    };
+    for (const IFilePtr &f : AFiles) {
+        if (before == ABefore.size() && now == ANow.size())
+            break;
+        if (f->HasOriginal())
+            continue;
+        step(f.get());
+        if (memberFollows(ABefore, before) || memberFollows(ANow, now))
+            for (const auto &[duplicate, similarity] : f->GetSimilarImages())
+                step(duplicate.get());
+    }
+    return before == ABefore.size() && now == ANow.size();
 }
 
 // Each visible original followed by its visible duplicates; the duplicates of
@@ -225,28 +286,22 @@ std::vector<char> ListedThroughEarlierPairs(const TFilePairs &APairs, const std:
 }
 
 // The grid's list: marks the pairs' files hidden or visible by the active
-// filter and lists the pairs the grid shows into AListed, on every core.
-// The result is the one a single pass in pair order gives, which hides
-// every file of the pairs, then for each pair in turn makes its files
-// visible when the pair passes and lists it when both of its files are
-// visible by then and neither is removed. A list that already holds those
-// pairs in that order stays as it is (a rebuild after a change that left
-// the list alone costs no copy then).
-void ListPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs, TFilePairs &AListed)
+// filter and marks the pairs the grid shows, on every core. The result is
+// the one a single pass in pair order gives, which hides every file of the
+// pairs, then for each pair in turn makes its files visible when the pair
+// passes and lists it when both of its files are visible by then and
+// neither is removed.
+TKeptItems MarkListedPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs)
 {
     const qsizetype count = qsizetype(APairs.size());
     if (!AFilter.FActive) {
         // Each file read once: made visible and asked whether it is removed.
-        ParallelReplaceWithKept(
-            APairs,
-            [&](size_t i) {
-                PrefetchAhead(APairs, qsizetype(i), count);
-                SetHidden(*APairs[i].first, false);
-                SetHidden(*APairs[i].second, false);
-                return NeitherRemoved(APairs[i]);
-            },
-            AListed);
-        return;
+        return ParallelMarkKept(int(count), [&](size_t i) {
+            PrefetchAhead(APairs, qsizetype(i), count);
+            SetHidden(*APairs[i].first, false);
+            SetHidden(*APairs[i].second, false);
+            return NeitherRemoved(APairs[i]);
+        });
     }
     const std::vector<char> matches = FilterMatches(AFilter, APairs);
     ForEachIndex(APairs.size(), [&](size_t i) {
@@ -262,8 +317,82 @@ void ListPairs(const TSearchFilterCondition &AFilter, const TFilePairs &APairs, 
         }
     });
     const std::vector<char> earlier = ListedThroughEarlierPairs(APairs, matches);
-    ParallelReplaceWithKept(
-        APairs, [&](size_t i) { return (matches[i] || earlier[i]) && NeitherRemoved(APairs[i]); }, AListed);
+    return ParallelMarkKept(int(count),
+                            [&](size_t i) { return (matches[i] || earlier[i]) && NeitherRemoved(APairs[i]); });
+}
+
+// AInto made the marked pairs, in their order, on every core; a list that
+// holds exactly those already stays as it is.
+void ReplaceWithMarked(const TFilePairs &APairs, const TKeptItems &AKept, TFilePairs &AInto)
+{
+    if (AInto.size() == AKept.Offsets.back() &&
+        ParallelVisitKept(AKept, [&](size_t AIndex, size_t AAt) { return AInto[AAt] == APairs[AIndex]; }))
+        return;
+    // The old items are let go first and the new ones copied into the same
+    // storage: a fresh list of a million items would be cleared and mapped
+    // page by page again at every change of the results.
+    const int old = int(AInto.size());
+    ParallelFor(
+        old, ParallelThreadsFor(old, kCopyChunk),
+        [&](int ABegin, int AEnd, int) {
+            for (int i = ABegin; i < AEnd; ++i)
+                AInto[size_t(i)] = TFilePair{};
+        },
+        kCopyChunk);
+    AInto.resize(AKept.Offsets.back());
+    ParallelVisitKept(AKept, [&](size_t AIndex, size_t AAt) {
+        AInto[AAt] = APairs[AIndex];
+        return true;
+    });
+}
+
+// Which listed entries left and which came in between two markings of the
+// same pairs. Chunks whose marks did not change are passed over whole.
+void DescribeMarks(const std::vector<char> &ABefore, const TKeptItems &ANow, TResultsChange &AChange)
+{
+    const size_t count = ANow.Keep.size();
+    int before = 0, now = 0;
+    for (size_t chunk = 0; chunk * kCopyChunk < count; ++chunk) {
+        const size_t begin = chunk * kCopyChunk, end = std::min(count, begin + kCopyChunk);
+        if (std::equal(ABefore.begin() + std::ptrdiff_t(begin), ABefore.begin() + std::ptrdiff_t(end),
+                       ANow.Keep.begin() + std::ptrdiff_t(begin))) {
+            const int listed = int(ANow.Offsets[chunk + 1] - ANow.Offsets[chunk]);
+            before += listed;
+            now += listed;
+            continue;
+        }
+        for (size_t i = begin; i < end; ++i) {
+            const bool was = ABefore[i], is = ANow.Keep[i];
+            if (was && !is)
+                AChange.Removed.push_back(before);
+            else if (is && !was)
+                AddInserted(AChange, now);
+            before += was;
+            now += is;
+        }
+    }
+}
+
+// Takes the entries at AIndexes (ascending) out of the list, the others
+// moved down in their order: no entry that stays is copied, which would
+// count every file's references up and down again. The entries that leave
+// are let go first, on every core: each is a count change on a file met at
+// random, slow one by one when most of a long list leaves (a filter).
+template <class T>
+void EraseAt(std::vector<T> &AList, const std::vector<int> &AIndexes)
+{
+    if (AIndexes.empty())
+        return;
+    ForEachIndex(AIndexes.size(), [&](size_t i) { AList[size_t(AIndexes[i])] = T{}; });
+    size_t next = 0, into = size_t(AIndexes.front());
+    for (size_t i = into; i < AList.size(); ++i) {
+        if (next < AIndexes.size() && size_t(AIndexes[next]) == i) {
+            ++next;
+            continue;
+        }
+        AList[into++] = std::move(AList[i]);
+    }
+    AList.resize(into);
 }
 } // namespace
 
@@ -273,19 +402,19 @@ void TScanEngine::UpdateFilter(bool ADoNotify)
     RebuildResults([this] {
         switch (FCurrentView) {
         case cvGrid:
-            GetDataForExport(FFilteredPairs);
+            ListFilteredPairs();
             break;
         case cvTree:
-            ApplyFilterToFiles(FSearchFilter, FFiles);
-            FFilteredTree = BuildTree(FFiles);
-            FTreeListCurrent = true;
+            ListFilteredTree();
             break;
         case cvMulti:
         case cvTheatre:
             ApplyFilterToFiles(FSearchFilter, FFiles);
             FFilteredMultiView = BuildMultiView(FFiles);
+            FResultsChange.View = FCurrentView;
             break;
         case cvUnknown:
+            FResultsChange.Kind = TResultsChange::rcSame;
             break;
         }
     });
@@ -308,15 +437,34 @@ void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
         UpdateFilter(true);
         return;
     }
+    const auto describe = [this](TResultsChange::TKind AKind) {
+        FResultsChange.Kind = AKind;
+        FResultsChange.View = cvTree;
+        FResultsChange.OldCount = int(FFilteredTree.size());
+    };
     if (!AHead) {
-        RebuildResults([this] { FFilteredTree = ApplyTreeExpansion(FFilteredTree); });
+        RebuildResults([&] {
+            describe(TResultsChange::rcRows);
+            FFilteredTree = ApplyTreeExpansion(FFilteredTree, FResultsChange);
+            FResultsChange.NewCount = int(FFilteredTree.size());
+            if (FResultsChange.Removed.empty() && FResultsChange.Inserted.empty())
+                FResultsChange.Kind = TResultsChange::rcSame;
+        });
     } else {
         // One group: its head is found by address and its members go in or
         // out in place. Every other row stays untouched, which keeps a click
         // on the mark quick however long the list is.
         TTreeGroupChange change = PlanGroupChange(FFilteredTree, AHead);
         if (change.Changes())
-            RebuildResults([&] { change.ApplyTo(FFilteredTree); });
+            RebuildResults([&] {
+                describe(TResultsChange::rcRows);
+                for (size_t i = 0; i < change.Remove; ++i)
+                    FResultsChange.Removed.push_back(int(change.At + i));
+                if (!change.Insert.empty())
+                    FResultsChange.Inserted.push_back({int(change.At), int(change.Insert.size())});
+                change.ApplyTo(FFilteredTree);
+                FResultsChange.NewCount = int(FFilteredTree.size());
+            });
     }
     Q_EMIT FEvents->treeExpansionChanged(AHead);
 }
@@ -324,14 +472,124 @@ void TScanEngine::UpdateTreeExpansion(const IFile *AHead)
 void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 {
     RebuildResults([&] {
+        // Any rows in any order: not described.
+        FResultsChange.View = cvTree;
+        FResultsChange.OldCount = int(FFilteredTree.size());
+        FResultsChange.NewCount = int(ARows.size());
         FFilteredTree = std::move(ARows);
         FTreeListCurrent = true;
+        FTreeListInFileOrder = false;
     });
 }
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
-    ListPairs(FSearchFilter, FPairs, AData);
+    ReplaceWithMarked(FPairs, MarkListedPairs(FSearchFilter, FPairs), AData);
+}
+
+void TScanEngine::ListFilteredPairs()
+{
+    TKeptItems listed = MarkListedPairs(FSearchFilter, FPairs);
+    TResultsChange &change = FResultsChange;
+    change.View = cvGrid;
+    change.OldCount = int(FFilteredPairs.size());
+    change.NewCount = int(listed.Offsets.back());
+    // The marks of the last listing tell what changed while the pairs are
+    // the same and the list is the one they made.
+    const bool known = FListedPairs.size() == FPairs.size() &&
+                       std::count(FListedPairs.begin(), FListedPairs.end(), 1) == change.OldCount;
+    if (known) {
+        DescribeMarks(FListedPairs, listed, change);
+        if (change.Removed.empty() && change.Inserted.empty()) {
+            change.Kind = TResultsChange::rcSame;
+        } else {
+            change.Kind = TResultsChange::rcRows;
+            if (change.Inserted.empty())
+                EraseAt(FFilteredPairs, change.Removed);
+            else
+                ReplaceWithMarked(FPairs, listed, FFilteredPairs);
+        }
+    } else {
+        change.Kind = TResultsChange::rcReset;
+        ReplaceWithMarked(FPairs, listed, FFilteredPairs);
+    }
+    FListedPairs = std::move(listed.Keep);
+}
+
+void TScanEngine::TakeOutRemoved(const std::vector<const IFile *> &AFiles)
+{
+    Q_ASSERT(IsMainThread());
+    const int listed = int(std::count(FListedPairs.begin(), FListedPairs.end(), 1));
+    if (FCurrentView != cvGrid || FListedPairs.size() != FPairs.size() || listed != int(FFilteredPairs.size())) {
+        UpdateFilter(false);
+        return;
+    }
+    RebuildResults([&] {
+        TResultsChange &change = FResultsChange;
+        change.View = cvGrid;
+        change.OldCount = listed;
+        // The files by address; most pairs hold none of them, which a bitmap
+        // of the addresses tells without a search.
+        std::vector<const IFile *> files = AFiles;
+        std::sort(files.begin(), files.end());
+        std::vector<quint64> bits(1024, 0);
+        const auto bitOf = [](const IFile *AFile) {
+            return size_t((quint64(quintptr(AFile) >> 4) * 0x9E3779B97F4A7C15ull) >> 48);
+        };
+        for (const IFile *f : files)
+            bits[bitOf(f) >> 6] |= quint64(1) << (bitOf(f) & 63);
+        const auto isRemoved = [&](const IFilePtr &AFile) {
+            const size_t bit = bitOf(AFile.get());
+            return ((bits[bit >> 6] >> (bit & 63)) & 1) && std::binary_search(files.begin(), files.end(), AFile.get()) &&
+                   AFile->GetRemoved();
+        };
+        const size_t count = FPairs.size();
+        const TKeptItems gone = ParallelMarkKept(int(count), [&](size_t i) {
+            return FListedPairs[i] && (isRemoved(FPairs[i].first) || isRemoved(FPairs[i].second));
+        });
+        int before = 0; // listed pairs before the one at hand
+        for (size_t chunk = 0; chunk + 1 < gone.Offsets.size(); ++chunk) {
+            const auto begin = FListedPairs.begin() + std::ptrdiff_t(chunk * kCopyChunk);
+            const auto end = FListedPairs.begin() + std::ptrdiff_t(std::min(count, (chunk + 1) * kCopyChunk));
+            if (gone.Offsets[chunk + 1] == gone.Offsets[chunk]) {
+                before += int(std::count(begin, end, 1));
+                continue;
+            }
+            for (auto at = begin; at != end; ++at) {
+                if (!*at)
+                    continue;
+                if (gone.Keep[size_t(at - FListedPairs.begin())]) {
+                    change.Removed.push_back(before);
+                    *at = 0;
+                }
+                ++before;
+            }
+        }
+        EraseAt(FFilteredPairs, change.Removed);
+        change.NewCount = int(FFilteredPairs.size());
+        change.Kind = change.Removed.empty() ? TResultsChange::rcSame : TResultsChange::rcRows;
+    });
+}
+
+void TScanEngine::ListFilteredTree()
+{
+    ApplyFilterToFiles(FSearchFilter, FFiles);
+    TFileList rows = BuildTree(FFiles);
+    TResultsChange &change = FResultsChange;
+    change.View = cvTree;
+    change.OldCount = int(FFilteredTree.size());
+    change.NewCount = int(rows.size());
+    if (FTreeListCurrent && FTreeListInFileOrder && DescribeTreeChange(FFiles, FFilteredTree, rows, change)) {
+        change.Kind = change.Removed.empty() && change.Inserted.empty() ? TResultsChange::rcSame
+                                                                         : TResultsChange::rcRows;
+    } else {
+        change.Kind = TResultsChange::rcReset;
+        change.Removed.clear();
+        change.Inserted.clear();
+    }
+    FFilteredTree = std::move(rows);
+    FTreeListCurrent = true;
+    FTreeListInFileOrder = true;
 }
 
 // Counted on every core: it is read after every click on a check box.
@@ -410,11 +668,36 @@ void TScanEngine::SetResults(TFileList AFiles, TFilePairs APairs)
 
 void TScanEngine::BeginResultsRebuild()
 {
+    // Until the change says otherwise: every list new.
+    FResultsChange = TResultsChange{};
     Q_EMIT FEvents->resultsAboutToRebuild();
 }
 
 void TScanEngine::EndResultsRebuild()
 {
     const quint64 generation = ++FResultsGeneration;
+    FResultsChange.Generation = generation;
+    if (FResultsChange.Kind == TResultsChange::rcReset && FResultsChange.View == cvUnknown) {
+        // New results or none: the last listing's marks say nothing now.
+        FListedPairs.clear();
+        FTreeListInFileOrder = false;
+    }
     Q_EMIT FEvents->resultsRebuilt(generation);
+}
+
+std::vector<int> TResultsChange::NewIndexes() const
+{
+    std::vector<int> to(size_t(std::max(0, OldCount)), -1);
+    size_t removed = 0, run = 0;
+    int at = 0; // the new index of the next entry that stays
+    for (int i = 0; i < OldCount; ++i) {
+        if (removed < Removed.size() && Removed[removed] == i) {
+            ++removed;
+            continue;
+        }
+        while (run < Inserted.size() && Inserted[run].At == at)
+            at += Inserted[run++].Count;
+        to[size_t(i)] = at++;
+    }
+    return to;
 }

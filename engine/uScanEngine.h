@@ -205,6 +205,10 @@ public:
     // announced by resultsAboutToRebuild before and resultsRebuilt
     // (carrying the new value) after. Any thread.
     quint64 ResultsGeneration() const { return FResultsGeneration.load(); }
+    // [main] What the last rebuild did to the current view's list (its
+    // Generation is ResultsGeneration() right after it): entries that left
+    // or came in, none, or a new list. Read in a receiver of resultsRebuilt.
+    const TResultsChange &LastResultsChange() const { return FResultsChange; }
     // Puts ARows in place of the tree's list (main thread), announced like
     // every rebuild.
     void ReplaceFilteredTree(TFileList ARows);
@@ -324,6 +328,8 @@ private:
     // Every change of the filtered lists runs inside this (main thread): the
     // announcement before, the new generation and its announcement after,
     // also when the change fails, so a view model never stays mid-reset.
+    // AChange describes what it did in FResultsChange; one that does not
+    // leaves it a reset of every list.
     template <class F>
     void RebuildResults(F AChange)
     {
@@ -331,6 +337,8 @@ private:
         try {
             AChange();
         } catch (...) {
+            // Whatever the lists hold now, nothing of it is described.
+            FResultsChange = TResultsChange{};
             EndResultsRebuild();
             throw;
         }
@@ -338,6 +346,15 @@ private:
     }
     void BeginResultsRebuild();
     void EndResultsRebuild();
+    // The grid's list rebuilt from the pairs, the change described.
+    void ListFilteredPairs();
+    // The tree's list rebuilt from the files, the change described.
+    void ListFilteredTree();
+    // [main] AFiles were taken out of the results (marked removed) and
+    // nothing else changed: the grid's list loses their pairs, found by the
+    // pairs' addresses alone, without listing every pair again; any other
+    // list is rebuilt as by UpdateFilter(false).
+    void TakeOutRemoved(const std::vector<const IFile *> &AFiles);
 
     TSortedStringList &FolderListOf(TFolderList AList);
     void SubscribeListeners();
@@ -368,6 +385,16 @@ private:
     // FFilteredTree was built for the present files (false once new results
     // or a cleanup emptied it).
     bool FTreeListCurrent = false;
+    // FFilteredTree lists its heads in the order of the files and each
+    // group's members in member order, as the engine builds it (not a list
+    // put in whole): a rebuild can then be described by walking the files.
+    bool FTreeListInFileOrder = false;
+    // Which pairs FFilteredPairs lists (one mark per pair of FPairs), so the
+    // next listing tells which entries left and came in by comparing marks;
+    // empty when unknown (new results, a cleanup).
+    std::vector<char> FListedPairs;
+    // What the last rebuild did (LastResultsChange).
+    TResultsChange FResultsChange;
     TFileList FFilteredMultiView;
     TSearchFilterCondition FSearchFilter;
     QMutex FQueueLock;

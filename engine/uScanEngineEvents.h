@@ -32,9 +32,45 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <vector>
+
 // A tree group's head travels in a queued notification only to be compared.
 Q_DECLARE_OPAQUE_POINTER(const IFile *)
 Q_DECLARE_METATYPE(const IFile *)
+
+// What one rebuild of the filtered lists did to the list of the view it
+// rebuilt (TScanEngine::LastResultsChange, read in a receiver of
+// resultsRebuilt), so that whoever shows the list can pass the change on
+// row by row instead of comparing the lists. Every other list of the views
+// stayed as it was, unless the change is a reset of all of them.
+struct TResultsChange {
+    enum TKind : quint8 {
+        // A new list, not described: from a new result set, a cleanup, a
+        // list put in whole. With View cvUnknown every list is new.
+        rcReset,
+        // The same entries in the same order (files' checks, colours or
+        // marks may have changed).
+        rcSame,
+        // Entries left (Removed) and came in (Inserted); every entry that
+        // stayed kept its place among the others.
+        rcRows,
+    };
+    struct TRun {
+        int At = 0;    // the first new list index the run takes
+        int Count = 0; // entries in the run
+        bool operator==(const TRun &) const = default;
+    };
+    TKind Kind = rcReset;
+    TCurrentView View = cvUnknown; // whose list it describes
+    quint64 Generation = 0;        // the results generation it led to
+    int OldCount = 0;              // entries of the list before
+    int NewCount = 0;              // and after
+    std::vector<int> Removed;      // old list indexes of the entries that left, ascending
+    std::vector<TRun> Inserted;    // where entries came in, in new list indexes, ascending
+
+    // Each old entry's new list index, -1 for one that left; for rcRows only.
+    std::vector<int> NewIndexes() const;
+};
 
 class TScanEngineEvents : public QObject {
     Q_OBJECT
@@ -84,6 +120,7 @@ Q_SIGNALS:
     // them must stop reading now.
     void resultsAboutToRebuild();
     // The filtered result lists were rebuilt; AGeneration is the engine's
-    // new results generation.
+    // new results generation. TScanEngine::LastResultsChange says what the
+    // rebuild did to them.
     void resultsRebuilt(quint64 AGeneration);
 };

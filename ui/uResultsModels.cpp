@@ -11,12 +11,10 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
@@ -143,9 +141,10 @@ int TResultsModelBase::ListIndex(int ARow) const
     if (ARow < 0 || ARow >= FRowCount)
         return -1;
     int index = ARow;
-    if (!FOrder.empty())
-        index = ARow < int(FOrder.size()) ? FOrder[size_t(ARow)] : -1;
-    else if (FGapAt >= 0 && ARow >= FGapAt)
+    if (!FOrder.empty()) {
+        const int at = FSplitRow >= 0 && ARow >= FSplitRow ? ARow + FSplitShift : ARow;
+        index = at < int(FOrder.size()) ? FOrder[size_t(at)] : -1;
+    } else if (FGapAt >= 0 && ARow >= FGapAt)
         index = ARow + FGapCount;
     return index >= 0 && index < ListCount() ? index : -1;
 }
@@ -185,13 +184,6 @@ void TResultsModelBase::Clear()
     endResetModel();
 }
 
-void TResultsModelBase::ReadListKeys(std::vector<TRowKey> &AKeys) const
-{
-    AKeys.resize(static_cast<size_t>(ListCount()));
-    for (size_t i = 0; i < AKeys.size(); ++i)
-        AKeys[i] = KeyOf(int(i));
-}
-
 std::vector<int> TResultsModelBase::OrderFor(int AColumn, int ADirection)
 {
     const int count = ListCount();
@@ -212,6 +204,239 @@ std::vector<int> TResultsModelBase::OrderFor(int AColumn, int ADirection)
     return order;
 }
 
+void TResultsModelBase::BeginRebuild()
+{
+    if (FRebuilding)
+        return;
+    // Nothing is told yet: what the views hear depends on what changed.
+    // The rows keep their count and order meanwhile, and nothing is painted
+    // before the end of the rebuild.
+    FRebuilding = true;
+    FGenerationAtBegin = FEngine.ResultsGeneration();
+}
+
+void TResultsModelBase::EndRebuild()
+{
+    if (!FRebuilding)
+        return;
+    FRebuilding = false;
+    const quint64 generation = FEngine.ResultsGeneration();
+    const TResultsChange &change = FEngine.LastResultsChange();
+    // No rebuild, or another view's list rebuilt: this list kept its
+    // entries, unless it changed without the model hearing of it.
+    const bool sameList = generation == FGenerationAtBegin ||
+                          (change.Generation == generation && change.View != ListView() &&
+                           !(change.Kind == TResultsChange::rcReset && change.View == cvUnknown));
+    if (sameList) {
+        if (FRowCount == ListCount())
+            RepaintRows();
+        else
+            ResetRows();
+        return;
+    }
+    // A change passes on only when it is this rebuild's alone and the rows
+    // followed the list until it.
+    if (change.Generation != generation || generation != FGenerationAtBegin + 1 ||
+        change.Kind == TResultsChange::rcReset || FRowCount != change.OldCount || ListCount() != change.NewCount) {
+        ResetRows();
+        return;
+    }
+    if (change.Kind == TResultsChange::rcSame) {
+        RepaintRows();
+        return;
+    }
+    // The rows' order stands for the entries that stay unless a sort waits,
+    // a file was renamed by a move or the arrow went.
+    const bool resort = FResortPending || NamesChangedSinceSort() || !RowsInOrder();
+    if (change.Inserted.empty()) {
+        if (!resort && (FSortColumn < 0 || OrderStandsWhenRowsLeave(FSortColumn, change)))
+            RemoveRows(change);
+        else
+            ChangeLayout(change);
+        return;
+    }
+    if (!resort && change.Removed.empty() && change.Inserted.size() == 1 && InsertRun(change))
+        return;
+    ChangeLayout(change);
+}
+
+bool TResultsModelBase::RowsInOrder() const
+{
+    return FSortColumn >= 0 ? !FOrder.empty() && int(FOrder.size()) == FRowCount : FOrder.empty();
+}
+
+bool TResultsModelBase::NamesChangedSinceSort() const
+{
+    return FSortColumn >= 0 && FNameChangesAtSort != FileNameChanges();
+}
+
+void TResultsModelBase::ResetRows()
+{
+    beginResetModel();
+    FRowCount = ListCount();
+    FOrder = OrderFor(FSortColumn, FSortDirection);
+    FResortPending = false;
+    endResetModel();
+}
+
+void TResultsModelBase::RepaintRows()
+{
+    if (FResortPending || NamesChangedSinceSort()) {
+        FResortPending = false;
+        ChangeLayout(OrderFor(FSortColumn, FSortDirection));
+        return;
+    }
+    // The same entries in the same order (a check, a colour changed): only
+    // the cells are painted again.
+    if (FRowCount > 0)
+        Q_EMIT dataChanged(index(0, 0), index(FRowCount - 1, FColumnCount - 1));
+}
+
+void TResultsModelBase::RemoveRows(const TResultsChange &AChange)
+{
+    // The runs of neighbouring rows that leave (first and last row), and
+    // each row's entry by its index in the new list, -1 for one that left.
+    const bool inEngineOrder = FOrder.empty();
+    std::vector<std::pair<int, int>> runs;
+    const auto leaves = [&runs](int ARow) {
+        if (!runs.empty() && runs.back().second == ARow - 1)
+            runs.back().second = ARow;
+        else
+            runs.emplace_back(ARow, ARow);
+    };
+    std::vector<int> order;
+    if (inEngineOrder) {
+        // The rows are the list's entries: the runs are found among the
+        // entries that left alone.
+        for (const int i : AChange.Removed)
+            leaves(i);
+        if (int(runs.size()) > FRowRunLimit) {
+            ChangeLayout({}, runs);
+            return;
+        }
+        order = AChange.NewIndexes();
+    } else {
+        const std::vector<int> newIndexes = AChange.NewIndexes();
+        order.resize(static_cast<size_t>(FRowCount));
+        for (int row = 0; row < FRowCount; ++row) {
+            const int i = FOrder[size_t(row)];
+            const int j = i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
+            order[size_t(row)] = j;
+            if (j < 0)
+                leaves(row);
+        }
+        if (int(runs.size()) > FRowRunLimit) {
+            ChangeLayout(std::move(order), runs);
+            return;
+        }
+    }
+    FOrder = std::move(order);
+    // The last run first: the rows above it keep their numbers. The rows
+    // between it and the run below move to the end of FOrder, in front of
+    // the rows already there, so every row shows its entry between the
+    // signals and each entry moves at most twice in all.
+    size_t tail = FOrder.size();
+    int below = FRowCount; // the first row not moved yet to the tail
+    Q_EMIT rowsLeaving();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        const auto [first, last] = *run;
+        for (int row = below - 1; row > last; --row)
+            FOrder[--tail] = FOrder[size_t(row)];
+        below = first;
+        FSplitRow = last + 1;
+        FSplitShift = int(tail) - FSplitRow;
+        beginRemoveRows({}, first, last);
+        FRowCount -= last - first + 1;
+        FSplitRow = first;
+        FSplitShift = int(tail) - first;
+        endRemoveRows();
+    }
+    std::move(FOrder.begin() + std::ptrdiff_t(tail), FOrder.end(), FOrder.begin() + below);
+    FOrder.resize(size_t(below) + (FOrder.size() - tail));
+    FSplitRow = -1;
+    FSplitShift = 0;
+    if (inEngineOrder)
+        FOrder.clear();
+    Q_EMIT rowsLeft();
+}
+
+// One run of entries came into the list, the rest as it was (a group of the
+// tree opened): the views hear of the new rows alone, so the selection, the
+// current row and every other row stay as they are.
+bool TResultsModelBase::InsertRun(const TResultsChange &AChange)
+{
+    const bool sorted = FSortColumn >= 0;
+    const int at = AChange.Inserted.front().At, count = AChange.Inserted.front().Count;
+    int row = -1;
+    std::vector<int> indexes;
+    if (count < 1 || !PlaceInserted(at, count, sorted, row, indexes))
+        return false;
+    if (sorted) {
+        // The rows keep showing their entries, at their indexes in the new
+        // list.
+        for (int &i : FOrder)
+            if (i >= at)
+                i += count;
+    } else {
+        FGapAt = at;
+        FGapCount = count;
+    }
+    beginInsertRows({}, row, row + count - 1);
+    if (sorted)
+        FOrder.insert(FOrder.begin() + row, indexes.begin(), indexes.end());
+    FGapAt = -1;
+    FGapCount = 0;
+    FRowCount += count;
+    endInsertRows();
+    return true;
+}
+
+void TResultsModelBase::ChangeLayout(const TResultsChange &AChange)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    const std::vector<int> newIndexes = AChange.NewIndexes();
+    const int oldRowCount = FRowCount;
+    const std::vector<int> oldOrder = std::move(FOrder);
+    FOrder.clear();
+    const auto newIndexOfRow = [&](int ARow) {
+        const int i = oldOrder.empty() ? ARow : ARow < int(oldOrder.size()) ? oldOrder[size_t(ARow)] : -1;
+        return i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
+    };
+    FRowCount = ListCount();
+    FOrder = OrderFor(FSortColumn, FSortDirection);
+    FResortPending = false;
+    const std::vector<int> newRowOf = RowsOfIndexes(FOrder, FRowCount);
+    MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
+        const int j = newIndexOfRow(AOldRow);
+        return j >= 0 ? newRowOf[size_t(j)] : -1;
+    });
+    Q_EMIT layoutChanged();
+}
+
+void TResultsModelBase::ChangeLayout(std::vector<int> AOrder, const std::vector<std::pair<int, int>> &ARuns)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    const int oldRowCount = FRowCount;
+    if (!FOrder.empty()) {
+        FOrder = std::move(AOrder);
+        FOrder.erase(std::remove(FOrder.begin(), FOrder.end(), -1), FOrder.end());
+    }
+    FRowCount = ListCount();
+    FResortPending = false;
+    // A row that stays moves up by the rows that left above it.
+    std::vector<int> above(ARuns.size() + 1, 0);
+    for (size_t i = 0; i < ARuns.size(); ++i)
+        above[i + 1] = above[i] + ARuns[i].second - ARuns[i].first + 1;
+    MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
+        const auto next = std::upper_bound(ARuns.begin(), ARuns.end(), AOldRow,
+                                           [](int ARow, const std::pair<int, int> &ARun) { return ARow < ARun.first; });
+        if (next != ARuns.begin() && std::prev(next)->second >= AOldRow)
+            return -1;
+        return AOldRow - above[size_t(next - ARuns.begin())];
+    });
+    Q_EMIT layoutChanged();
+}
+
 std::vector<int> TResultsModelBase::RowsOfIndexes(const std::vector<int> &AOrder, int ACount)
 {
     std::vector<int> rows(size_t(std::max(0, ACount)), -1);
@@ -223,179 +448,6 @@ std::vector<int> TResultsModelBase::RowsOfIndexes(const std::vector<int> &AOrder
         if (const int i = AOrder[size_t(row)]; i >= 0 && i < ACount)
             rows[size_t(i)] = row;
     return rows;
-}
-
-void TResultsModelBase::BeginRebuild()
-{
-    if (FRebuilding)
-        return;
-    // Nothing is told yet: what the views hear depends on what changed.
-    // The rows keep their count and order meanwhile, and nothing is painted
-    // before the end of the rebuild.
-    FRebuilding = true;
-    ReadListKeys(FListBefore);
-}
-
-void TResultsModelBase::EndRebuild()
-{
-    if (!FRebuilding)
-        return;
-    // Taken out while the views hear of the change (a receiver may start
-    // another rebuild) and given back afterwards, for their storage.
-    std::vector<TRowKey> before = std::move(FListBefore);
-    std::vector<TRowKey> list = std::move(FListAfter);
-    const auto giveBack = qScopeGuard([&] {
-        FListBefore = std::move(before);
-        FListAfter = std::move(list);
-    });
-    ReadListKeys(list);
-    FRebuilding = false;
-    // Whether the rows followed the list so far and their order stands for
-    // the entries that stay (no sort waits, no file was renamed by a move).
-    const bool renamed = FSortColumn >= 0 && FNameChangesAtSort != FileNameChanges();
-    const bool inStep = !FResortPending && !renamed && FRowCount == int(before.size());
-    if (inStep && list == before) {
-        // The same entries in the same order (a check, a colour changed):
-        // only the cells are painted again.
-        if (FRowCount > 0)
-            Q_EMIT dataChanged(index(0, 0), index(FRowCount - 1, FColumnCount - 1));
-        return;
-    }
-    if (inStep && list.size() > before.size() && InsertRows(before, list))
-        return;
-    RebuildLayout(before, list, inStep);
-}
-
-// One run of entries came into the list, the rest as it was (a group of the
-// tree opened): the views hear of the new rows alone, so the selection, the
-// current row and every other row stay as they are.
-bool TResultsModelBase::InsertRows(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList)
-{
-    const bool sorted = FSortColumn >= 0 && !FOrder.empty() && int(FOrder.size()) == FRowCount;
-    // Rows in the engine's order, or sorted as the header shows; not those
-    // the arrow left (the next rebuild shows the engine's order) nor an
-    // empty model with an arrow (the new rows are sorted whole).
-    if (!sorted && (FSortColumn >= 0 || !FOrder.empty()))
-        return false;
-    size_t at = 0;
-    while (at < ABefore.size() && ABefore[at] == AList[at])
-        ++at;
-    const size_t count = AList.size() - ABefore.size();
-    if (!std::equal(ABefore.begin() + std::ptrdiff_t(at), ABefore.end(), AList.begin() + std::ptrdiff_t(at + count)))
-        return false;
-    int row = -1;
-    std::vector<int> indexes;
-    if (!PlaceInserted(int(at), int(count), sorted, row, indexes))
-        return false;
-    if (sorted) {
-        // The rows keep showing their entries, at their indexes in the new
-        // list.
-        for (int &i : FOrder)
-            if (i >= int(at))
-                i += int(count);
-    } else {
-        FGapAt = int(at);
-        FGapCount = int(count);
-    }
-    beginInsertRows({}, row, row + int(count) - 1);
-    if (sorted)
-        FOrder.insert(FOrder.begin() + row, indexes.begin(), indexes.end());
-    FGapAt = -1;
-    FGapCount = 0;
-    FRowCount = int(AList.size());
-    endInsertRows();
-    return true;
-}
-
-// Any other change of the list: a layout change. Rows that only left (a
-// removal, a filter, files resolved and taken out) leave the others in their
-// order, with no sort at all; otherwise the new list is sorted as the header
-// shows.
-void TResultsModelBase::RebuildLayout(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList,
-                                      bool AInStep)
-{
-    Q_EMIT layoutAboutToBeChanged();
-    const int oldRowCount = FRowCount;
-    const std::vector<int> oldOrder = std::move(FOrder);
-    FOrder.clear();
-    const auto oldIndexOf = [&](int ARow) {
-        const int i = oldOrder.empty() ? ARow : ARow < int(oldOrder.size()) ? oldOrder[size_t(ARow)] : -1;
-        return i >= 0 && i < int(ABefore.size()) ? i : -1;
-    };
-    std::vector<int> stay;
-    if (AInStep && FSortColumn >= 0 && !oldOrder.empty())
-        stay = IndexesOfRowsThatStay(ABefore, AList);
-    const bool onlyLeft = !stay.empty() && OrderStandsWhenRowsLeave(FSortColumn, stay);
-    FRowCount = int(AList.size());
-    if (onlyLeft) {
-        FOrder.reserve(AList.size());
-        for (const int i : oldOrder)
-            if (i >= 0 && i < int(stay.size()) && stay[size_t(i)] >= 0)
-                FOrder.push_back(stay[size_t(i)]);
-    } else {
-        FOrder = OrderFor(FSortColumn, FSortDirection);
-    }
-    FResortPending = false;
-    const std::vector<int> newRowOf = RowsOfIndexes(FOrder, int(AList.size()));
-    if (onlyLeft) {
-        MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
-            const int i = oldIndexOf(AOldRow);
-            const int j = i >= 0 && i < int(stay.size()) ? stay[size_t(i)] : -1;
-            return j >= 0 ? newRowOf[size_t(j)] : -1;
-        });
-    } else {
-        // By identity: the entry's index in the new list, looked for where
-        // it was first, then along the list, until so many searches were
-        // needed that a map of all entries is quicker.
-        struct THash {
-            size_t operator()(const TRowKey &AKey) const
-            {
-                return std::hash<const void *>()(AKey.First) * 31u ^ std::hash<const void *>()(AKey.Second);
-            }
-        };
-        std::unordered_map<TRowKey, int, THash> indexOf;
-        int searches = 0;
-        MovePersistentIndexes(oldRowCount, [&](int AOldRow) {
-            const int i = oldIndexOf(AOldRow);
-            if (i < 0 || ABefore[size_t(i)] == TRowKey{})
-                return -1;
-            const TRowKey &key = ABefore[size_t(i)];
-            int j = -1;
-            if (i < int(AList.size()) && AList[size_t(i)] == key) {
-                j = i;
-            } else {
-                if (indexOf.empty() && ++searches > 8) {
-                    indexOf.reserve(AList.size());
-                    for (int k = int(AList.size()) - 1; k >= 0; --k)
-                        indexOf[AList[size_t(k)]] = k;
-                }
-                if (!indexOf.empty()) {
-                    const auto found = indexOf.find(key);
-                    j = found == indexOf.end() ? -1 : found->second;
-                } else {
-                    const auto found = std::find(AList.begin(), AList.end(), key);
-                    j = found == AList.end() ? -1 : int(found - AList.begin());
-                }
-            }
-            return j >= 0 ? newRowOf[size_t(j)] : -1;
-        });
-    }
-    Q_EMIT layoutChanged();
-}
-
-std::vector<int> TResultsModelBase::IndexesOfRowsThatStay(const std::vector<TRowKey> &ABefore,
-                                                          const std::vector<TRowKey> &AList)
-{
-    if (AList.size() > ABefore.size())
-        return {};
-    std::vector<int> newIndex(ABefore.size(), -1);
-    size_t j = 0;
-    for (size_t i = 0; i < ABefore.size() && j < AList.size(); ++i)
-        if (ABefore[i] == AList[j])
-            newIndex[i] = int(j++);
-    if (j != AList.size())
-        return {};
-    return newIndex;
 }
 
 void TResultsModelBase::ChangeLayout(std::vector<int> ANewOrder)
@@ -548,12 +600,6 @@ const TFilePair *TResultsGridModel::PairAt(int ARow) const
     return index >= 0 ? &FEngine.FilteredPairs()[size_t(index)] : nullptr;
 }
 
-TResultsModelBase::TRowKey TResultsGridModel::KeyOf(int AIndex) const
-{
-    const TFilePair &pair = FEngine.FilteredPairs()[size_t(AIndex)];
-    return {pair.first.get(), pair.second.get()};
-}
-
 std::vector<int> TResultsGridModel::SortedOrder(int AColumn, int ADirection)
 {
     return SortedPairOrder(FEngine.FilteredPairs(), AColumn, ADirection, FNameRanks, FEngine.Pairs());
@@ -620,11 +666,6 @@ int TResultsTreeModel::RowOf(const IFile *AFile) const
     return -1;
 }
 
-TResultsModelBase::TRowKey TResultsTreeModel::KeyOf(int AIndex) const
-{
-    return {FEngine.FilteredTree()[size_t(AIndex)].get(), nullptr};
-}
-
 std::vector<int> TResultsTreeModel::SortedOrder(int AColumn, int ADirection)
 {
     const TFileList &list = FEngine.FilteredTree();
@@ -638,10 +679,8 @@ std::vector<int> TResultsTreeModel::SortedOrder(int AColumn, int ADirection)
 
 bool TResultsTreeModel::PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes)
 {
-    if (!ASorted) {
-        ARow = AAt;
-        return true;
-    }
+    if (!ASorted)
+        return TResultsModelBase::PlaceInserted(AAt, ACount, ASorted, ARow, AIndexes);
     const TFileList &list = FEngine.FilteredTree();
     if (AAt < 1 || ACount < 1 || AAt + ACount > int(list.size()))
         return false;
@@ -667,23 +706,22 @@ bool TResultsTreeModel::PlaceInserted(int AAt, int ACount, bool ASorted, int &AR
     return int(AIndexes.size()) == ACount;
 }
 
-bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const
+bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const TResultsChange &AChange) const
 {
-    if (AColumn != colDuplicates && AColumn != colOrigSimilarity)
+    // Only keys that read a group's other members change as members leave.
+    const TResultColumn *column = ColumnAt(AColumn);
+    if (!column || (column->Sort != TSortKey::DuplicateCount && column->Sort != TSortKey::HeadSimilarity))
         return true;
-    // One group closed and nothing else changed: one run of rows left, right
-    // after a head that stays and is closed now, up to the next head.
-    const auto first = std::find(AStay.begin(), AStay.end(), -1);
-    if (first == AStay.begin() || first == AStay.end())
-        return false;
-    const auto end = std::find_if(first, AStay.end(), [](int AIndex) { return AIndex >= 0; });
-    if (std::find(end, AStay.end(), -1) != AStay.end())
+    // One group closed and nothing else changed: one run of entries left,
+    // right after a head that stays and is closed now, up to the next head.
+    const std::vector<int> &gone = AChange.Removed;
+    if (gone.empty() || gone.front() < 1 || gone.back() - gone.front() + 1 != int(gone.size()))
         return false;
     const TFileList &list = FEngine.FilteredTree();
-    const IFilePtr &head = list[size_t(*(first - 1))];
-    if (head->HasOriginal() || head->GetExpanded())
+    const size_t head = size_t(gone.front() - 1), next = size_t(gone.front()); // as in the new list
+    if (head >= list.size() || list[head]->HasOriginal() || list[head]->GetExpanded())
         return false;
-    return end == AStay.end() || !list[size_t(*end)]->HasOriginal();
+    return next >= list.size() || !list[next]->HasOriginal();
 }
 
 QVariant TResultsTreeModel::SizeText(const IFilePtr &AFile, bool AWidth) const

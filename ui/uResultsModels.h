@@ -7,20 +7,26 @@
 // window updates the view (Update) or when the engine announces a rebuild
 // (BeginRebuild/EndRebuild). Between those a cell beyond the list reads as
 // empty, so a list that shrank under the view never reads out of bounds.
+// Nothing is kept per row but the row order of a sorted model (an int).
 //
 // The header sort is the model's too: the engine's list stays in the
 // engine's order and the model shows it through its own row order, so the
-// header's arrow and the rows always agree. A rebuild tells the views what
-// it changed, as narrowly as it can: a list that kept its entries repaints
-// its rows (dataChanged); one group that opened in the tree brings its
-// members in below its head (rows inserted, sorted among themselves); any
-// other change is a layout change, in which the rows that stay keep their
-// order when rows only left, and the list is sorted again otherwise. In a
-// layout change every persistent index (the selection, the current row, the
-// view's top row) follows its pair or file to its new row, and one whose row
-// went moves to the nearest following row that stayed (the nearest before
-// it at the end of the list). Only Clear and a change the model was not told
-// of reset the model.
+// header's arrow and the rows always agree. A rebuild passes on what the
+// engine says it changed (TResultsChange), as narrowly as it can: a list
+// that kept its entries repaints its rows (dataChanged); entries that only
+// left take their rows out, one removal per run of neighbouring rows in the
+// model's row order, the others keeping their order; one run that came in
+// (a group opened in the tree) brings its rows in where the order puts them
+// (below the group's head, sorted among themselves); any other change - and
+// removals in more runs than the views take quickly - is a layout change,
+// in which the rows that stay keep their order when rows only left, and the
+// list is sorted again otherwise. In a layout change every persistent index
+// (the selection, the current row, the view's top row) follows its pair or
+// file to its new row, and one whose row went moves to the nearest following
+// row that stayed (the nearest before it at the end of the list); a view
+// does the same for its current row before rows are removed. A new list
+// (new results, a list the engine did not describe), Clear and a change the
+// model was not told of reset the model.
 //
 // Threads: main thread only (the engine rebuilds these lists there too).
 
@@ -87,40 +93,50 @@ public:
     // comparison, fragment search).
     bool IsCheckable(const IFile &AFile) const;
 
+    // Beyond this many runs of neighbouring rows leaving at once, the views
+    // hear of the change as one layout change instead of one removal per
+    // run: each removal costs Qt's views a pass over their rows (about 2 to
+    // 3 ms a run at 1,000,000 rows, seconds for 1,000 runs), where one layout
+    // change of the whole list costs about as much as a few runs.
+    static constexpr int DefaultRowRunLimit = 8;
+    void SetRowRunLimit(int ALimit) { FRowRunLimit = ALimit; }
+
+Q_SIGNALS:
+    // Around the removals of one change, one rowsAboutToBeRemoved and
+    // rowsRemoved per run: a view notes its place before the first run and
+    // takes it up after the last, not once per run.
+    void rowsLeaving();
+    void rowsLeft();
+
 protected:
-    // What a row shows, by identity: a pair's two files, or a file.
-    struct TRowKey {
-        const void *First = nullptr;
-        const void *Second = nullptr;
-        bool operator==(const TRowKey &) const = default;
-    };
     virtual int ListCount() const = 0;
     bool IsCheckColumn(int AColumn) const;
     // The table's row of a column; nullptr outside the table.
     const TResultColumn *ColumnAt(int AColumn) const { return ColumnOf(FColumns, AColumn); }
-    // The identity of the engine's list entry at AIndex.
-    virtual TRowKey KeyOf(int AIndex) const = 0;
+    // The engine's view whose list the model shows (the one a rebuild's
+    // change must describe to be passed on).
+    virtual TCurrentView ListView() const = 0;
     // The engine's list indexes in the order of the sort (AColumn sorts).
     virtual std::vector<int> SortedOrder(int AColumn, int ADirection) = 0;
-    // Whether the column's order of the rows that stay stands when others
-    // leave the list and no file was renamed (their values do not depend
-    // on the rows that left). AStay gives each old entry's index in the
-    // list, -1 for one that left (whose file may be gone: only the entries
-    // that stay may be read).
-    virtual bool OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const = 0;
+    // Whether the column's order of the rows that stay stands when the
+    // entries AChange names left the list (none came in) and no file was
+    // renamed: their values do not depend on the rows that left. Only the
+    // engine's new list may be read (a file that left may be gone).
+    virtual bool OrderStandsWhenRowsLeave(int AColumn, const TResultsChange &AChange) const = 0;
     // Entries came into the list at AAt (ACount of them, every other entry
     // as it was): the row they come in at, when they take neighbouring rows
     // there and the other rows keep their order, and with ASorted their list
     // indexes in row order. False, changing nothing, when they do not; the
-    // model then changes its layout.
+    // model then changes its layout. In the engine's order they come in
+    // where they are in the list.
     virtual bool PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes)
     {
-        Q_UNUSED(AAt);
         Q_UNUSED(ACount);
-        Q_UNUSED(ASorted);
-        Q_UNUSED(ARow);
         Q_UNUSED(AIndexes);
-        return false;
+        if (ASorted)
+            return false;
+        ARow = AAt;
+        return true;
     }
     // The index into the engine's list that a row shows; -1 outside it.
     int ListIndex(int ARow) const;
@@ -139,18 +155,31 @@ protected:
     TScanEngine &FEngine;
 
 private:
-    // The identities of the engine's list, into AKeys (whose storage is
-    // kept from one rebuild to the next: fresh pages for a million keys
-    // cost more than reading them).
-    void ReadListKeys(std::vector<TRowKey> &AKeys) const;
     std::vector<int> OrderFor(int AColumn, int ADirection);
-    // For each entry of ABefore its index in AList, -1 for one that left;
-    // empty when AList is not ABefore less some entries.
-    static std::vector<int> IndexesOfRowsThatStay(const std::vector<TRowKey> &ABefore,
-                                                  const std::vector<TRowKey> &AList);
-    bool InsertRows(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList);
+    // Whether the rows are in an order a change of the list leaves standing:
+    // sorted as the header shows, or the engine's order without an arrow
+    // (not the order an arrow left behind when it went).
+    bool RowsInOrder() const;
+    // The views start afresh: a new list, or one the model lost step with.
+    void ResetRows();
+    // The list kept its entries: the rows are painted again, or sorted again
+    // when a sort waits or a file was renamed.
+    void RepaintRows();
+    // The entries AChange names left: their rows go, one removal per run of
+    // neighbouring rows, the last run first.
+    void RemoveRows(const TResultsChange &AChange);
+    // One run of entries came in (AChange): rows inserted where the order
+    // puts them; false when they do not take neighbouring rows.
+    bool InsertRun(const TResultsChange &AChange);
+    // Any other change, as one layout change: the list sorted again (or in
+    // the engine's order), every persistent index following its entry.
+    void ChangeLayout(const TResultsChange &AChange);
+    // Rows that only left, in more runs (first and last row) than the views
+    // take one by one: AOrder gives each row's new list index, -1 for one
+    // that left (none needed in the engine's order).
+    void ChangeLayout(std::vector<int> AOrder, const std::vector<std::pair<int, int>> &ARuns);
     void ChangeLayout(std::vector<int> ANewOrder);
-    void RebuildLayout(const std::vector<TRowKey> &ABefore, const std::vector<TRowKey> &AList, bool AInStep);
+    bool NamesChangedSinceSort() const;
     // Row -> the row that shows its entry in ANewOrder: where each list
     // index stands (the positions in order for an empty order).
     static std::vector<int> RowsOfIndexes(const std::vector<int> &AOrder, int ACount);
@@ -170,12 +199,16 @@ private:
     // they showed.
     int FGapAt = -1;
     int FGapCount = 0;
+    // While rows leave: the rows from FSplitRow on read their entries from
+    // FOrder[row + FSplitShift], where the rows below the runs already taken
+    // out wait at its end.
+    int FSplitRow = -1;
+    int FSplitShift = 0;
+    int FRowRunLimit = DefaultRowRunLimit;
     bool FRebuilding = false;
     bool FResortPending = false;
     quint64 FNameChangesAtSort = 0; // FileNameChanges() when FOrder was sorted
-    // The engine's list as the rebuild found it and as it left it, by
-    // identity.
-    std::vector<TRowKey> FListBefore, FListAfter;
+    quint64 FGenerationAtBegin = 0; // the engine's results generation when the rebuild began
 };
 
 // One row per pair of the engine's filtered pair list.
@@ -190,9 +223,9 @@ public:
 
 protected:
     int ListCount() const override { return int(FEngine.FilteredPairs().size()); }
-    TRowKey KeyOf(int AIndex) const override;
+    TCurrentView ListView() const override { return cvGrid; }
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
-    bool OrderStandsWhenRowsLeave(int, const std::vector<int> &) const override { return true; }
+    bool OrderStandsWhenRowsLeave(int, const TResultsChange &) const override { return true; }
 
 private:
     TOriginalNameRanks FNameRanks; // kept from one name sort to the next
@@ -212,14 +245,14 @@ public:
 
 protected:
     int ListCount() const override { return int(FEngine.FilteredTree().size()); }
-    TRowKey KeyOf(int AIndex) const override;
+    TCurrentView ListView() const override { return cvTree; }
     std::vector<int> SortedOrder(int AColumn, int ADirection) override;
     // One opened group's members, in member order after their head: below
     // the head's row, sorted among themselves.
     bool PlaceInserted(int AAt, int ACount, bool ASorted, int &ARow, std::vector<int> &AIndexes) override;
     // A group's member count and its members' similarities change as
     // members leave, but not when a group closes.
-    bool OrderStandsWhenRowsLeave(int AColumn, const std::vector<int> &AStay) const override;
+    bool OrderStandsWhenRowsLeave(int AColumn, const TResultsChange &AChange) const override;
 
 private:
     QVariant SizeText(const IFilePtr &AFile, bool AWidth) const;

@@ -3,6 +3,7 @@
 #include "foundation/widgets/uAppTheme.h"
 #include "ui/uResultColumns.h"
 #include "ui/uResultsAccessible.h"
+#include "ui/uResultsModels.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -74,6 +75,49 @@ void TResultsView::setModel(QAbstractItemModel *AModel)
         connect(AModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &TResultsView::NotePlace),
         connect(AModel, &QAbstractItemModel::rowsInserted, this, &TResultsView::KeepPlace),
     };
+    if (auto *results = qobject_cast<TResultsModelBase *>(AModel))
+        FModelConnections << connect(results, &TResultsModelBase::rowsLeaving, this,
+                                     [this] {
+                                         FRowsLeaving = true;
+                                         NotePlace();
+                                     })
+                          << connect(results, &TResultsModelBase::rowsLeft, this, [this] {
+                                 FRowsLeaving = false;
+                                 KeepPlace();
+                             });
+}
+
+int TResultsView::RowAfterRemoval(int AStart, int AEnd) const
+{
+    if (AEnd + 1 < model()->rowCount())
+        return AEnd + 1;
+    return AStart - 1;
+}
+
+void TResultsView::rowsAboutToBeRemoved(const QModelIndex &AParent, int AStart, int AEnd)
+{
+    QItemSelectionModel *selection = selectionModel();
+    const QModelIndex current = currentIndex();
+    const auto leaves = [&](const QModelIndex &AIndex) {
+        return AIndex.isValid() && AIndex.parent() == AParent && AIndex.row() >= AStart && AIndex.row() <= AEnd;
+    };
+    if (selection && leaves(current)) {
+        const int row = RowAfterRemoval(AStart, AEnd);
+        if (row >= 0) {
+            const QModelIndex next = model()->index(row, current.column(), AParent);
+            const bool selected = selection->isRowSelected(current.row(), AParent);
+            selection->setCurrentIndex(next, selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                      : QItemSelectionModel::NoUpdate);
+            if (FRowsLeaving && FCurrentRow == current)
+                FCurrentRow = next;
+        }
+    }
+    // The noted top row, when it leaves, is the row that takes its place.
+    if (FRowsLeaving && leaves(FTopRow)) {
+        const int row = RowAfterRemoval(AStart, AEnd);
+        FTopRow = row >= 0 ? model()->index(row, 0, AParent) : QModelIndex();
+    }
+    QTableView::rowsAboutToBeRemoved(AParent, AStart, AEnd);
 }
 
 void TResultsView::NotePlace()

@@ -13,9 +13,13 @@
 // go to the window's key handler first.
 //
 // The view keeps its place when the model's rows change order or come and
-// go (a layout change) and when rows come in: a current row that was on screen stays at the same
-// height (the row that took its place when it went), otherwise the row at
-// the top stays at the top.
+// go (a layout change), when rows come in and when rows leave: a current row
+// that was on screen stays at the same height (the row that took its place
+// when it went), otherwise the row at the top stays at the top. A current
+// row that leaves hands its place, and its selection, to the nearest
+// following row that stays (the nearest before it at the end of the list);
+// a results model's removals in several runs move the place once, after the
+// last (TResultsModelBase::rowsLeaving/rowsLeft).
 //
 // Threads: main thread only.
 
@@ -60,6 +64,10 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &AIndex,
                                                          const QEvent *AEvent = nullptr) const override;
     void setSelectionModel(QItemSelectionModel *ASelectionModel) override;
+    // Before the selection model hears of it (which would make the row above
+    // current): the current row and the noted place move off the rows that
+    // leave.
+    void rowsAboutToBeRemoved(const QModelIndex &AParent, int AStart, int AEnd) override;
 
 private:
     // Makes the selected row current when a selection left the current row
@@ -67,6 +75,9 @@ private:
     void FollowSelection();
     void NotePlace();
     void KeepPlace();
+    // The row that takes the place of a row in AStart..AEnd when they leave:
+    // the next one below them, or the one above at the end; -1 for none.
+    int RowAfterRemoval(int AStart, int AEnd) const;
     void ScrollToTopRow(int ARow);
 
     std::optional<Qt::KeyboardModifiers> FInput;
@@ -75,6 +86,7 @@ private:
     // current row with its distance in rows from the top (-1: off screen).
     QPersistentModelIndex FTopRow, FCurrentRow;
     int FCurrentOffset = -1;
+    bool FRowsLeaving = false; // between a results model's rowsLeaving and rowsLeft
     QList<QMetaObject::Connection> FModelConnections;
 };
 

@@ -8,13 +8,13 @@
 using namespace resultsfixture;
 
 namespace {
-enum TResultsChange { rcAll, rcTreeExpansion };
+enum TAnnounced { rcAll, rcTreeExpansion };
 
 // The engine's announcements that the results changed, whole or only in the
 // tree's open groups, in the order made, with the thread that made each.
 struct TResultsLog {
     struct TEntry {
-        TResultsChange Change;
+        TAnnounced Change;
         const IFile *Group;
     };
     std::vector<TEntry> Seen;
@@ -59,9 +59,148 @@ const QString kD3 = QStringLiteral("/b/sunset.jpg");
 const QString kD4 = QStringLiteral("/b/sunset-2.jpg");
 } // namespace
 
+// The current view's list by identity: each pair's files, or each file.
+std::vector<std::pair<const void *, const void *>> ListOf(const TScanEngine &AEngine)
+{
+    std::vector<std::pair<const void *, const void *>> list;
+    if (AEngine.CurrentView() == cvGrid)
+        for (const TFilePair &pair : AEngine.FilteredPairs())
+            list.emplace_back(pair.first.get(), pair.second.get());
+    else
+        for (const IFilePtr &f : AEngine.FilteredTree())
+            list.emplace_back(f.get(), nullptr);
+    return list;
+}
+
 class TestScanEngineResults : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What a rebuild says it did to the current view's list: applied to the
+    // list before (the entries that left taken out, those that came in put
+    // in their places), it gives the list after.
+    void rebuildsDescribeTheirChange_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("kind");
+        const int rows = TResultsChange::rcRows, same = TResultsChange::rcSame, reset = TResultsChange::rcReset;
+        for (const int view : {int(cvGrid), int(cvTree)}) {
+            const char *name = view == cvGrid ? "grid" : "tree";
+            QTest::addRow("%s: files removed", name) << view << "remove" << rows;
+            QTest::addRow("%s: a removal run", name) << view << "remove selected" << rows;
+            QTest::addRow("%s: filter on", name) << view << "filter on" << rows;
+            QTest::addRow("%s: filter off", name) << view << "filter off" << rows;
+            QTest::addRow("%s: filter changed", name) << view << "filter changed" << rows;
+            QTest::addRow("%s: a check", name) << view << "check" << same;
+            QTest::addRow("%s: new results", name) << view << "new results" << reset;
+            QTest::addRow("%s: back to the view", name) << view << "view switch" << rows;
+        }
+        const int tree = cvTree;
+        QTest::newRow("tree: a group opened") << tree << "open" << rows;
+        QTest::newRow("tree: a group closed") << tree << "close" << rows;
+        QTest::newRow("tree: any group opened or closed") << tree << "any group" << rows;
+        QTest::newRow("tree: a list put in whole") << tree << "replace" << reset;
+    }
+    void rebuildsDescribeTheirChange()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, step);
+        QFETCH(int, kind);
+        TScanEngine engine;
+        const TResultsFixture r = MakeResults();
+        Load(engine, r);
+        r[O2].SetExpanded(true);
+        engine.SetCurrentView(TCurrentView(view));
+        engine.UpdateFilter(false);
+        if (step == QLatin1String("filter off") || step == QLatin1String("filter changed")) {
+            FilterByName(engine, QStringLiteral("*sunset*"));
+            engine.UpdateFilter(false);
+        } else if (step == QLatin1String("any group")) {
+            // Marks that the list does not follow yet: one group open with
+            // no members listed, one closed with its members listed.
+            r[O1].SetExpanded(true);
+            r[O2].SetExpanded(false);
+            engine.ReplaceFilteredTree({r.Ptr(O1), r.Ptr(O2), r.Ptr(D3), r.Ptr(D4)});
+        }
+        const auto before = ListOf(engine);
+        const quint64 generation = engine.ResultsGeneration();
+        if (step == QLatin1String("remove")) {
+            r[D3].SetRemoved(true);
+            r[D1].SetRemoved(true);
+            engine.UpdateFilter(false);
+        } else if (step == QLatin1String("remove selected")) {
+            r[D4].SetIsChecked(true);
+            r[D1].SetIsChecked(true);
+            QVERIFY(engine.RemoveSelected().Started());
+            QVERIFY(engine.WaitForOperation(10000));
+        } else if (step == QLatin1String("filter on")) {
+            FilterByName(engine, QStringLiteral("*IMG*"));
+            engine.UpdateFilter(false);
+        } else if (step == QLatin1String("filter off")) {
+            engine.SetFilterActive(false);
+        } else if (step == QLatin1String("filter changed")) {
+            FilterByName(engine, QStringLiteral("*IMG_0001*"));
+            engine.UpdateFilter(false);
+        } else if (step == QLatin1String("check")) {
+            r[D2].SetIsChecked(true);
+            engine.UpdateFilter(false);
+        } else if (step == QLatin1String("new results")) {
+            Load(engine, r);
+            engine.UpdateFilter(false);
+        } else if (step == QLatin1String("view switch")) {
+            engine.SetCurrentView(cvMulti);
+            r[D4].SetRemoved(true);
+            engine.SetCurrentView(TCurrentView(view));
+        } else if (step == QLatin1String("open")) {
+            r[O1].SetExpanded(true);
+        } else if (step == QLatin1String("close")) {
+            r[O2].SetExpanded(false);
+        } else if (step == QLatin1String("any group")) {
+            TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage());
+        } else if (step == QLatin1String("replace")) {
+            engine.ReplaceFilteredTree({r.Ptr(O2), r.Ptr(O1)});
+        }
+        const auto after = ListOf(engine);
+        if (view == cvGrid) {
+            // As listing every pair again gives it.
+            TFilePairs listed;
+            engine.GetDataForExport(listed);
+            QCOMPARE(Paths(engine.FilteredPairs()), Paths(listed));
+        }
+        const TResultsChange &change = engine.LastResultsChange();
+        QVERIFY(engine.ResultsGeneration() > generation);
+        QCOMPARE(change.Generation, engine.ResultsGeneration());
+        QCOMPARE(int(change.Kind), kind);
+        QCOMPARE(int(change.View), view);
+        QCOMPARE(change.NewCount, int(after.size()));
+        if (kind == TResultsChange::rcReset)
+            return;
+        QCOMPARE(change.OldCount, int(before.size()));
+        if (kind == TResultsChange::rcSame) {
+            QCOMPARE(after, before);
+            return;
+        }
+        QVERIFY(!change.Removed.empty() || !change.Inserted.empty());
+        QVERIFY(std::is_sorted(change.Removed.begin(), change.Removed.end()));
+        auto rebuilt = before;
+        for (auto i = change.Removed.rbegin(); i != change.Removed.rend(); ++i)
+            rebuilt.erase(rebuilt.begin() + *i);
+        int last = -1;
+        for (const TResultsChange::TRun &run : change.Inserted) {
+            QVERIFY(run.Count > 0 && run.At > last);
+            last = run.At + run.Count - 1;
+            QVERIFY(last < int(after.size()));
+            rebuilt.insert(rebuilt.begin() + run.At, after.begin() + run.At, after.begin() + run.At + run.Count);
+        }
+        QCOMPARE(rebuilt, after);
+        // Each old entry's new place, as the models take it.
+        const std::vector<int> to = change.NewIndexes();
+        QCOMPARE(int(to.size()), change.OldCount);
+        for (int i = 0; i < change.OldCount; ++i)
+            if (to[size_t(i)] >= 0)
+                QCOMPARE(after[size_t(to[size_t(i)])], before[size_t(i)]);
+    }
+
     // One table for the lists of all views; masks list the files in the
     // fixture's order O1 D1 D2 O2 D3 D4.
     void viewLists_data()

@@ -1,6 +1,7 @@
 // The item models of the results grid and tree over the engine's filtered
 // lists: cell values, colours, check rules, and a row count that never lets
 // the view read beyond the list.
+#include "NumberedModelTester.h"
 #include "engine/ResultsFixture.h"
 #include "engine/uScanEngine.h"
 #include "foundation/uAppSettings.h"
@@ -8,11 +9,14 @@
 #include "ui/uImageSizeCache.h"
 #include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
+#include "ui/uResultsView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QBrush>
 #include <QFont>
+#include <QScopeGuard>
+#include <QSignalSpy>
 
 using namespace resultsfixture;
 
@@ -306,7 +310,7 @@ private Q_SLOTS:
 
     // What a rebuild tells the views: a list that kept its entries only
     // repaints; a group that opens brings its members in below its head,
-    // sorted among themselves; a group that closes changes the layout.
+    // sorted among themselves; a group that closes takes their rows out.
     void rebuildsTellTheViewsWhatChanged()
     {
         LoadView(cvTree);
@@ -345,13 +349,128 @@ private Q_SLOTS:
         for (int row = 0; row < tree.rowCount(); ++row)
             QCOMPARE(tree.FileAt(row), sorted[size_t(row)]);
 
+        // Closed again: its members' rows go, the rest stays in place.
+        QSignalSpy removed(&tree, &QAbstractItemModel::rowsRemoved);
         FResults[O1].SetExpanded(false);
         Engine().UpdateTreeExpansion(&FResults[O1]);
-        QCOMPARE(layout.count(), 1);
+        QCOMPARE(layout.count(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), head + 1);
+        QCOMPARE(removed.first().at(2).toInt(), head + 2);
         QCOMPARE(tree.rowCount(), 2);
         QCOMPARE(tree.RowOf(&FResults[O1]), head);
         QCOMPARE(reset.count(), 0);
         disconnect(events, nullptr, &tree, nullptr);
+    }
+
+    // Pairs that leave the grid, sorted or not, go as one removal per run of
+    // neighbouring rows, the last run first; in more runs than the limit, as
+    // one layout change. Either way the other rows keep their order, the
+    // current row moves to the nearest following row that stayed (the one
+    // before it at the end) and is the only one selected, and no reset.
+    void removalsPassOnRunByRun_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("current"); // the row current before
+        const std::pair<int, int> sorts[] = {{-1, 0}, {colOrigName, 1}, {colDupName, -1}, {colSimilarity, -1}};
+        for (const auto &[column, direction] : sorts)
+            for (const int limit : {int(TResultsModelBase::DefaultRowRunLimit), 4})
+                for (const int current : {4, 10, 29})
+                    QTest::addRow("col %d dir %d, limit %d, row %d current", column, direction, limit, current)
+                        << column << direction << limit << current;
+    }
+    void removalsPassOnRunByRun()
+    {
+        QFETCH(int, column);
+        QFETCH(int, direction);
+        QFETCH(int, limit);
+        QFETCH(int, current);
+        // Thirty pairs named, and alike, in orders of their own.
+        TFileList files;
+        TFilePairs pairs;
+        for (int g = 0; g < 30; ++g) {
+            auto original = std::make_shared<TTestFile>(QStringLiteral("/o/%1.jpg").arg((g * 7) % 30, 2, 10, QLatin1Char('0')));
+            auto duplicate = std::make_shared<TTestFile>(QStringLiteral("/d/%1.jpg").arg((g * 11) % 30, 2, 10, QLatin1Char('0')));
+            duplicate->SetOriginal(original);
+            original->GetSimilarImages().AddOrSetValue(duplicate, 70 + (g * 13) % 30);
+            files.push_back(original);
+            files.push_back(duplicate);
+            pairs.push_back({original, duplicate});
+        }
+        const auto release = qScopeGuard([&] {
+            Engine().SetResults({}, {});
+            for (const IFilePtr &f : files)
+                BreakFileLinks(f);
+        });
+        Engine().SetResults(files, pairs);
+        Engine().SetCurrentView(cvUnknown);
+        Engine().SetCurrentView(cvGrid);
+        TResultsGridModel grid(Engine());
+        const qftest::TNumberedModelTester tester(&grid, colDupName);
+        grid.SetRowRunLimit(limit);
+        const TScanEngineEvents *events = &Engine().Events();
+        connect(events, &TScanEngineEvents::resultsAboutToRebuild, &grid, &TResultsModelBase::BeginRebuild,
+                Qt::DirectConnection);
+        connect(events, &TScanEngineEvents::resultsRebuilt, &grid, &TResultsModelBase::EndRebuild,
+                Qt::DirectConnection);
+        const auto disconnectEvents = qScopeGuard([&] { disconnect(events, nullptr, &grid, nullptr); });
+        grid.Update();
+        if (column >= 0)
+            grid.SetSortTag(column, direction);
+        TResultsView view;
+        view.setModel(&grid);
+        view.SelectRow(current);
+        const auto rows = [&] {
+            QList<const IFile *> list;
+            for (int row = 0; row < grid.rowCount(); ++row)
+                list << grid.PairAt(row)->second.get();
+            return list;
+        };
+        const QList<const IFile *> before = rows();
+        // Five runs of rows: 3-4, 9, 15-17, 21, 28-29.
+        const QList<int> leaving{3, 4, 9, 15, 16, 17, 21, 28, 29};
+        for (const int row : leaving)
+            grid.PairAt(row)->second->SetRemoved(true);
+        QList<const IFile *> expected;
+        for (int row = 0; row < before.size(); ++row)
+            if (!leaving.contains(row))
+                expected << before[row];
+        const IFile *expectedCurrent = nullptr;
+        for (int row = current; row < before.size() && !expectedCurrent; ++row)
+            if (!leaving.contains(row))
+                expectedCurrent = before[row];
+        for (int row = current - 1; row >= 0 && !expectedCurrent; --row)
+            if (!leaving.contains(row))
+                expectedCurrent = before[row];
+        QSignalSpy removed(&grid, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layout(&grid, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&grid, &QAbstractItemModel::modelReset);
+
+        Engine().UpdateFilter(false);
+
+        QCOMPARE(reset.count(), 0);
+        if (limit >= 5) {
+            QCOMPARE(layout.count(), 0);
+            const QList<std::pair<int, int>> runs{{28, 29}, {21, 21}, {15, 17}, {9, 9}, {3, 4}};
+            QCOMPARE(removed.count(), int(runs.size()));
+            for (int i = 0; i < removed.count(); ++i) {
+                QCOMPARE(removed.at(i).at(1).toInt(), runs[i].first);
+                QCOMPARE(removed.at(i).at(2).toInt(), runs[i].second);
+            }
+        } else {
+            QCOMPARE(removed.count(), 0);
+            QCOMPARE(layout.count(), 1);
+        }
+        QCOMPARE(rows(), expected);
+        QCOMPARE(grid.SortTag(column), direction);
+        const int now = view.SelectedRow();
+        QVERIFY(now >= 0);
+        QCOMPARE(grid.PairAt(now)->second.get(), expectedCurrent);
+        const QModelIndexList selected = view.selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), now);
     }
 
     void sortedHeaderShowsTheArrow()

@@ -1,12 +1,14 @@
 // The results grid and tree keep the user's place: after a header sort,
 // whatever changes the rows next (a move to the Trash through the window's
-// command, "Remove resolved", the filter on and off, a group opening or
-// closing, a check click) leaves the header's arrow and the rows agreeing,
+// command, one that takes the files out of the list, "Remove selected",
+// "Remove resolved", the filter on and off, a group opening or closing, a
+// check click) leaves the header's arrow and the rows agreeing,
 // and keeps the current row (or, when it went, the nearest following row
 // that stayed), its selection and its height on screen. A new scan starts
 // afresh. Shots of a real scan's grid, sorted and after a file went to the
 // Trash, in the light and the dark theme (<build>/screenshots/place-*).
 #include "MainFormFixture.h"
+#include "NumberedModelTester.h"
 #include "engine/uScanSettings.h"
 #include "engine/uSearchFilter.h"
 #include "foundation/Common.IniFile.h"
@@ -36,11 +38,16 @@ using qftest::TDialogDriver;
 
 namespace {
 
-// A result file whose move to the Trash succeeds without a file on disk.
+// A result file whose move to the Trash succeeds without a file on disk,
+// resolving it as a real file's does.
 class TPlaceFile : public TTestFile {
 public:
     using TTestFile::TTestFile;
-    bool DeleteOrTrash(bool, TTrashFallback) override { return true; }
+    bool DeleteOrTrash(bool, TTrashFallback) override
+    {
+        SetResolved(true);
+        return true;
+    }
     QSize GetImageSize() override { return Size; }
     QSize Size;
 };
@@ -94,7 +101,8 @@ class TResultsPlaceTest : public QObject {
     Q_OBJECT
     std::unique_ptr<TfmMain> FWindow;
     std::unique_ptr<TPlaceResults> FResults;
-    std::unique_ptr<QAbstractItemModelTester> FGridTester, FTreeTester;
+    std::unique_ptr<qftest::TNumberedModelTester> FGridTester;
+    std::unique_ptr<QAbstractItemModelTester> FTreeTester;
     bool FGrid = true;
 
     TResultsView *View() const { return FGrid ? Child<TResultsView>(*FWindow, "ResultsGrid") : Child<TResultsView>(*FWindow, "ResultsTree"); }
@@ -160,8 +168,7 @@ class TResultsPlaceTest : public QObject {
                 FResults->Files[size_t(g * 3)]->SetExpanded(true);
             Deliver();
         }
-        FGridTester = std::make_unique<QAbstractItemModelTester>(
-            ResultsPage(*FWindow).GridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FGridTester = std::make_unique<qftest::TNumberedModelTester>(ResultsPage(*FWindow).GridModel(), colDupName);
         FTreeTester = std::make_unique<QAbstractItemModelTester>(
             ResultsPage(*FWindow).TreeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
@@ -236,6 +243,7 @@ private Q_SLOTS:
             QVERIFY(ScanEngine().WaitForOperation(qftest::ScaledMs(10000)));
         Deliver();
         ScanEngine().SearchFilter().FActive = false;
+        AppSettings().SetRemoveResolved(false);
         FGridTester.reset();
         FTreeTester.reset();
         FWindow.reset();
@@ -249,7 +257,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("change");
-        const QStringList changes{"trash", "removeResolved", "filter", "expand", "check"};
+        // The models' limit of runs of rows removed one by one: high, so every
+        // removal goes run by run, or 1, so most go as one layout change.
+        QTest::addColumn<int>("limit");
+        const QStringList changes{"trash", "trashOut", "removeSelected", "removeResolved", "filter", "expand", "check"};
         const QList<std::pair<bool, int>> columns{
             {true, colOrigName},  {true, colDupName},     {true, colSimilarity},  {false, colFileName},
             {false, colDuplicates}, {false, colWidth},    {false, colHeight},     {false, colFileSize},
@@ -259,9 +270,13 @@ private Q_SLOTS:
                 for (const QString &change : changes) {
                     if (grid && change == QLatin1String("expand"))
                         continue;
-                    QTest::addRow("%s col %d %s, %s", grid ? "grid" : "tree", column,
-                                  direction > 0 ? "ascending" : "descending", qPrintable(change))
-                        << grid << column << direction << change;
+                    for (const int limit : {1000, 1}) {
+                        if (limit == 1 && change != QLatin1String("removeResolved") && change != QLatin1String("filter"))
+                            continue;
+                        QTest::addRow("%s col %d %s, %s, limit %d", grid ? "grid" : "tree", column,
+                                      direction > 0 ? "ascending" : "descending", qPrintable(change), limit)
+                            << grid << column << direction << change << limit;
+                    }
                 }
     }
     void placeIsKeptThroughChanges()
@@ -270,7 +285,9 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(int, direction);
         QFETCH(QString, change);
+        QFETCH(int, limit);
         Open(grid);
+        Model()->SetRowRunLimit(limit);
         QHeaderView *header = View()->horizontalHeader();
         // A header click, twice for descending (the tree starts unsorted).
         while (Model()->SortTag(column) != direction)
@@ -288,16 +305,60 @@ private Q_SLOTS:
         QCOMPARE(View()->SelectedRow(), row);
         TPlace before = Place();
         QVERIFY(before.Offset > 0);
+        // What the views heard: never a reset; rows that left as rows
+        // removed, where the order of the rest stands whatever left (in the
+        // tree a group's member count and similarities may change with its
+        // members, and the rows may have to be sorted again instead).
+        QSignalSpy removed(Model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy layout(Model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(Model(), &QAbstractItemModel::modelReset);
+        const bool orderStands = grid || (column != colDuplicates && column != colOrigSimilarity);
+        const auto verifyRowsLeft = [&](const char *AStep) {
+            QVERIFY2(reset.isEmpty(), AStep);
+            if (limit == 1) {
+                // One run of rows may still leave as a removal; more go as
+                // one layout change.
+                QVERIFY2(removed.count() <= 1, AStep);
+                QVERIFY2(!removed.isEmpty() || layout.count() == 1, AStep);
+            } else if (orderStands) {
+                QVERIFY2(!removed.isEmpty(), AStep);
+                QVERIFY2(layout.isEmpty(), AStep);
+            } else {
+                QVERIFY2(!removed.isEmpty() || !layout.isEmpty(), AStep);
+            }
+            removed.clear();
+            layout.clear();
+        };
+        const auto runToTheTrash = [this] {
+            RunWindowCommand(*FWindow, [this] { FWindow->btnDeleteClick(); },
+                             {TDialogAnswer{0, false, [](QDialog *ADialog) {
+                                                ADialog->findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->click();
+                                                ADialog->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
+                                            }}});
+        };
 
-        if (change == QLatin1String("trash")) {
+        if (change == QLatin1String("trashOut")) {
+            // The current row's file goes to the Trash and, by the setting,
+            // out of the list.
+            AppSettings().SetRemoveResolved(true);
+            FileOfRow(row).SetIsChecked(true);
+            runToTheTrash();
+            AppSettings().SetRemoveResolved(false);
+            QVERIFY(Model()->rowCount() < before.Rows.size());
+            verifyRowsLeft("after the Trash took files out");
+            VerifyPlace(before, column, direction, "after the Trash took files out");
+        } else if (change == QLatin1String("removeSelected")) {
+            FileOfRow(row).SetIsChecked(true);
+            FileOfRow(row + 3).SetIsChecked(true);
+            RunWindowCommand(*FWindow, [this] { FWindow->miRemoveSelectedClick(); }, {});
+            QVERIFY(Model()->rowCount() < before.Rows.size());
+            verifyRowsLeft("after Remove selected");
+            VerifyPlace(before, column, direction, "after Remove selected");
+        } else if (change == QLatin1String("trash")) {
             // The file of the row above, checked and moved to the Trash
             // through the window's command, its question answered.
             FileOfRow(row - 1).SetIsChecked(true);
-            RunWindowCommand(*FWindow, [this] { FWindow->btnDeleteClick(); },
-                       {TDialogAnswer{0, false, [](QDialog *ADialog) {
-                                          ADialog->findChild<QRadioButton *>(QStringLiteral("rbRecycle"))->click();
-                                          ADialog->findChild<QPushButton *>(QStringLiteral("btnYes"))->click();
-                                      }}});
+            runToTheTrash();
             VerifyPlace(before, column, direction, "after the Trash");
         } else if (change == QLatin1String("removeResolved")) {
             // The current row's file and one above it are resolved and
@@ -306,6 +367,7 @@ private Q_SLOTS:
             FileOfRow(row - 2).SetResolved(true);
             RunWindowCommand(*FWindow, [this] { FWindow->miRemoveResolvedClick(); }, {});
             QVERIFY(Model()->rowCount() < before.Rows.size());
+            verifyRowsLeft("after Remove resolved");
             VerifyPlace(before, column, direction, "after Remove resolved");
         } else if (change == QLatin1String("filter")) {
             ScanEngine().SearchFilter().FSearchByFileName = slAnd;
@@ -313,10 +375,15 @@ private Q_SLOTS:
             ScanEngine().SetFilterActive(true);
             Deliver();
             QVERIFY(Model()->rowCount() < before.Rows.size());
+            verifyRowsLeft("with the filter on");
             VerifyPlace(before, column, direction, "with the filter on");
             before = Place();
             FWindow->imgFilterCloseClick();
             Deliver();
+            // Rows come back in many places: sorted in again at once.
+            QVERIFY(reset.isEmpty());
+            QVERIFY(removed.isEmpty());
+            QCOMPARE(layout.count(), 1);
             VerifyPlace(before, column, direction, "with the filter off");
         } else if (change == QLatin1String("expand")) {
             // A closed group above the chosen row opens by a click on its
@@ -338,13 +405,23 @@ private Q_SLOTS:
             while (open >= 0 && (ItemAt(open)->HasOriginal() || !ItemAt(open)->GetExpanded()))
                 --open;
             QVERIFY(open >= 0);
+            removed.clear();
+            layout.clear();
             FileOfRow(open).SetExpanded(false);
             Deliver();
             QVERIFY(Model()->rowCount() < before.Rows.size());
+            // A closed group's members leave in one run below its head, and
+            // no other row's value changes.
+            QCOMPARE(removed.count(), 1);
+            QVERIFY(layout.isEmpty());
             VerifyPlace(before, column, direction, "after a group closed");
+            QVERIFY(reset.isEmpty());
         } else if (change == QLatin1String("check")) {
             ClickCell(row, grid ? colDupCheck : colCheck);
             QVERIFY(FileOfRow(View()->SelectedRow()).GetIsChecked());
+            QVERIFY(reset.isEmpty());
+            QVERIFY(removed.isEmpty());
+            QVERIFY(layout.isEmpty());
             VerifyPlace(before, column, direction, "after a check click");
         }
     }
