@@ -30,6 +30,9 @@ export QT_QPA_PLATFORM=offscreen
 # The tests' own time limits for waits on workers grow by this factor
 # (tests/support/DeadlockGuard.h): checked builds run several times slower.
 export QF_TEST_TIMEOUT_SCALE=5
+# QtTest's limit per test function (5 minutes by default) likewise: the
+# matching tests' all-pairs reference runs some 30 times slower there.
+export QTEST_FUNCTION_TIMEOUT=1800000
 case "$mode" in
 address)
     dir=build-asan
