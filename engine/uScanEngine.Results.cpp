@@ -321,31 +321,6 @@ TKeptItems MarkListedPairs(const TSearchFilterCondition &AFilter, const TFilePai
                             [&](size_t i) { return (matches[i] || earlier[i]) && NeitherRemoved(APairs[i]); });
 }
 
-// AInto made the marked pairs, in their order, on every core; a list that
-// holds exactly those already stays as it is.
-void ReplaceWithMarked(const TFilePairs &APairs, const TKeptItems &AKept, TFilePairs &AInto)
-{
-    if (AInto.size() == AKept.Offsets.back() &&
-        ParallelVisitKept(AKept, [&](size_t AIndex, size_t AAt) { return AInto[AAt] == APairs[AIndex]; }))
-        return;
-    // The old items are let go first and the new ones copied into the same
-    // storage: a fresh list of a million items would be cleared and mapped
-    // page by page again at every change of the results.
-    const int old = int(AInto.size());
-    ParallelFor(
-        old, ParallelThreadsFor(old, kCopyChunk),
-        [&](int ABegin, int AEnd, int) {
-            for (int i = ABegin; i < AEnd; ++i)
-                AInto[size_t(i)] = TFilePair{};
-        },
-        kCopyChunk);
-    AInto.resize(AKept.Offsets.back());
-    ParallelVisitKept(AKept, [&](size_t AIndex, size_t AAt) {
-        AInto[AAt] = APairs[AIndex];
-        return true;
-    });
-}
-
 // Which listed entries left and which came in between two markings of the
 // same pairs. Chunks whose marks did not change are passed over whole.
 void DescribeMarks(const std::vector<char> &ABefore, const TKeptItems &ANow, TResultsChange &AChange)
@@ -484,7 +459,7 @@ void TScanEngine::ReplaceFilteredTree(TFileList ARows)
 
 void TScanEngine::GetDataForExport(TFilePairs &AData)
 {
-    ReplaceWithMarked(FPairs, MarkListedPairs(FSearchFilter, FPairs), AData);
+    ParallelReplaceWithKept(FPairs, MarkListedPairs(FSearchFilter, FPairs), AData);
 }
 
 void TScanEngine::ListFilteredPairs()
@@ -507,11 +482,11 @@ void TScanEngine::ListFilteredPairs()
             if (change.Inserted.empty())
                 EraseAt(FFilteredPairs, change.Removed);
             else
-                ReplaceWithMarked(FPairs, listed, FFilteredPairs);
+                ParallelReplaceWithKept(FPairs, listed, FFilteredPairs);
         }
     } else {
         change.Kind = TResultsChange::rcReset;
-        ReplaceWithMarked(FPairs, listed, FFilteredPairs);
+        ParallelReplaceWithKept(FPairs, listed, FFilteredPairs);
     }
     FListedPairs = std::move(listed.Keep);
 }

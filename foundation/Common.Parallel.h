@@ -230,20 +230,18 @@ std::vector<T> ParallelCopyIf(const std::vector<T> &AItems, Keep AKeep)
     return result;
 }
 
-// AInto made the items of AItems for which AKeep(index) holds, in their
-// order, as ParallelCopyIf gives them; when AInto holds exactly those
+// AInto made the items of AItems that AKept marks, in their order, as
+// ParallelCopyIf gives them; when AInto holds exactly those
 // already it is left as it is, which spares copying the items and letting
 // the old ones go (for lists of shared pointers, a count change each).
 // The old items are let go on every core, and AInto keeps its storage for
 // the new ones (it is not given back when the list shrinks). AItems and
-// AInto are two lists. AKeep is called once per index, on several threads
-// at once. True when AInto changed.
-template <class T, class Keep>
-bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vector<T> &AInto)
+// AInto are two lists. True when AInto changed.
+template <class T>
+bool ParallelReplaceWithKept(const std::vector<T> &AItems, const TKeptItems &AKept, std::vector<T> &AInto)
 {
-    const TKeptItems kept = ParallelMarkKept(int(AItems.size()), AKeep);
-    if (AInto.size() == kept.Offsets.back() &&
-        ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) { return AInto[AAt] == AItems[AIndex]; }))
+    if (AInto.size() == AKept.Offsets.back() &&
+        ParallelVisitKept(AKept, [&](size_t AIndex, size_t AAt) { return AInto[AAt] == AItems[AIndex]; }))
         return false;
     // The old items are let go first and the new ones copied into the same
     // storage: a fresh list of a million items would be cleared and mapped
@@ -256,10 +254,18 @@ bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vect
                 AInto[size_t(i)] = T{};
         },
         kCopyChunk);
-    AInto.resize(kept.Offsets.back());
-    ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) {
+    AInto.resize(AKept.Offsets.back());
+    ParallelVisitKept(AKept, [&](size_t AIndex, size_t AAt) {
         AInto[AAt] = AItems[AIndex];
         return true;
     });
     return true;
+}
+
+// The same, marking the items to keep with AKeep(index) first: it is called
+// once per index, on several threads at once.
+template <class T, class Keep>
+bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vector<T> &AInto)
+{
+    return ParallelReplaceWithKept(AItems, ParallelMarkKept(int(AItems.size()), AKeep), AInto);
 }
