@@ -38,6 +38,17 @@ using qftest::TDialogDriver;
 
 namespace {
 
+// Every column a header click sorts, read from its view's table, so a new
+// sorting column is tested without being listed here.
+QList<int> SortingColumns(TResultColumns ATable)
+{
+    QList<int> columns;
+    for (const TResultColumn &column : ATable)
+        if (column.Sorts())
+            columns.append(column.Column);
+    return columns;
+}
+
 // A result file whose move to the Trash succeeds without a file on disk,
 // resolving it as a real file's does.
 class TPlaceFile : public TTestFile {
@@ -261,10 +272,11 @@ private Q_SLOTS:
         // removal goes run by run, or 1, so most go as one layout change.
         QTest::addColumn<int>("limit");
         const QStringList changes{"trash", "trashOut", "removeSelected", "removeResolved", "filter", "expand", "check"};
-        const QList<std::pair<bool, int>> columns{
-            {true, colOrigName},  {true, colDupName},     {true, colSimilarity},  {false, colFileName},
-            {false, colDuplicates}, {false, colWidth},    {false, colHeight},     {false, colFileSize},
-            {false, colModified}, {false, colOrigSimilarity}};
+        QList<std::pair<bool, int>> columns;
+        for (const int column : SortingColumns(GridColumns))
+            columns.append({true, column});
+        for (const int column : SortingColumns(TreeColumns))
+            columns.append({false, column});
         for (const auto &[grid, column] : columns)
             for (const int direction : {1, -1})
                 for (const QString &change : changes) {
@@ -434,8 +446,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("direction");
         QTest::newRow("unsorted") << -1 << 0;
-        for (const int column :
-             {colFileName, colDuplicates, colWidth, colHeight, colFileSize, colModified, colOrigSimilarity})
+        for (const int column : SortingColumns(TreeColumns))
             for (const int direction : {1, -1})
                 QTest::addRow("col %d %s", column, direction > 0 ? "ascending" : "descending") << column << direction;
     }
@@ -498,7 +509,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("direction");
-        for (const int column : {colOrigName, colDupName, colSimilarity})
+        for (const int column : SortingColumns(GridColumns))
             for (const int direction : {1, -1})
                 QTest::addRow("col %d %s", column, direction > 0 ? "ascending" : "descending") << column << direction;
     }
