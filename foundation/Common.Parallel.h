@@ -214,24 +214,9 @@ bool ParallelVisitKept(const TKeptItems &AKept, Visit AVisit)
     return all;
 }
 
-// The items of AItems for which AKeep(index) holds, in their order, copied
-// on every core: each chunk counts its items, the counts give each chunk its
-// place in the result, and the chunks then copy side by side. AKeep is
-// called once per index and must only read.
-template <class T, class Keep>
-std::vector<T> ParallelCopyIf(const std::vector<T> &AItems, Keep AKeep)
-{
-    const TKeptItems kept = ParallelMarkKept(int(AItems.size()), AKeep);
-    std::vector<T> result(kept.Offsets.back());
-    ParallelVisitKept(kept, [&](size_t AIndex, size_t AAt) {
-        result[AAt] = AItems[AIndex];
-        return true;
-    });
-    return result;
-}
-
-// AInto made the items of AItems that AKept marks, in their order, as
-// ParallelCopyIf gives them; when AInto holds exactly those
+// AInto made the items of AItems that AKept marks, in their order, copied
+// on every core: the chunks' counts give each chunk its place, and the
+// chunks then copy side by side. When AInto holds exactly those items
 // already it is left as it is, which spares copying the items and letting
 // the old ones go (for lists of shared pointers, a count change each).
 // The old items are let go on every core, and AInto keeps its storage for
@@ -260,12 +245,4 @@ bool ParallelReplaceWithKept(const std::vector<T> &AItems, const TKeptItems &AKe
         return true;
     });
     return true;
-}
-
-// The same, marking the items to keep with AKeep(index) first: it is called
-// once per index, on several threads at once.
-template <class T, class Keep>
-bool ParallelReplaceWithKept(const std::vector<T> &AItems, Keep AKeep, std::vector<T> &AInto)
-{
-    return ParallelReplaceWithKept(AItems, ParallelMarkKept(int(AItems.size()), AKeep), AInto);
 }

@@ -134,7 +134,7 @@ private Q_SLOTS:
             QCOMPARE(v.load(), 1);
     }
 
-    void copyIfKeepsTheLoopsItemsInOrder_data()
+    void copyOfKeptItemsKeepsTheLoopsOrder_data()
     {
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("every"); // keep the items whose index is a multiple; 0 keeps none
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTest::newRow("all kept") << 100001 << 1;
         QTest::newRow("sparse over many chunks") << 300007 << 997;
     }
-    void copyIfKeepsTheLoopsItemsInOrder()
+    void copyOfKeptItemsKeepsTheLoopsOrder()
     {
         QFETCH(int, count);
         QFETCH(int, every);
@@ -158,7 +158,8 @@ private Q_SLOTS:
         for (size_t i = 0; i < items.size(); ++i)
             if (keep(i))
                 expected.push_back(items[i]);
-        const std::vector<std::shared_ptr<int>> got = ParallelCopyIf(items, keep);
+        std::vector<std::shared_ptr<int>> got;
+        ParallelReplaceWithKept(items, ParallelMarkKept(int(items.size()), keep), got);
         QCOMPARE(got.size(), expected.size());
         QVERIFY(got == expected); // the very objects, in order
         for (size_t i = 0; i < items.size(); ++i)
@@ -188,7 +189,10 @@ private Q_SLOTS:
         for (int i = 0; i < 100003; ++i)
             items.push_back(std::make_shared<int>(i));
         const auto keep = [&](size_t i) { return i % 3 != 1; };
-        const std::vector<std::shared_ptr<int>> expected = ParallelCopyIf(items, keep);
+        std::vector<std::shared_ptr<int>> expected;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (keep(i))
+                expected.push_back(items[i]);
         std::vector<std::shared_ptr<int>> into;
         if (target != QLatin1String("empty"))
             into = expected;
@@ -204,7 +208,7 @@ private Q_SLOTS:
         else if (target == QLatin1String("every"))
             into = items;
         const std::shared_ptr<int> *storage = into.data();
-        QCOMPARE(ParallelReplaceWithKept(items, keep, into), changes);
+        QCOMPARE(ParallelReplaceWithKept(items, ParallelMarkKept(int(items.size()), keep), into), changes);
         QVERIFY(into == expected);
         if (!changes)
             QCOMPARE(into.data(), storage);
