@@ -74,9 +74,10 @@ std::vector<int> IndexesOf(const TList &AList, const TList &ASorted, TKeyOf AKey
 
 // --- shared ------------------------------------------------------------------------
 
-TResultsModelBase::TResultsModelBase(TScanEngine &AEngine, TResultColumns AColumns, QObject *AParent)
+TResultsModelBase::TResultsModelBase(TResultLists &ALists, TResultColumns AColumns, QObject *AParent)
     : QAbstractTableModel(AParent),
-      FEngine(AEngine),
+      FLists(ALists),
+      FEngine(ALists.Engine()),
       FColumns(AColumns),
       FColumnCount(int(AColumns.size()))
 {
@@ -212,7 +213,7 @@ void TResultsModelBase::BeginRebuild()
     // The rows keep their count and order meanwhile, and nothing is painted
     // before the end of the rebuild.
     FRebuilding = true;
-    FGenerationAtBegin = FEngine.ResultsGeneration();
+    FGenerationAtBegin = FLists.Generation();
 }
 
 void TResultsModelBase::EndRebuild()
@@ -220,8 +221,8 @@ void TResultsModelBase::EndRebuild()
     if (!FRebuilding)
         return;
     FRebuilding = false;
-    const quint64 generation = FEngine.ResultsGeneration();
-    const TResultsChange &change = FEngine.LastResultsChange();
+    const quint64 generation = FLists.Generation();
+    const TResultsChange &change = FLists.LastChange();
     // No rebuild, or another view's list rebuilt: this list kept its
     // entries, unless it changed without the model hearing of it.
     const bool sameList = generation == FGenerationAtBegin ||
@@ -589,20 +590,20 @@ QVariant TResultsModelBase::NameStyle(const IFile &AFile, int ARole) const
 
 // --- grid --------------------------------------------------------------------------
 
-TResultsGridModel::TResultsGridModel(TScanEngine &AEngine, QObject *AParent)
-    : TResultsModelBase(AEngine, GridColumns, AParent)
+TResultsGridModel::TResultsGridModel(TResultLists &ALists, QObject *AParent)
+    : TResultsModelBase(ALists, GridColumns, AParent)
 {
 }
 
 const TFilePair *TResultsGridModel::PairAt(int ARow) const
 {
     const int index = ListIndex(ARow);
-    return index >= 0 ? &FEngine.FilteredPairs()[size_t(index)] : nullptr;
+    return index >= 0 ? &FLists.Pairs()[size_t(index)] : nullptr;
 }
 
 std::vector<int> TResultsGridModel::SortedOrder(int AColumn, int ADirection)
 {
-    return SortedPairOrder(FEngine.FilteredPairs(), AColumn, ADirection, FNameRanks, FEngine.Pairs());
+    return SortedPairOrder(FLists.Pairs(), AColumn, ADirection, FNameRanks, FEngine.Pairs());
 }
 
 QVariant TResultsGridModel::data(const QModelIndex &AIndex, int ARole) const
@@ -634,8 +635,8 @@ QVariant TResultsGridModel::data(const QModelIndex &AIndex, int ARole) const
 
 // --- tree --------------------------------------------------------------------------
 
-TResultsTreeModel::TResultsTreeModel(TScanEngine &AEngine, TImageSizeCache &ASizes, QObject *AParent)
-    : TResultsModelBase(AEngine, TreeColumns, AParent),
+TResultsTreeModel::TResultsTreeModel(TResultLists &ALists, TImageSizeCache &ASizes, QObject *AParent)
+    : TResultsModelBase(ALists, TreeColumns, AParent),
       FSizes(ASizes)
 {
     // The columns that show what the size cache learns.
@@ -655,23 +656,24 @@ TResultsTreeModel::TResultsTreeModel(TScanEngine &AEngine, TImageSizeCache &ASiz
 IFilePtr TResultsTreeModel::FileAt(int ARow) const
 {
     const int index = ListIndex(ARow);
-    return index >= 0 ? FEngine.FilteredTree()[size_t(index)] : nullptr;
+    return index >= 0 ? FLists.Tree()[size_t(index)] : nullptr;
 }
 
 int TResultsTreeModel::RowOf(const IFile *AFile) const
 {
     for (int row = 0; row < rowCount(); ++row)
-        if (const int index = ListIndex(row); index >= 0 && FEngine.FilteredTree()[size_t(index)].get() == AFile)
+        if (const int index = ListIndex(row); index >= 0 && FLists.Tree()[size_t(index)].get() == AFile)
             return row;
     return -1;
 }
 
 std::vector<int> TResultsTreeModel::SortedOrder(int AColumn, int ADirection)
 {
-    const TFileList &list = FEngine.FilteredTree();
+    const TFileList &list = FLists.Tree();
     TImageSizeCache &sizes = FSizes;
     const TFileList sorted =
-        SortTreeRows(list, AColumn, ADirection, [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
+        SortTreeRows(list, AColumn, ADirection, [this](const IFile &AHead) { return FLists.IsGroupOpen(AHead); },
+                     [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
     return IndexesOf(list, sorted, [](const IFilePtr &AFile) {
         return std::pair<const void *, const void *>(AFile.get(), nullptr);
     });
@@ -681,7 +683,7 @@ bool TResultsTreeModel::PlaceInserted(int AAt, int ACount, bool ASorted, int &AR
 {
     if (!ASorted)
         return TResultsModelBase::PlaceInserted(AAt, ACount, ASorted, ARow, AIndexes);
-    const TFileList &list = FEngine.FilteredTree();
+    const TFileList &list = FLists.Tree();
     if (AAt < 1 || ACount < 1 || AAt + ACount > int(list.size()))
         return false;
     // A group that showed no members opened: its members follow its head in
@@ -717,9 +719,9 @@ bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const TResultsChan
     const std::vector<int> &gone = AChange.Removed;
     if (gone.empty() || gone.front() < 1 || gone.back() - gone.front() + 1 != int(gone.size()))
         return false;
-    const TFileList &list = FEngine.FilteredTree();
+    const TFileList &list = FLists.Tree();
     const size_t head = size_t(gone.front() - 1), next = size_t(gone.front()); // as in the new list
-    if (head >= list.size() || list[head]->HasOriginal() || list[head]->GetExpanded())
+    if (head >= list.size() || list[head]->HasOriginal() || FLists.IsGroupOpen(*list[head]))
         return false;
     return next >= list.size() || !list[next]->HasOriginal();
 }
@@ -746,9 +748,9 @@ QVariant TResultsTreeModel::data(const QModelIndex &AIndex, int ARole) const
     switch (column->Cell) {
     case TCellKind::Expand:
         if (head && ARole == ResultRoles::Expanded)
-            return file->GetExpanded();
+            return FLists.IsGroupOpen(*file);
         if (head && ARole == Qt::AccessibleTextRole)
-            return Translate(file->GetExpanded() ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+            return Translate(FLists.IsGroupOpen(*file) ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
         return {};
     case TCellKind::Check:
         return CheckCell(*file, ARole);
