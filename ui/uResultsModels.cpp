@@ -256,7 +256,8 @@ void TResultsModelBase::EndRebuild()
             ChangeLayout(change);
         return;
     }
-    if (!resort && change.Removed.empty() && change.Inserted.size() == 1 && InsertRun(change))
+    if (!resort && change.Removed.empty() &&
+        ((change.Inserted.size() == 1 && InsertRun(change)) || InsertRuns(change)))
         return;
     ChangeLayout(change);
 }
@@ -389,6 +390,70 @@ bool TResultsModelBase::InsertRun(const TResultsChange &AChange)
     FGapCount = 0;
     FRowCount += count;
     endInsertRows();
+    return true;
+}
+
+// Entries only came in, in several places (a filter let rows back): the
+// rows come in where the order puts them, one insertion per run of
+// neighbouring rows, the first run first, so every other row, the selection
+// and the current row stay as they are.
+bool TResultsModelBase::InsertRuns(const TResultsChange &AChange)
+{
+    // A sort whose values change with the entries that came in is sorted
+    // again as a whole.
+    if (FSortColumn >= 0 && !ValuesStandWhenRowsCome(FSortColumn))
+        return false;
+    // The rows as they are, by their entries' indexes in the new list.
+    const std::vector<int> newIndexes = AChange.NewIndexes();
+    std::vector<int> order(static_cast<size_t>(FRowCount));
+    for (int row = 0; row < FRowCount; ++row) {
+        const int i = FOrder.empty() ? row : FOrder[size_t(row)];
+        const int j = i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
+        if (j < 0)
+            return false;
+        order[size_t(row)] = j;
+    }
+    // The rows as they must end, and the runs of those that come in; the
+    // rows that stay must keep their order among themselves.
+    const int count = ListCount();
+    std::vector<int> target = OrderFor(FSortColumn, FSortDirection);
+    const bool inListOrder = target.empty();
+    if (inListOrder) {
+        target.resize(size_t(count));
+        std::iota(target.begin(), target.end(), 0);
+    }
+    std::vector<char> comesIn(size_t(count), 0);
+    for (const TResultsChange::TRun &run : AChange.Inserted)
+        for (int i = run.At; i < run.At + run.Count && i < count; ++i)
+            comesIn[size_t(i)] = 1;
+    std::vector<std::pair<int, int>> runs;
+    size_t stays = 0;
+    for (int row = 0; row < count; ++row) {
+        const int i = target[size_t(row)];
+        if (!comesIn[size_t(i)]) {
+            if (stays >= order.size() || order[stays] != i)
+                return false;
+            ++stays;
+        } else if (!runs.empty() && runs.back().second == row - 1) {
+            runs.back().second = row;
+        } else {
+            if (int(runs.size()) == FRowRunLimit)
+                return false;
+            runs.emplace_back(row, row);
+        }
+    }
+    if (stays != order.size())
+        return false;
+    // Every row above a run is in its place when the run comes in.
+    FOrder = std::move(order);
+    for (const auto &[first, last] : runs) {
+        beginInsertRows({}, first, last);
+        FOrder.insert(FOrder.begin() + first, target.begin() + first, target.begin() + last + 1);
+        FRowCount += last - first + 1;
+        endInsertRows();
+    }
+    if (inListOrder)
+        FOrder.clear();
     return true;
 }
 
@@ -724,6 +789,12 @@ bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const TResultsChan
     if (head >= list.size() || list[head]->HasOriginal() || FLists.IsGroupOpen(*list[head]))
         return false;
     return next >= list.size() || !list[next]->HasOriginal();
+}
+
+bool TResultsTreeModel::ValuesStandWhenRowsCome(int AColumn) const
+{
+    const TResultColumn *column = ColumnAt(AColumn);
+    return !column || (column->Sort != TSortKey::DuplicateCount && column->Sort != TSortKey::HeadSimilarity);
 }
 
 QVariant TResultsTreeModel::SizeText(const IFilePtr &AFile, bool AWidth) const

@@ -17,8 +17,11 @@
 // left take their rows out, one removal per run of neighbouring rows in the
 // model's row order, the others keeping their order; one run that came in
 // (a group opened in the tree) brings its rows in where the order puts them
-// (below the group's head, sorted among themselves); any other change - and
-// removals in more runs than the views take quickly - is a layout change,
+// (below the group's head, sorted among themselves); entries that only
+// came in elsewhere (a filter let them back) bring their rows in where the
+// order puts them, one insertion per run of neighbouring rows, while the
+// rows that stay keep their order; any other change - and removals or
+// insertions in more runs than the views take quickly - is a layout change,
 // in which the rows that stay keep their order when rows only left, and the
 // list is sorted again otherwise. In a layout change every persistent index
 // (the selection, the current row, the view's top row) follows its pair or
@@ -124,6 +127,13 @@ protected:
     // renamed: their values do not depend on the rows that left. Only the
     // new list may be read (a file that left may be gone).
     virtual bool OrderStandsWhenRowsLeave(int AColumn, const TResultsChange &AChange) const = 0;
+    // Whether the column's values of the rows that stay stand when entries
+    // come into the list: they do not read the entries that came in.
+    virtual bool ValuesStandWhenRowsCome(int AColumn) const
+    {
+        Q_UNUSED(AColumn);
+        return true;
+    }
     // Entries came into the list at AAt (ACount of them, every other entry
     // as it was): the row they come in at, when they take neighbouring rows
     // there and the other rows keep their order, and with ASorted their list
@@ -173,6 +183,11 @@ private:
     // One run of entries came in (AChange): rows inserted where the order
     // puts them; false when they do not take neighbouring rows.
     bool InsertRun(const TResultsChange &AChange);
+    // Entries came in (AChange, none left): rows inserted one run of
+    // neighbouring rows at a time, where the order puts them; false,
+    // changing nothing, in more runs than the row run limit or when the rows
+    // that stay would change their order.
+    bool InsertRuns(const TResultsChange &AChange);
     // Any other change, as one layout change: the list sorted again (or in
     // the list's order), every persistent index following its entry.
     void ChangeLayout(const TResultsChange &AChange);
@@ -255,6 +270,9 @@ protected:
     // A group's member count and its members' similarities change as
     // members leave, but not when a group closes.
     bool OrderStandsWhenRowsLeave(int AColumn, const TResultsChange &AChange) const override;
+    // A group's member count and its members' similarities change as
+    // members come back.
+    bool ValuesStandWhenRowsCome(int AColumn) const override;
 
 private:
     QVariant SizeText(const IFilePtr &AFile, bool AWidth) const;

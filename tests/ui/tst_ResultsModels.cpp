@@ -372,7 +372,8 @@ private Q_SLOTS:
     // neighbouring rows, the last run first; in more runs than the limit, as
     // one layout change. Either way the other rows keep their order, the
     // current row moves to the nearest following row that stayed (the one
-    // before it at the end) and is the only one selected, and no reset.
+    // before it at the end) and is the only one selected, and no reset. The
+    // same pairs coming back come in alike, run by run.
     void removalsPassOnRunByRun_data()
     {
         QTest::addColumn<int>("column");
@@ -476,6 +477,35 @@ private Q_SLOTS:
         const QModelIndexList selected = view.selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().row(), now);
+
+        // Back again (an undo, a filter switched off): the pairs come in
+        // where the order puts them, one insertion per run of rows, the
+        // first run first; in more runs than the limit, one layout change.
+        // The current pair stays current and alone selected.
+        QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+        layout.clear();
+        for (const IFilePtr &f : files)
+            f->SetRemoved(false);
+        Engine().UpdateFilter(false);
+        QCOMPARE(reset.count(), 0);
+        if (limit >= 5) {
+            QCOMPARE(layout.count(), 0);
+            const QList<std::pair<int, int>> runs{{3, 4}, {9, 9}, {15, 17}, {21, 21}, {28, 29}};
+            QCOMPARE(inserted.count(), int(runs.size()));
+            for (int i = 0; i < inserted.count(); ++i) {
+                QCOMPARE(inserted.at(i).at(1).toInt(), runs[i].first);
+                QCOMPARE(inserted.at(i).at(2).toInt(), runs[i].second);
+            }
+        } else {
+            QCOMPARE(inserted.count(), 0);
+            QCOMPARE(layout.count(), 1);
+        }
+        QCOMPARE(rows(), before);
+        QCOMPARE(grid.SortTag(column), direction);
+        const int back = view.SelectedRow();
+        QVERIFY(back >= 0);
+        QCOMPARE(grid.PairAt(back)->second.get(), expectedCurrent);
+        QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
     }
 
     void sortedHeaderShowsTheArrow()

@@ -394,12 +394,31 @@ private Q_SLOTS:
             verifyRowsLeft("with the filter on");
             VerifyPlace(before, column, direction, "with the filter on");
             before = Place();
+            QSignalSpy inserted(Model(), &QAbstractItemModel::rowsInserted);
+            layout.clear();
             FWindow->imgFilterCloseClick();
             Deliver();
-            // Rows come back in many places: sorted in again at once.
+            // Rows come back where the order puts them: one insertion per
+            // run of rows that came back, or in more runs than the limit
+            // all at once, as one layout change (also in the tree sorted by
+            // a key that reads a group's members, which change).
             QVERIFY(reset.isEmpty());
             QVERIFY(removed.isEmpty());
-            QCOMPARE(layout.count(), 1);
+            const QSet<const IFile *> stayed(before.Rows.begin(), before.Rows.end());
+            int runs = 0;
+            const QList<const IFile *> now = Rows();
+            for (int i = 0; i < now.size(); ++i)
+                runs += !stayed.contains(now[i]) && (i == 0 || stayed.contains(now[i - 1]));
+            QVERIFY(runs > 0);
+            const TResultColumn *sorted = grid ? ColumnOf(GridColumns, column) : ColumnOf(TreeColumns, column);
+            const TSortKey key = sorted ? sorted->Sort : TSortKey::None;
+            if (runs <= limit && key != TSortKey::DuplicateCount && key != TSortKey::HeadSimilarity) {
+                QCOMPARE(inserted.count(), runs);
+                QVERIFY(layout.isEmpty());
+            } else {
+                QVERIFY(inserted.isEmpty());
+                QCOMPARE(layout.count(), 1);
+            }
             VerifyPlace(before, column, direction, "with the filter off");
         } else if (change == QLatin1String("expand")) {
             // A closed group above the chosen row opens by a click on its
