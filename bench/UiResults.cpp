@@ -6,11 +6,11 @@
 //   ui-results<TAB>first_paint_ms=X<TAB>target_ms=1000
 //       creating the main window until its first complete paint
 //   ui-results<TAB>reset_paint_ms=X<TAB>pairs=N<TAB>target_ms=50
-//       the grid's model resets over the engine's list and one screen of
+//       the grid's model resets over the grid's list and one screen of
 //       the grid paints
 //   ui-results<TAB>results_changed_ms=X<TAB>pairs=N
 //       the whole change of the results as the window meets it after a
-//       file operation or a filter: the engine rebuilds the grid's list, the
+//       file operation or a filter: the grid's list is rebuilt, the
 //       model resets, the selection line and the statistics are counted
 //       again (each a pass over all files) and the grid paints
 //   ui-results<TAB>sort_ms=X<TAB>pairs=N<TAB>target_ms=300
@@ -88,10 +88,10 @@ void FillResults(int APairs)
 }
 
 // The first row from AFrom on that heads a closed group.
-int NextClosedHead(const TResultsTreeModel &ATree, int AFrom)
+int NextClosedHead(const TResultsTreeModel &ATree, const TResultLists &ALists, int AFrom)
 {
     int row = AFrom;
-    for (IFilePtr file; (file = ATree.FileAt(row)) && (file->HasOriginal() || file->GetExpanded());)
+    for (IFilePtr file; (file = ATree.FileAt(row)) && (file->HasOriginal() || ALists.IsGroupOpen(*file));)
         ++row;
     return row;
 }
@@ -223,7 +223,7 @@ int RunUiResults(const QStringList &AArgs)
     for (int run = 0; run < kRuns; ++run) {
         // Every run opens a group: the next closed head down the list (a
         // click on a member's row would open nothing and time nothing).
-        row = NextClosedHead(*page.TreeModel(), row);
+        row = NextClosedHead(*page.TreeModel(), *page.Lists(), row);
         expand.push_back(TimeMs([&] {
             page.ResultsTreeCellClick(colExpand, row);
             Deliver();

@@ -1,7 +1,6 @@
 #include "engine/uImageFile.h"
 
 #include "engine/uScanTypes.h"
-#include "foundation/Common.MessageBus.h"
 #include "foundation/Common.PlatformUtils.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
@@ -122,14 +121,6 @@ void TImageFile::SetFileFlag(TFileFlag f, bool on)
         FFileFlags.fetch_or(Bit(f));
     else
         FFileFlags.fetch_and(quint16(~Bit(f)));
-}
-
-void TImageFile::SetExpanded(bool AValue)
-{
-    if (GetExpanded() == AValue)
-        return;
-    SetFileFlag(ffExpanded, AValue);
-    TMessageManager::DefaultManager().SendMessage(TNeedUpdateTreeMessage(this));
 }
 
 void TImageFile::SetIsChecked(bool AValue)

@@ -61,7 +61,6 @@ public:
     virtual ~IFile() = default;
 
     virtual void PrepareForMatching() = 0;
-    virtual void SetExpanded(bool AValue) = 0;
     virtual void SetFlag(bool AValue) = 0;
     virtual void SetHiddenByFilter(bool AValue) = 0;
     virtual void SetIsChecked(bool AValue) = 0;
@@ -93,7 +92,6 @@ public:
     // and publish it here, never filling the file's map while others read it.
     // Any thread.
     virtual void SetExifInfo(TExifInfo AInfo) = 0;
-    virtual bool GetExpanded() const = 0;
     virtual QString GetFileName() const = 0;
     virtual QString GetDisplayName() const = 0;
     virtual qint64 GetFileSize() const = 0;
@@ -146,7 +144,6 @@ public:
     virtual void SetFileName(const QString &AValue);
 
     void PrepareForMatching() override {}
-    void SetExpanded(bool AValue) override;
     void SetFlag(bool AValue) override { SetFileFlag(ffFlag, AValue); }
     void SetHiddenByFilter(bool AValue) override { SetFileFlag(ffHidden, AValue); }
     void SetIsChecked(bool AValue) override;
@@ -162,7 +159,6 @@ public:
     TExifInfo &GetExifInfo() override { return FExifInfo; }
     TExifInfo ExifInfo() const override;
     void SetExifInfo(TExifInfo AInfo) override;
-    bool GetExpanded() const override { return HasFlag(ffExpanded); }
     // The name changes when a move or undo renames the file on an operation
     // thread while the views read it: read and written under a lock.
     QString GetFileName() const override;

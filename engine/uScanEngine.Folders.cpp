@@ -36,18 +36,6 @@ void TScanEngine::OptimizeFolders(QStringList &AFolders)
     AFolders = kept;
 }
 
-void TScanEngine::SubscribeListeners()
-{
-    FSubscriptions = {TMessageManager::DefaultManager().Subscribe<TNeedUpdateTreeMessage>(
-        [this](const TNeedUpdateTreeMessage &AMessage) { UpdateTreeExpansion(AMessage.File); })};
-}
-
-void TScanEngine::UnsubscribeListeners()
-{
-    for (quint64 id : FSubscriptions)
-        TMessageManager::DefaultManager().Unsubscribe(id);
-    FSubscriptions.clear();
-}
 
 TSortedStringList &TScanEngine::FolderListOf(TFolderList AList)
 {

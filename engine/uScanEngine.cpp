@@ -52,10 +52,7 @@ TScanEngine &ScanEngine()
 
 TScanEngine::TScanEngine() : FEvents(std::make_unique<TScanEngineEvents>())
 {
-    // Queued notifications copy their arguments through their meta types.
-    qRegisterMetaType<const IFile *>();
     SetStatus(ssIdle);
-    SubscribeListeners();
 }
 
 static void ReleaseFiles(TFileList &files);
@@ -65,7 +62,6 @@ TScanEngine::~TScanEngine()
     // Every thread uses the engine until it ends: a scan is stopped, a file
     // operation finishes its files.
     Shutdown();
-    UnsubscribeListeners();
     // A scanner that outlives the engine (held elsewhere) works detached.
     for (auto &[mode, info] : FScanners)
         if (info.Instance)
@@ -410,15 +406,8 @@ void TScanEngine::CleanupScanData()
         FUndo.clear();
     }
     UndoNotify();
-    // The views stop reading before the lists and the files go.
-    RebuildResults([this] {
-        WriteLog(QStringLiteral("Cleanup: filtered pairs"));
-        FFilteredPairs.clear();
-        WriteLog(QStringLiteral("Cleanup: filtered tree"));
-        FFilteredTree.clear();
-        FTreeListCurrent = false;
-        WriteLog(QStringLiteral("Cleanup: filtered multiview"));
-        FFilteredMultiView.clear();
+    // The window lets go of its lists before the files go.
+    AnnounceUpdate(TResultsUpdate::ruNew, [this](TResultsUpdate &) {
         WriteLog(QStringLiteral("Cleanup: pairs"));
         FPairs.clear();
         WriteLog(QStringLiteral("Cleanup: files"));

@@ -6,7 +6,7 @@
 // The class is implemented across several sources, one per concern:
 //   uScanEngine.cpp            registry, status, pause/stop, statistics, clean-up
 //   uScanEngine.Scan.cpp       start, validation, collection, processing, completion
-//   uScanEngine.Results.cpp    filtered lists, export data, selection info, view
+//   uScanEngine.Results.cpp    the filter, the announced updates, selection info, view
 //   uScanEngine.AutoSelect.cpp automatic selection
 //   uScanEngine.Operations.cpp file operations and undo
 //   uScanEngine.Folders.cpp    folder lists of the scan settings
@@ -24,8 +24,9 @@
 // or undo is a job (foundation/Common.Jobs.h): its work runs on the job's
 // thread and keeps what it produced to itself (the scan's result lists, an
 // operation's undo entry); the job's finish step, on the main thread after
-// the work returned, applies it - adopts the lists and rebuilds the views'
-// lists, pushes the undo entry - and announces the end (ssFinished, osDone).
+// the work returned, applies it - adopts the lists and announces the
+// changed results, pushes the undo entry - and announces the end
+// (ssFinished, osDone).
 // Workers tell the window what happens only by queued notifications
 // (uScanEngineEvents.h). The main thread waits for a job only at shutdown,
 // in tests, and when a scan starts right after a stop (the stopped scan
@@ -178,48 +179,36 @@ public:
     // ran out first (the threads are still tracked; call it again).
     bool Shutdown(int ATimeoutMs = -1);
 
-    // --- results [main]: the lists change only on the main thread.
+    // --- results [main]: the lists change only on the main thread. The
+    // lists the views show are the window's: the engine announces every
+    // change of the files, the pairs and the filter (resultsAboutToUpdate,
+    // resultsUpdated) for them to follow.
     const TFileList &Files() const { return FFiles; }
     const TFilePairs &Pairs() const { return FPairs; }
-    const TFilePairs &FilteredPairs() const { return FFilteredPairs; }
-    const TFileList &FilteredTree() const { return FFilteredTree; }
-    const TFileList &FilteredMultiView() const { return FFilteredMultiView; }
-    // [main] Rebuilds the current view's list and, with ADoNotify, announces
-    // resultsChanged.
+    // [main] Applies the filter to the files' hidden flags by the current
+    // view's rule and announces it (an ruFilter update); with ADoNotify
+    // resultsChanged too.
     void UpdateFilter(bool ADoNotify);
     // [main] The condition the results are filtered by while it is active
     // (all criteria off until the settings are loaded). Whoever changes it
     // calls UpdateFilter, or SetFilterActive.
     TSearchFilterCondition &SearchFilter() { return FSearchFilter; }
-    // [main] Switches the filter on or off and rebuilds the current view's
-    // list, announcing the changed results.
+    // [main] Switches the filter on or off and applies it, announcing the
+    // changed results.
     void SetFilterActive(bool AActive);
-    // [main] The group headed by AHead opened or closed, or any group when
-    // AHead is nullptr (TNeedUpdateTreeMessage): the tree list keeps its
-    // order and only gains or loses those groups' members, announced by
-    // treeExpansionChanged(AHead). When the tree is not
-    // the current view, or its list was emptied by new results, this is
-    // UpdateFilter(true). AHead is only compared, never followed.
-    void UpdateTreeExpansion(const IFile *AHead = nullptr);
-    // Changes with every rebuild or clearing of the filtered lists, which is
-    // announced by resultsAboutToRebuild before and resultsRebuilt
-    // (carrying the new value) after. Any thread.
+    // Changes with every announced update of the results, which
+    // resultsAboutToUpdate comes before and resultsUpdated (carrying the new
+    // value) after. Any thread.
     quint64 ResultsGeneration() const { return FResultsGeneration.load(); }
-    // [main] What the last rebuild did to the current view's list (its
-    // Generation is ResultsGeneration() right after it): entries that left
-    // or came in, none, or a new list. Read in a receiver of resultsRebuilt.
-    const TResultsChange &LastResultsChange() const { return FResultsChange; }
-    // Puts ARows in place of the tree's list (main thread), announced like
-    // every rebuild.
-    void ReplaceFilteredTree(TFileList ARows);
-    void GetDataForExport(TFilePairs &AData);
     TSelectionInfo SelectionInfo();
+    // [main] The view the results are shown in: its rule decides which
+    // files the filter hides (UpdateFilter).
     TCurrentView CurrentView() const { return FCurrentView; }
     void SetCurrentView(TCurrentView AView);
     // Replaces the result files and pairs as grouping leaves them (each
-    // original followed by its duplicates; pairs are (original, duplicate)).
-    // The filtered lists are emptied until the next UpdateFilter. For tests
-    // and for restoring a result set; [main].
+    // original followed by its duplicates; pairs are (original, duplicate)),
+    // announced as new results; the views' lists stay empty until the next
+    // UpdateFilter. For tests and for restoring a result set; [main].
     void SetResults(TFileList AFiles, TFilePairs APairs);
 
     // --- automatic selection [main]
@@ -325,40 +314,39 @@ private:
     void UndoNotify();
     void PushUndoSteps(TUndoSteps ASteps);
 
-    // Every change of the filtered lists runs inside this (main thread): the
-    // announcement before, the new generation and its announcement after,
-    // also when the change fails, so a view model never stays mid-reset.
-    // AChange describes what it did in FResultsChange; one that does not
-    // leaves it a reset of every list.
+    // Every change of the files, the pairs or the filter runs inside this
+    // (main thread): resultsAboutToUpdate before, the new generation and
+    // resultsUpdated after, also when the change fails, so whoever keeps
+    // the views' lists never stays mid-change. AChange fills in the update
+    // (Kind is AKind unless it says otherwise).
     template <class F>
-    void RebuildResults(F AChange)
+    void AnnounceUpdate(TResultsUpdate::TKind AKind, F AChange)
     {
-        BeginResultsRebuild();
+        TResultsUpdate update;
+        update.Kind = AKind;
+        update.View = FCurrentView;
+        Q_EMIT FEvents->resultsAboutToUpdate(AKind);
         try {
-            AChange();
+            AChange(update);
         } catch (...) {
-            // Whatever the lists hold now, nothing of it is described.
-            FResultsChange = TResultsChange{};
-            EndResultsRebuild();
+            // Whatever changed is not known: the lists are built whole.
+            update.ListedPairs = nullptr;
+            if (update.Kind == TResultsUpdate::ruTakenOut)
+                update.Kind = TResultsUpdate::ruFilter;
+            EndUpdate(update);
             throw;
         }
-        EndResultsRebuild();
+        EndUpdate(update);
     }
-    void BeginResultsRebuild();
-    void EndResultsRebuild();
-    // The grid's list rebuilt from the pairs, the change described.
-    void ListFilteredPairs();
-    // The tree's list rebuilt from the files, the change described.
-    void ListFilteredTree();
+    void EndUpdate(TResultsUpdate &AUpdate);
     // [main] AFiles were taken out of the results (marked removed) and
-    // nothing else changed: the grid's list loses their pairs, found by the
-    // pairs' addresses alone, without listing every pair again; any other
-    // list is rebuilt as by UpdateFilter(false).
+    // nothing else changed (the finish of an operation that only removed
+    // files from the results): announced as such while the grid is the
+    // current view, whose list loses their pairs alone; as UpdateFilter(false)
+    // otherwise.
     void TakeOutRemoved(const std::vector<const IFile *> &AFiles);
 
     TSortedStringList &FolderListOf(TFolderList AList);
-    void SubscribeListeners();
-    void UnsubscribeListeners();
 
     // First, so it goes last: every thread that emits has ended by then.
     const std::unique_ptr<TScanEngineEvents> FEvents;
@@ -380,22 +368,6 @@ private:
     TScanMode FCurrentScanMode = smStandard;
     TFileList FFiles;
     TFilePairs FPairs;
-    TFilePairs FFilteredPairs;
-    TFileList FFilteredTree;
-    // FFilteredTree was built for the present files (false once new results
-    // or a cleanup emptied it).
-    bool FTreeListCurrent = false;
-    // FFilteredTree lists its heads in the order of the files and each
-    // group's members in member order, as the engine builds it (not a list
-    // put in whole): a rebuild can then be described by walking the files.
-    bool FTreeListInFileOrder = false;
-    // Which pairs FFilteredPairs lists (one mark per pair of FPairs), so the
-    // next listing tells which entries left and came in by comparing marks;
-    // empty when unknown (new results, a cleanup).
-    std::vector<char> FListedPairs;
-    // What the last rebuild did (LastResultsChange).
-    TResultsChange FResultsChange;
-    TFileList FFilteredMultiView;
     TSearchFilterCondition FSearchFilter;
     QMutex FQueueLock;
     TImageDataList FQueue;
@@ -403,7 +375,6 @@ private:
     std::vector<TUndoSteps> FUndo;
     QStringList FFilesToScan;
 
-    std::vector<quint64> FSubscriptions;
     // A run waiting for the answer to its question (main thread only).
     std::shared_ptr<TOperationParams> FWaiting;
     TOperationQuestion FWaitingQuestion;

@@ -18,9 +18,9 @@
 //
 // Inside a change - connect with Qt::DirectConnection. Emitted on the main
 // thread only, in the middle of a change the receiver must take part in
-// (an item model's reset around the rebuild of a result list; the settings
-// following a scan-mode switch). A receiver must not open a dialog nor call
-// an engine method that changes the lists.
+// (the window's result lists following a change of the results; the
+// settings following a scan-mode switch). A receiver must not open a dialog
+// nor call an engine method that changes the results.
 //
 // A test may connect a notification directly: its receiver then runs on the
 // emitting thread, possibly under the engine's state lock, and must not call
@@ -34,42 +34,33 @@
 
 #include <vector>
 
-// A tree group's head travels in a queued notification only to be compared.
-Q_DECLARE_OPAQUE_POINTER(const IFile *)
-Q_DECLARE_METATYPE(const IFile *)
+struct TKeptItems;
 
-// What one rebuild of the filtered lists did to the list of the view it
-// rebuilt (TScanEngine::LastResultsChange, read in a receiver of
-// resultsRebuilt), so that whoever shows the list can pass the change on
-// row by row instead of comparing the lists. Every other list of the views
-// stayed as it was, unless the change is a reset of all of them.
-struct TResultsChange {
+// What changed in the results, as the engine tells whoever keeps the lists
+// the views show (TScanEngineEvents::resultsUpdated). The files, the pairs
+// and the files' flags are as the update says when it is announced.
+struct TResultsUpdate {
     enum TKind : quint8 {
-        // A new list, not described: from a new result set, a cleanup, a
-        // list put in whole. With View cvUnknown every list is new.
-        rcReset,
-        // The same entries in the same order (files' checks, colours or
-        // marks may have changed).
-        rcSame,
-        // Entries left (Removed) and came in (Inserted); every entry that
-        // stayed kept its place among the others.
-        rcRows,
+        // A new result set, or none (a cleanup): every list anew, and none
+        // may hold the files of the set before.
+        ruNew,
+        // Files (marked removed) were taken out of the results; nothing
+        // else changed.
+        ruTakenOut,
+        // The filter, or the files' flags the filter and the operations set
+        // (hidden, removed), may have changed; also after a switch of the
+        // current view, whose rule the hidden flags follow.
+        ruFilter,
     };
-    struct TRun {
-        int At = 0;    // the first new list index the run takes
-        int Count = 0; // entries in the run
-        bool operator==(const TRun &) const = default;
-    };
-    TKind Kind = rcReset;
-    TCurrentView View = cvUnknown; // whose list it describes
-    quint64 Generation = 0;        // the results generation it led to
-    int OldCount = 0;              // entries of the list before
-    int NewCount = 0;              // and after
-    std::vector<int> Removed;      // old list indexes of the entries that left, ascending
-    std::vector<TRun> Inserted;    // where entries came in, in new list indexes, ascending
-
-    // Each old entry's new list index, -1 for one that left; for rcRows only.
-    std::vector<int> NewIndexes() const;
+    TKind Kind = ruNew;
+    TCurrentView View = cvUnknown; // the current view (whose rule the hidden flags follow)
+    quint64 Generation = 0;        // the engine's results generation it led to
+    // ruTakenOut: the files taken out; only compared, never followed.
+    std::vector<const IFile *> Files;
+    // ruFilter under the grid's rule: which pairs the grid lists, one mark
+    // per pair (worked out with the hidden flags); nullptr otherwise. Only
+    // valid during the announcement.
+    const TKeptItems *ListedPairs = nullptr;
 };
 
 class TScanEngineEvents : public QObject {
@@ -88,15 +79,11 @@ Q_SIGNALS:
     // --- notifications (queued)
     // The scan status changed (start, each stage, pause, resume, stop, end).
     void scanStatusChanged(TScannerStatus AStatus);
-    // The results changed: files, checks, the filter or the lists. Emitted
-    // on the main thread after the rebuild it follows.
+    // The results changed: files, checks or the filter. Emitted on the main
+    // thread after the update it follows (resultsUpdated).
     void resultsChanged();
-    // Only groups of the tree opened or closed (no file, check or filter
-    // changed; the rows kept their order). AGroup is the head of the group
-    // that changed, only to be compared, never followed: the notification
-    // may outlive the file. nullptr when any group may have.
-    void treeExpansionChanged(const IFile *AGroup);
-    // The current result view changed; its list has been rebuilt.
+    // The current result view changed; the filter was applied by its rule
+    // (resultsUpdated).
     void viewChanged(TCurrentView AView);
     // A selection rule was applied to the results.
     void autoSelected(TAutoSelectMode AMode);
@@ -116,11 +103,12 @@ Q_SIGNALS:
     // The engine's scan mode is about to change (csmBefore) or has changed
     // (csmAfter).
     void scanModeChanging(TChangeScanModeEvent AEvent);
-    // The filtered result lists are about to be rebuilt: a model that reads
-    // them must stop reading now.
-    void resultsAboutToRebuild();
-    // The filtered result lists were rebuilt; AGeneration is the engine's
-    // new results generation. TScanEngine::LastResultsChange says what the
-    // rebuild did to them.
-    void resultsRebuilt(quint64 AGeneration);
+    // The results are about to change as AKind says: whoever keeps lists
+    // of the files stops reading them now, and with ruNew lets go of them
+    // (the files are released next).
+    void resultsAboutToUpdate(TResultsUpdate::TKind AKind);
+    // The results changed as AUpdate says (its Generation is the engine's
+    // new results generation); whoever keeps the views' lists rebuilds them
+    // now. Follows every resultsAboutToUpdate, also when the change failed.
+    void resultsUpdated(const TResultsUpdate &AUpdate);
 };

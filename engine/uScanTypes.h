@@ -124,7 +124,7 @@ enum TFileFlag : quint8 {
     ffHidden,
     ffRemoved,
     ffIsChecked,
-    ffExpanded,
+    ffExpanded, // unused (the window keeps the tree's open groups); keeps the stored ordinals after it
     ffFlag,
     ffResolved,
     ffMaster,
@@ -338,11 +338,3 @@ struct TLibraryAnswer {
 // ---------------------------------------------------------------------------
 // Engine messages
 
-// A tree group was expanded or collapsed; the engine updates the view list.
-// File is the group's head (only compared, never followed); nullptr when
-// any group may have changed.
-class TNeedUpdateTreeMessage : public TMessageBase {
-public:
-    explicit TNeedUpdateTreeMessage(const IFile *AFile = nullptr) : File(AFile) {}
-    const IFile *File;
-};

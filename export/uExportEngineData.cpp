@@ -1,6 +1,7 @@
 #include "export/uExportEngineData.h"
 
 #include "engine/uImageFile.h"
+#include "engine/uResultListing.h"
 #include "engine/uScanEngine.h"
 #include "engine/uScanSettings.h"
 
@@ -12,7 +13,8 @@ TExportFile ToExportFile(IFile &AFile)
 TExportData MakeExportSummary(TScanEngine &AEngine, TFilePairs &APairs)
 {
     TExportData data;
-    AEngine.GetDataForExport(APairs);
+    // The pairs the grid lists, whatever the current view.
+    ListPairs(AEngine.SearchFilter(), AEngine.Pairs(), APairs);
     const TFileStats stats = AEngine.FileStats();
     data.TotalScanned = stats.TotalScanned;
     data.ExactMatches = stats.ExactMatches;

@@ -24,6 +24,7 @@
 #include "foundation/widgets/uControlUtils.h"
 #include "foundation/widgets/uTranslationSupport.h"
 #include "ui/uEngineBridge.h"
+#include "ui/uResultLists.h"
 #include "ui/uResultsPage.h"
 #include "ui/uTextFormat.h"
 
@@ -314,17 +315,18 @@ void TfmMain::miRemoveResolvedClick()
     if (!ResultActionsAllowed())
         return;
     TScanEngine &engine = ScanEngine();
+    const TResultLists &lists = *FResultsPage->Lists();
     bool found = false;
     switch (CurrentView()) {
     case cvGrid:
-        found = HasResolvedFile(engine.FilteredPairs());
+        found = HasResolvedFile(lists.Pairs());
         break;
     case cvTree:
-        found = HasResolvedFile(engine.FilteredTree());
+        found = HasResolvedFile(lists.Tree());
         break;
     case cvMulti:
     case cvTheatre:
-        found = HasResolvedFile(engine.FilteredMultiView());
+        found = HasResolvedFile(lists.MultiView());
         break;
     case cvUnknown:
         break;

@@ -17,6 +17,7 @@
 #include "ui/uImageSizeCache.h"
 #include "ui/uOperationResult.h"
 #include "ui/uProgressPage.h"
+#include "ui/uResultLists.h"
 #include "ui/uResultsPage.h"
 #include "ui/uTextFormat.h"
 
@@ -91,6 +92,7 @@ void TfmMain::SubscribeMessages()
 {
     TEngineBridge *b = FBridge;
     const TScanEngineEvents *e = &ScanEngine().Events();
+    const TResultLists *lists = FResultsPage->Lists();
     // Every notification of the engine comes queued, also one emitted on
     // this thread: a direct call would overtake what a worker posted before.
     constexpr auto queued = Qt::QueuedConnection;
@@ -105,18 +107,18 @@ void TfmMain::SubscribeMessages()
         connect(e, &TScanEngineEvents::operationQuestion, this, &TfmMain::HandleOperationQuestion, queued),
         connect(e, &TScanEngineEvents::undoAvailableChanged, this, &TfmMain::HandleUndoAvailable, queued),
         connect(e, &TScanEngineEvents::resultsChanged, this, &TfmMain::HandleResultsChanged, queued),
-        connect(e, &TScanEngineEvents::treeExpansionChanged, this, &TfmMain::HandleTreeExpansionChanged, queued),
+        connect(lists, &TResultLists::treeExpansionChanged, this, &TfmMain::HandleTreeExpansionChanged, queued),
         connect(e, &TScanEngineEvents::viewChanged, this, &TfmMain::HandleViewChanged, queued),
         connect(e, &TScanEngineEvents::photosLibraryDetected, this, &TfmMain::HandlePhotosLibraryDetected, queued),
         // Inside the change: the settings follow a mode switch, and the
-        // models reset around every rebuild of the engine's lists.
+        // models reset around every rebuild of the views' lists.
         connect(e, &TScanEngineEvents::scanModeChanging, this, &TfmMain::HandleChangeScanMode, Qt::DirectConnection),
         connect(
-            e, &TScanEngineEvents::resultsAboutToRebuild, this,
+            lists, &TResultLists::aboutToRebuild, this,
             [this] { FResultsPage->BeginRebuild(); },
             Qt::DirectConnection),
         connect(
-            e, &TScanEngineEvents::resultsRebuilt, this,
+            lists, &TResultLists::rebuilt, this,
             [this] { FResultsPage->EndRebuild(); },
             Qt::DirectConnection),
     };

@@ -6,6 +6,7 @@
 #include "foundation/uTranslationSupport.h"
 #include "ui/uMultiViewDelegate.h"
 #include "ui/uMultiViewModel.h"
+#include "ui/uResultLists.h"
 #include "ui/uViewPictures.h"
 
 #include <QFontMetrics>
@@ -92,7 +93,7 @@ void TMultiView::UpdateMulti(bool ARebuild)
         if (ARebuild) {
             // Rebuilding from an unchanged list (the bridge rebuilt us as the
             // engine changed it) would only throw the pictures away.
-            if (!FHasCopy || FCopiedGeneration != ScanEngine().ResultsGeneration())
+            if (!FHasCopy || !FLists || FCopiedGeneration != FLists->Generation())
                 Rebuild();
             else
                 viewport()->update();
@@ -111,9 +112,9 @@ void TMultiView::Rebuild()
 {
     FLoader->Clear();
     FScanner = CurrentScannerOrNull();
-    FCopiedGeneration = ScanEngine().ResultsGeneration();
+    FCopiedGeneration = FLists ? FLists->Generation() : 0;
     FHasCopy = true;
-    FModel->Rebuild(); // -> OnModelReset
+    FModel->Rebuild(FLists ? FLists->MultiView() : TFileList()); // -> OnModelReset
 }
 
 void TMultiView::ClearMultiView()
@@ -163,12 +164,13 @@ void TMultiView::ClearLoaderQueue()
 
 void TMultiView::StopLoader() { FLoader->Stop(); }
 
-void TMultiView::ConnectEngine(const TScanEngineEvents &AEvents)
+void TMultiView::ConnectLists(const TResultLists &ALists)
 {
+    SetLists(ALists);
     // The model keeps its own copy of the list, so it needs no reset before
-    // the engine's rebuild, only a fresh copy after it.
+    // the lists' rebuild, only a fresh copy after it.
     connect(
-        &AEvents, &TScanEngineEvents::resultsRebuilt, this,
+        &ALists, &TResultLists::rebuilt, this,
         [this] {
             if (IsCurrentView())
                 UpdateMulti(true);

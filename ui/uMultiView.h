@@ -1,6 +1,6 @@
 #pragma once
-// The thumbnail view (MultiView): the files of the engine's filtered
-// thumbnail list as tiles, in two layouts -
+// The thumbnail view (MultiView): the files of the thumbnails' list
+// (TResultLists) as tiles, in two layouts -
 //  - cvMulti: a wrapping grid that fills the results area;
 //  - cvTheatre: one horizontal strip under the large image (the window
 //    places and fills that image); its height is one tile plus 30 pixels and
@@ -18,8 +18,8 @@
 // shows another file's picture.
 //
 // What the main window calls (main thread):
-//  - UpdateMulti(true) rebuilds the tiles from the engine's list (a list the
-//    engine has not rebuilt since keeps its tiles and pictures); with false
+//  - UpdateMulti(true) rebuilds the tiles from the thumbnails' list (a list
+//    not rebuilt since keeps its tiles and pictures); with false
 //    it repaints the tiles in view (new checks after an automatic selection
 //    or a delete).
 //  - UpdateMultiLayout(view) switches between grid and strip.
@@ -30,8 +30,9 @@
 //  - CurrentFile(), SelectRow() (search), signals currentFileChanged (the
 //    preview follows it) and checksChanged (the selection line follows it;
 //    the shown selection rule stays as it is).
-//  - ConnectEngine() makes the view follow the engine's rebuilds of the
-//    list while a thumbnail view is current.
+//  - SetLists() names the result lists whose thumbnails' list the view
+//    shows; ConnectLists() also makes the view follow their rebuilds while
+//    a thumbnail view is current.
 //  - StopLoader() at close: ends the loader and waits for its decodes.
 // Clicks on tiles: Ctrl toggles the file's check; a plain click sets the
 // anchor; Shift checks the range from the anchor, Ctrl+Shift unchecks it;
@@ -58,7 +59,7 @@
 
 #include <vector>
 
-class TScanEngineEvents;
+class TResultLists;
 class TMultiViewModel;
 class TMultiViewDelegate;
 
@@ -85,7 +86,8 @@ public:
     // Runs by itself on scrolling, resizing and layout.
     void UpdateVisibleRange();
     void StopLoader();
-    void ConnectEngine(const TScanEngineEvents &AEvents);
+    void SetLists(const TResultLists &ALists) { FLists = &ALists; }
+    void ConnectLists(const TResultLists &ALists);
 
     IFilePtr CurrentFile() const;
     // Selects one tile and scrolls it into view.
@@ -182,7 +184,8 @@ private:
     QTimer FBusyTimer;
     QElapsedTimer FBusyClock;
 
-    // The engine's results generation the model's copy was taken at.
+    const TResultLists *FLists = nullptr;
+    // The lists' generation the model's copy was taken at.
     bool FHasCopy = false;
     quint64 FCopiedGeneration = 0;
 };

@@ -8,10 +8,10 @@
 
 TMultiViewModel::TMultiViewModel(QObject *AParent) : QAbstractListModel(AParent) {}
 
-void TMultiViewModel::Rebuild()
+void TMultiViewModel::Rebuild(const TFileList &AFiles)
 {
     beginResetModel();
-    FFiles = ScanEngine().FilteredMultiView();
+    FFiles = AFiles;
     endResetModel();
 }
 

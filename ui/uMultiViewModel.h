@@ -1,10 +1,10 @@
 #pragma once
-// The rows of the thumbnail view: one row per file of the engine's filtered
-// thumbnail list (originals each followed by their visible duplicates).
+// The rows of the thumbnail view: one row per file of the thumbnails' list
+// (originals each followed by their visible duplicates).
 //
 // The model keeps its own copy of the list, taken by Rebuild. The copy holds
-// counted references, so a row's file stays valid however the engine's list
-// changes until the next Rebuild or Clear; a paint between the engine's
+// counted references, so a row's file stays valid however the thumbnails'
+// list changes until the next Rebuild or Clear; a paint between the list's
 // rebuild and ours shows the previous list, never a freed file.
 //
 // Checks: a row is checkable unless its file is resolved, or is a master
@@ -33,8 +33,8 @@ public:
 
     explicit TMultiViewModel(QObject *AParent = nullptr);
 
-    // Takes a fresh copy of the engine's filtered thumbnail list (a reset).
-    void Rebuild();
+    // Takes a fresh copy of the thumbnails' list (a reset).
+    void Rebuild(const TFileList &AFiles);
     // Empties the model (a reset).
     void Clear();
 

@@ -620,7 +620,8 @@ std::vector<qint64> TOriginalNameRanks::RanksOf(const TFilePairs &APairs, const 
     return ranks;
 }
 
-TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize)
+TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TIsGroupOpen &AIsOpen,
+                       const TImageSizeLookup &ASize)
 {
     const TSortKey sort = SortKeyOf(TreeColumns, AColumn);
     if (sort == TSortKey::None)
@@ -638,7 +639,7 @@ TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, cons
     rows.reserve(ARows.size());
     for (const IFilePtr &head : heads) {
         rows.push_back(head);
-        if (!head->GetExpanded())
+        if (!AIsOpen(*head))
             continue;
         TFileList members;
         for (const auto &[member, similarity] : head->GetSimilarImages())

@@ -1,14 +1,15 @@
 #pragma once
 // The header sorts of the results grid and tree: pure functions over the
-// engine's lists, so they can be checked without a window.
+// views' lists, so they can be checked without a window.
 //
 // Names compare lower-cased, then by UTF-16 code unit. A direction of 1
 // sorts ascending, -1 descending (the whole comparison reversed, ties
 // included), except where stated.
 //
 // Threads: any, on lists no other thread changes meanwhile (the window calls
-// them on the main thread, where the engine rebuilds these lists).
+// them on the main thread, where these lists are rebuilt).
 
+#include "engine/uResultListing.h"
 #include "engine/uScanner.h"
 
 #include <QSize>
@@ -72,12 +73,13 @@ using TImageSizeLookup = std::function<QSize(const IFilePtr &)>;
 
 // The tree list sorted by the key of a tree column (its row of
 // TreeColumns): the heads (files without an original) in head order, each
-// followed, when expanded, by its visible members (in its similar-image
+// followed, when its group is open (AIsOpen), by its visible members (in its similar-image
 // map, not hidden, not removed, whose original it is) in member order. Similarity: heads by their weakest member
 // ascending (1) or by their strongest descending (-1), members by their
 // similarity ascending; members with equal keys keep their member order. A
 // column that does not sort returns the list as is.
-TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TImageSizeLookup &ASize);
+TFileList SortTreeRows(const TFileList &ARows, int AColumn, int ADirection, const TIsGroupOpen &AIsOpen,
+                       const TImageSizeLookup &ASize);
 
 // The tree list with its heads left in their order and the members after
 // each head sorted as SortTreeRows sorts them: what a sorted tree needs once

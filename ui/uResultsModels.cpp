@@ -74,9 +74,10 @@ std::vector<int> IndexesOf(const TList &AList, const TList &ASorted, TKeyOf AKey
 
 // --- shared ------------------------------------------------------------------------
 
-TResultsModelBase::TResultsModelBase(TScanEngine &AEngine, TResultColumns AColumns, QObject *AParent)
+TResultsModelBase::TResultsModelBase(TResultLists &ALists, TResultColumns AColumns, QObject *AParent)
     : QAbstractTableModel(AParent),
-      FEngine(AEngine),
+      FLists(ALists),
+      FEngine(ALists.Engine()),
       FColumns(AColumns),
       FColumnCount(int(AColumns.size()))
 {
@@ -212,7 +213,7 @@ void TResultsModelBase::BeginRebuild()
     // The rows keep their count and order meanwhile, and nothing is painted
     // before the end of the rebuild.
     FRebuilding = true;
-    FGenerationAtBegin = FEngine.ResultsGeneration();
+    FGenerationAtBegin = FLists.Generation();
 }
 
 void TResultsModelBase::EndRebuild()
@@ -220,8 +221,8 @@ void TResultsModelBase::EndRebuild()
     if (!FRebuilding)
         return;
     FRebuilding = false;
-    const quint64 generation = FEngine.ResultsGeneration();
-    const TResultsChange &change = FEngine.LastResultsChange();
+    const quint64 generation = FLists.Generation();
+    const TResultsChange &change = FLists.LastChange();
     // No rebuild, or another view's list rebuilt: this list kept its
     // entries, unless it changed without the model hearing of it.
     const bool sameList = generation == FGenerationAtBegin ||
@@ -255,7 +256,8 @@ void TResultsModelBase::EndRebuild()
             ChangeLayout(change);
         return;
     }
-    if (!resort && change.Removed.empty() && change.Inserted.size() == 1 && InsertRun(change))
+    if (!resort && change.Removed.empty() &&
+        ((change.Inserted.size() == 1 && InsertRun(change)) || InsertRuns(change)))
         return;
     ChangeLayout(change);
 }
@@ -388,6 +390,70 @@ bool TResultsModelBase::InsertRun(const TResultsChange &AChange)
     FGapCount = 0;
     FRowCount += count;
     endInsertRows();
+    return true;
+}
+
+// Entries only came in, in several places (a filter let rows back): the
+// rows come in where the order puts them, one insertion per run of
+// neighbouring rows, the first run first, so every other row, the selection
+// and the current row stay as they are.
+bool TResultsModelBase::InsertRuns(const TResultsChange &AChange)
+{
+    // A sort whose values change with the entries that came in is sorted
+    // again as a whole.
+    if (FSortColumn >= 0 && !ValuesStandWhenRowsCome(FSortColumn))
+        return false;
+    // The rows as they are, by their entries' indexes in the new list.
+    const std::vector<int> newIndexes = AChange.NewIndexes();
+    std::vector<int> order(static_cast<size_t>(FRowCount));
+    for (int row = 0; row < FRowCount; ++row) {
+        const int i = FOrder.empty() ? row : FOrder[size_t(row)];
+        const int j = i >= 0 && i < int(newIndexes.size()) ? newIndexes[size_t(i)] : -1;
+        if (j < 0)
+            return false;
+        order[size_t(row)] = j;
+    }
+    // The rows as they must end, and the runs of those that come in; the
+    // rows that stay must keep their order among themselves.
+    const int count = ListCount();
+    std::vector<int> target = OrderFor(FSortColumn, FSortDirection);
+    const bool inListOrder = target.empty();
+    if (inListOrder) {
+        target.resize(size_t(count));
+        std::iota(target.begin(), target.end(), 0);
+    }
+    std::vector<char> comesIn(size_t(count), 0);
+    for (const TResultsChange::TRun &run : AChange.Inserted)
+        for (int i = run.At; i < run.At + run.Count && i < count; ++i)
+            comesIn[size_t(i)] = 1;
+    std::vector<std::pair<int, int>> runs;
+    size_t stays = 0;
+    for (int row = 0; row < count; ++row) {
+        const int i = target[size_t(row)];
+        if (!comesIn[size_t(i)]) {
+            if (stays >= order.size() || order[stays] != i)
+                return false;
+            ++stays;
+        } else if (!runs.empty() && runs.back().second == row - 1) {
+            runs.back().second = row;
+        } else {
+            if (int(runs.size()) == FRowRunLimit)
+                return false;
+            runs.emplace_back(row, row);
+        }
+    }
+    if (stays != order.size())
+        return false;
+    // Every row above a run is in its place when the run comes in.
+    FOrder = std::move(order);
+    for (const auto &[first, last] : runs) {
+        beginInsertRows({}, first, last);
+        FOrder.insert(FOrder.begin() + first, target.begin() + first, target.begin() + last + 1);
+        FRowCount += last - first + 1;
+        endInsertRows();
+    }
+    if (inListOrder)
+        FOrder.clear();
     return true;
 }
 
@@ -589,20 +655,20 @@ QVariant TResultsModelBase::NameStyle(const IFile &AFile, int ARole) const
 
 // --- grid --------------------------------------------------------------------------
 
-TResultsGridModel::TResultsGridModel(TScanEngine &AEngine, QObject *AParent)
-    : TResultsModelBase(AEngine, GridColumns, AParent)
+TResultsGridModel::TResultsGridModel(TResultLists &ALists, QObject *AParent)
+    : TResultsModelBase(ALists, GridColumns, AParent)
 {
 }
 
 const TFilePair *TResultsGridModel::PairAt(int ARow) const
 {
     const int index = ListIndex(ARow);
-    return index >= 0 ? &FEngine.FilteredPairs()[size_t(index)] : nullptr;
+    return index >= 0 ? &FLists.Pairs()[size_t(index)] : nullptr;
 }
 
 std::vector<int> TResultsGridModel::SortedOrder(int AColumn, int ADirection)
 {
-    return SortedPairOrder(FEngine.FilteredPairs(), AColumn, ADirection, FNameRanks, FEngine.Pairs());
+    return SortedPairOrder(FLists.Pairs(), AColumn, ADirection, FNameRanks, FEngine.Pairs());
 }
 
 QVariant TResultsGridModel::data(const QModelIndex &AIndex, int ARole) const
@@ -634,8 +700,8 @@ QVariant TResultsGridModel::data(const QModelIndex &AIndex, int ARole) const
 
 // --- tree --------------------------------------------------------------------------
 
-TResultsTreeModel::TResultsTreeModel(TScanEngine &AEngine, TImageSizeCache &ASizes, QObject *AParent)
-    : TResultsModelBase(AEngine, TreeColumns, AParent),
+TResultsTreeModel::TResultsTreeModel(TResultLists &ALists, TImageSizeCache &ASizes, QObject *AParent)
+    : TResultsModelBase(ALists, TreeColumns, AParent),
       FSizes(ASizes)
 {
     // The columns that show what the size cache learns.
@@ -655,23 +721,24 @@ TResultsTreeModel::TResultsTreeModel(TScanEngine &AEngine, TImageSizeCache &ASiz
 IFilePtr TResultsTreeModel::FileAt(int ARow) const
 {
     const int index = ListIndex(ARow);
-    return index >= 0 ? FEngine.FilteredTree()[size_t(index)] : nullptr;
+    return index >= 0 ? FLists.Tree()[size_t(index)] : nullptr;
 }
 
 int TResultsTreeModel::RowOf(const IFile *AFile) const
 {
     for (int row = 0; row < rowCount(); ++row)
-        if (const int index = ListIndex(row); index >= 0 && FEngine.FilteredTree()[size_t(index)].get() == AFile)
+        if (const int index = ListIndex(row); index >= 0 && FLists.Tree()[size_t(index)].get() == AFile)
             return row;
     return -1;
 }
 
 std::vector<int> TResultsTreeModel::SortedOrder(int AColumn, int ADirection)
 {
-    const TFileList &list = FEngine.FilteredTree();
+    const TFileList &list = FLists.Tree();
     TImageSizeCache &sizes = FSizes;
     const TFileList sorted =
-        SortTreeRows(list, AColumn, ADirection, [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
+        SortTreeRows(list, AColumn, ADirection, [this](const IFile &AHead) { return FLists.IsGroupOpen(AHead); },
+                     [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
     return IndexesOf(list, sorted, [](const IFilePtr &AFile) {
         return std::pair<const void *, const void *>(AFile.get(), nullptr);
     });
@@ -681,7 +748,7 @@ bool TResultsTreeModel::PlaceInserted(int AAt, int ACount, bool ASorted, int &AR
 {
     if (!ASorted)
         return TResultsModelBase::PlaceInserted(AAt, ACount, ASorted, ARow, AIndexes);
-    const TFileList &list = FEngine.FilteredTree();
+    const TFileList &list = FLists.Tree();
     if (AAt < 1 || ACount < 1 || AAt + ACount > int(list.size()))
         return false;
     // A group that showed no members opened: its members follow its head in
@@ -717,11 +784,17 @@ bool TResultsTreeModel::OrderStandsWhenRowsLeave(int AColumn, const TResultsChan
     const std::vector<int> &gone = AChange.Removed;
     if (gone.empty() || gone.front() < 1 || gone.back() - gone.front() + 1 != int(gone.size()))
         return false;
-    const TFileList &list = FEngine.FilteredTree();
+    const TFileList &list = FLists.Tree();
     const size_t head = size_t(gone.front() - 1), next = size_t(gone.front()); // as in the new list
-    if (head >= list.size() || list[head]->HasOriginal() || list[head]->GetExpanded())
+    if (head >= list.size() || list[head]->HasOriginal() || FLists.IsGroupOpen(*list[head]))
         return false;
     return next >= list.size() || !list[next]->HasOriginal();
+}
+
+bool TResultsTreeModel::ValuesStandWhenRowsCome(int AColumn) const
+{
+    const TResultColumn *column = ColumnAt(AColumn);
+    return !column || (column->Sort != TSortKey::DuplicateCount && column->Sort != TSortKey::HeadSimilarity);
 }
 
 QVariant TResultsTreeModel::SizeText(const IFilePtr &AFile, bool AWidth) const
@@ -746,9 +819,9 @@ QVariant TResultsTreeModel::data(const QModelIndex &AIndex, int ARole) const
     switch (column->Cell) {
     case TCellKind::Expand:
         if (head && ARole == ResultRoles::Expanded)
-            return file->GetExpanded();
+            return FLists.IsGroupOpen(*file);
         if (head && ARole == Qt::AccessibleTextRole)
-            return Translate(file->GetExpanded() ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
+            return Translate(FLists.IsGroupOpen(*file) ? QStringLiteral("Collapse") : QStringLiteral("Expand"));
         return {};
     case TCellKind::Check:
         return CheckCell(*file, ARole);

@@ -65,10 +65,9 @@ void SetColumnWidths(TResultsView *AView, TResultColumns AColumns)
 
 void TResultsPage::CreateResultViews()
 {
-    TScanEngine &engine = ScanEngine();
     FImageSizes = new TImageSizeCache(this);
-    FGridModel = new TResultsGridModel(engine, this);
-    FTreeModel = new TResultsTreeModel(engine, *FImageSizes, this);
+    FGridModel = new TResultsGridModel(*FLists, this);
+    FTreeModel = new TResultsTreeModel(*FLists, *FImageSizes, this);
     ResultsGrid->setModel(FGridModel);
     ResultsTree->setModel(FTreeModel);
     SetColumnWidths(ResultsGrid, GridColumns);
@@ -363,7 +362,7 @@ bool TResultsPage::FindNextMatch(int &AStartFrom)
         });
     case cvMulti:
     case cvTheatre: {
-        // The view's own rows: its copy of the engine's list.
+        // The view's own rows: its copy of the thumbnails' list.
         TMultiViewModel *tiles = MultiView->Model();
         for (int i = AStartFrom; i < tiles->rowCount(); ++i)
             if (const IFilePtr file = tiles->FileAt(i); file && filter.DoesMatch(file)) {

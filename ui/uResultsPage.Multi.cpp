@@ -10,7 +10,7 @@
 
 void TResultsPage::ConnectThumbnails()
 {
-    MultiView->ConnectEngine(ScanEngine().Events());
+    MultiView->ConnectLists(*FLists);
     connect(MultiView, &TMultiView::currentFileChanged, this, &TResultsPage::UpdatePreview);
     // Checks made on tiles keep the shown selection rule.
     connect(MultiView, &TMultiView::checksChanged, this, [this] { Q_EMIT checksChanged(false); });

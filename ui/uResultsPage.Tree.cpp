@@ -1,10 +1,12 @@
 // The results tree: each original heads its group, and its duplicates follow
-// while the group is expanded. A flat table over the engine's flat tree list.
+// while the group is open. A flat table over the tree's flat list
+// (TResultLists, which keeps the open groups too).
 #include "ui/uResultsPage.h"
 
 #include "engine/uScanEngine.h"
 #include "foundation/Common.AppLog.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uResultLists.h"
 #include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -41,7 +43,7 @@ void TResultsPage::OpenFirstTreeGroup()
         return;
     ResultsTree->SelectRow(0);
     ResultsTreeSelChanged();
-    first->SetExpanded(true);
+    FLists->SetGroupOpen(*first, true);
 }
 
 // The stretching column (the name) takes what the others leave.
@@ -72,12 +74,12 @@ void TResultsPage::ResultsTreeCellClick(int AColumn, int ARow)
         return;
     switch (column->Cell) {
     case TCellKind::Expand:
-        // Only group heads carry the mark; the engine adds or drops the
-        // group's members in the tree list and announces it as a change of
+        // Only group heads carry the mark; the lists add or drop the
+        // group's members in the tree list and announce it as a change of
         // the open groups alone. No check changes, so nothing is recounted.
         if (file->HasOriginal())
             return;
-        file->SetExpanded(!file->GetExpanded());
+        FLists->SetGroupOpen(*file, !FLists->IsGroupOpen(*file));
         break;
     case TCellKind::Check:
         if (!FTreeModel->IsCheckable(*file))

@@ -14,6 +14,7 @@
 #include "ui/uImageSizeCache.h"
 #include "ui/uMultiView.h"
 #include "ui/uPreviewImage.h"
+#include "ui/uResultLists.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 #include "ui/uTextFormat.h"
@@ -35,6 +36,7 @@ using namespace formbuild;
 TResultsPage::TResultsPage(QWidget *AParent) : QWidget(AParent)
 {
     Named(this, "tiStep3", QStringLiteral("Results"));
+    FLists = new TResultLists(ScanEngine(), this);
     auto *column = VBox(this, 8, 6);
 
     auto *stats = new QWidget(this);

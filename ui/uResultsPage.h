@@ -42,6 +42,7 @@ class TEngineBridge;
 class TImageSizeCache;
 class TMultiView;
 class TPreviewImage;
+class TResultLists;
 class TResultsGridModel;
 class TResultsTreeModel;
 class TResultsView;
@@ -53,7 +54,7 @@ public:
     ~TResultsPage() override;
 
     // ===== Set-up, look, language (uResultsPage.cpp) ===========================
-    // The models over the engine's lists, and the views' reactions.
+    // The models over the result lists, and the views' reactions.
     void CreateResultViews();
     // The preview's loader and buttons; its tips follow ABridge's language.
     void ConnectPreview(TEngineBridge &ABridge);
@@ -100,7 +101,7 @@ public:
     void HoldPie(QWidget *APie);
     void ShowViews();
     void SetViewsEnabled(bool AEnabled);
-    // The models around a rebuild of the engine's lists.
+    // The models around a rebuild of the lists (Lists()).
     void BeginRebuild();
     void EndRebuild();
     // Before the window goes: no more thumbnails or previews.
@@ -125,6 +126,8 @@ public:
     void ResultsGridSelChanged();
     void SelectionTimerTimer();
     TResultsGridModel *GridModel() const { return FGridModel; }
+    // The lists the views show, made with the page.
+    TResultLists *Lists() const { return FLists; }
 
     // ===== Results tree (uResultsPage.Tree.cpp) ================================
     void UpdateTree();
@@ -227,6 +230,7 @@ private:
     TBusyIndicator *AniIndicatorTheatre = nullptr;
     QTimer *PreviewWaitTimer = nullptr, *SelectionTimer = nullptr;
 
+    TResultLists *FLists = nullptr;
     TResultsGridModel *FGridModel = nullptr;
     TResultsTreeModel *FTreeModel = nullptr;
     TImageSizeCache *FImageSizes = nullptr;

@@ -168,25 +168,6 @@ private Q_SLOTS:
         QVERIFY(f->GetShortInfo().startsWith(QStringLiteral("0x0 px, Modified: ")));
     }
 
-    void expandingAnnouncesOnlyChanges()
-    {
-        int messages = 0;
-        std::vector<const IFile *> groups;
-        auto id = TMessageManager::DefaultManager().Subscribe<TNeedUpdateTreeMessage>(
-            [&](const TNeedUpdateTreeMessage &m) {
-                ++messages;
-                groups.push_back(m.File);
-            });
-        auto f = MakeFile(QStringLiteral("/p/a.jpg"));
-        f->SetExpanded(true);
-        f->SetExpanded(true);
-        f->SetExpanded(false);
-        TMessageManager::DefaultManager().Unsubscribe(id);
-        QCOMPARE(messages, 2);
-        // The message names the group, so the tree can change that group alone.
-        QCOMPARE(groups, (std::vector<const IFile *>{f.get(), f.get()}));
-    }
-
     // The lock-free questions the result lists ask of every file agree with
     // the original the file holds, through every change of it.
     void originalQuestionsFollowTheOriginal()

@@ -3,6 +3,7 @@
 // ties, protected, resolved and hidden files, names beyond ASCII) and the
 // grid's list under the filter (files met in several pairs, removed files).
 // The sets are large enough for the work to be split over threads.
+#include "AnnouncedGridList.h"
 #include "engine/uImageFile.h"
 #include "engine/uScanEngine.h"
 #include "engine/uSearchFilter.h"
@@ -421,11 +422,12 @@ private Q_SLOTS:
         // From the opposite marks, so that every mark has to be made.
         for (const IFilePtr &f : results.Files)
             f->SetHiddenByFilter(!f->GetHiddenByFilter());
+        const TAnnouncedGridList grid(engine);
         engine.SetResults(results.Files, results.Pairs);
         engine.SetCurrentView(cvGrid);
         engine.UpdateFilter(false);
-        QCOMPARE(engine.FilteredPairs().size(), expected.size());
-        QVERIFY(engine.FilteredPairs() == expected);
+        QCOMPARE(grid.Pairs.size(), expected.size());
+        QVERIFY(grid.Pairs == expected);
         QCOMPARE(HiddenMask(results.Files), hidden);
         engine.SetResults({}, {});
     }
@@ -441,18 +443,19 @@ private Q_SLOTS:
         engine.SearchFilter().FSearchByFileName = slAnd;
         engine.SearchFilter().FFileNamePattern = QStringLiteral("*keep*");
         engine.SearchFilter().FActive = true;
+        const TAnnouncedGridList grid(engine);
         engine.SetResults({a, b, c, d}, pairs);
         engine.SetCurrentView(cvGrid);
         engine.UpdateFilter(false);
         // (a, c), (a, b), (b, d) and (a, d) pass; (c, d) is listed because
         // (a, c) and (b, d) came before it.
         const TFilePairs expected = {{a, c}, {a, b}, {b, d}, {c, d}, {a, d}};
-        QVERIFY(engine.FilteredPairs() == expected);
+        QVERIFY(grid.Pairs == expected);
         const TFilePairs reordered = {{c, d}, {a, c}, {b, d}};
         engine.SetResults({a, b, c, d}, reordered);
         engine.UpdateFilter(false);
         const TFilePairs listed = {{a, c}, {b, d}};
-        QVERIFY(engine.FilteredPairs() == listed);
+        QVERIFY(grid.Pairs == listed);
         engine.SetResults({}, {});
     }
 };

@@ -3,6 +3,7 @@
 // only once the receiver's event loop turns (never inside the call that made
 // it); the changes a model must take part in arrive during the change; a
 // worker that announces never waits for the main thread.
+#include "AnnouncedGridList.h"
 #include "ResultsFixture.h"
 #include "support/DeadlockGuard.h"
 #include "support/TestSupport.h"
@@ -62,10 +63,10 @@ const std::vector<TEventCase> &Cases()
              ListenTo(e, &E::undoAvailableChanged, c, false, [r](bool a) { r(QString::number(a)); });
          },
          {QStringLiteral("1")}, false},
-        {"results rebuilt around the change", [](TScanEngine &e, const TResultsFixture &) { e.UpdateFilter(false); },
+        {"results updated around the change", [](TScanEngine &e, const TResultsFixture &) { e.UpdateFilter(false); },
          [](const E &e, QObject *c, TRecord r) {
-             ListenTo(e, &E::resultsAboutToRebuild, c, true, [r] { r(QStringLiteral("about")); });
-             ListenTo(e, &E::resultsRebuilt, c, true, [r](quint64) { r(QStringLiteral("rebuilt")); });
+             ListenTo(e, &E::resultsAboutToUpdate, c, true, [r](TResultsUpdate::TKind) { r(QStringLiteral("about")); });
+             ListenTo(e, &E::resultsUpdated, c, true, [r](const TResultsUpdate &) { r(QStringLiteral("rebuilt")); });
              ListenTo(e, &E::resultsChanged, c, false, [r] { r(QStringLiteral("changed")); });
          },
          {QStringLiteral("about"), QStringLiteral("rebuilt")}, true},
@@ -74,20 +75,6 @@ const std::vector<TEventCase> &Cases()
              ListenTo(e, &E::resultsChanged, c, false, [r] { r(QStringLiteral("changed")); });
          },
          {QStringLiteral("changed")}, false},
-        // Only groups of the tree opened or closed: a notification of its
-        // own, so the window recounts nothing; the group is passed on as it
-        // came.
-        {"tree expansion changed",
-         [](TScanEngine &e, const TResultsFixture &f) {
-             e.SetCurrentView(cvTree);
-             f[O1].SetExpanded(!f[O1].GetExpanded());
-         },
-         [](const E &e, QObject *c, TRecord r) {
-             ListenTo(e, &E::treeExpansionChanged, c, false,
-                      [r](const IFile *g) { r(g ? QStringLiteral("a group") : QStringLiteral("any group")); });
-             ListenTo(e, &E::resultsChanged, c, false, [r] { r(QStringLiteral("all")); });
-         },
-         {QStringLiteral("a group")}, false},
         {"auto select", [](TScanEngine &e, const TResultsFixture &) { e.AutoSelect(asmHiRes, false, false); },
          [](const E &e, QObject *c, TRecord r) {
              ListenTo(e, &E::autoSelected, c, false, [r](TAutoSelectMode m) { r(QString::number(m)); });
@@ -218,10 +205,10 @@ private Q_SLOTS:
         QCOMPARE(seen, 0);
     }
 
-    // Every change of the filtered lists, from whichever thread it is asked,
+    // Every change of the results, from whichever thread it is asked,
     // happens on the main thread between the two announcements: before it
-    // the old lists and generation are still in place, after it the new
-    // ones, and the generation moves by exactly one.
+    // the grid's old list and generation are still in place, after it the
+    // new ones, and the generation moves by exactly one.
     void rebuildsAreAnnouncedAroundTheChange_data()
     {
         QTest::addColumn<int>("change");
@@ -244,6 +231,7 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         TScanEngine engine;
         const auto results = MakeResults();
+        const TAnnouncedGridList grid(engine);
         engine.SetCurrentView(cvTree);
         engine.SetResults(results.List(), results.Pairs);
         engine.SetCurrentView(cvGrid);
@@ -254,7 +242,7 @@ private Q_SLOTS:
                 paths << p.second->GetFileName();
             return paths;
         };
-        const QStringList before = duplicates(engine.FilteredPairs());
+        const QStringList before = duplicates(grid.Pairs);
         // Removed by the run, which rebuilds in its finish step.
         if (change == 1)
             results[D1].SetIsChecked(true);
@@ -265,21 +253,21 @@ private Q_SLOTS:
         QObject receiver;
         QStringList events;
         connect(
-            &engine.Events(), &TScanEngineEvents::resultsAboutToRebuild, &receiver,
-            [&] {
+            &engine.Events(), &TScanEngineEvents::resultsAboutToUpdate, &receiver,
+            [&](TResultsUpdate::TKind) {
                 QCOMPARE(QThread::currentThread(), qApp->thread());
                 events << QStringLiteral("about %1").arg(engine.ResultsGeneration() - start);
-                QCOMPARE(duplicates(engine.FilteredPairs()), before);
+                QCOMPARE(duplicates(grid.Pairs), before);
             },
             Qt::DirectConnection);
         connect(
-            &engine.Events(), &TScanEngineEvents::resultsRebuilt, &receiver,
-            [&](quint64 AGeneration) {
+            &engine.Events(), &TScanEngineEvents::resultsUpdated, &receiver,
+            [&](const TResultsUpdate &AUpdate) {
                 QCOMPARE(QThread::currentThread(), qApp->thread());
                 events << QStringLiteral("rebuilt %1 %2")
-                              .arg(AGeneration - start)
+                              .arg(AUpdate.Generation - start)
                               .arg(engine.ResultsGeneration() - start);
-                QCOMPARE(duplicates(engine.FilteredPairs()), after);
+                QCOMPARE(duplicates(grid.Pairs), after);
             },
             Qt::DirectConnection);
 

@@ -1,3 +1,4 @@
+#include "AnnouncedGridList.h"
 #include "engine/uSearchFilter.h"
 
 #include "engine/uScanEngine.h"
@@ -616,14 +617,15 @@ private Q_SLOTS:
         engine.SearchFilter().FSearchByFileName = slAnd;
         engine.SearchFilter().FFileNamePattern = QStringLiteral("/p/*");
         qftest::TSignalCounter changed(&engine.Events(), &TScanEngineEvents::resultsChanged);
+        const TAnnouncedGridList grid(engine);
         engine.SetFilterActive(true);
         QVERIFY(engine.SearchFilter().FActive);
         QCOMPARE(changed.Count(), 1);
-        QCOMPARE(engine.FilteredPairs().size(), size_t(1));
+        QCOMPARE(grid.Pairs.size(), size_t(1));
         QVERIFY(drop->GetHiddenByFilter());
         engine.SetFilterActive(false);
         QCOMPARE(changed.Count(), 2);
-        QCOMPARE(engine.FilteredPairs().size(), size_t(2));
+        QCOMPARE(grid.Pairs.size(), size_t(2));
         QVERIFY(!drop->GetHiddenByFilter());
         engine.SetResults({}, {});
     }

@@ -13,6 +13,7 @@
 #include "support/DialogDriver.h"
 #include "support/TestSupport.h"
 #include "ui/MainForm.h"
+#include "ui/uResultLists.h"
 #include "ui/uResultsPage.h"
 
 #include <QApplication>

@@ -143,11 +143,12 @@ private Q_SLOTS:
         QVERIFY(head >= 0);
         QAccessibleInterface *expand = Cell(tree, head, colExpand);
         QVERIFY(expand->state().expandable);
-        const bool wasOpen = FResults[O2].GetExpanded();
+        const TResultLists &lists = *ResultsPage(*FWindow).Lists();
+        const bool wasOpen = lists.IsGroupOpen(FResults[O2]);
         QCOMPARE(bool(expand->state().expanded), wasOpen);
         Toggle(expand);
         Deliver();
-        QCOMPARE(FResults[O2].GetExpanded(), !wasOpen);
+        QCOMPARE(lists.IsGroupOpen(FResults[O2]), !wasOpen);
         const int row = model->RowOf(&FResults[O2]);
         QCOMPARE(bool(Cell(tree, row, colExpand)->state().expanded), !wasOpen);
         // The head's box checks the head.
@@ -202,7 +203,7 @@ private Q_SLOTS:
             }
             for (const QAccessible::Id id : ids)
                 QVERIFY(QAccessible::accessibleInterface(id)->isValid());
-            // Fewer rows: a rebuild of the engine's lists, then a refresh.
+            // Fewer rows: a rebuild of the result lists, then a refresh.
             TResultsFixture fewer = MakeResults();
             fewer.Pairs.resize(1);
             ScanEngine().SetResults(fewer.List(), fewer.Pairs);

@@ -169,7 +169,7 @@ private Q_SLOTS:
             Deliver();
         }
         QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
-        QVERIFY(ResultsPage(*window).TreeModel()->FileAt(0)->GetExpanded());
+        QVERIFY(ResultsPage(*window).Lists()->IsGroupOpen(*ResultsPage(*window).TreeModel()->FileAt(0)));
         // The opened group's members now follow it.
         QCOMPARE(ResultsPage(*window).TreeModel()->rowCount(), 4);
         QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(ResultsPage(*window).TreeModel()->SortTag(colFileSize), -1);
         QCOMPARE(Child<TResultsView>(*window, "ResultsTree")->SelectedRow(), 0);
         // Shown after the grid, the tree still opens its first group.
-        QVERIFY(ResultsPage(*window).TreeModel()->FileAt(0)->GetExpanded());
+        QVERIFY(ResultsPage(*window).Lists()->IsGroupOpen(*ResultsPage(*window).TreeModel()->FileAt(0)));
         QVERIFY(!Shot(window.get(), QStringLiteral("main-tree-") + theme).isEmpty());
         // A second group opened by a click on its mark: its members come in
         // under it, sorted by size like the rest, and it stays selected.
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const QRect mark = Child<TResultsView>(*window, "ResultsTree")->visualRect(tree->index(second, colExpand));
         QTest::mouseClick(Child<TResultsView>(*window, "ResultsTree")->viewport(), Qt::LeftButton, {}, mark.center());
         Deliver();
-        QVERIFY(head->GetExpanded());
+        QVERIFY(ResultsPage(*window).Lists()->IsGroupOpen(*head));
         QCOMPARE(tree->FileAt(Child<TResultsView>(*window, "ResultsTree")->SelectedRow()), head);
         QVERIFY(tree->FileAt(second + 1) && tree->FileAt(second + 1)->OriginalIs(head.get()));
         for (int row = second + 2; row < tree->rowCount() && tree->FileAt(row)->HasOriginal(); ++row)

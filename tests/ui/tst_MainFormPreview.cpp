@@ -450,7 +450,7 @@ private Q_SLOTS:
         QFETCH(bool, swapped);
         FWindow = NewWindow();
         TDiskResults disk;
-        disk.Files[0]->SetExpanded(true);
+        ResultsPage(*FWindow).Lists()->MarkGroupOpen(*disk.Files[0], true);
         ScanEngine().SetCurrentView(TCurrentView(view));
         Deliver();
         FWindow->GoToStep(3);
@@ -501,8 +501,8 @@ private Q_SLOTS:
             files[0]->GetSimilarImages().AddOrSetValue(files[size_t(i)], 90 + i);
             pairs.push_back({files[0], files[size_t(i)]});
         }
-        files[0]->SetExpanded(true);
         ScanEngine().SetResults(files, pairs);
+        ResultsPage(w).Lists()->MarkGroupOpen(*files[0], true);
         ScanEngine().SetCurrentView(cvUnknown);
         ScanEngine().SetCurrentView(cvTree);
         Deliver();

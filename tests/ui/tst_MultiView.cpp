@@ -1,4 +1,4 @@
-// The thumbnail view: rows from the engine's thumbnail list, tile texts and
+// The thumbnail view: rows from the thumbnails' list, tile texts and
 // check rules, clicks, thumbnails of the tiles in view only, and that a
 // rebuild while decodes run never leaves a tile with another file's picture.
 #include "engine/ResultsFixture.h"
@@ -10,6 +10,7 @@
 #include "ui/uMultiView.h"
 #include "ui/uMultiViewDelegate.h"
 #include "ui/uMultiViewModel.h"
+#include "ui/uResultLists.h"
 #include "foundation/uAppSettings.h"
 #include "foundation/uCodeUtils.h"
 
@@ -30,6 +31,11 @@
 using namespace resultsfixture;
 
 namespace {
+
+// The lists the views show, following the engine as the window's do (made
+// by the test object, so they go before the application does).
+TResultLists *ListsOfTheTest = nullptr;
+TResultLists &Lists() { return *ListsOfTheTest; }
 
 constexpr int kWaitMs = 10000;
 
@@ -121,12 +127,13 @@ void ShowResults(const TResultsFixture &AResults)
         engine.UpdateFilter(false);
 }
 
-// A view over the engine's thumbnail list, shown and rebuilt.
+// A view over the thumbnails' list, shown and rebuilt.
 struct TShownView {
     TMultiView View;
     explicit TShownView(QSize ASize = QSize(620, 420), TThumbnailDecoder ADecoder = {})
         : View(nullptr, std::move(ADecoder))
     {
+        View.SetLists(Lists());
         View.resize(ASize);
         View.show();
         View.UpdateMultiLayout(cvMulti);
@@ -159,6 +166,7 @@ private Q_SLOTS:
     {
         ScanEngine().AddScanner(smStandard, [] { return Scanner(); });
         AppSettings().SetMVThumbnailSize(128);
+        ListsOfTheTest = new TResultLists(ScanEngine(), this);
     }
     void init() { Scanner()->Reset(); }
 
@@ -167,19 +175,20 @@ private Q_SLOTS:
         const TResultsFixture results = MakeResults();
         ShowResults(results);
         TMultiView view;
+        view.SetLists(Lists());
         QAbstractItemModelTester tester(view.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const quint64 before = view.Generation();
         view.UpdateMulti(true);
         QVERIFY(view.Generation() > before);
-        QCOMPARE(view.Model()->rowCount(), int(ScanEngine().FilteredMultiView().size()));
+        QCOMPARE(view.Model()->rowCount(), int(Lists().MultiView().size()));
         for (int row = 0; row < view.Model()->rowCount(); ++row)
-            QCOMPARE(view.Model()->FileAt(row), ScanEngine().FilteredMultiView()[size_t(row)]);
+            QCOMPARE(view.Model()->FileAt(row), Lists().MultiView()[size_t(row)]);
         const QModelIndex d2 = view.Model()->index(D2);
         QCOMPARE(d2.data().toString(), QStringLiteral("Copy of IMG_0001.jpg"));
         QCOMPARE(d2.data(TMultiViewModel::FullNameRole).toString(), QStringLiteral("/c/Copy of IMG_0001.jpg"));
         QCOMPARE(d2.data(TMultiViewModel::SizeTextRole).toString(), FormatFileSize(200));
 
-        // The model keeps its rows when the engine's list changes under it.
+        // The model keeps its rows when the list changes under it.
         ScanEngine().SetResults({}, {});
         QCOMPARE(view.Model()->rowCount(), 6);
         QVERIFY(view.Model()->FileAt(D2));
@@ -394,6 +403,7 @@ private Q_SLOTS:
         ShowResults(MakeGroups(QStringLiteral("/theatre"), 10, 1));
         ScanEngine().SetCurrentView(cvTheatre);
         TMultiView view;
+        view.SetLists(Lists());
         view.resize(700, 600);
         view.show();
         QSignalSpy current(&view, &TMultiView::currentFileChanged);
@@ -401,7 +411,7 @@ private Q_SLOTS:
         QCOMPARE(view.height(), view.ThumbnailSize() + kTileTextHeight + TMultiView::kTheatreExtraHeight);
         view.UpdateMulti(true);
         QCOMPARE(view.currentIndex().row(), 0);
-        QCOMPARE(view.CurrentFile(), ScanEngine().FilteredMultiView().front());
+        QCOMPARE(view.CurrentFile(), Lists().MultiView().front());
         QVERIFY(!current.isEmpty());
         QCOMPARE(view.visualRect(view.Model()->index(5)).top(), view.visualRect(view.Model()->index(0)).top());
         // The strip has no vertical scroll bar; the wheel moves it sideways.
@@ -471,6 +481,7 @@ private Q_SLOTS:
         const QImage expected = reference.View.grab().toImage();
 
         TMultiView view;
+        view.SetLists(Lists());
         view.SetPaintBudgetMs(0);
         view.resize(reference.View.size());
         view.show();
@@ -490,14 +501,13 @@ private Q_SLOTS:
         QCOMPARE(view.grab().toImage(), expected);
     }
 
-    // Connected to the engine, the view takes each new list of the engine
-    // while it is current; the window's own rebuild afterwards keeps the
-    // pictures.
-    void followsTheEngine()
+    // Connected to the lists, the view takes each new list while it is
+    // current; the window's own rebuild afterwards keeps the pictures.
+    void followsTheLists()
     {
         ShowResults(MakeGroups(QStringLiteral("/bridge-a"), 5, 1));
         TShownView shown;
-        shown.View.ConnectEngine(ScanEngine().Events());
+        shown.View.ConnectLists(Lists());
         QVERIFY(shown.AllInViewLoaded());
         const quint64 generation = shown.View.Generation();
 
@@ -511,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(shown.View.Generation(), rebuilt);
         QVERIFY(shown.View.CachedCount() > 0);
 
-        // Another view is current: the engine's rebuilds are not ours.
+        // Another view is current: the lists' rebuilds are not ours.
         ScanEngine().SetCurrentView(cvGrid);
         Load(ScanEngine(), MakeGroups(QStringLiteral("/bridge-c"), 3, 1));
         ScanEngine().UpdateFilter(false);

@@ -5,6 +5,7 @@
 #include "ui/uResultColumns.h"
 #include "ui/uResultSorting.h"
 
+#include <set>
 #include <QRandomGenerator>
 
 using namespace resultsfixture;
@@ -32,15 +33,29 @@ TFilePairs PairsOf(const QList<std::tuple<QString, QString, int>> &ARows)
 
 QSize FixtureSize(const IFilePtr &AFile) { return AFile->GetImageSize(); }
 
-// The engine's tree list over the fixture: heads, each followed by its
-// members when AExpanded (a mask over O1 D1 D2 O2 D3 D4) opens it.
-TFileList TreeRows(TResultsFixture &AResults, const QString &AExpanded)
+// The tree's open groups in a test: the heads in a set.
+struct TOpenGroups {
+    std::set<const IFile *> Heads;
+    bool Has(const IFile *AHead) const { return Heads.count(AHead) > 0; }
+    TIsGroupOpen IsOpen() const
+    {
+        return [this](const IFile &AHead) { return Has(&AHead); };
+    }
+};
+
+// The tree list over the fixture as BuildTree lists it: heads, each
+// followed by its members when AExpanded (a mask over O1 D1 D2 O2 D3 D4)
+// opens it.
+TFileList TreeRows(TResultsFixture &AResults, const QString &AExpanded, TOpenGroups &AOpen)
 {
-    AResults.Apply(AExpanded, [](IFile &f, bool on) { f.SetExpanded(on); });
+    AResults.Apply(AExpanded, [&AOpen](IFile &f, bool on) {
+        if (on)
+            AOpen.Heads.insert(&f);
+    });
     TFileList rows;
     for (int head : {O1, O2}) {
         rows.push_back(AResults.Ptr(head));
-        if (AResults[head].GetExpanded())
+        if (AOpen.Has(&AResults[head]))
             for (const auto &[member, similarity] : AResults[head].GetSimilarImages())
                 rows.push_back(member);
     }
@@ -131,8 +146,9 @@ private Q_SLOTS:
         QFETCH(QString, expanded);
         QFETCH(QStringList, expected);
         TResultsFixture r = MakeResults();
-        const TFileList rows = TreeRows(r, expanded);
-        const TFileList sorted = SortTreeRows(rows, column, direction, FixtureSize);
+        TOpenGroups open;
+        const TFileList rows = TreeRows(r, expanded, open);
+        const TFileList sorted = SortTreeRows(rows, column, direction, open.IsOpen(), FixtureSize);
         QCOMPARE(Paths(sorted), expected);
         QCOMPARE(Paths(SortTreeMembers(sorted, column, direction, FixtureSize)), expected);
         for (size_t head = 0; head < sorted.size(); ++head) {
@@ -145,7 +161,7 @@ private Q_SLOTS:
                 if (row->OriginalIs(group.get()))
                     continue;
                 opened.push_back(row);
-                if (row == group && group->GetExpanded())
+                if (row == group && open.Has(group.get()))
                     for (const auto &[member, similarity] : group->GetSimilarImages())
                         if (member->OriginalIs(group.get()))
                             opened.push_back(member);
@@ -175,12 +191,12 @@ private Q_SLOTS:
     void treeSortLeavesOutHiddenAndRemovedMembers()
     {
         TResultsFixture r = MakeResults();
-        r[O1].SetExpanded(true);
+        TOpenGroups open;
+        open.Heads = {&r[O1], &r[O2]};
         r[D1].SetHiddenByFilter(true);
         r[D2].SetRemoved(true);
-        r[O2].SetExpanded(true);
         const TFileList rows = {r.Ptr(O1), r.Ptr(O2), r.Ptr(D3), r.Ptr(D4)};
-        QCOMPARE(Paths(SortTreeRows(rows, colFileName, 1, FixtureSize)),
+        QCOMPARE(Paths(SortTreeRows(rows, colFileName, 1, open.IsOpen(), FixtureSize)),
                  (QStringList{"/a/IMG_0001.jpg", "/a/sunset.jpg", "/b/sunset-2.jpg", "/b/sunset.jpg"}));
     }
 

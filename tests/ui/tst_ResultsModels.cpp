@@ -1,4 +1,4 @@
-// The item models of the results grid and tree over the engine's filtered
+// The item models of the results grid and tree over the window's result
 // lists: cell values, colours, check rules, and a row count that never lets
 // the view read beyond the list.
 #include "NumberedModelTester.h"
@@ -7,6 +7,7 @@
 #include "foundation/uAppSettings.h"
 #include "support/TestSupport.h"
 #include "ui/uImageSizeCache.h"
+#include "ui/uResultLists.h"
 #include "ui/uResultSorting.h"
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
@@ -24,6 +25,9 @@ class TResultsModelsTest : public QObject {
     Q_OBJECT
     TResultsFixture FResults;
     TScanEngine &Engine() { return ScanEngine(); }
+    // The lists the models show, following the engine as the window's do.
+    TResultLists FLists{ScanEngine()};
+    TResultLists &Lists() { return FLists; }
 
     void LoadView(TCurrentView AView)
     {
@@ -40,8 +44,8 @@ private Q_SLOTS:
     {
         LoadView(cvGrid);
         TImageSizeCache sizes;
-        TResultsGridModel grid(Engine());
-        TResultsTreeModel tree(Engine(), sizes);
+        TResultsGridModel grid(Lists());
+        TResultsTreeModel tree(Lists(), sizes);
         QAbstractItemModelTester gridTester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QAbstractItemModelTester treeTester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
         grid.Update();
@@ -50,7 +54,7 @@ private Q_SLOTS:
         grid.Clear();
         QCOMPARE(grid.rowCount(), 0);
         Engine().SetCurrentView(cvTree);
-        FResults[O1].SetExpanded(true);
+        Lists().SetGroupOpen(FResults[O1], true);
         tree.BeginRebuild();
         Engine().UpdateFilter(false);
         tree.EndRebuild();
@@ -87,7 +91,7 @@ private Q_SLOTS:
         QFETCH(int, role);
         QFETCH(QVariant, expected);
         LoadView(cvGrid);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         grid.Update();
         const QVariant value = grid.index(row, column).data(role);
         if (expected.typeId() == QMetaType::Int && value.isValid())
@@ -140,8 +144,8 @@ private Q_SLOTS:
         QFETCH(bool, check);
         LoadView(grid ? cvGrid : cvTree);
         TImageSizeCache sizes;
-        TResultsGridModel gridModel(Engine());
-        TResultsTreeModel treeModel(Engine(), sizes);
+        TResultsGridModel gridModel(Lists());
+        TResultsTreeModel treeModel(Lists(), sizes);
         TResultsModelBase &model = grid ? static_cast<TResultsModelBase &>(gridModel) : treeModel;
         model.Update();
         QVERIFY(model.rowCount() > 0);
@@ -170,7 +174,7 @@ private Q_SLOTS:
     {
         LoadView(cvGrid);
         FResults[O2].GetSimilarImages().Remove(&FResults[D4]);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         grid.Update();
         QCOMPARE(grid.index(3, colSimilarity).data().toString(), QStringLiteral("0%"));
         QCOMPARE(grid.index(3, colSimilarity).data(ResultRoles::Similarity).toInt(), 0);
@@ -178,9 +182,9 @@ private Q_SLOTS:
         // A tree list that still holds the member (the engine's own rebuild
         // lists only members found in the map).
         Engine().SetCurrentView(cvTree);
-        Engine().ReplaceFilteredTree({FResults.Ptr(O2), FResults.Ptr(D3), FResults.Ptr(D4)});
+        Lists().ReplaceTree({FResults.Ptr(O2), FResults.Ptr(D3), FResults.Ptr(D4)});
         TImageSizeCache sizes;
-        TResultsTreeModel tree(Engine(), sizes);
+        TResultsTreeModel tree(Lists(), sizes);
         tree.Update();
         const int row = tree.RowOf(&FResults[D4]);
         QVERIFY(row > 0);
@@ -215,7 +219,7 @@ private Q_SLOTS:
         LoadView(cvGrid);
         FResults[D1].SetResolved(resolved);
         FResults[D1].SetMaster(master);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         grid.Update();
         const QModelIndex cell = grid.index(0, colDupName);
         const QVariant brush = cell.data(Qt::ForegroundRole);
@@ -246,12 +250,12 @@ private Q_SLOTS:
         Engine().SetScanMode(TScanMode(mode));
         FResults[O1].SetMaster(master);
         FResults[O1].SetResolved(resolved);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         grid.Update();
         QCOMPARE(grid.index(0, colOrigCheck).data(ResultRoles::CheckEnabled).toBool(), enabled);
         Engine().SetCurrentView(cvTree);
         TImageSizeCache sizes;
-        TResultsTreeModel tree(Engine(), sizes);
+        TResultsTreeModel tree(Lists(), sizes);
         tree.Update();
         QCOMPARE(tree.index(tree.RowOf(&FResults[O1]), colCheck).data(ResultRoles::CheckEnabled).toBool(), enabled);
     }
@@ -259,10 +263,10 @@ private Q_SLOTS:
     void treeHeadsAndMembers()
     {
         LoadView(cvTree);
-        FResults[O1].SetExpanded(true);
+        Lists().SetGroupOpen(FResults[O1], true);
         Engine().UpdateFilter(false);
         TImageSizeCache sizes;
-        TResultsTreeModel tree(Engine(), sizes);
+        TResultsTreeModel tree(Lists(), sizes);
         tree.Update();
         QCOMPARE(tree.rowCount(), 4);
         const int head = tree.RowOf(&FResults[O1]), member = tree.RowOf(&FResults[D1]), closed = tree.RowOf(&FResults[O2]);
@@ -279,7 +283,7 @@ private Q_SLOTS:
     {
         LoadView(cvTree);
         TImageSizeCache sizes;
-        TResultsTreeModel tree(Engine(), sizes);
+        TResultsTreeModel tree(Lists(), sizes);
         tree.Update();
         const int head = tree.RowOf(&FResults[O1]);
         // Unknown until the pool has looked it up: painting never waits.
@@ -294,7 +298,7 @@ private Q_SLOTS:
     void cellsBeyondAShrunkListReadEmptyUntilTheUpdate()
     {
         LoadView(cvGrid);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         grid.Update();
         QCOMPARE(grid.rowCount(), 4);
         // The engine drops a pair without telling this model.
@@ -315,12 +319,12 @@ private Q_SLOTS:
     {
         LoadView(cvTree);
         TImageSizeCache sizes;
-        TResultsTreeModel tree(Engine(), sizes);
+        TResultsTreeModel tree(Lists(), sizes);
         QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const TScanEngineEvents *events = &Engine().Events();
-        connect(events, &TScanEngineEvents::resultsAboutToRebuild, &tree, &TResultsModelBase::BeginRebuild,
+        const TResultLists *events = &Lists();
+        connect(events, &TResultLists::aboutToRebuild, &tree, &TResultsModelBase::BeginRebuild,
                 Qt::DirectConnection);
-        connect(events, &TScanEngineEvents::resultsRebuilt, &tree, &TResultsModelBase::EndRebuild,
+        connect(events, &TResultLists::rebuilt, &tree, &TResultsModelBase::EndRebuild,
                 Qt::DirectConnection);
         tree.Update();
         QCOMPARE(tree.rowCount(), 2);
@@ -337,22 +341,23 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
 
         const int head = tree.RowOf(&FResults[O1]);
-        FResults[O1].SetExpanded(true);
-        Engine().UpdateTreeExpansion(&FResults[O1]); // nothing more when the message did it
+        Lists().SetGroupOpen(FResults[O1], true);
+        Lists().UpdateTreeExpansion(&FResults[O1]); // nothing more when opening it did it
         QCOMPARE(layout.count(), 0);
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(inserted.first().at(1).toInt(), head + 1);
         QCOMPARE(inserted.first().at(2).toInt(), head + 2);
         QCOMPARE(tree.rowCount(), 4);
-        const TFileList sorted = SortTreeRows(Engine().FilteredTree(), colFileSize, -1,
-                                              [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
+        const TFileList sorted = SortTreeRows(
+            Lists().Tree(), colFileSize, -1, [this](const IFile &AHead) { return Lists().IsGroupOpen(AHead); },
+            [&sizes](const IFilePtr &AFile) { return sizes.SizeOf(AFile); });
         for (int row = 0; row < tree.rowCount(); ++row)
             QCOMPARE(tree.FileAt(row), sorted[size_t(row)]);
 
         // Closed again: its members' rows go, the rest stays in place.
         QSignalSpy removed(&tree, &QAbstractItemModel::rowsRemoved);
-        FResults[O1].SetExpanded(false);
-        Engine().UpdateTreeExpansion(&FResults[O1]);
+        Lists().SetGroupOpen(FResults[O1], false);
+        Lists().UpdateTreeExpansion(&FResults[O1]);
         QCOMPARE(layout.count(), 0);
         QCOMPARE(removed.count(), 1);
         QCOMPARE(removed.first().at(1).toInt(), head + 1);
@@ -367,7 +372,8 @@ private Q_SLOTS:
     // neighbouring rows, the last run first; in more runs than the limit, as
     // one layout change. Either way the other rows keep their order, the
     // current row moves to the nearest following row that stayed (the one
-    // before it at the end) and is the only one selected, and no reset.
+    // before it at the end) and is the only one selected, and no reset. The
+    // same pairs coming back come in alike, run by run.
     void removalsPassOnRunByRun_data()
     {
         QTest::addColumn<int>("column");
@@ -407,13 +413,13 @@ private Q_SLOTS:
         Engine().SetResults(files, pairs);
         Engine().SetCurrentView(cvUnknown);
         Engine().SetCurrentView(cvGrid);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         const qftest::TNumberedModelTester tester(&grid, colDupName);
         grid.SetRowRunLimit(limit);
-        const TScanEngineEvents *events = &Engine().Events();
-        connect(events, &TScanEngineEvents::resultsAboutToRebuild, &grid, &TResultsModelBase::BeginRebuild,
+        const TResultLists *events = &Lists();
+        connect(events, &TResultLists::aboutToRebuild, &grid, &TResultsModelBase::BeginRebuild,
                 Qt::DirectConnection);
-        connect(events, &TScanEngineEvents::resultsRebuilt, &grid, &TResultsModelBase::EndRebuild,
+        connect(events, &TResultLists::rebuilt, &grid, &TResultsModelBase::EndRebuild,
                 Qt::DirectConnection);
         const auto disconnectEvents = qScopeGuard([&] { disconnect(events, nullptr, &grid, nullptr); });
         grid.Update();
@@ -471,12 +477,41 @@ private Q_SLOTS:
         const QModelIndexList selected = view.selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.first().row(), now);
+
+        // Back again (an undo, a filter switched off): the pairs come in
+        // where the order puts them, one insertion per run of rows, the
+        // first run first; in more runs than the limit, one layout change.
+        // The current pair stays current and alone selected.
+        QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+        layout.clear();
+        for (const IFilePtr &f : files)
+            f->SetRemoved(false);
+        Engine().UpdateFilter(false);
+        QCOMPARE(reset.count(), 0);
+        if (limit >= 5) {
+            QCOMPARE(layout.count(), 0);
+            const QList<std::pair<int, int>> runs{{3, 4}, {9, 9}, {15, 17}, {21, 21}, {28, 29}};
+            QCOMPARE(inserted.count(), int(runs.size()));
+            for (int i = 0; i < inserted.count(); ++i) {
+                QCOMPARE(inserted.at(i).at(1).toInt(), runs[i].first);
+                QCOMPARE(inserted.at(i).at(2).toInt(), runs[i].second);
+            }
+        } else {
+            QCOMPARE(inserted.count(), 0);
+            QCOMPARE(layout.count(), 1);
+        }
+        QCOMPARE(rows(), before);
+        QCOMPARE(grid.SortTag(column), direction);
+        const int back = view.SelectedRow();
+        QVERIFY(back >= 0);
+        QCOMPARE(grid.PairAt(back)->second.get(), expectedCurrent);
+        QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
     }
 
     void sortedHeaderShowsTheArrow()
     {
         LoadView(cvGrid);
-        TResultsGridModel grid(Engine());
+        TResultsGridModel grid(Lists());
         QCOMPARE(grid.headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("Similarity"));
         grid.SetSortTag(colSimilarity, 1);
         QCOMPARE(grid.headerData(colSimilarity, Qt::Horizontal).toString(), QStringLiteral("\u25B2 Similarity"));

@@ -130,6 +130,7 @@ class TResultsPlaceTest : public QObject {
         }
         return ResultsPage(*FWindow).TreeModel()->FileAt(ARow).get();
     }
+    TResultLists &Lists() const { return *ResultsPage(*FWindow).Lists(); }
     QList<const IFile *> Rows() const
     {
         QList<const IFile *> rows;
@@ -137,20 +138,23 @@ class TResultsPlaceTest : public QObject {
             rows << ItemAt(row);
         return rows;
     }
-    // The rows as the header says they must be: the engine's list sorted by
+    // The rows as the header says they must be: the view's list sorted by
     // the project's own orderings.
     QList<const IFile *> SortedAsTheHeaderShows(int AColumn, int ADirection) const
     {
         QList<const IFile *> rows;
         if (FGrid) {
-            TFilePairs pairs = ScanEngine().FilteredPairs();
+            TFilePairs pairs = Lists().Pairs();
             SortPairs(pairs, AColumn, ADirection);
             for (const TFilePair &p : pairs)
                 rows << p.second.get();
         } else {
             TImageSizeCache *sizes = ResultsPage(*FWindow).ImageSizes();
-            for (const IFilePtr &f : SortTreeRows(ScanEngine().FilteredTree(), AColumn, ADirection,
-                                                  [sizes](const IFilePtr &AFile) { return sizes->SizeOf(AFile); }))
+            const TResultLists &lists = Lists();
+            for (const IFilePtr &f :
+                 SortTreeRows(lists.Tree(), AColumn, ADirection,
+                              [&lists](const IFile &AHead) { return lists.IsGroupOpen(AHead); },
+                              [sizes](const IFilePtr &AFile) { return sizes->SizeOf(AFile); }))
                 rows << f.get();
         }
         return rows;
@@ -176,7 +180,7 @@ class TResultsPlaceTest : public QObject {
             QVERIFY(ResultsPage(*FWindow).ImageSizes()->WaitForIdle(5000));
             // Some groups open, so members are rows too.
             for (int g = 0; g < 40; g += 3)
-                FResults->Files[size_t(g * 3)]->SetExpanded(true);
+                Lists().SetGroupOpen(*FResults->Files[size_t(g * 3)], true);
             Deliver();
         }
         FGridTester = std::make_unique<qftest::TNumberedModelTester>(ResultsPage(*FWindow).GridModel(), colDupName);
@@ -390,18 +394,37 @@ private Q_SLOTS:
             verifyRowsLeft("with the filter on");
             VerifyPlace(before, column, direction, "with the filter on");
             before = Place();
+            QSignalSpy inserted(Model(), &QAbstractItemModel::rowsInserted);
+            layout.clear();
             FWindow->imgFilterCloseClick();
             Deliver();
-            // Rows come back in many places: sorted in again at once.
+            // Rows come back where the order puts them: one insertion per
+            // run of rows that came back, or in more runs than the limit
+            // all at once, as one layout change (also in the tree sorted by
+            // a key that reads a group's members, which change).
             QVERIFY(reset.isEmpty());
             QVERIFY(removed.isEmpty());
-            QCOMPARE(layout.count(), 1);
+            const QSet<const IFile *> stayed(before.Rows.begin(), before.Rows.end());
+            int runs = 0;
+            const QList<const IFile *> now = Rows();
+            for (int i = 0; i < now.size(); ++i)
+                runs += !stayed.contains(now[i]) && (i == 0 || stayed.contains(now[i - 1]));
+            QVERIFY(runs > 0);
+            const TResultColumn *sorted = grid ? ColumnOf(GridColumns, column) : ColumnOf(TreeColumns, column);
+            const TSortKey key = sorted ? sorted->Sort : TSortKey::None;
+            if (runs <= limit && key != TSortKey::DuplicateCount && key != TSortKey::HeadSimilarity) {
+                QCOMPARE(inserted.count(), runs);
+                QVERIFY(layout.isEmpty());
+            } else {
+                QVERIFY(inserted.isEmpty());
+                QCOMPARE(layout.count(), 1);
+            }
             VerifyPlace(before, column, direction, "with the filter off");
         } else if (change == QLatin1String("expand")) {
             // A closed group above the chosen row opens by a click on its
             // mark (which selects its head first).
             int head = View()->rowAt(0);
-            while (head < row && (ItemAt(head)->HasOriginal() || ItemAt(head)->GetExpanded()))
+            while (head < row && (ItemAt(head)->HasOriginal() || Lists().IsGroupOpen(*ItemAt(head))))
                 ++head;
             QVERIFY(head < row);
             ClickCell(head, colFileName);
@@ -409,17 +432,17 @@ private Q_SLOTS:
             ClickCell(head, colExpand);
             QVERIFY(Model()->rowCount() > before.Rows.size());
             VerifyPlace(before, column, direction, "after a group opened");
-            // An open group above a row further down closes, as the engine's
-            // message for any group closes it: that row stays where it is.
+            // An open group above a row further down closes, as a click on
+            // its mark closes it: that row stays where it is.
             ClickCell(View()->rowAt(0) + 8, colFileName);
             before = Place();
             int open = before.Current - 1;
-            while (open >= 0 && (ItemAt(open)->HasOriginal() || !ItemAt(open)->GetExpanded()))
+            while (open >= 0 && (ItemAt(open)->HasOriginal() || !Lists().IsGroupOpen(*ItemAt(open))))
                 --open;
             QVERIFY(open >= 0);
             removed.clear();
             layout.clear();
-            FileOfRow(open).SetExpanded(false);
+            Lists().SetGroupOpen(FileOfRow(open), false);
             Deliver();
             QVERIFY(Model()->rowCount() < before.Rows.size());
             // A closed group's members leave in one run below its head, and
@@ -464,7 +487,7 @@ private Q_SLOTS:
         QSignalSpy layout(Model(), &QAbstractItemModel::layoutChanged);
         QSignalSpy reset(Model(), &QAbstractItemModel::modelReset);
         int head = 5;
-        while (head < Model()->rowCount() && (ItemAt(head)->HasOriginal() || ItemAt(head)->GetExpanded()))
+        while (head < Model()->rowCount() && (ItemAt(head)->HasOriginal() || Lists().IsGroupOpen(*ItemAt(head))))
             ++head;
         QVERIFY(head < Model()->rowCount());
         const IFile *opened = ItemAt(head);
@@ -486,7 +509,7 @@ private Q_SLOTS:
         QCOMPARE(View()->SelectedRow(), head);
         if (direction == 0) {
             QList<const IFile *> list;
-            for (const IFilePtr &f : ScanEngine().FilteredTree())
+            for (const IFilePtr &f : Lists().Tree())
                 list << f.get();
             QCOMPARE(Rows(), list);
             return;

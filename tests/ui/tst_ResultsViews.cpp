@@ -120,8 +120,8 @@ private Q_SLOTS:
 
             Open(cvTree);
             FWindow->resize(1100, 760);
-            FResults[O1].SetExpanded(true);
-            FResults[O2].SetExpanded(true);
+            ResultsPage(*FWindow).Lists()->SetGroupOpen(FResults[O1], true);
+            ResultsPage(*FWindow).Lists()->SetGroupOpen(FResults[O2], true);
             Deliver();
             TResultsTreeModel *tree = ResultsPage(*FWindow).TreeModel();
             QTRY_COMPARE(tree->rowCount(), 6);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         QCOMPARE(tree->rowCount(), 6);
         QCOMPARE(tree->FileAt(Child<TResultsView>(*FWindow, "ResultsTree")->SelectedRow()).get(), &FResults[O2]);
         // Another group closing moves the selected file up; it stays selected.
-        FResults[O1].SetExpanded(false);
+        ResultsPage(*FWindow).Lists()->SetGroupOpen(FResults[O1], false);
         Deliver();
         QCOMPARE(tree->rowCount(), 4);
         QCOMPARE(Child<TResultsView>(*FWindow, "ResultsTree")->SelectedRow(), 1);

@@ -591,7 +591,7 @@ private Q_SLOTS:
         QCOMPARE(FWindow->CurrentStep(), 3);
 
         QStringList pairs;
-        for (const TFilePair &pair : ScanEngine().FilteredPairs()) {
+        for (const TFilePair &pair : ResultsPage(*FWindow).Lists()->Pairs()) {
             QStringList names{pair.first->GetFileName(), pair.second->GetFileName()};
             names.sort();
             pairs << names.join(QLatin1Char('|'));

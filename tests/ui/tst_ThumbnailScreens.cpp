@@ -16,6 +16,7 @@
 #include "ui/uMultiView.h"
 #include "ui/uMultiViewDelegate.h"
 #include "ui/uMultiViewModel.h"
+#include "ui/uResultLists.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,6 +55,8 @@ public:
 
 private:
     QString FPhotos;
+    // The lists the views show, following the engine as the window's do.
+    TResultLists *FLists = nullptr;
 
     void Shot(QWidget &AWidget, const QString &AName)
     {
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         FPhotos = Path(QStringLiteral("photos"));
+        FLists = new TResultLists(Engine(), this);
         for (int i = 0; i < 120; ++i) {
             const QImage photo = qftest::GeneratedPhoto(QSize(640, 480), 100 + quint32(i));
             const QString name = i % 7 == 0 ? QStringLiteral("IMG_20230815_1845%1_holiday_at_the_lake_with_friends")
@@ -104,6 +108,7 @@ private Q_SLOTS:
         AppSettings().SetMVThumbnailSize(192);
         Engine().SetCurrentView(cvMulti);
         TMultiView view;
+        view.SetLists(*FLists);
         view.resize(1100, 720);
         view.UpdateMultiLayout(cvMulti);
         view.UpdateMulti(true);
@@ -138,6 +143,7 @@ private Q_SLOTS:
         auto *strip = new TMultiView;
         layout->addWidget(large, 1);
         layout->addWidget(strip);
+        strip->SetLists(*FLists);
         window.resize(1100, 720);
         strip->UpdateMultiLayout(cvTheatre);
         strip->UpdateMulti(true);
@@ -148,7 +154,7 @@ private Q_SLOTS:
         strip->SelectRow(2);
         window.show();
         QVERIFY(AllInViewLoaded(*strip));
-        QCOMPARE(strip->CurrentFile(), Engine().FilteredMultiView()[2]);
+        QCOMPARE(strip->CurrentFile(), FLists->MultiView()[2]);
         Shot(window, QStringLiteral("thumbnails-theatre-%1").arg(ThemeName(dark)));
         Engine().SetCurrentView(cvMulti);
     }
@@ -170,7 +176,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(int, status);
         UseTheme(dark);
-        const IFilePtr photo = Engine().FilteredMultiView().front();
+        const IFilePtr photo = FLists->MultiView().front();
         TScanWatchSource source;
         source.Status = [status] { return TScannerStatus(status); };
         source.Progress = [&] {
