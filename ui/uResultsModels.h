@@ -1,7 +1,9 @@
 #pragma once
 // Item models of the results grid and the results tree. Both read the
 // window's result lists (uResultLists.h) on demand: no copy of the rows,
-// nothing per row but what the visible cells ask for.
+// nothing per row but what the visible cells ask for. uResultsModels.cpp
+// holds the cells, headers and sorting; uResultsModels.Rows.cpp how a model
+// follows a rebuild of its list.
 //
 // The row count is the model's own: it follows the list when the window
 // updates the view (Update) or when the lists announce a rebuild
