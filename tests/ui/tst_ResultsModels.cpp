@@ -457,18 +457,24 @@ private Q_SLOTS:
         Engine().UpdateFilter(false);
 
         QCOMPARE(reset.count(), 0);
-        if (limit >= 5) {
-            QCOMPARE(layout.count(), 0);
-            const QList<std::pair<int, int>> runs{{28, 29}, {21, 21}, {15, 17}, {9, 9}, {3, 4}};
-            QCOMPARE(removed.count(), int(runs.size()));
-            for (int i = 0; i < removed.count(); ++i) {
-                QCOMPARE(removed.at(i).at(1).toInt(), runs[i].first);
-                QCOMPARE(removed.at(i).at(2).toInt(), runs[i].second);
+        // Within the limit, one signal per run (first and last row) and no
+        // layout change; beyond it, one layout change alone.
+        const auto expectRuns = [&](const QSignalSpy &ASpy, const QList<std::pair<int, int>> &ARuns) {
+            if (limit < 5) {
+                QCOMPARE(ASpy.count(), 0);
+                QCOMPARE(layout.count(), 1);
+                return;
             }
-        } else {
-            QCOMPARE(removed.count(), 0);
-            QCOMPARE(layout.count(), 1);
-        }
+            QCOMPARE(layout.count(), 0);
+            QCOMPARE(ASpy.count(), int(ARuns.size()));
+            for (int i = 0; i < ASpy.count(); ++i) {
+                QCOMPARE(ASpy.at(i).at(1).toInt(), ARuns[i].first);
+                QCOMPARE(ASpy.at(i).at(2).toInt(), ARuns[i].second);
+            }
+        };
+        expectRuns(removed, {{28, 29}, {21, 21}, {15, 17}, {9, 9}, {3, 4}});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(rows(), expected);
         QCOMPARE(grid.SortTag(column), direction);
         const int now = view.SelectedRow();
@@ -488,18 +494,9 @@ private Q_SLOTS:
             f->SetRemoved(false);
         Engine().UpdateFilter(false);
         QCOMPARE(reset.count(), 0);
-        if (limit >= 5) {
-            QCOMPARE(layout.count(), 0);
-            const QList<std::pair<int, int>> runs{{3, 4}, {9, 9}, {15, 17}, {21, 21}, {28, 29}};
-            QCOMPARE(inserted.count(), int(runs.size()));
-            for (int i = 0; i < inserted.count(); ++i) {
-                QCOMPARE(inserted.at(i).at(1).toInt(), runs[i].first);
-                QCOMPARE(inserted.at(i).at(2).toInt(), runs[i].second);
-            }
-        } else {
-            QCOMPARE(inserted.count(), 0);
-            QCOMPARE(layout.count(), 1);
-        }
+        expectRuns(inserted, {{3, 4}, {9, 9}, {15, 17}, {21, 21}, {28, 29}});
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(rows(), before);
         QCOMPARE(grid.SortTag(column), direction);
         const int back = view.SelectedRow();
