@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDeadlineTimer>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -97,6 +100,26 @@ inline bool RunEmptyScan(TfmMain &AWindow)
     const bool finished = QTest::qWaitFor([] { return ScanEngine().Status() == ssFinished; }, 5000);
     scan.IncludeList.Clear();
     return ended && finished;
+}
+
+// Starts the window's scan and returns as soon as the engine says it is
+// analysing images (false when it did not within ATimeoutMs). The status is
+// caught on the emitting thread, not by polling: a small scan can finish
+// between two polls, and a test that pauses it then shows a finished scan.
+inline bool StartScanUntilAnalysing(TfmMain &AWindow, int ATimeoutMs = 20000)
+{
+    std::atomic<bool> analysing{false};
+    const QMetaObject::Connection watch = QObject::connect(
+        &ScanEngine().Events(), &TScanEngineEvents::scanStatusChanged, [&analysing](TScannerStatus AStatus) {
+            if (AStatus == ssProcessing)
+                analysing = true;
+        });
+    AWindow.StartScan();
+    QDeadlineTimer deadline(ATimeoutMs);
+    while (!analysing && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    QObject::disconnect(watch);
+    return analysing;
 }
 
 // Runs a command of the window that starts a file operation, with the

@@ -14,15 +14,11 @@
 #include "ui/uResultsModels.h"
 #include "ui/uResultsView.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-
-#include <atomic>
 
 using namespace mainformfixture;
 using namespace resultsfixture;
@@ -183,18 +179,7 @@ private Q_SLOTS:
         settings.IncludeList.Clear();
         settings.IncludeList.Add(FPhotos.path());
         FWindow->LoadSettingsToControls();
-        std::atomic<bool> analysing{false};
-        const QMetaObject::Connection watch = QObject::connect(
-            &ScanEngine().Events(), &TScanEngineEvents::scanStatusChanged, [&analysing](TScannerStatus AStatus) {
-                if (AStatus == ssProcessing)
-                    analysing = true;
-            });
-        const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
-        FWindow->StartScan();
-        QDeadlineTimer deadline(20000);
-        while (!analysing && !deadline.hasExpired())
-            QCoreApplication::processEvents();
-        QVERIFY(analysing);
+        QVERIFY(StartScanUntilAnalysing(*FWindow));
         Child<QPushButton>(*FWindow, "btnPause")->click();
         Deliver();
         QTest::qWait(300);

@@ -80,8 +80,7 @@ private Q_SLOTS:
         QVERIFY(!Shot(window.get(), QStringLiteral("main-step1-") + theme).isEmpty());
 
         // Step 2: paused as soon as images are being analysed.
-        window->StartScan();
-        QTRY_VERIFY_WITH_TIMEOUT(ScanEngine().Status() >= ssProcessing, 20000);
+        QVERIFY(StartScanUntilAnalysing(*window));
         Child<QPushButton>(*window, "btnPause")->click();
         Deliver();
         QTest::qWait(300);
