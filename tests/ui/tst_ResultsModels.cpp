@@ -472,17 +472,24 @@ private Q_SLOTS:
                 QCOMPARE(ASpy.at(i).at(2).toInt(), ARuns[i].second);
             }
         };
+        // The rows in the sort's order, the arrow kept, the current pair
+        // current and alone selected.
+        const auto expectPlace = [&](const auto &ARows) {
+            QCOMPARE(rows(), ARows);
+            QCOMPARE(grid.SortTag(column), direction);
+            const int now = view.SelectedRow();
+            QVERIFY(now >= 0);
+            QCOMPARE(grid.PairAt(now)->second.get(), expectedCurrent);
+            const QModelIndexList selected = view.selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(selected.first().row(), now);
+        };
         expectRuns(removed, {{28, 29}, {21, 21}, {15, 17}, {9, 9}, {3, 4}});
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(rows(), expected);
-        QCOMPARE(grid.SortTag(column), direction);
-        const int now = view.SelectedRow();
-        QVERIFY(now >= 0);
-        QCOMPARE(grid.PairAt(now)->second.get(), expectedCurrent);
-        const QModelIndexList selected = view.selectionModel()->selectedRows();
-        QCOMPARE(selected.size(), 1);
-        QCOMPARE(selected.first().row(), now);
+        expectPlace(expected);
+        if (QTest::currentTestFailed())
+            return;
 
         // Back again (an undo, a filter switched off): the pairs come in
         // where the order puts them, one insertion per run of rows, the
@@ -497,12 +504,7 @@ private Q_SLOTS:
         expectRuns(inserted, {{3, 4}, {9, 9}, {15, 17}, {21, 21}, {28, 29}});
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(rows(), before);
-        QCOMPARE(grid.SortTag(column), direction);
-        const int back = view.SelectedRow();
-        QVERIFY(back >= 0);
-        QCOMPARE(grid.PairAt(back)->second.get(), expectedCurrent);
-        QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+        expectPlace(before);
     }
 
     void sortedHeaderShowsTheArrow()
